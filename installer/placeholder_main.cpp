@@ -1,0 +1,2 @@
+// Placeholder until the process entry lands.
+int main() { return 0; }

@@ -1,0 +1,2 @@
+// Declared by its owner; empty until then.
+#pragma once

@@ -1,0 +1,84 @@
+// Entry point of every test program: points HOME, XDG_* and TMPDIR at a scratch
+// folder, selects SDL's dummy drivers, then runs the tests.
+#include "test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velk_test {
+
+static std::string g_scratch;
+
+const std::string &scratch_dir() { return g_scratch; }
+
+std::string make_scratch_subdir(const std::string &name) {
+  std::string path = g_scratch + "/" + name;
+  // Create every missing level; a test may ask for "a/b".
+  for (size_t i = g_scratch.size() + 1; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '/') mkdir(path.substr(0, i).c_str(), 0700);
+  }
+  return path;
+}
+
+bool write_file(const std::string &path, const std::string &bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+bool read_file(const std::string &path, std::string &bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+static int remove_entry(const char *path, const struct stat *, int, struct FTW *) {
+  return ::remove(path);
+}
+
+static void remove_scratch() {
+  if (!g_scratch.empty() && !std::getenv("VELK_KEEP_SCRATCH"))
+    nftw(g_scratch.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+}  // namespace velk_test
+
+int main(int argc, char **argv) {
+  const char *base = std::getenv("TMPDIR");
+  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/velk-test-XXXXXX";
+  if (!mkdtemp(&tmpl[0])) {
+    std::perror("mkdtemp");
+    return 2;
+  }
+  velk_test::g_scratch = tmpl;
+  const std::string &s = velk_test::g_scratch;
+  mkdir((s + "/home").c_str(), 0700);
+  mkdir((s + "/tmp").c_str(), 0700);
+  setenv("HOME", (s + "/home").c_str(), 1);
+  setenv("XDG_DATA_HOME", (s + "/home/.local/share").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (s + "/home/.config").c_str(), 1);
+  setenv("XDG_STATE_HOME", (s + "/home/.local/state").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (s + "/home/.cache").c_str(), 1);
+  setenv("XDG_DATA_DIRS", (s + "/share").c_str(), 1);
+  setenv("XDG_CONFIG_DIRS", (s + "/etc/xdg").c_str(), 1);
+  setenv("XDG_DESKTOP_DIR", (s + "/home/Desktop").c_str(), 1);
+  setenv("TMPDIR", (s + "/tmp").c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  setenv("VELK_HEADLESS", "1", 1);
+
+  ::testing::InitGoogleTest(&argc, argv);
+  int result = RUN_ALL_TESTS();
+  velk_test::remove_scratch();
+  return result;
+}
