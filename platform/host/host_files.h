@@ -1,2 +1,76 @@
-// Declared by its owner; empty until then.
+// Files, folders and volumes of the operating system. Paths here are platform paths: absolute
+// byte strings as the system stores them (UTF-8 by convention). Only FOLDER calls these.
 #pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "velk_types.h"
+
+// What the system knows of one entry.
+struct HOST_FILE_INFO
+{
+    bool is_folder = false;
+    bool is_link = false;   // the entry itself is a symbolic link (only without following)
+    INT_U16 mode = 0;       // permission bits (07777)
+    INT_U64 size = 0;
+    INT_S64 modtime = 0;    // seconds since 1970-01-01 UTC
+    INT_U64 device = 0;
+    INT_U64 inode = 0;
+};
+
+// Attributes of the entry at path; follow_links decides whether a symbolic link is followed.
+// False when there is no such entry.
+bool host_file_info(const char* path, HOST_FILE_INFO& info, bool follow_links = true);
+bool host_is_folder(const char* path);
+bool host_entry_exists(const char* path); // any entry, a dangling link included
+// Both paths denote the same entry (device and inode, links followed).
+bool host_same_entry(const char* a, const char* b);
+
+// The absolute path of the running executable (/proc/self/exe).
+bool host_executable_path(std::string& path);
+// The process's working directory.
+bool host_working_folder(std::string& path);
+// An environment variable, null when unset or empty.
+const char* host_get_env(const char* name);
+// The user's home folder ($HOME, else the password database).
+bool host_home_folder(std::string& path);
+// The canonical absolute form of an existing path (links and ".." resolved).
+bool host_real_path(const char* path, std::string& out);
+
+// Makes one folder level with the mode (the umask applies); true when it exists afterwards.
+bool host_make_folder(const char* path, INT_U16 mode);
+// Makes a fresh private folder (0700) named prefix plus six random characters inside parent.
+bool host_make_temp_folder(const char* parent, const char* prefix, std::string& made);
+
+// The names in a folder, "." and ".." left out, in the system's order. False when the folder
+// cannot be read.
+bool host_list_folder(const char* path, std::vector<std::string>& names);
+
+// Opens a file with a stdio mode.
+FILE* host_open_file(const char* path, const char* mode);
+// Removes a file, a symbolic link or an empty folder.
+bool host_remove_entry(const char* path);
+// Removes a folder with everything in it. Symbolic links are removed as links, never followed,
+// and the walk never leaves the tree (no entry is reached through a link). A path that is a link
+// or a file is removed as such.
+bool host_remove_tree(const char* path);
+// Copies a file's data and permission bits: written to a temporary name beside the target, then
+// renamed over it, so a failed copy leaves an earlier target intact.
+bool host_copy_file(const char* from, const char* to);
+// Copies a folder tree (or a single file) to a target path that must not exist yet. Symbolic
+// links inside the tree are copied as links, never followed. Refused when the target lies inside
+// the source.
+bool host_copy_tree(const char* from, const char* to);
+// Renames an entry; across file systems (EXDEV) it copies and then removes the source.
+bool host_move(const char* from, const char* to);
+// Sets the permission bits (chmod).
+bool host_set_mode(const char* path, INT_U16 mode);
+
+// The mount points of the mounted file systems that hold user data, from /proc/self/mounts: "/"
+// first, then the others in mount order, without the system's own pseudo file systems.
+void host_list_volumes(std::vector<std::string>& mount_points);
+
+// A short text for the last failed host call (errno), for soft error arguments.
+const char* host_last_error_text();

@@ -1,0 +1,241 @@
+// FOLDER: the library's handle on one directory, named by a "$" root and "/"-separated names,
+// with the files, listings and volumes inside it and its 2049-byte stream form.
+#ifndef FOLDER_H
+#define FOLDER_H
+
+#include <cstdio>
+
+#include "data_device.h"
+#include "velk_types.h"
+
+class DATA_FILE;
+class TEXT_FILE;
+class FOLDER;
+
+// How a data or text file is opened. data_file.h and text_file.h include this header, so the
+// shared type lives here.
+#ifndef VELK_FILE_MODE_DEFINED
+#define VELK_FILE_MODE_DEFINED
+enum FILE_MODE
+{
+    FILE_MODE_READ = 0,       // read
+    FILE_MODE_WRITE = 1,      // create or truncate, write
+    FILE_MODE_READ_WRITE = 2  // read and write at the end (append for text files)
+};
+#endif
+
+// The host folder kinds behind the system roots.
+enum SYSTEM_PATH_TYPES
+{
+    SYSTEM_PATH_APP = 0,       // "$APP", "$BASE"
+    SYSTEM_PATH_USERAPP = 1,   // "$USERAPP"
+    SYSTEM_PATH_USERDATA = 2,  // "$USERDATA"
+    SYSTEM_PATH_USERPREFS = 3, // "$USERPREFS"
+    SYSTEM_PATH_USERSAVES = 4, // "$USERSAVES"
+    SYSTEM_PATH_SYSAPP = 5,    // "$SYSAPP"
+    SYSTEM_PATH_SYSDATA = 6,   // "$SYSDATA"
+    SYSTEM_PATH_SYSPREFS = 7,  // "$SYSPREFS"
+    SYSTEM_PATH_TEMP = 8       // "$TEMP"
+};
+
+// Name filters of listings; any other value filters as FOLDER_FILTER_ENDS_WITH.
+enum FOLDER_FILTER_TYPE
+{
+    FOLDER_FILTER_ENDS_WITH = 0,
+    FOLDER_FILTER_ENDS_WITH_NOCASE = 1,
+    FOLDER_FILTER_BEGINS_WITH = 2,
+    FOLDER_FILTER_BEGINS_WITH_NOCASE = 3,
+    FOLDER_FILTER_CONTAINS = 4,
+    FOLDER_FILTER_CONTAINS_NOCASE = 5,
+    FOLDER_FILTER_EQUALS = 6,
+    FOLDER_FILTER_EQUALS_NOCASE = 7
+};
+
+// Icon names of volumes by drive type (indices 0 to 9).
+extern const char* folder_disk_icon_filenames[10];
+
+// The attributes of one entry.
+struct FOLDER_FILE_SETTINGS
+{
+    INT_U8 is_folder = 0; // non-zero for a folder
+    INT_U8 hidden = 0;    // 1 when the name begins with "."
+    INT_U16 mode = 0;     // permission mode bits
+    INT_U32 size = 0;     // bytes of data (cut to 0xFFFFFFFF)
+    INT_S32 modtime = 0;  // seconds since 1970-01-01 UTC
+
+    // "%.1lf %s" with the unit G, M, k or b; static buffer.
+    const char* get_size_string() const;
+    // The calendar text of the modification time without its newline; static buffer.
+    const char* get_modtime_string() const;
+};
+
+// One entry of a listing; the name is valid until the next entry is asked for.
+struct FOLDER_CONTENT_ENTRY
+{
+    FOLDER* folder = nullptr;
+    const char* name = nullptr;
+    FOLDER_FILE_SETTINGS settings;
+};
+
+struct FOLDER_FILE_INFO;
+
+class FOLDER : public DATA_DEVICE_CLIENT
+{
+public:
+    enum
+    {
+        LOCATION_SIZE = 2048, // the platform area: the absolute path, NUL-terminated
+        NAME_SIZE = 256,      // entry names and root names hold at most 255 characters
+        STREAM_SIZE = 2049    // the stream form: the platform byte and 2048 bytes of path text
+    };
+    // Platform byte of the portable stream form.
+    static const INT_U8 PORTABLE_PLATFORM_ID = 0xFF;
+
+    // ---- construction ----
+    FOLDER(); // "$APP"
+    explicit FOLDER(const char* path, INT_U8 create = 0, FOLDER* base = nullptr,
+                    INT_U8 local_only = 0);
+    ~FOLDER() override = default;
+
+    // ---- walking: 1 on success, the location unchanged on failure ----
+    INT_U8 move_down(const char* name, INT_U8 create = 0);
+    INT_U8 move_up();
+    INT_U8 change_to_drive(INT_S16 drive);
+    INT_S16 get_current_drive();
+
+    // ---- paths and roots ----
+    // Sets the folder from a library path ("$ROOT/name/..", or ".." walked from here).
+    INT_U8 set(const char* path, INT_U8 create = 0, FOLDER* base = nullptr, INT_U8 create_root = 0,
+               INT_U8 no_fallback = 0, INT_U8 local_only = 0);
+    INT_U8 goto_preset_folder(const char* root, INT_U8 create = 0, FOLDER* base = nullptr,
+                              INT_U8 no_fallback = 0, INT_U8 local_only = 0);
+    INT_U8 get_system_folder(SYSTEM_PATH_TYPES kind, const char* app_name = nullptr,
+                             INT_U8 create = 0);
+    // A file name given on a command line: a text beginning with "$" is a library path, an
+    // absolute path stands as it is, anything else is relative to the working directory. Walks
+    // like set (stopping at the last folder); leaf receives the text after the last "/" when
+    // given (leaf_sz bytes, terminated).
+    INT_U8 set_from_command_line(const char* argument, char* leaf = nullptr, INT_S32 leaf_sz = 0);
+
+    // Is the text a root name this library resolves ("$APP", "$ROOT2", a custom path...)?
+    static INT_U8 is_known_root(const char* root);
+
+    static void add_custom_path(const char* name, const FOLDER& folder);
+    static void remove_custom_path(const char* name);
+
+    static void set_alt_base_path(const FOLDER& folder, const char* app_name);
+    static void clear_alt_base_path();
+    static void get_alt_base_path(FOLDER& folder, char* app_name, INT_U16 app_name_sz);
+    static void set_alt_icon_path(const FOLDER& folder);
+    static void clear_alt_icon_path();
+    static void get_alt_icon_path(FOLDER& folder);
+
+    static void write_default_path_trace();
+
+    // The application's name in the safe file-name form used for its folders.
+    static const char* get_app_name();
+
+    // ---- the per-run temporary folder ----
+    // Platform path of the "$TEMP" folder once made, empty before.
+    static char temp_path[LOCATION_SIZE];
+    // Removes the per-run temporary folder with everything in it and empties temp_path. Safe to
+    // call more than once; the process entry, exit_app and fatal errors call it.
+    static void remove_temp_folder();
+
+    // ---- path texts ----
+    // Platform path of the folder, "/" and the name appended when given; static buffer shared
+    // with get_platform_specfic_full_path.
+    const char* get_path_string(const char* name = nullptr) const;
+    const char* get_platform_specfic_full_path(const char* name = nullptr) const;
+    // Sets the folder to the directory a platform path names, or to the folder that holds the
+    // file it names; 0 and unchanged when nothing exists there.
+    INT_U8 set_from_path_string(const char* path);
+    // 1 when the location denotes an existing directory.
+    static INT_U8 validate_path(const char* location);
+    // The folder's own name ("/" for the file system root); static buffer.
+    const char* get_directory_name() const;
+    // Same directory (device and inode).
+    INT_U8 operator==(const FOLDER& other) const;
+    INT_U8 operator!=(const FOLDER& other) const { return !(*this == other); }
+    // Root-relative path (no reference) or the "$HERE" path from the reference; buffer of
+    // LOCATION_SIZE bytes.
+    void get(char* buffer, FOLDER* reference = nullptr);
+    void calc_relative_path(char* buffer, FOLDER& walker);
+    void get_path_to(FOLDER& other, char* buffer);
+    // Platform path of a library path without walking the disk; static buffer.
+    static const char* get_path_string_from_custom(const char* path, const char* name = nullptr);
+
+    // ---- stream form (2049 bytes) ----
+    bool get_from_data_device(DATA_DEVICE& device) override;
+    bool put_to_data_device(DATA_DEVICE& device) override;
+
+    // ---- files ----
+    FILE* open_file(const char* name, const char* mode);
+    static void close_file(FILE* file);
+    INT_U8 open_text_file(const char* name, FILE_MODE mode, INT_U8 utf16, TEXT_FILE* text_file);
+    TEXT_FILE* open_text_file(const char* name, FILE_MODE mode, INT_U8 utf16 = 0);
+    static void close(TEXT_FILE*& text_file);
+    INT_U8 open_data_file(const char* name, FILE_MODE mode, char byte_order, DATA_FILE* data_file,
+                          INT_U8 compressed = 0);
+    DATA_FILE* open_data_file(const char* name, FILE_MODE mode, char byte_order,
+                              INT_U8 compressed = 0);
+    static void close(DATA_FILE*& data_file);
+
+    INT_U8 file_exists(const char* name, INT_U8 skip = 0);
+    INT_U8 get_file_settings(const char* name, FOLDER_FILE_SETTINGS& settings);
+    INT_U8 set_file_permissions(const char* name, INT_U16 mode);
+    INT_U8 remove(const char* name);
+    INT_U8 move(const char* name, FOLDER& target, const char* new_name = nullptr);
+    INT_U8 copy(const char* name, FOLDER& target, const char* new_name = nullptr);
+    INT_U8 remove_directory(const char* name, INT_U8 recursive);
+    INT_U8 remove_directory_contents(const char* name);
+    INT_U8 get_unique_name(char* buffer, INT_S16 buffer_sz, const char* suffix);
+
+    // ---- listings (sorted by name) ----
+    // Returns the listing handle, or null when the folder cannot be listed.
+    void* start_contents_list(const char* filter, INT_U8 show_hidden,
+                              FOLDER_FILTER_TYPE filter_type, INT_U8 filter_folders);
+    static INT_U8 get_contents_list_entry(void* list, FOLDER_CONTENT_ENTRY& entry);
+    static void stop_contents_list(void* list);
+    // Builds (or, with append, extends) an array of records of folders (1) or files (0). The
+    // array is released with free_list only.
+    void get_dir_list(INT_U8 folders, INT_U8 show_hidden, INT_U8 append, FOLDER_FILE_INFO*& list,
+                      INT_S32& count, const char* filter = nullptr,
+                      FOLDER_FILTER_TYPE filter_type = FOLDER_FILTER_ENDS_WITH,
+                      INT_S32 start_size = 10, INT_S32 grow_size = 5);
+    static void free_list(FOLDER_FILE_INFO*& list);
+
+    // ---- volumes ($ROOT0 is "/", $ROOT1 and up the further mounted user file systems) ----
+    static INT_S16 get_drive_count();
+    const char* get_drive_name(INT_S16 drive); // static buffer, null for no such volume
+    INT_S16 get_drive_type(INT_S16 drive);     // always 0 ("disk")
+
+    // The platform area (absolute path); read-only access for the file classes and tests.
+    const char* get_location() const { return location; }
+
+private:
+    char location[LOCATION_SIZE];
+
+    void set_location(const char* platform_path);
+    INT_U8 set_walk(const char* rest, INT_U8 create);
+    INT_U8 goto_data_child(const char* leaf, INT_U8 create, INT_U8 search_up);
+    INT_U8 goto_leaf_search(const char* leaf);
+    INT_U8 resolve_system_root(SYSTEM_PATH_TYPES kind, INT_U8 create, INT_U8 no_fallback,
+                               INT_U8 local_only);
+    INT_U8 platform_entry_path(const char* name, char* out, INT_S32 out_sz, INT_U8 must_exist) const;
+    void calc_relative_path_inner(char* buffer, FOLDER& walker, int depth);
+};
+
+// One record of get_dir_list.
+struct FOLDER_FILE_INFO
+{
+    FOLDER folder;               // the listed folder
+    char name[FOLDER::NAME_SIZE];
+    INT_U8 is_folder = 0;
+    INT_U8 hidden = 0;
+    INT_U8 read_only = 0;        // the owner's write bit is clear
+    INT_U32 size = 0;
+    INT_S32 modtime = 0;
+};
+
+#endif
