@@ -1,2 +1,80 @@
-// Declared by its owner; empty until then.
-#pragma once
+// What the portable code may ask of the operating system besides video, input
+// and files: the clock, popups, the clipboard, launching, the desktop and menu
+// folders and the running executable. Texts here are UTF-8 and paths are
+// platform paths.
+#ifndef VELK_HOST_SYSTEM_H
+#define VELK_HOST_SYSTEM_H
+
+#include "velk_types.h"
+
+#include <cstddef>
+
+// ---- Clock -----------------------------------------------------------------
+
+// Monotonic milliseconds, 64 bits wide, starting at a large non-zero value.
+INT_U64 host_get_ms_count();
+// Sleeps; while the fake clock is in use, advances it instead.
+void host_sleep_ms(INT_U64 ms);
+
+// A fake clock for tests: while on, host_get_ms_count answers the fake time,
+// which only tests (and host_sleep_ms) move. It starts at a large non-zero value.
+void host_use_fake_clock(INT_U8 on);
+INT_U8 host_is_fake_clock();
+void host_set_fake_clock(INT_U64 ms);
+void host_advance_fake_clock(INT_U64 ms);
+
+// ---- Popups and console ------------------------------------------------------
+
+// Whether a display can be opened at all (false with SDL_VIDEODRIVER=dummy,
+// VELK_HEADLESS=1, or when video cannot start).
+INT_U8 host_has_display();
+// A modal message box; returns 0 when shown, non-zero when it could not be.
+INT_S32 host_show_message_box(const char *title_utf8, const char *text_utf8);
+// Writes text to standard error followed by a newline.
+void host_write_error_line(const char *text);
+void host_write_stdout(const char *text);
+
+// ---- Clipboard (UTF-8) -------------------------------------------------------
+
+INT_U8 host_clipboard_has_text();
+// The clipboard text in a heap copy the caller frees with host_free_text; null when none.
+char *host_clipboard_get_text();
+void host_free_text(char *text);
+INT_S32 host_clipboard_set_text(const char *text_utf8);
+
+// ---- Launching ---------------------------------------------------------------
+
+// Opens a URL or a file with the desktop's default handler (xdg-open) without
+// waiting; 0 when the opener started.
+INT_S32 host_open_with_default(const char *url_or_path);
+// Starts a program with the given argument vector (argv[0] = the program's
+// path, null-terminated) without a shell and without waiting; 0 when started.
+INT_S32 host_launch_program(const char *path, char *const argv[]);
+
+// The running executable's full platform path; false when unknown.
+bool host_get_executable_path(char *buffer, size_t size);
+
+// ---- Desktop and menu folders ------------------------------------------------
+
+// The user's desktop folder (XDG_DESKTOP_DIR from the environment or from
+// user-dirs.dirs, else ~/Desktop); false when no home folder is known.
+bool host_get_desktop_dir(char *buffer, size_t size);
+// ${XDG_DATA_HOME:-~/.local/share}/applications; false when no home is known.
+bool host_get_menu_dir(char *buffer, size_t size);
+// True when name is a plain file name: not empty, not "." or "..", no "/".
+bool host_is_plain_file_name(const char *name);
+// Creates a symbolic link dir/name -> target; fails when the entry exists.
+INT_S32 host_make_symlink(const char *dir, const char *name, const char *target);
+// Creates or truncates dir/name (mode mode) with the bytes; 0 on success.
+// Makes dir (and missing parents) first when create_dir is set.
+INT_S32 host_write_small_file(const char *dir, const char *name, const char *bytes,
+                              size_t length, INT_U32 mode, INT_U8 create_dir);
+// Removes the entry dir/name (not following links); 0 on success.
+INT_S32 host_remove_entry(const char *dir, const char *name);
+
+// ---- Process end ---------------------------------------------------------------
+
+// Ends the process at once with the status (no static destructors run).
+[[noreturn]] void host_exit(int status);
+
+#endif

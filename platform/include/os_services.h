@@ -1,0 +1,109 @@
+// Small services of the operating system that portable code calls by name:
+// popups, console, the millisecond clock, clipboard, launching, shortcuts and
+// the conversions between the library's texts and length-prefixed or UTF-16 texts.
+#ifndef VELK_OS_SERVICES_H
+#define VELK_OS_SERVICES_H
+
+#include "velk_types.h"
+
+class FOLDER;
+
+// ---- Messages and console --------------------------------------------------
+
+// Shows a modal popup with the heading and the text (each cut to 254
+// characters) and waits for the user; returns 0 when shown. A null text
+// returns 1 and a null heading returns 0, both without showing anything.
+// While popups go to standard error the call writes one line there and
+// returns at once.
+INT_S32 display_popup_dialog(const char *heading, const char *text);
+
+// Library switch: popups become lines on standard error that return at once.
+// Tests and non-interactive modes set it; it is also in force whenever no
+// display can be opened.
+void set_popups_to_console(INT_U8 on);
+// Whether popups currently go to standard error (the switch, or no display).
+INT_U8 are_popups_on_console();
+
+// Writes the text to standard output unchanged.
+void write_to_console(const char *text);
+// With a source path: "Debug - File: %s Line %d: = ", the text and a newline.
+void write_to_console(const char *source_path, INT_S32 line, const char *text);
+
+// ---- Time ------------------------------------------------------------------
+
+// Monotonic milliseconds. It starts at a large non-zero value and does not
+// wrap within a run; every timer compares values of this clock.
+INT_U32 get_ms_count();
+void wait_in_seconds(INT_U32 seconds);
+void wait_in_ms(INT_U32 ms);
+
+// ---- Clipboard (text handed over in the internal text form) -----------------
+
+INT_U8 is_text_in_clipboard();
+INT_S32 get_clipboard_text_length();
+// Copies at most size - 1 bytes and terminates them; 0 (buffer untouched) when there is no text.
+INT_U8 get_clipboard_text(char *buffer, INT_S32 size);
+// Replaces the clipboard's text; 0 on success. A null text does nothing and returns 0.
+INT_S32 set_clipboard_text(const char *text);
+
+// ---- Launching and locating ------------------------------------------------
+
+// Opens the address in the user's preferred handler without waiting; 0 when started.
+INT_S32 open_url_in_default_browser(const char *url);
+// Opens folder/name with its default application without waiting (the name
+// alone when folder is null, the folder alone when name is null); 0 when started.
+INT_S32 open_file_with_default_app(FOLDER *folder, const char *name);
+// Launches the program name in folder as a separate process, then closes
+// every window and ends this process as exit_app does.
+[[noreturn]] void run_program(FOLDER &folder, const char *name);
+// Sets folder to the running executable's folder and copies its file name
+// (at most 255 characters) into name.
+void get_running_app(FOLDER &folder, char *name);
+// Kept for portable callers; false on this host.
+INT_U8 is_macosx();
+
+// ---- Desktop and menu shortcuts --------------------------------------------
+
+enum SHORTCUT_TYPE : INT_U8 {
+  SHORTCUT_APPLICATION = 1,
+  SHORTCUT_WEBLINK = 2,
+  SHORTCUT_TEXTFILE = 3
+};
+
+// A symbolic link named name (or "<name>.url" for a web link) on the user's
+// desktop pointing at target (inside target_folder when given). The extra
+// texts and the extra folder are not used on this host. 0 on success.
+INT_S32 create_desktop_shortcut(INT_U8 type, const char *target, const char *extra_text,
+                                const char *name, FOLDER *extra_folder,
+                                const char *extra_filename, FOLDER *target_folder);
+INT_S32 remove_desktop_shortcut(INT_U8 type, const char *target, const char *extra_text,
+                                const char *name, FOLDER *extra_folder,
+                                const char *extra_filename, FOLDER *target_folder);
+// A desktop entry "<name>.desktop" in the user's applications menu folder; 0 on success.
+INT_S32 create_os_menu_shortcut(INT_U8 type, const char *target, const char *extra_text,
+                                const char *name, const char *menu_group, FOLDER *extra_folder,
+                                const char *extra_filename, FOLDER *target_folder);
+INT_S32 remove_os_menu_shortcut(INT_U8 type, const char *target, const char *extra_text,
+                                const char *name, const char *menu_group, FOLDER *extra_folder,
+                                const char *extra_filename, FOLDER *target_folder);
+
+// ---- Services other hosts offer; empty here ---------------------------------
+
+INT_U8 speak_text(const char *text);
+INT_U8 is_text_speaking();
+void stop_text_speaking();
+void disable_logout(const char *reason);
+
+// ---- Text conversions ------------------------------------------------------
+
+// Length-prefixed copies hold at most 254 characters.
+INT_U8 *C_TO_P_STR_BUFFER(const char *text, INT_U8 *destination);
+INT_U8 *C_TO_P_STR(const char *text);                        // static buffer
+char *P_TO_C_STR(const INT_U8 *source);                      // static buffer
+char *P_TO_C_STR_BUFFER(const INT_U8 *source, char *destination);
+// count > 0 copies that many units, count < 0 up to the first 0 unit; each
+// unit becomes its low byte. At most 255 units fit the static buffer.
+char *UTF16_TO_C_STR(const INT_U16 *source, INT_S16 count);
+char *UTF16_TO_C_STR_BUFFER(const INT_U16 *source, INT_S16 count, char *destination);
+
+#endif
