@@ -1,0 +1,482 @@
+// Files, folders and volumes on Linux: POSIX calls, /proc/self/exe and /proc/self/mounts.
+// Tree walks work on directory descriptors (openat with O_NOFOLLOW) so that a symbolic link
+// inside a tree is never followed out of it.
+#include "host_files.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace {
+
+// Deeper trees than this are refused instead of exhausting descriptors.
+const int MAX_TREE_DEPTH = 128;
+const size_t COPY_BLOCK_SIZE = 65536;
+
+void fill_info(const struct stat& st, HOST_FILE_INFO& info)
+{
+    info.is_folder = S_ISDIR(st.st_mode);
+    info.is_link = S_ISLNK(st.st_mode);
+    info.mode = static_cast<INT_U16>(st.st_mode & 07777);
+    info.size = st.st_size > 0 ? static_cast<INT_U64>(st.st_size) : 0;
+    info.modtime = static_cast<INT_S64>(st.st_mtime);
+    info.device = static_cast<INT_U64>(st.st_dev);
+    info.inode = static_cast<INT_U64>(st.st_ino);
+}
+
+// Splits a path into its folder and last name ("/a/b" -> "/a", "b"; "/a" -> "/", "a").
+bool split_path(const std::string& path, std::string& parent, std::string& name)
+{
+    std::string p = path;
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    size_t slash = p.rfind('/');
+    if (slash == std::string::npos) {
+        parent = ".";
+        name = p;
+    } else {
+        parent = slash == 0 ? "/" : p.substr(0, slash);
+        name = p.substr(slash + 1);
+    }
+    return !name.empty() && name != "." && name != "..";
+}
+
+// Names of an open directory, "." and ".." left out. Takes ownership of fd.
+bool read_names(int fd, std::vector<std::string>& names)
+{
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    errno = 0;
+    while (struct dirent* entry = readdir(dir)) {
+        if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) continue;
+        names.emplace_back(entry->d_name);
+    }
+    bool ok = errno == 0;
+    closedir(dir);
+    return ok;
+}
+
+bool write_all(int fd, const char* data, size_t count)
+{
+    while (count > 0) {
+        ssize_t written = ::write(fd, data, count);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        count -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// Copies an open file's data into a new file at `to`: a temporary name beside it first, renamed
+// over the target when everything was written.
+bool copy_fd_to_path(int source, const char* to, mode_t mode)
+{
+    std::string temp = std::string(to) + ".velk-XXXXXX";
+    int target = mkstemp(&temp[0]);
+    if (target < 0) return false;
+    bool ok = true;
+    std::vector<char> block(COPY_BLOCK_SIZE);
+    for (;;) {
+        ssize_t got = ::read(source, block.data(), block.size());
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        if (got == 0) break;
+        if (!write_all(target, block.data(), static_cast<size_t>(got))) {
+            ok = false;
+            break;
+        }
+    }
+    if (ok && fchmod(target, mode & 0777) != 0) ok = false;
+    int saved = errno;
+    if (::close(target) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    if (ok && rename(temp.c_str(), to) != 0) {
+        ok = false;
+        saved = errno;
+    }
+    if (!ok) {
+        unlink(temp.c_str());
+        errno = saved;
+    }
+    return ok;
+}
+
+bool remove_tree_at(int parent_fd, const char* name, int depth)
+{
+    struct stat st;
+    if (fstatat(parent_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+    if (!S_ISDIR(st.st_mode)) return unlinkat(parent_fd, name, 0) == 0;
+    if (depth >= MAX_TREE_DEPTH) {
+        errno = ELOOP;
+        return false;
+    }
+    int fd = openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    // A second descriptor for the removals, since read_names closes its own.
+    int work_fd = dup(fd);
+    std::vector<std::string> names;
+    bool ok = read_names(fd, names);
+    if (work_fd < 0) return false;
+    for (const std::string& child : names) {
+        if (!remove_tree_at(work_fd, child.c_str(), depth + 1)) ok = false;
+    }
+    ::close(work_fd);
+    if (unlinkat(parent_fd, name, AT_REMOVEDIR) != 0) ok = false;
+    return ok;
+}
+
+// Copies the entry `name` of the open source folder to the path `to`, which must not exist.
+bool copy_tree_at(int source_parent, const char* name, const std::string& to, int depth)
+{
+    struct stat st;
+    if (fstatat(source_parent, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (S_ISLNK(st.st_mode)) {
+        std::vector<char> target(static_cast<size_t>(PATH_MAX) + 1);
+        ssize_t len = readlinkat(source_parent, name, target.data(), target.size() - 1);
+        if (len < 0) return false;
+        target[static_cast<size_t>(len)] = 0;
+        return symlink(target.data(), to.c_str()) == 0;
+    }
+    if (S_ISREG(st.st_mode)) {
+        int fd = openat(source_parent, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return false;
+        bool ok = copy_fd_to_path(fd, to.c_str(), st.st_mode);
+        ::close(fd);
+        return ok;
+    }
+    if (!S_ISDIR(st.st_mode)) return true; // devices, pipes and sockets are not copied
+    if (depth >= MAX_TREE_DEPTH) {
+        errno = ELOOP;
+        return false;
+    }
+    int fd = openat(source_parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    int work_fd = dup(fd);
+    std::vector<std::string> names;
+    bool ok = read_names(fd, names);
+    if (work_fd < 0) return false;
+    if (ok && mkdir(to.c_str(), 0700) != 0) ok = false;
+    if (ok) {
+        for (const std::string& child : names) {
+            if (!copy_tree_at(work_fd, child.c_str(), to + "/" + child, depth + 1)) ok = false;
+        }
+        if (chmod(to.c_str(), st.st_mode & 0777) != 0) ok = false;
+    }
+    ::close(work_fd);
+    return ok;
+}
+
+// Opens the folder that holds path (following links on the way) and gives the last name.
+int open_parent(const char* path, std::string& name)
+{
+    std::string parent;
+    if (!path || !split_path(path, parent, name)) {
+        errno = EINVAL;
+        return -1;
+    }
+    return open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Does `inner` lie inside (or at) `outer`? Both are compared in canonical form.
+bool path_inside(const std::string& outer, const std::string& inner)
+{
+    if (outer == "/") return true;
+    return inner.compare(0, outer.size(), outer) == 0 &&
+           (inner.size() == outer.size() || inner[outer.size()] == '/');
+}
+
+std::string decode_mount_field(const char* field)
+{
+    // /proc/self/mounts writes blanks, tabs, newlines and backslashes as \ooo.
+    std::string out;
+    for (const char* p = field; *p; ++p) {
+        if (p[0] == '\\' && p[1] >= '0' && p[1] <= '3' && p[2] >= '0' && p[2] <= '7' &&
+            p[3] >= '0' && p[3] <= '7') {
+            out += static_cast<char>(((p[1] - '0') << 6) | ((p[2] - '0') << 3) | (p[3] - '0'));
+            p += 3;
+        } else {
+            out += *p;
+        }
+    }
+    return out;
+}
+
+bool is_user_file_system(const std::string& type)
+{
+    static const char* const types[] = {
+        "ext2", "ext3", "ext4", "xfs", "btrfs", "vfat", "msdos", "exfat", "ntfs", "ntfs3",
+        "fuseblk", "hfs", "hfsplus", "iso9660", "udf", "jfs", "reiserfs", "f2fs", "zfs",
+        "nfs", "nfs4", "cifs", "smb3", "fuse.sshfs", "9p", "virtiofs"};
+    for (const char* t : types) {
+        if (type == t) return true;
+    }
+    return false;
+}
+
+bool is_system_mount_point(const std::string& target)
+{
+    static const char* const prefixes[] = {"/proc", "/sys", "/dev", "/run", "/boot", "/snap",
+                                           "/etc", "/usr", "/var/lib", "/efi"};
+    if (path_inside("/run/media", target)) return false;
+    for (const char* prefix : prefixes) {
+        if (path_inside(prefix, target)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool host_file_info(const char* path, HOST_FILE_INFO& info, bool follow_links)
+{
+    struct stat st;
+    if (!path || (follow_links ? stat(path, &st) : lstat(path, &st)) != 0) return false;
+    fill_info(st, info);
+    return true;
+}
+
+bool host_is_folder(const char* path)
+{
+    struct stat st;
+    return path && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool host_entry_exists(const char* path)
+{
+    struct stat st;
+    return path && lstat(path, &st) == 0;
+}
+
+bool host_same_entry(const char* a, const char* b)
+{
+    struct stat sa, sb;
+    if (!a || !b || stat(a, &sa) != 0 || stat(b, &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool host_executable_path(std::string& path)
+{
+    std::vector<char> buffer(static_cast<size_t>(PATH_MAX) + 1);
+    ssize_t len = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (len <= 0) return false;
+    path.assign(buffer.data(), static_cast<size_t>(len));
+    return path[0] == '/';
+}
+
+bool host_working_folder(std::string& path)
+{
+    std::vector<char> buffer(static_cast<size_t>(PATH_MAX) + 1);
+    if (!getcwd(buffer.data(), buffer.size())) return false;
+    path = buffer.data();
+    return path[0] == '/';
+}
+
+const char* host_get_env(const char* name)
+{
+    const char* value = name ? getenv(name) : nullptr;
+    return value && *value ? value : nullptr;
+}
+
+bool host_home_folder(std::string& path)
+{
+    if (const char* home = host_get_env("HOME")) {
+        path = home;
+        return path[0] == '/';
+    }
+    struct passwd record;
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (getpwuid_r(getuid(), &record, buffer.data(), buffer.size(), &found) != 0 || !found ||
+        !found->pw_dir || found->pw_dir[0] != '/')
+        return false;
+    path = found->pw_dir;
+    return true;
+}
+
+bool host_real_path(const char* path, std::string& out)
+{
+    if (!path) return false;
+    char* resolved = realpath(path, nullptr);
+    if (!resolved) return false;
+    out = resolved;
+    free(resolved);
+    return true;
+}
+
+bool host_make_folder(const char* path, INT_U16 mode)
+{
+    if (!path) return false;
+    if (mkdir(path, mode) == 0) return true;
+    int saved = errno;
+    if (saved == EEXIST && host_is_folder(path)) return true;
+    errno = saved;
+    return false;
+}
+
+bool host_make_temp_folder(const char* parent, const char* prefix, std::string& made)
+{
+    if (!parent || !prefix) return false;
+    std::string pattern = std::string(parent) + "/" + prefix + "XXXXXX";
+    if (!mkdtemp(&pattern[0])) return false;
+    chmod(pattern.c_str(), 0700);
+    made = pattern;
+    return true;
+}
+
+bool host_list_folder(const char* path, std::vector<std::string>& names)
+{
+    names.clear();
+    if (!path) return false;
+    int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    return read_names(fd, names);
+}
+
+FILE* host_open_file(const char* path, const char* mode)
+{
+    if (!path || !mode) return nullptr;
+    return fopen(path, mode);
+}
+
+bool host_remove_entry(const char* path)
+{
+    struct stat st;
+    if (!path || lstat(path, &st) != 0) return false;
+    return (S_ISDIR(st.st_mode) ? rmdir(path) : unlink(path)) == 0;
+}
+
+bool host_remove_tree(const char* path)
+{
+    std::string name;
+    int parent = open_parent(path, name);
+    if (parent < 0) return false;
+    bool ok = remove_tree_at(parent, name.c_str(), 0);
+    int saved = errno;
+    ::close(parent);
+    errno = saved;
+    return ok;
+}
+
+bool host_copy_file(const char* from, const char* to)
+{
+    if (!from || !to) return false;
+    int source = open(from, O_RDONLY | O_CLOEXEC);
+    if (source < 0) return false;
+    struct stat st;
+    bool ok = fstat(source, &st) == 0;
+    if (ok && !S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        ok = false;
+    }
+    if (ok) ok = copy_fd_to_path(source, to, st.st_mode);
+    int saved = errno;
+    ::close(source);
+    errno = saved;
+    return ok;
+}
+
+bool host_copy_tree(const char* from, const char* to)
+{
+    if (!from || !to) return false;
+    struct stat st;
+    if (stat(from, &st) != 0) return false;
+    if (!S_ISDIR(st.st_mode)) return host_copy_file(from, to);
+
+    std::string source_real, target_parent, target_name, target_parent_real;
+    if (!host_real_path(from, source_real) || !split_path(to, target_parent, target_name) ||
+        !host_real_path(target_parent.c_str(), target_parent_real))
+        return false;
+    if (path_inside(source_real, target_parent_real)) {
+        errno = EINVAL; // a tree copied into itself would never end
+        return false;
+    }
+    std::string name;
+    int parent = open_parent(source_real.c_str(), name);
+    if (parent < 0) return false;
+    bool ok = copy_tree_at(parent, name.c_str(), to, 0);
+    int saved = errno;
+    ::close(parent);
+    if (!ok) host_remove_tree(to);
+    errno = saved;
+    return ok;
+}
+
+bool host_move(const char* from, const char* to)
+{
+    if (!from || !to) return false;
+    if (rename(from, to) == 0) return true;
+    if (errno != EXDEV) return false;
+
+    // Another file system: copy, then remove the source.
+    struct stat st;
+    if (lstat(from, &st) != 0) return false;
+    bool ok;
+    if (S_ISLNK(st.st_mode)) {
+        std::vector<char> target(static_cast<size_t>(PATH_MAX) + 1);
+        ssize_t len = readlink(from, target.data(), target.size() - 1);
+        if (len < 0) return false;
+        target[static_cast<size_t>(len)] = 0;
+        unlink(to);
+        ok = symlink(target.data(), to) == 0;
+    } else if (S_ISDIR(st.st_mode)) {
+        rmdir(to); // rename would replace an empty folder too
+        ok = host_copy_tree(from, to);
+    } else {
+        ok = host_copy_file(from, to);
+    }
+    if (!ok) return false;
+    return host_remove_tree(from);
+}
+
+bool host_set_mode(const char* path, INT_U16 mode)
+{
+    return path && chmod(path, static_cast<mode_t>(mode & 07777)) == 0;
+}
+
+void host_list_volumes(std::vector<std::string>& mount_points)
+{
+    mount_points.clear();
+    mount_points.push_back("/");
+    FILE* mounts = fopen("/proc/self/mounts", "re");
+    if (!mounts) return;
+    char* line = nullptr;
+    size_t line_sz = 0;
+    while (getline(&line, &line_sz, mounts) > 0) {
+        char source[1024], target[4096], type[256];
+        if (sscanf(line, "%1023s %4095s %255s", source, target, type) != 3) continue;
+        std::string point = decode_mount_field(target);
+        if (point.empty() || point[0] != '/' || point == "/") continue;
+        if (!is_user_file_system(type) || is_system_mount_point(point)) continue;
+        if (!host_is_folder(point.c_str())) continue; // bind mounts of single files
+        bool seen = false;
+        for (const std::string& known : mount_points) seen = seen || known == point;
+        if (!seen) mount_points.push_back(point);
+    }
+    free(line);
+    fclose(mounts);
+}
+
+const char* host_last_error_text()
+{
+    static char text[256];
+    int code = errno;
+    snprintf(text, sizeof(text), "%s", strerror(code));
+    return text;
+}
