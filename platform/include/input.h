@@ -66,6 +66,9 @@ class KEYBOARD {
   static void set_buffer_sz(INT_S32 n);
   static INT_U32 process_key_event(INT_U32 key_code);
   static void process_char_event(INT_U32 character);
+  // A typed character already in the library's character set (typed text of
+  // the host), queued without the platform character mapping.
+  static void process_text_char(INT_U8 character);
   static INT_S32 get_code();
   static char get_char();
   static INT_U8 get_key_value(INT_U32 key_code);

@@ -5,7 +5,7 @@
 
 #include "velk_types.h"
 
-class DATA_FILE;
+class DATA_DEVICE;
 struct HOST_SOUND_RECORD;
 
 class SOUND_BUFFER {
@@ -23,8 +23,9 @@ class SOUND_BUFFER {
   void platform_construct();
   void platform_destruct();
   void platform_clear();
-  // Reads the whole file as WAVE data; true on success. The caller sets `loaded`.
-  INT_U8 platform_load(DATA_FILE *file);
+  // Reads the whole file (a DATA_FILE, or any byte device) from its start as
+  // WAVE data; true on success. The caller sets `loaded`.
+  INT_U8 platform_load(DATA_DEVICE *file);
   void platform_play();
   void platform_stop();
   INT_U8 platform_is_playing();

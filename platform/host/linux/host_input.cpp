@@ -1,0 +1,373 @@
+// The Linux event pump: SDL events become the library's keyboard and pointer
+// state, with SDL scancodes translated into the Mac virtual key numbering.
+#include "host_input.h"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "host_text.h"
+#include "host_video.h"
+#include "image.h"
+#include "input.h"
+#include "velk_main.h"
+#include "window.h"
+
+// ---- Key table ---------------------------------------------------------------
+
+struct KEY_MAP_ENTRY {
+  SDL_Scancode scancode;
+  INT_U8 code;
+};
+
+// One entry per physical key. Where a PC key has no Mac counterpart it takes the
+// code of the key that sits in its place on a Mac keyboard (Insert is Help,
+// Print Screen, Scroll Lock and Pause are F13 to F15). The first entry of a
+// code is the one reported back by host_scancode_from_key_code.
+static const KEY_MAP_ENTRY key_map[] = {
+    {SDL_SCANCODE_A, 0x00}, {SDL_SCANCODE_S, 0x01}, {SDL_SCANCODE_D, 0x02}, {SDL_SCANCODE_F, 0x03},
+    {SDL_SCANCODE_H, 0x04}, {SDL_SCANCODE_G, 0x05}, {SDL_SCANCODE_Z, 0x06}, {SDL_SCANCODE_X, 0x07},
+    {SDL_SCANCODE_C, 0x08}, {SDL_SCANCODE_V, 0x09}, {SDL_SCANCODE_NONUSBACKSLASH, 0x0A},
+    {SDL_SCANCODE_B, 0x0B}, {SDL_SCANCODE_Q, 0x0C}, {SDL_SCANCODE_W, 0x0D}, {SDL_SCANCODE_E, 0x0E},
+    {SDL_SCANCODE_R, 0x0F}, {SDL_SCANCODE_Y, 0x10}, {SDL_SCANCODE_T, 0x11}, {SDL_SCANCODE_1, 0x12},
+    {SDL_SCANCODE_2, 0x13}, {SDL_SCANCODE_3, 0x14}, {SDL_SCANCODE_4, 0x15}, {SDL_SCANCODE_6, 0x16},
+    {SDL_SCANCODE_5, 0x17}, {SDL_SCANCODE_EQUALS, 0x18}, {SDL_SCANCODE_9, 0x19}, {SDL_SCANCODE_7, 0x1A},
+    {SDL_SCANCODE_MINUS, 0x1B}, {SDL_SCANCODE_8, 0x1C}, {SDL_SCANCODE_0, 0x1D},
+    {SDL_SCANCODE_RIGHTBRACKET, 0x1E}, {SDL_SCANCODE_O, 0x1F}, {SDL_SCANCODE_U, 0x20},
+    {SDL_SCANCODE_LEFTBRACKET, 0x21}, {SDL_SCANCODE_I, 0x22}, {SDL_SCANCODE_P, 0x23},
+    {SDL_SCANCODE_RETURN, 0x24}, {SDL_SCANCODE_L, 0x25}, {SDL_SCANCODE_J, 0x26},
+    {SDL_SCANCODE_APOSTROPHE, 0x27}, {SDL_SCANCODE_K, 0x28}, {SDL_SCANCODE_SEMICOLON, 0x29},
+    {SDL_SCANCODE_BACKSLASH, 0x2A}, {SDL_SCANCODE_NONUSHASH, 0x2A}, {SDL_SCANCODE_COMMA, 0x2B},
+    {SDL_SCANCODE_SLASH, 0x2C}, {SDL_SCANCODE_N, 0x2D}, {SDL_SCANCODE_M, 0x2E},
+    {SDL_SCANCODE_PERIOD, 0x2F}, {SDL_SCANCODE_TAB, 0x30}, {SDL_SCANCODE_SPACE, 0x31},
+    {SDL_SCANCODE_GRAVE, 0x32}, {SDL_SCANCODE_BACKSPACE, 0x33}, {SDL_SCANCODE_ESCAPE, 0x35},
+    {SDL_SCANCODE_RGUI, 0x36}, {SDL_SCANCODE_LGUI, 0x37}, {SDL_SCANCODE_LSHIFT, 0x38},
+    {SDL_SCANCODE_CAPSLOCK, 0x39}, {SDL_SCANCODE_LALT, 0x3A}, {SDL_SCANCODE_LCTRL, 0x3B},
+    {SDL_SCANCODE_RSHIFT, 0x3C}, {SDL_SCANCODE_RALT, 0x3D}, {SDL_SCANCODE_RCTRL, 0x3E},
+    {SDL_SCANCODE_F17, 0x40}, {SDL_SCANCODE_KP_PERIOD, 0x41}, {SDL_SCANCODE_KP_MULTIPLY, 0x43},
+    {SDL_SCANCODE_KP_PLUS, 0x45}, {SDL_SCANCODE_NUMLOCKCLEAR, 0x47}, {SDL_SCANCODE_VOLUMEUP, 0x48},
+    {SDL_SCANCODE_VOLUMEDOWN, 0x49}, {SDL_SCANCODE_MUTE, 0x4A}, {SDL_SCANCODE_KP_DIVIDE, 0x4B},
+    {SDL_SCANCODE_KP_ENTER, 0x4C}, {SDL_SCANCODE_KP_MINUS, 0x4E}, {SDL_SCANCODE_F18, 0x4F},
+    {SDL_SCANCODE_F19, 0x50}, {SDL_SCANCODE_KP_EQUALS, 0x51}, {SDL_SCANCODE_KP_0, 0x52},
+    {SDL_SCANCODE_KP_1, 0x53}, {SDL_SCANCODE_KP_2, 0x54}, {SDL_SCANCODE_KP_3, 0x55},
+    {SDL_SCANCODE_KP_4, 0x56}, {SDL_SCANCODE_KP_5, 0x57}, {SDL_SCANCODE_KP_6, 0x58},
+    {SDL_SCANCODE_KP_7, 0x59}, {SDL_SCANCODE_F20, 0x5A}, {SDL_SCANCODE_KP_8, 0x5B},
+    {SDL_SCANCODE_KP_9, 0x5C}, {SDL_SCANCODE_INTERNATIONAL3, 0x5D}, {SDL_SCANCODE_INTERNATIONAL1, 0x5E},
+    {SDL_SCANCODE_KP_COMMA, 0x5F}, {SDL_SCANCODE_F5, 0x60}, {SDL_SCANCODE_F6, 0x61},
+    {SDL_SCANCODE_F7, 0x62}, {SDL_SCANCODE_F3, 0x63}, {SDL_SCANCODE_F8, 0x64}, {SDL_SCANCODE_F9, 0x65},
+    {SDL_SCANCODE_LANG2, 0x66}, {SDL_SCANCODE_F11, 0x67}, {SDL_SCANCODE_LANG1, 0x68},
+    {SDL_SCANCODE_F13, 0x69}, {SDL_SCANCODE_PRINTSCREEN, 0x69}, {SDL_SCANCODE_F16, 0x6A},
+    {SDL_SCANCODE_F14, 0x6B}, {SDL_SCANCODE_SCROLLLOCK, 0x6B}, {SDL_SCANCODE_F10, 0x6D},
+    {SDL_SCANCODE_APPLICATION, 0x6E}, {SDL_SCANCODE_F12, 0x6F}, {SDL_SCANCODE_F15, 0x71},
+    {SDL_SCANCODE_PAUSE, 0x71}, {SDL_SCANCODE_HELP, 0x72}, {SDL_SCANCODE_INSERT, 0x72},
+    {SDL_SCANCODE_HOME, 0x73}, {SDL_SCANCODE_PAGEUP, 0x74}, {SDL_SCANCODE_DELETE, 0x75},
+    {SDL_SCANCODE_F4, 0x76}, {SDL_SCANCODE_END, 0x77}, {SDL_SCANCODE_F2, 0x78},
+    {SDL_SCANCODE_PAGEDOWN, 0x79}, {SDL_SCANCODE_F1, 0x7A}, {SDL_SCANCODE_LEFT, 0x7B},
+    {SDL_SCANCODE_RIGHT, 0x7C}, {SDL_SCANCODE_DOWN, 0x7D}, {SDL_SCANCODE_UP, 0x7E},
+    {SDL_SCANCODE_POWER, 0x7F}};
+
+static const size_t key_map_count = sizeof(key_map) / sizeof(key_map[0]);
+
+// Characters of the keys on a US layout (unshifted, shifted), by key code; the
+// fallback of host_key_ascii when SDL has no keyboard layout (no video).
+static const char *const us_plain =
+    "asdfhgzxcvSbqweryt123465=97-80]ou[ip\rlj'k;\\,/nm.\t `\b";
+static const char *const us_shifted =
+    "ASDFHGZXCVSBQWERYT!@#$^%+(&_*)}OU{IP\rLJ\"K:|<?NM>\t ~\b";
+
+INT_S32 host_key_code_from_scancode(INT_S32 scancode) {
+  for (size_t i = 0; i < key_map_count; ++i)
+    if (key_map[i].scancode == scancode) return key_map[i].code;
+  return -1;
+}
+
+INT_S32 host_scancode_from_key_code(INT_S32 key_code) {
+  for (size_t i = 0; i < key_map_count; ++i)
+    if (key_map[i].code == key_code) return key_map[i].scancode;
+  return SDL_SCANCODE_UNKNOWN;
+}
+
+// ---- Key state -----------------------------------------------------------------
+
+static INT_U8 keys_down[128];
+static INT_U8 window_active = 0;
+
+INT_U8 host_input_key_down(INT_U32 key_code) { return key_code < 128 ? keys_down[key_code] : 0; }
+
+void host_input_set_key_down(INT_U32 key_code, INT_U8 down) {
+  if (key_code < 128) keys_down[key_code] = down ? 1 : 0;
+}
+
+void host_input_release_all_keys() { std::memset(keys_down, 0, sizeof(keys_down)); }
+
+INT_U16 host_input_modifiers() {
+  INT_U16 bits = 0;
+  if (keys_down[0x37] || keys_down[0x36]) bits |= MODIFIER_COMMAND;
+  if (keys_down[0x38] || keys_down[0x3C]) bits |= MODIFIER_SHIFT;
+  if (keys_down[0x39]) bits |= MODIFIER_CAPS_LOCK;
+  if (keys_down[0x3A] || keys_down[0x3D]) bits |= MODIFIER_OPTION;
+  if (keys_down[0x3B] || keys_down[0x3E]) bits |= MODIFIER_CONTROL;
+  return bits;
+}
+
+INT_U8 host_input_window_active() { return window_active; }
+
+void host_input_set_window_active(INT_U8 active) { window_active = active ? 1 : 0; }
+
+INT_U8 host_key_control_char(INT_S32 scancode, INT_U16 modifiers) {
+  switch (scancode) {
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+      return 10;
+    case SDL_SCANCODE_BACKSPACE:
+      return 8;
+    case SDL_SCANCODE_TAB:
+      return 9;
+    case SDL_SCANCODE_ESCAPE:
+      return 27;
+    case SDL_SCANCODE_DELETE:
+      return 127;
+    default:
+      break;
+  }
+  // Control or Command with a letter gives the letter itself, as edit boxes
+  // test the typed letter together with the held modifier (copy, paste...).
+  // The system sends no typed text for these combinations.
+  if ((modifiers & (MODIFIER_CONTROL | MODIFIER_COMMAND)) && scancode >= SDL_SCANCODE_A &&
+      scancode <= SDL_SCANCODE_Z) {
+    char letter = 'a' + static_cast<char>(scancode - SDL_SCANCODE_A);
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+      // The letter the current layout puts on that key (AZERTY, Dvorak...).
+      SDL_Keycode key = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode));
+      if (key >= 'a' && key <= 'z') letter = static_cast<char>(key);
+    }
+    if (modifiers & MODIFIER_SHIFT) letter = static_cast<char>(letter - 'a' + 'A');
+    return static_cast<INT_U8>(letter);
+  }
+  return 0;
+}
+
+INT_U8 host_key_ascii(INT_U32 key_code, INT_U8 shift) {
+  if (key_code >= 128) return 0;
+  if (SDL_WasInit(SDL_INIT_VIDEO)) {
+    SDL_Keycode key = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(host_scancode_from_key_code(key_code)));
+    if (key >= 'a' && key <= 'z') return static_cast<INT_U8>(shift ? key - 'a' + 'A' : key);
+    if (key > 0 && key < 128 && !shift) return static_cast<INT_U8>(key);
+  }
+  if (key_code < std::strlen(us_plain)) {
+    char c = shift ? us_shifted[key_code] : us_plain[key_code];
+    if (key_code == 0x0A) return 0;  // the ISO key beside Shift has no US character
+    return static_cast<INT_U8>(c);
+  }
+  switch (key_code) {
+    case 0x35: return 27;
+    case 0x75: return 127;
+    case 0x4C: return '\r';
+    case 0x41: return '.';
+    case 0x43: return '*';
+    case 0x45: return '+';
+    case 0x4B: return '/';
+    case 0x4E: return '-';
+    case 0x51: return '=';
+    default: break;
+  }
+  if (key_code >= 0x52 && key_code <= 0x59) return static_cast<INT_U8>('0' + key_code - 0x52);
+  if (key_code == 0x5B) return '8';
+  if (key_code == 0x5C) return '9';
+  return 0;
+}
+
+// ---- Pointer -------------------------------------------------------------------
+
+void host_pointer_warp(INT_S16 x, INT_S16 y) {
+  SDL_Window *window = host_get_sdl_window();
+  if (window) SDL_WarpMouseInWindow(window, x, y);
+}
+
+void host_pointer_show(INT_U8 visible) {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+INT_U8 host_pointer_set_shape(INT_S8 kind) {
+  SDL_SystemCursor shape;
+  switch (kind) {
+    case -1:
+    case 0: shape = SDL_SYSTEM_CURSOR_ARROW; break;
+    case 1: shape = SDL_SYSTEM_CURSOR_HAND; break;
+    case 3: shape = SDL_SYSTEM_CURSOR_SIZEALL; break;  // the nearest to an open hand
+    case 4: shape = SDL_SYSTEM_CURSOR_HAND; break;     // SDL has no closed hand
+    case 5: shape = SDL_SYSTEM_CURSOR_IBEAM; break;
+    default: return 0;
+  }
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return 1;
+  // System cursors are made once per shape and kept: SDL_SetCursor keeps
+  // using the one set, so it may not be freed while shown.
+  static SDL_Cursor *cursors[SDL_NUM_SYSTEM_CURSORS];
+  if (!cursors[shape]) cursors[shape] = SDL_CreateSystemCursor(shape);
+  if (cursors[shape]) SDL_SetCursor(cursors[shape]);
+  return 1;
+}
+
+// ---- Events --------------------------------------------------------------------
+
+// More than this many events in one pump are left for the next one, so a
+// flood of events cannot hold a frame.
+static const INT_U32 max_events_per_pump = 4096;
+
+static bool start_event_queue() {
+  static bool hint_set = false;
+  if (!hint_set) {
+    // The close box asks the close handler; SDL must not add a quit of its own.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    hint_set = true;
+  }
+  if (SDL_WasInit(SDL_INIT_EVENTS)) return true;
+  return SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+}
+
+INT_U32 host_input_drain_events() {
+  if (!start_event_queue()) return 0;
+  INT_U32 count = 0;
+  SDL_Event event;
+  while (count < max_events_per_pump && SDL_PollEvent(&event)) {
+    main_window_events(event);
+    ++count;
+  }
+  return count;
+}
+
+INT_U8 host_input_wait_event(INT_U32 ms) {
+  if (ms == 0 || !start_event_queue()) return 0;
+  SDL_Event event;
+  if (ms > 0x7FFFFFFF) ms = 0x7FFFFFFF;
+  if (!SDL_WaitEventTimeout(&event, static_cast<int>(ms))) return 0;
+  main_window_events(event);
+  return 1;
+}
+
+static void move_pointer(INT_S32 x, INT_S32 y) {
+  if (x < -32768) x = -32768;
+  if (x > 32767) x = 32767;
+  if (y < -32768) y = -32768;
+  if (y > 32767) y = 32767;
+  if (x == MOUSE::x && y == MOUSE::y) return;
+  MOUSE::x = static_cast<INT_S16>(x);
+  MOUSE::y = static_cast<INT_S16>(y);
+  MOUSE::last_event_time = static_cast<INT_S32>(std::time(nullptr));
+}
+
+static void redraw_window() {
+  IMAGE *back_buffer = get_back_buffer(0);
+  if (!back_buffer || !back_buffer->pixels || back_buffer->width <= 0 || back_buffer->height <= 0) return;
+  back_buffer->mark_dirty_area(0, 0, back_buffer->width - 1, back_buffer->height - 1);
+  blit_to_window(0);
+}
+
+// A press reports all three buttons: the held modifiers turn a left press
+// into a right or middle one, so a one-button pointer reaches every button.
+static void press_button(INT_U8 sdl_button) {
+  INT_U16 modifiers = host_input_modifiers();
+  INT_U8 middle = 0, right = 0;
+  if (sdl_button == SDL_BUTTON_MIDDLE) {
+    middle = 1;
+  } else if (sdl_button == SDL_BUTTON_RIGHT) {
+    right = 1;
+  } else if (sdl_button == SDL_BUTTON_LEFT) {
+    INT_U16 middle_bits = static_cast<INT_U16>(middle_mouse_modifier);
+    INT_U16 right_bits = static_cast<INT_U16>(right_mouse_modifier);
+    if (middle_bits && (modifiers & middle_bits) == middle_bits)
+      middle = 1;
+    else if (right_bits && (modifiers & right_bits) == right_bits)
+      right = 1;
+  } else {
+    return;  // side buttons have no meaning here
+  }
+  MOUSE::process_mouse_button(3, middle);
+  MOUSE::process_mouse_button(2, right);
+  MOUSE::process_mouse_button(1, !middle && !right);
+}
+
+static void typed_text(const char *utf8) {
+  // Control and Command with a letter were already typed from the key press.
+  INT_U16 modifiers = host_input_modifiers();
+  if ((modifiers & (MODIFIER_CONTROL | MODIFIER_COMMAND)) && utf8[0] && !utf8[1] &&
+      ((utf8[0] >= 'a' && utf8[0] <= 'z') || (utf8[0] >= 'A' && utf8[0] <= 'Z')))
+    return;
+  std::string text = host_text_from_utf8(utf8);
+  HOST_TEXT_WALKER walker(text.c_str());
+  for (INT_S32 c = walker.next(); c >= 0; c = walker.next()) {
+    // The queue holds single characters of the library's set; a wider
+    // character cannot be typed into it and arrives as '?'.
+    KEYBOARD::process_text_char(c <= 0xFF ? static_cast<INT_U8>(c) : '?');
+  }
+}
+
+void main_window_events(const SDL_Event &event) {
+  switch (event.type) {
+    case SDL_KEYDOWN: {
+      INT_S32 code = host_key_code_from_scancode(event.key.keysym.scancode);
+      if (code < 0) break;
+      host_input_set_key_down(static_cast<INT_U32>(code), 1);
+      KEYBOARD::process_key_event(static_cast<INT_U32>(code));
+      INT_U8 c = host_key_control_char(event.key.keysym.scancode, host_input_modifiers());
+      if (c) KEYBOARD::process_char_event(c);
+      break;
+    }
+    case SDL_KEYUP: {
+      INT_S32 code = host_key_code_from_scancode(event.key.keysym.scancode);
+      if (code >= 0) host_input_set_key_down(static_cast<INT_U32>(code), 0);
+      break;
+    }
+    case SDL_TEXTINPUT:
+      typed_text(event.text.text);
+      break;
+    case SDL_MOUSEMOTION:
+      move_pointer(event.motion.x, event.motion.y);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      move_pointer(event.button.x, event.button.y);
+      press_button(event.button.button);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      // Releasing any button releases them all, as a press reported all three.
+      move_pointer(event.button.x, event.button.y);
+      MOUSE::buttons = 0;
+      break;
+    case SDL_MOUSEWHEEL: {
+      INT_S32 steps = event.wheel.y;
+      if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
+      if (steps == 0) break;  // horizontal movement only
+      MOUSE::wheel_pos += steps;
+      MOUSE::last_event_time = static_cast<INT_S32>(std::time(nullptr));
+      break;
+    }
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+          redraw_window();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          window_active = 1;
+          redraw_window();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          // Key releases now go to another window: forget what was held.
+          window_active = 0;
+          host_input_release_all_keys();
+          break;
+        case SDL_WINDOWEVENT_CLOSE:
+          process_quit_request(0);
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_QUIT:
+      process_quit_request(0);
+      break;
+    default:
+      break;
+  }
+}
