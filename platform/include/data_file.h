@@ -83,6 +83,8 @@ public:
     INT_U8 close_stream();
 
 private:
+    bool write_error = false;  // a write failed since opening; close_stream reports it
+
     void take_cache_buffer(INT_S32 size);
     bool stream_seek(INT_U32 physical);
     INT_S32 stream_read(INT_U8* buffer, INT_S32 count);
