@@ -115,9 +115,98 @@ public:
 
     // Text drawing (image_text.cpp)
 
+    // The process-wide font table (font.cpp). Font ids are slots: 0..22 the built-in fonts, 10 the
+    // default of every image, 23 and up fonts loaded later.
+    static void startup_font_system();
+    static void shutdown_font_system();
+    static INT_U8 is_font_system_setup();
+    // Loads a font file of a folder ("$FONTDATA" when null) into slot index, or with -1 into the next
+    // free slot from 23 on. Returns the slot, or -1 when refused or when the file is missing or not
+    // a font.
+    static INT_S8 load_font(const char* file, const char* display_name, INT_S8 index,
+                            class FOLDER* folder);
+    // Frees one slot's face and glyphs, or every slot's with -1; the slots stay, free.
+    static void free_font(INT_S8 index);
+    static INT_U8 is_font_valid(INT_S8 index);
+    static const char* get_font_name(INT_S8 index);
+    // Display name and file name of a row of the built-in font table; null above 22.
+    static const char* get_font_info_name(INT_S8 index);
+    static const char* get_font_info_filename(INT_S8 index);
+
+    // Effect settings of process_and_render_string.
+    static INT_S16 shadow_x_offset, shadow_y_offset, shadow_alpha;
+    static INT_S16 inset_x_offset, inset_y_offset, inset_alpha;
+    static INT_S16 chiseled_x_offset, chiseled_y_offset;
+    static FLOAT_64 chiseled_light_blend_value, chiseled_dark_blend_value;
+
+    // Texts are in the internal text form and may carry colour markup. Font -1 and sizes -1 take
+    // this image's defaults; a font slot without a font draws with the default font, slot 10.
+    // len counts characters (-1: all); hex starts the text inside a wide-character run.
+
+    // The width in pixels: the sum of the characters' advances. Without any usable font, the
+    // text's length in bytes.
+    INT_S32 get_string_width(INT_S8 font, INT_S16 x_sz, INT_S16 y_sz, const char* text,
+                             INT_S32 len = -1, INT_U8 hex = 0);
+    // One line whose box starts at (x, y) and is y_sz high. A lightness other than 0 lightens or
+    // darkens what lies under the glyphs instead of drawing in fg; reflect is the gap of a fading
+    // mirror image below the line (-1: none).
+    void render_string(INT_S16 x, INT_S16 y, COLOUR fg, COLOUR bg, COLOUR line, FLOAT_64 lightness,
+                       INT_S8 font, INT_S16 x_sz, INT_S16 y_sz, const char* text, INT_S32 len,
+                       INT_U8 hex, INT_S16 reflect);
+    // One line with the effect and reflection chosen by the IMAGE_TEXT_ flags (font.h).
+    void process_and_render_string(INT_S16 x, INT_S16 y, COLOUR fg, COLOUR bg, COLOUR line,
+                                   INT_S8 font, INT_S16 x_sz, INT_S16 y_sz, const char* text,
+                                   INT_S16 flags, INT_S32 len = -1, INT_U8 hex = 0);
+    // Text word-wrapped in the box (x1, y1)-(x2, y2), hyphenated and cut with "..." as needed and
+    // aligned by the flags (image_wrap.cpp); the line height is y_sz.
+    void draw_string(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, COLOUR fg, COLOUR bg,
+                     COLOUR line, INT_S8 font, INT_S16 x_sz, INT_S16 y_sz, const char* text,
+                     INT_S16 flags);
+    // One line at (x, y) in this image's default font, without an underline.
+    void draw_string(INT_S16 x, INT_S16 y, COLOUR fg, COLOUR bg, const char* text, INT_S16 flags = 0,
+                     INT_S32 len = -1);
+    void draw_char(INT_S16 x, INT_S16 y, COLOUR fg, COLOUR bg, COLOUR line, INT_S8 font,
+                   INT_S16 x_sz, INT_S16 y_sz, char c, INT_S16 flags);
+    // printf-style lines (at most 5119 characters).
+    void draw_text(INT_S16 x, INT_S16 y, COLOUR fg, COLOUR bg, COLOUR line, INT_S8 font, INT_S16 x_sz,
+                   INT_S16 y_sz, const char* format, ...) __attribute__((format(printf, 10, 11)));
+    void draw_text(INT_S16 x, INT_S16 y, COLOUR fg, COLOUR bg, INT_S8 font, INT_S16 x_sz,
+                   INT_S16 y_sz, const char* format, ...) __attribute__((format(printf, 9, 10)));
+    void draw_text(INT_S16 x, INT_S16 y, COLOUR fg, COLOUR bg, const char* format, ...)
+        __attribute__((format(printf, 6, 7)));
+
     // End of text drawing
 
     // Anti-aliased shapes and image transforms (image_shapes.cpp)
+
+    enum PLOT_CIRCLE_TYPE
+    {
+        PLOT_CIRCLE_OUTLINE = 0,  // a ring
+        PLOT_CIRCLE_FILLED = 1,   // a disc in the colour
+        PLOT_CIRCLE_SHADED = 2    // the pixels under the disc darkened
+    };
+    enum PLOT_ROUNDED_RECT_TYPE
+    {
+        PLOT_ROUNDED_RECT_SOLID = 0,
+        PLOT_ROUNDED_RECT_HFADED = 1,
+        PLOT_ROUNDED_RECT_VFADED = 2,
+        PLOT_ROUNDED_RECT_SHADED = 3
+    };
+    // A circle centred on pixel (x, y), anti-aliased by 3 x 3 supersampling; thickness is the
+    // ring's width, amount the shading percentage. With blend the edge coverage scales the alpha.
+    void plot_circle(INT_S16 x, INT_S16 y, INT_S16 radius, COLOUR colour, INT_S16 amount,
+                     PLOT_CIRCLE_TYPE type, INT_S16 thickness, INT_U8 blend);
+    // A filled rectangle with the selected corners rounded (1 top-left, 2 top-right, 4 bottom-left,
+    // 8 bottom-right); radius -1 takes calc_rounded_rect_radius.
+    void plot_rounded_rect(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 radius,
+                           INT_U8 corners, COLOUR c1, COLOUR c2, INT_S16 amount,
+                           PLOT_ROUNDED_RECT_TYPE type);
+    // Turn the content clockwise into a new, larger pixel array; they ignore the active area and
+    // the drawing switch.
+    IMAGE& rotate_rad(FLOAT_32 angle);
+    IMAGE& rotate_deg(FLOAT_32 degrees);
+    void flip_verticle();
+    void flip_horizontal();
 
     // End of anti-aliased shapes and image transforms
 
