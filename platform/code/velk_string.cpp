@@ -752,3 +752,7 @@ void velk_strupr(char* text)
 }
 
 void delete_string(void* string) { delete static_cast<VELK_STRING*>(string); }
+
+void delete_string(void* string, LISTNODE*) { delete_string(string); }
+
+void delete_string(void* string, INT_S32) { delete_string(string); }

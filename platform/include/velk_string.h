@@ -6,6 +6,8 @@
 #include "data_device.h"
 #include "velk_types.h"
 
+class LISTNODE;
+
 class VELK_STRING : public DATA_DEVICE_CLIENT
 {
 public:
@@ -90,5 +92,8 @@ FLOAT_64 velk_strtod(const char* text, FLOAT_64 default_value);
 void velk_strupr(char* text);
 // Remove callback for containers of string pointers; NULL is ignored.
 void delete_string(void* string);
+// The same in the shapes of the list and pointer-array remove callbacks.
+void delete_string(void* string, LISTNODE* node);
+void delete_string(void* string, INT_S32 index);
 
 #endif
