@@ -70,7 +70,11 @@ public:
     INT_U8 close_stream();
 
 private:
+    bool bom_possible = false;    // nothing read yet: a UTF-8 byte-order mark may come
+    INT_S32 held = -1;            // a character that did not fit the last _read_file, or -1
+
     INT_S32 read_unit();
+    INT_S32 read_code_point();
     bool write_unit(INT_U16 unit);
     bool write_code_point(INT_S32 code_point);
     bool can_read() const { return file && mode == FILE_MODE_READ; }
