@@ -25,6 +25,10 @@ void host_advance_fake_clock(INT_U64 ms);
 
 // ---- Popups and console ------------------------------------------------------
 
+// The library switch that turns popups into lines on standard error.
+void host_set_popups_to_console(INT_U8 on);
+// The switch, or no display: popups then go to standard error.
+INT_U8 host_popups_to_console();
 // Whether a display can be opened at all (false with SDL_VIDEODRIVER=dummy,
 // VELK_HEADLESS=1, or when video cannot start).
 INT_U8 host_has_display();
@@ -51,9 +55,6 @@ INT_S32 host_open_with_default(const char *url_or_path);
 // path, null-terminated) without a shell and without waiting; 0 when started.
 INT_S32 host_launch_program(const char *path, char *const argv[]);
 
-// The running executable's full platform path; false when unknown.
-bool host_get_executable_path(char *buffer, size_t size);
-
 // ---- Desktop and menu folders ------------------------------------------------
 
 // The user's desktop folder (XDG_DESKTOP_DIR from the environment or from
@@ -69,8 +70,8 @@ INT_S32 host_make_symlink(const char *dir, const char *name, const char *target)
 // Makes dir (and missing parents) first when create_dir is set.
 INT_S32 host_write_small_file(const char *dir, const char *name, const char *bytes,
                               size_t length, INT_U32 mode, INT_U8 create_dir);
-// Removes the entry dir/name (not following links); 0 on success.
-INT_S32 host_remove_entry(const char *dir, const char *name);
+// Removes the entry dir/name (a link itself, never its target); 0 on success.
+INT_S32 host_remove_named_entry(const char *dir, const char *name);
 
 // ---- Process end ---------------------------------------------------------------
 

@@ -21,7 +21,8 @@ void app_suspending();
 void app_resuming();
 
 // The application's settings record, filled by the application's static
-// initialiser before main runs. Fields in this order.
+// initialiser before main runs. Fields in this order. Declared weak so that
+// programs without an application (tests, tools) link: there its address is null.
 struct VELK_APP_SETTINGS {
   const char *app_name;       // name and version text
   INT_U8 exit_msg;            // show the credits note at exit
@@ -45,7 +46,7 @@ struct VELK_APP_SETTINGS {
   INT_S32 touch_gesture_area_set;
   INT_S8 bits;                // the program's bit width
 };
-extern VELK_APP_SETTINGS velk_app_settings;
+extern VELK_APP_SETTINGS velk_app_settings __attribute__((weak));
 
 // ---- Kept by the host layer ------------------------------------------------
 
@@ -68,9 +69,6 @@ extern WINDOW_CLOSE_HANDLER window_close_handler;
 // Pointed at the page manager's shutdown by its constructor; run before app_destruct.
 extern void (*pm_destructor)();
 
-// Platform path of the per-run temporary folder, empty when none was made.
-extern char temp_path[2048];
-
 // What main returns after a normal teardown (0 unless the application sets
 // a failure status, for instance after an installation that ended with errors).
 extern int velk_exit_status;
@@ -79,16 +77,8 @@ extern int velk_exit_status;
 // the close handler for that window (0 when none is installed). Returns it.
 INT_U8 process_quit_request(INT_S16 window_id);
 
-// Cleanups that must run on every exit road (normal teardown, exit_app and
-// fatal errors), such as removing the per-run temporary folder. Run once, in
-// reverse order of registration. At most 16.
-typedef void (*VELK_EXIT_CLEANUP)();
-void register_exit_cleanup(VELK_EXIT_CLEANUP cleanup);
-// Runs and forgets the registered cleanups; safe to call more than once.
-void run_exit_cleanups();
-
-// Closes every window, runs the exit cleanups and ends the process at once
-// with a failure status. No hook and no teardown step runs. The message is
+// Closes every window, removes the per-run temporary folder and ends the
+// process at once with a failure status. No hook and no teardown step runs. The message is
 // not shown.
 [[noreturn]] void exit_app(const char *message = nullptr);
 // The same with a chosen exit status (0 for a tool mode that succeeded).

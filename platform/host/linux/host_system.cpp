@@ -1,0 +1,280 @@
+// Linux half of the system services: the monotonic clock (and the fake clock
+// of tests), popups through SDL or standard error, the SDL clipboard,
+// launching through posix_spawnp, and the XDG desktop and menu folders.
+#include "host_system.h"
+#include "host_files.h"
+#include "host_video.h"
+
+#include <SDL.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+// ---- Clock -------------------------------------------------------------------
+
+// Both clocks start here, so that timers see a large value from the first frame
+// and a 32-bit reading does not wrap for weeks.
+static const INT_U64 CLOCK_START_MS = 1000000000ULL;
+
+static bool fake_clock_on = false;
+static INT_U64 fake_clock_ms = CLOCK_START_MS;
+
+static INT_U64 monotonic_ms() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return (INT_U64)ts.tv_sec * 1000ULL + (INT_U64)ts.tv_nsec / 1000000ULL;
+}
+
+INT_U64 host_get_ms_count() {
+  if (fake_clock_on) return fake_clock_ms;
+  static const INT_U64 first = monotonic_ms();
+  return CLOCK_START_MS + (monotonic_ms() - first);
+}
+
+void host_sleep_ms(INT_U64 ms) {
+  if (fake_clock_on) {
+    fake_clock_ms += ms;
+    return;
+  }
+  timespec ts;
+  ts.tv_sec = (time_t)(ms / 1000);
+  ts.tv_nsec = (long)(ms % 1000) * 1000000L;
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+}
+
+void host_use_fake_clock(INT_U8 on) { fake_clock_on = on != 0; }
+INT_U8 host_is_fake_clock() { return fake_clock_on ? 1 : 0; }
+void host_set_fake_clock(INT_U64 ms) { fake_clock_ms = ms; }
+void host_advance_fake_clock(INT_U64 ms) { fake_clock_ms += ms; }
+
+// ---- Popups and console --------------------------------------------------------
+
+static bool popups_to_console = false;
+
+void host_set_popups_to_console(INT_U8 on) { popups_to_console = on != 0; }
+
+static bool env_is(const char *name, const char *value) {
+  const char *v = getenv(name);
+  return v && strcmp(v, value) == 0;
+}
+
+INT_U8 host_has_display() {
+  if (env_is("VELK_HEADLESS", "1") || env_is("SDL_VIDEODRIVER", "dummy")) return 0;
+  return host_video_start() ? 1 : 0;
+}
+
+INT_U8 host_popups_to_console() {
+  if (popups_to_console) return 1;
+  return host_has_display() ? 0 : 1;
+}
+
+INT_S32 host_show_message_box(const char *title_utf8, const char *text_utf8) {
+  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title_utf8, text_utf8,
+                                  host_get_sdl_window()) == 0 ? 0 : 1;
+}
+
+void host_write_error_line(const char *text) {
+  fputs(text, stderr);
+  fputc('\n', stderr);
+  fflush(stderr);
+}
+
+void host_write_stdout(const char *text) {
+  fputs(text, stdout);
+  fflush(stdout);
+}
+
+// ---- Clipboard -----------------------------------------------------------------
+
+INT_U8 host_clipboard_has_text() {
+  if (!host_video_start()) return 0;
+  return SDL_HasClipboardText() ? 1 : 0;
+}
+
+char *host_clipboard_get_text() {
+  if (!host_video_start() || !SDL_HasClipboardText()) return nullptr;
+  char *text = SDL_GetClipboardText();
+  if (text && !*text) {
+    SDL_free(text);
+    return nullptr;
+  }
+  return text;
+}
+
+void host_free_text(char *text) {
+  if (text) SDL_free(text);
+}
+
+INT_S32 host_clipboard_set_text(const char *text_utf8) {
+  if (!host_video_start()) return 1;
+  return SDL_SetClipboardText(text_utf8) == 0 ? 0 : 1;
+}
+
+// ---- Launching -----------------------------------------------------------------
+
+// Children are not waited for; the finished ones are reaped at the next launch
+// so they do not linger as zombies.
+static pid_t launched[16];
+static int launched_count = 0;
+
+static void reap_finished_children() {
+  int kept = 0;
+  for (int i = 0; i < launched_count; ++i) {
+    if (waitpid(launched[i], nullptr, WNOHANG) == 0) launched[kept++] = launched[i];
+  }
+  launched_count = kept;
+}
+
+static INT_S32 spawn(const char *file, char *const argv[]) {
+  reap_finished_children();
+  pid_t pid;
+  int rc = posix_spawnp(&pid, file, nullptr, nullptr, argv, environ);
+  if (rc != 0) return rc;
+  if (launched_count < (int)(sizeof launched / sizeof launched[0])) launched[launched_count++] = pid;
+  return 0;
+}
+
+INT_S32 host_open_with_default(const char *url_or_path) {
+  // xdg-open takes a leading "-" as an option of its own.
+  if (!url_or_path || !*url_or_path || url_or_path[0] == '-') return EINVAL;
+  char opener[] = "xdg-open";
+  char *argv[] = {opener, const_cast<char *>(url_or_path), nullptr};
+  return spawn(opener, argv);
+}
+
+INT_S32 host_launch_program(const char *path, char *const argv[]) {
+  if (!path || !*path) return EINVAL;
+  return spawn(path, argv);
+}
+
+// ---- Desktop and menu folders --------------------------------------------------
+
+static bool copy_out(const std::string &s, char *buffer, size_t size) {
+  if (s.empty() || s.size() >= size) return false;
+  memcpy(buffer, s.c_str(), s.size() + 1);
+  return true;
+}
+
+// The value of XDG_DESKTOP_DIR in user-dirs.dirs: a quoted path, absolute or
+// "$HOME/...". Empty when the file or the line is missing or malformed.
+static std::string desktop_dir_from_user_dirs(const std::string &home) {
+  const char *config = host_get_env("XDG_CONFIG_HOME");
+  std::string file = (config && config[0] == '/' ? std::string(config) : home + "/.config") +
+                     "/user-dirs.dirs";
+  FILE *f = fopen(file.c_str(), "r");
+  if (!f) return std::string();
+  std::string result;
+  char line[4096];
+  while (fgets(line, sizeof line, f)) {
+    const char *p = line;
+    while (*p == ' ' || *p == '\t') ++p;
+    static const char key[] = "XDG_DESKTOP_DIR=\"";
+    if (strncmp(p, key, sizeof key - 1) != 0) continue;
+    p += sizeof key - 1;
+    const char *end = strchr(p, '"');
+    if (!end) break;
+    std::string value(p, end);
+    if (value.compare(0, 6, "$HOME/") == 0)
+      result = home + value.substr(5);
+    else if (value == "$HOME")
+      result = home;
+    else if (!value.empty() && value[0] == '/')
+      result = value;
+    break;
+  }
+  fclose(f);
+  return result;
+}
+
+bool host_get_desktop_dir(char *buffer, size_t size) {
+  const char *env = host_get_env("XDG_DESKTOP_DIR");
+  if (env && env[0] == '/') return copy_out(env, buffer, size);
+  std::string home;
+  if (!host_home_folder(home)) return false;
+  std::string dir = desktop_dir_from_user_dirs(home);
+  if (dir.empty()) dir = home + "/Desktop";
+  return copy_out(dir, buffer, size);
+}
+
+bool host_get_menu_dir(char *buffer, size_t size) {
+  const char *data = host_get_env("XDG_DATA_HOME");
+  std::string dir;
+  if (data && data[0] == '/') {
+    dir = data;
+  } else {
+    std::string home;
+    if (!host_home_folder(home)) return false;
+    dir = home + "/.local/share";
+  }
+  return copy_out(dir + "/applications", buffer, size);
+}
+
+bool host_is_plain_file_name(const char *name) {
+  if (!name || !*name || strcmp(name, ".") == 0 || strcmp(name, "..") == 0) return false;
+  return strchr(name, '/') == nullptr;
+}
+
+static bool make_dirs(const std::string &dir) {
+  for (size_t i = 1; i <= dir.size(); ++i) {
+    if (i == dir.size() || dir[i] == '/') {
+      std::string part = dir.substr(0, i);
+      if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    }
+  }
+  struct stat st;
+  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+INT_S32 host_make_symlink(const char *dir, const char *name, const char *target) {
+  if (!dir || !target || !host_is_plain_file_name(name)) return EINVAL;
+  std::string path = std::string(dir) + "/" + name;
+  return symlink(target, path.c_str()) == 0 ? 0 : errno;
+}
+
+INT_S32 host_write_small_file(const char *dir, const char *name, const char *bytes,
+                              size_t length, INT_U32 mode, INT_U8 create_dir) {
+  if (!dir || !host_is_plain_file_name(name)) return EINVAL;
+  if (create_dir && !make_dirs(dir)) return errno ? errno : EIO;
+  std::string path = std::string(dir) + "/" + name;
+  // O_NOFOLLOW: a link planted under the shortcut's name is not written through.
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, (mode_t)mode);
+  if (fd < 0) return errno;
+  size_t done = 0;
+  while (done < length) {
+    ssize_t n = write(fd, bytes + done, length - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int e = errno;
+      close(fd);
+      return e;
+    }
+    done += (size_t)n;
+  }
+  return close(fd) == 0 ? 0 : errno;
+}
+
+INT_S32 host_remove_named_entry(const char *dir, const char *name) {
+  if (!dir || !host_is_plain_file_name(name)) return EINVAL;
+  std::string path = std::string(dir) + "/" + name;
+  return unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+// ---- Process end -------------------------------------------------------------------
+
+void host_exit(int status) {
+  fflush(stdout);
+  fflush(stderr);
+  _exit(status);
+}

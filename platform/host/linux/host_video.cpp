@@ -1,0 +1,117 @@
+// Linux half of the window: an SDL window and our own ARGB8888 surface as the
+// back buffer, copied rectangle by rectangle onto the window's surface.
+#include "host_video.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+static int video_state = 0;  // 0 not tried, 1 running, -1 cannot start
+static SDL_Window *window = nullptr;
+static SDL_Surface *back_surface = nullptr;
+
+bool host_video_start() {
+  if (video_state != 0) return video_state > 0;
+  // Headless runs use the dummy driver, so windows and presentation still work.
+  const char *headless = getenv("VELK_HEADLESS");
+  if (headless && strcmp(headless, "1") == 0) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+  video_state = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? 1 : -1;
+  return video_state > 0;
+}
+
+void host_video_stop() {
+  host_window_close();
+  host_surface_destroy();
+  if (video_state > 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  video_state = 0;
+}
+
+bool host_get_desktop_size(INT_S32 &width, INT_S32 &height) {
+  SDL_DisplayMode mode;
+  if (!host_video_start() || SDL_GetDesktopDisplayMode(0, &mode) != 0) return false;
+  width = mode.w;
+  height = mode.h;
+  return true;
+}
+
+bool host_get_usable_area(INT_S32 &x, INT_S32 &y, INT_S32 &width, INT_S32 &height) {
+  SDL_Rect r;
+  if (!host_video_start()) return false;
+  if (SDL_GetDisplayUsableBounds(0, &r) != 0) {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return false;
+    r.x = 0;
+    r.y = 0;
+    r.w = mode.w;
+    r.h = mode.h;
+  }
+  x = r.x;
+  y = r.y;
+  width = r.w;
+  height = r.h;
+  return true;
+}
+
+bool host_window_open(const char *title_utf8, INT_S32 x, INT_S32 y, INT_S32 width,
+                      INT_S32 height, INT_U8 borderless, INT_U8 fullscreen) {
+  if (!host_video_start()) return false;
+  host_window_close();
+  Uint32 flags = SDL_WINDOW_SHOWN;
+  if (fullscreen)
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  else if (borderless)
+    flags |= SDL_WINDOW_BORDERLESS;
+  window = SDL_CreateWindow(title_utf8 ? title_utf8 : "", x, y, width, height, flags);
+  return window != nullptr;
+}
+
+void host_window_close() {
+  if (window) SDL_DestroyWindow(window);
+  window = nullptr;
+}
+
+bool host_window_is_open() { return window != nullptr; }
+
+void host_window_set_title(const char *title_utf8) {
+  if (window) SDL_SetWindowTitle(window, title_utf8 ? title_utf8 : "");
+}
+
+void host_window_raise() {
+  if (window) SDL_RaiseWindow(window);
+}
+
+SDL_Window *host_get_sdl_window() { return window; }
+
+void host_window_get_size(INT_S32 &width, INT_S32 &height) {
+  width = height = 0;
+  if (window) SDL_GetWindowSize(window, &width, &height);
+}
+
+INT_U32 *host_surface_create(INT_S32 width, INT_S32 height, INT_S32 &pitch_pixels) {
+  host_surface_destroy();
+  pitch_pixels = 0;
+  if (width <= 0 || height <= 0) return nullptr;
+  back_surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!back_surface) return nullptr;
+  // A plain copy: the back buffer's alpha bytes must not blend with the window.
+  SDL_SetSurfaceBlendMode(back_surface, SDL_BLENDMODE_NONE);
+  SDL_FillRect(back_surface, nullptr, 0xFF000000u);
+  pitch_pixels = back_surface->pitch / 4;
+  return static_cast<INT_U32 *>(back_surface->pixels);
+}
+
+void host_surface_destroy() {
+  if (back_surface) SDL_FreeSurface(back_surface);
+  back_surface = nullptr;
+}
+
+void host_present_rect(INT_S32 x1, INT_S32 y1, INT_S32 x2, INT_S32 y2) {
+  if (!window || !back_surface) return;
+  SDL_Surface *target = SDL_GetWindowSurface(window);
+  if (!target) return;
+  SDL_Rect r = {x1, y1, x2 - x1 + 1, y2 - y1 + 1};
+  SDL_Rect d = r;
+  SDL_BlitSurface(back_surface, &r, target, &d);
+  SDL_UpdateWindowSurfaceRects(window, &d, 1);
+}
