@@ -222,8 +222,7 @@ private:
     INT_U8 goto_leaf_search(const char* leaf);
     INT_U8 resolve_system_root(SYSTEM_PATH_TYPES kind, INT_U8 create, INT_U8 no_fallback,
                                INT_U8 local_only);
-    INT_U8 platform_entry_path(const char* name, char* out, INT_S32 out_sz, INT_U8 must_exist) const;
-    void calc_relative_path_inner(char* buffer, FOLDER& walker, int depth);
+    static void write_path_trace_heading(const char* heading);
 };
 
 // One record of get_dir_list.
