@@ -1,0 +1,659 @@
+// Packages: the byte layout, round trips, replacing and the free list, preloading, packed data and
+// text files, and damaged packages that must fail cleanly.
+#include "package.h"
+
+#include "test_env.h"
+#include "velk_error.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace {
+
+std::string pattern(size_t size, unsigned seed)
+{
+    std::string bytes(size, '\0');
+    unsigned state = seed * 2654435761u + 1;
+    for (size_t i = 0; i < size; ++i) {
+        state = state * 1103515245u + 12345u;
+        bytes[i] = char(state >> 16);
+    }
+    return bytes;
+}
+
+std::string le32(INT_U32 value)
+{
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[size_t(i)] = char((value >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+INT_U32 get_le32(const std::string& bytes, size_t offset)
+{
+    INT_U32 value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | INT_U8(bytes[offset + size_t(i)]);
+    return value;
+}
+
+// File offset of a data position: the byte-order byte comes first.
+size_t at(INT_U32 data_pos) { return size_t(data_pos) + 1; }
+
+struct Scratch
+{
+    std::string path;
+    FOLDER folder;
+    explicit Scratch(const std::string& name) : path(velk_test::make_scratch_subdir(name))
+    {
+        EXPECT_TRUE(folder.set_from_path_string(path.c_str()));
+    }
+    std::string file(const std::string& name) const { return path + "/" + name; }
+    void put(const std::string& name, const std::string& bytes) const
+    {
+        ASSERT_TRUE(velk_test::write_file(file(name), bytes));
+    }
+    std::string get(const std::string& name) const
+    {
+        std::string bytes;
+        EXPECT_TRUE(velk_test::read_file(file(name), bytes)) << name;
+        return bytes;
+    }
+    bool exists(const std::string& name) const
+    {
+        struct stat st;
+        return ::stat(file(name).c_str(), &st) == 0;
+    }
+    size_t entries() const
+    {
+        size_t count = 0;
+        if (DIR* dir = opendir(path.c_str())) {
+            while (dirent* entry = readdir(dir))
+                if (std::strcmp(entry->d_name, ".") && std::strcmp(entry->d_name, ".."))
+                    ++count;
+            closedir(dir);
+        }
+        return count;
+    }
+};
+
+// The bytes of an empty package with the given block size.
+std::string empty_package(INT_U32 block_size)
+{
+    std::string bytes(1, '\0');
+    bytes += std::string("VELKPKG\0", 8);
+    bytes += std::string("\x01\x00", 2);
+    bytes += le32(block_size) + le32(26) + le32(0) + le32(0);
+    bytes += le32(4) + "root" + le32(0) + le32(0) + le32(0) + le32(0) + le32(0);
+    return bytes;
+}
+
+struct Progress
+{
+    int calls = 0;
+    INT_S32 last_done = -1;
+    INT_S32 total = -1;
+    static void record(PACKAGE*, INT_S32 done, INT_S32 total, void* user)
+    {
+        Progress* self = static_cast<Progress*>(user);
+        ++self->calls;
+        self->last_done = done;
+        self->total = total;
+    }
+};
+
+} // namespace
+
+TEST(PackageFormat, EmptyPackageIs55BytesAndOneFileOfBlockSizePlusOne)
+{
+    Scratch s("layout");
+    {
+        PACKAGE package(s.folder, "p.pkg", 1, 1024, 0, 0);
+        ASSERT_NE(package.file, nullptr);
+        EXPECT_EQ(current_error_code, 0);
+    }
+    EXPECT_EQ(s.get("p.pkg"), empty_package(1024));
+
+    std::string contents = pattern(1025, 1);
+    s.put("a.bin", contents);
+    {
+        PACKAGE package(s.folder, "p.pkg", 0, -1, 0, 0);
+        ASSERT_NE(package.file, nullptr);
+        EXPECT_EQ(package.block_size, 1024u);
+        ASSERT_TRUE(package.pack_file(s.folder, "a.bin", nullptr, 0, nullptr, nullptr));
+    }
+    std::string bytes = s.get("p.pkg");
+    // 55 bytes, the record "a.bin" (4 + 5 + 16) and two blocks of 1032 bytes.
+    ASSERT_EQ(bytes.size(), 55u + 25u + 2u * 1032u);
+    const INT_U32 record = 54, first = 54 + 25, second = first + 1032;
+    EXPECT_EQ(get_le32(bytes, at(14)), 26u);
+    EXPECT_EQ(get_le32(bytes, at(26 + 8)), record);  // first_file_pos
+    EXPECT_EQ(get_le32(bytes, at(26 + 12)), record); // last_file_pos
+    EXPECT_EQ(bytes.substr(at(record), 9), le32(5) + "a.bin");
+    EXPECT_EQ(get_le32(bytes, at(record + 9)), first);
+    EXPECT_EQ(get_le32(bytes, at(record + 13)), second);
+    EXPECT_EQ(get_le32(bytes, at(record + 17)), 0u);
+    EXPECT_EQ(get_le32(bytes, at(record + 21)), 1025u);
+    EXPECT_EQ(get_le32(bytes, at(first)), second);
+    EXPECT_EQ(bytes.substr(at(first) + 4, 1024), contents.substr(0, 1024));
+    EXPECT_EQ(get_le32(bytes, at(first) + 4 + 1024), 1024u);
+    EXPECT_EQ(get_le32(bytes, at(second)), 0u);
+    EXPECT_EQ(bytes[at(second) + 4], contents[1024]);
+    EXPECT_EQ(bytes.substr(at(second) + 5, 1023), std::string(1023, '\0'));
+    EXPECT_EQ(get_le32(bytes, at(second) + 4 + 1024), 1u);
+}
+
+TEST(PackageFormat, MagicAndVersionChecks)
+{
+    Scratch s("magic");
+    struct Case
+    {
+        const char* what;
+        size_t offset;
+        std::string bytes;
+        INT_U16 code; // 0: opens
+    } cases[] = {
+        {"eighth magic byte", 8, "X", 0},
+        {"magic letter", 1, "W", SOFT_ERROR_NOT_A_PACKAGE},
+        {"version 2", 9, std::string("\x02\x00", 2), SOFT_ERROR_PACKAGE_VERSION},
+        {"version 0", 9, std::string("\x00\x00", 2), 0},
+        {"version -1", 9, std::string("\xFF\xFF", 2), 0},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = empty_package(64);
+        bytes.replace(c.offset, c.bytes.size(), c.bytes);
+        s.put("p.pkg", bytes);
+        PACKAGE package(s.folder, "p.pkg", 0, 0, 0, 1);
+        EXPECT_EQ(package.file != nullptr, c.code == 0) << c.what;
+        EXPECT_EQ(current_error_code, c.code) << c.what;
+    }
+}
+
+TEST(PackageFormat, OtherByteOrderReadsSwappedWords)
+{
+    // Built by hand in big-endian order with the byte-order byte 1.
+    auto be32 = [](INT_U32 v) {
+        std::string b = le32(v);
+        return std::string(b.rbegin(), b.rend());
+    };
+    std::string bytes(1, '\x01');
+    bytes += std::string("VELKPKG\0", 8) + std::string("\x00\x01", 2);
+    bytes += be32(8) + be32(26) + be32(0) + be32(0);
+    bytes += be32(4) + "root" + be32(54) + be32(54) + be32(0) + be32(0) + be32(0);
+    bytes += be32(1) + "t" + be32(75) + be32(91) + be32(0) + be32(10); // record at 54, 21 bytes
+    bytes += be32(91) + "01234567" + be32(8);                          // block at 75
+    bytes += be32(0) + "89" + std::string(6, '\0') + be32(2);          // block at 91
+    Scratch s("swapped");
+    s.put("p.pkg", bytes);
+    PACKAGE package(s.folder, "p.pkg", 0, 0, 0, 1);
+    ASSERT_NE(package.file, nullptr);
+    EXPECT_EQ(package.block_size, 8u);
+    ASSERT_TRUE(package.extract_file(s.folder, "t.txt", "t", nullptr, nullptr));
+    EXPECT_EQ(s.get("t.txt"), "0123456789");
+}
+
+TEST(Package, RoundTripsManyFilesAndSizes)
+{
+    Scratch src("round/src"), out("round/out"), out2("round/out2");
+    const INT_U32 bs = 1024;
+    const size_t sizes[] = {0, 1, bs - 1, bs, bs + 1, 3 * bs, 5 * 1024 * 1024 + 7};
+    std::vector<std::string> names;
+    for (size_t i = 0; i < 40; ++i) {
+        std::string name = "file" + std::to_string(i);
+        src.put(name, pattern(i < 7 ? sizes[i] : (i * 997) % 5000, unsigned(i)));
+        names.push_back(name);
+    }
+    {
+        PACKAGE package(src.folder, "p.pkg", 1, bs, 0, 0);
+        ASSERT_NE(package.file, nullptr);
+        for (const std::string& name : names)
+            ASSERT_TRUE(package.pack_file(src.folder, name.c_str(), nullptr, 0, nullptr, nullptr));
+    }
+    for (int preload = 0; preload <= 1; ++preload) {
+        Scratch& target = preload ? out2 : out;
+        PACKAGE package(src.folder, "p.pkg", 0, 0, INT_U8(preload), 1);
+        ASSERT_NE(package.file, nullptr);
+        for (const std::string& name : names) {
+            EXPECT_TRUE(package.is_file_packed(name.c_str()));
+            Progress progress;
+            ASSERT_TRUE(package.extract_file(target.folder, name.c_str(), nullptr, Progress::record,
+                                             &progress))
+                << name;
+            EXPECT_EQ(target.get(name), src.get(name)) << name;
+            size_t size = src.get(name).size();
+            EXPECT_EQ(progress.calls, int((size + bs - 1) / bs)) << name;
+            if (size) {
+                EXPECT_EQ(progress.last_done, INT_S32(size));
+            }
+        }
+        EXPECT_FALSE(package.is_file_packed("missing"));
+        EXPECT_FALSE(package.extract_file(target.folder, "missing", nullptr, nullptr, nullptr));
+        EXPECT_EQ(current_error_code, SOFT_ERROR_NOT_IN_PACKAGE);
+        EXPECT_FALSE(target.exists("missing"));
+    }
+}
+
+TEST(Package, ZeroLengthFileHasNoBlocks)
+{
+    Scratch s("zero");
+    s.put("empty", "");
+    PACKAGE package(s.folder, "p.pkg", 1, 64, 0, 0);
+    ASSERT_TRUE(package.pack_file(s.folder, "empty", "e", 0, nullptr, nullptr));
+    PACKAGE::PKG_FILE record;
+    ASSERT_TRUE(package.find_file_in_current_folder("e", record));
+    EXPECT_EQ(record.first_block_pos, 0u);
+    EXPECT_EQ(record.last_block_pos, 0u);
+    EXPECT_EQ(record.file_length, 0u);
+    EXPECT_EQ(package.file->get_length(), 54 + 4 + 1 + 16);
+    Progress progress;
+    ASSERT_TRUE(package.extract_file(s.folder, "out", "e", Progress::record, &progress));
+    EXPECT_TRUE(s.exists("out"));
+    EXPECT_EQ(s.get("out"), "");
+    EXPECT_EQ(progress.calls, 0);
+}
+
+TEST(Package, ReplaceReusesFreedBlocks)
+{
+    Scratch s("replace");
+    const INT_U32 bs = 100;
+    s.put("three", pattern(3 * bs, 1));
+    s.put("three_b", pattern(3 * bs - 5, 2));
+    s.put("one", pattern(bs, 3));
+    s.put("two", pattern(2 * bs, 4));
+    PACKAGE package(s.folder, "p.pkg", 1, INT_S32(bs), 0, 0);
+    ASSERT_TRUE(package.pack_file(s.folder, "three", "x", 0, nullptr, nullptr));
+    INT_S32 length = package.file->get_length();
+
+    // Without replace nothing changes.
+    EXPECT_FALSE(package.pack_file(s.folder, "one", "x", 0, nullptr, nullptr));
+    EXPECT_EQ(package.file->get_length(), length);
+    ASSERT_TRUE(package.extract_file(s.folder, "check", "x", nullptr, nullptr));
+    EXPECT_EQ(s.get("check"), s.get("three"));
+
+    // Three blocks replaced by three blocks: no growth.
+    ASSERT_TRUE(package.pack_file(s.folder, "three_b", "x", 1, nullptr, nullptr));
+    EXPECT_EQ(package.file->get_length(), length);
+    EXPECT_EQ(package.free_list_head, 0u);
+
+    // One block: two go to the free list, and a new two-block file takes them.
+    ASSERT_TRUE(package.pack_file(s.folder, "one", "x", 1, nullptr, nullptr));
+    EXPECT_NE(package.free_list_head, 0u);
+    EXPECT_NE(package.free_list_tail, 0u);
+    ASSERT_TRUE(package.pack_file(s.folder, "two", "y", 0, nullptr, nullptr));
+    EXPECT_EQ(package.file->get_length(), length + 4 + 1 + 16);
+    EXPECT_EQ(package.free_list_head, 0u);
+    EXPECT_EQ(package.free_list_tail, 0u);
+
+    ASSERT_TRUE(package.extract_file(s.folder, "x.out", "x", nullptr, nullptr));
+    ASSERT_TRUE(package.extract_file(s.folder, "y.out", "y", nullptr, nullptr));
+    EXPECT_EQ(s.get("x.out"), s.get("one"));
+    EXPECT_EQ(s.get("y.out"), s.get("two"));
+}
+
+TEST(Package, FreeListSurvivesReopening)
+{
+    Scratch s("freelist");
+    s.put("big", pattern(1000, 1));
+    s.put("small", pattern(10, 2));
+    {
+        PACKAGE package(s.folder, "p.pkg", 1, 100, 0, 0);
+        ASSERT_TRUE(package.pack_file(s.folder, "big", "a", 0, nullptr, nullptr));
+        ASSERT_TRUE(package.pack_file(s.folder, "small", "a", 1, nullptr, nullptr));
+    }
+    PACKAGE package(s.folder, "p.pkg", 0, 0, 0, 0);
+    ASSERT_NE(package.file, nullptr);
+    EXPECT_NE(package.free_list_head, 0u);
+    INT_S32 length = package.file->get_length();
+    ASSERT_TRUE(package.pack_file(s.folder, "big", "b", 0, nullptr, nullptr));
+    // Nine free blocks serve the first nine of ten; one block and the record are new.
+    EXPECT_EQ(package.file->get_length(), length + 4 + 1 + 16 + 108);
+    ASSERT_TRUE(package.extract_file(s.folder, "b.out", "b", nullptr, nullptr));
+    EXPECT_EQ(s.get("b.out"), s.get("big"));
+}
+
+TEST(Package, PreloadKeepsRecordChangesUntilDestroyed)
+{
+    Scratch s("preload");
+    s.put("one", pattern(300, 1));
+    s.put("two", pattern(50, 2));
+    {
+        PACKAGE package(s.folder, "p.pkg", 1, 100, 0, 0);
+        ASSERT_TRUE(package.pack_file(s.folder, "one", nullptr, 0, nullptr, nullptr));
+    }
+    std::string before = s.get("p.pkg");
+    {
+        PACKAGE package(s.folder, "p.pkg", 0, 0, 1, 0);
+        ASSERT_NE(package.file, nullptr);
+        ASSERT_NE(package.preload_first, nullptr);
+        ASSERT_TRUE(package.pack_file(s.folder, "two", nullptr, 0, nullptr, nullptr));
+        ASSERT_TRUE(package.pack_file(s.folder, "two", "one", 1, nullptr, nullptr));
+        package.file->flush_cache();
+        std::string during = s.get("p.pkg");
+        // Header, folder record and the old record are as they were; the new record and blocks
+        // are already on disk.
+        EXPECT_EQ(during.substr(0, before.size()).substr(0, 55), before.substr(0, 55));
+        EXPECT_EQ(during.substr(55, 4 + 3 + 16), before.substr(55, 4 + 3 + 16));
+        EXPECT_GT(during.size(), before.size());
+        ASSERT_TRUE(package.extract_file(s.folder, "one.out", "one", nullptr, nullptr));
+        EXPECT_EQ(s.get("one.out"), s.get("two"));
+    }
+    for (int preload = 0; preload <= 1; ++preload) {
+        PACKAGE package(s.folder, "p.pkg", 0, 0, INT_U8(preload), 1);
+        ASSERT_NE(package.file, nullptr);
+        EXPECT_NE(package.free_list_head, 0u);
+        ASSERT_TRUE(package.extract_file(s.folder, "one.out", "one", nullptr, nullptr));
+        ASSERT_TRUE(package.extract_file(s.folder, "two.out", "two", nullptr, nullptr));
+        EXPECT_EQ(s.get("one.out"), s.get("two"));
+        EXPECT_EQ(s.get("two.out"), s.get("two"));
+    }
+}
+
+TEST(Package, OpeningRules)
+{
+    Scratch s("opening");
+    set_error_code(1234, "x");
+    { PACKAGE missing(s.folder, "none.pkg", 0, 0, 0, 0);
+        EXPECT_EQ(missing.file, nullptr);
+        EXPECT_EQ(current_error_code, SOFT_ERROR_FILE_NOT_FOUND);
+        EXPECT_FALSE(s.exists("none.pkg"));
+        EXPECT_FALSE(missing.extract_file(s.folder, "a", nullptr, nullptr, nullptr));
+        EXPECT_EQ(current_error_code, SOFT_ERROR_PACKAGE_NOT_OPEN);
+        EXPECT_EQ(missing.open_data_file("a", FILE_MODE_READ, 0), nullptr);
+    }
+    {
+        PACKAGE created(s.folder, "new.pkg", 1, 0, 0, 1);
+        ASSERT_NE(created.file, nullptr);
+        EXPECT_EQ(created.read_only, 0);
+        EXPECT_EQ(INT_S32(created.block_size), DATA_FILE::default_cache_sz);
+    }
+    s.put("src", "abc");
+    {
+        PACKAGE reader(s.folder, "new.pkg", 0, 0, 0, 1);
+        ASSERT_NE(reader.file, nullptr);
+        set_error_code(4242, "kept");
+        EXPECT_FALSE(reader.pack_file(s.folder, "src", nullptr, 0, nullptr, nullptr));
+        EXPECT_EQ(current_error_code, 4242);
+    }
+    EXPECT_EQ(s.get("new.pkg"), empty_package(524288));
+    {
+        PACKAGE writer(s.folder, "new.pkg", 0, 0, 0, 0);
+        EXPECT_FALSE(writer.pack_file(s.folder, "no_such_source", nullptr, 0, nullptr, nullptr));
+        EXPECT_EQ(current_error_code, SOFT_ERROR_PACK_OPEN);
+    }
+    if (::geteuid() != 0) {
+        ::chmod(s.file("new.pkg").c_str(), 0444);
+        PACKAGE writer(s.folder, "new.pkg", 0, 0, 0, 0);
+        EXPECT_EQ(writer.file, nullptr);
+        EXPECT_EQ(current_error_code, SOFT_ERROR_PACKAGE_APPEND);
+        PACKAGE reader(s.folder, "new.pkg", 0, 0, 0, 1);
+        EXPECT_NE(reader.file, nullptr);
+    }
+}
+
+TEST(Package, ExtractionNeverLeavesTheTargetFolder)
+{
+    Scratch s("escape/in/deep"), outside("escape");
+    s.put("payload", "evil");
+    PACKAGE package(s.folder, "p.pkg", 1, 64, 0, 0);
+    for (const char* name : {"../../x", "../x", "/tmp/x", "..", ".", "a/b", ""})
+        ASSERT_TRUE(package.pack_file(s.folder, "payload", *name ? name : "empty", 0, nullptr,
+                                      nullptr));
+    for (const char* name : {"../../x", "../x", "/tmp/x", "..", ".", "a/b", ""}) {
+        EXPECT_FALSE(package.extract_file(s.folder, name, *name ? name : "empty", nullptr, nullptr))
+            << name;
+        EXPECT_EQ(current_error_code, SOFT_ERROR_FILE_CREATE) << name;
+    }
+    EXPECT_FALSE(outside.exists("x"));
+    std::string unused;
+    EXPECT_FALSE(velk_test::read_file(velk_test::scratch_dir() + "/escape/in/x", unused));
+    EXPECT_EQ(s.entries(), 2u); // the package and the payload
+    // A hostile name is fine as a lookup key when the caller names a safe target.
+    ASSERT_TRUE(package.extract_file(s.folder, "safe", "../../x", nullptr, nullptr));
+    EXPECT_EQ(s.get("safe"), "evil");
+}
+
+TEST(Package, PackedDataFiles)
+{
+    Scratch s("datafiles");
+    FOLDER temp("$TEMP");
+    std::string temp_path = temp.get_path_string();
+    auto temp_entries = [&]() {
+        size_t count = 0;
+        if (DIR* dir = opendir(temp_path.c_str())) {
+            while (dirent* entry = readdir(dir))
+                if (std::strstr(entry->d_name, ".tmp"))
+                    ++count;
+            closedir(dir);
+        }
+        return count;
+    };
+    s.put("record", pattern(250, 9));
+    PACKAGE package(s.folder, "p.pkg", 1, 100, 0, 0);
+    ASSERT_TRUE(package.pack_file(s.folder, "record", "db", 0, nullptr, nullptr));
+    package.file->flush_cache();
+    std::string before = s.get("p.pkg");
+
+    DATA_FILE* in = package.open_data_file("db", FILE_MODE_READ, 0);
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->get_length(), 250);
+    std::string read(250, '\0');
+    EXPECT_EQ(in->read_data_block(reinterpret_cast<INT_U8*>(&read[0]), 250), 250);
+    EXPECT_EQ(read, s.get("record"));
+    PACKAGE::close(in);
+    EXPECT_EQ(in, nullptr);
+    package.file->flush_cache();
+    EXPECT_EQ(s.get("p.pkg"), before);
+    EXPECT_EQ(temp_entries(), 0u);
+
+    EXPECT_EQ(package.open_data_file("missing", FILE_MODE_READ, 0), nullptr);
+    EXPECT_EQ(temp_entries(), 0u);
+
+    // Written under a new name: added on close, with the byte-order header.
+    DATA_FILE* out = package.open_data_file("fresh", FILE_MODE_WRITE, char(-1));
+    ASSERT_NE(out, nullptr);
+    *out << INT_U32(0x01020304);
+    PACKAGE::close(out);
+    EXPECT_EQ(temp_entries(), 0u);
+    ASSERT_TRUE(package.extract_file(s.folder, "fresh.out", "fresh", nullptr, nullptr));
+    EXPECT_EQ(s.get("fresh.out"), std::string("\0\x04\x03\x02\x01", 5));
+    DATA_FILE* back = package.open_data_file("fresh", FILE_MODE_READ, char(-1));
+    ASSERT_NE(back, nullptr);
+    INT_U32 value = 0;
+    EXPECT_TRUE(*back >> value);
+    EXPECT_EQ(value, 0x01020304u);
+    PACKAGE::close(back);
+
+    // Rewritten under an existing name: its three blocks are freed and reused.
+    INT_S32 length = package.file->get_length();
+    DATA_FILE* again = package.open_data_file("db", FILE_MODE_WRITE, 0);
+    ASSERT_NE(again, nullptr);
+    std::string text = pattern(220, 3);
+    again->write_data_block(reinterpret_cast<const INT_U8*>(text.data()), 220);
+    PACKAGE::close(again);
+    EXPECT_EQ(package.file->get_length(), length);
+    ASSERT_TRUE(package.extract_file(s.folder, "db.out", "db", nullptr, nullptr));
+    EXPECT_EQ(s.get("db.out"), text);
+}
+
+TEST(Package, PackedTextFiles)
+{
+    Scratch s("textfiles");
+    PACKAGE package(s.folder, "p.pkg", 1, 16, 0, 0);
+    TEXT_FILE* out = package.open_text_file("notes", FILE_MODE_WRITE, 0);
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(*out << "first line\nsecond \xE9\n");
+    PACKAGE::close(out);
+    EXPECT_EQ(out, nullptr);
+    ASSERT_TRUE(package.extract_file(s.folder, "notes.txt", "notes", nullptr, nullptr));
+    EXPECT_EQ(s.get("notes.txt"), "first line\nsecond \xC3\xA9\n");
+
+    TEXT_FILE* in = package.open_text_file("notes", FILE_MODE_READ, 0);
+    ASSERT_NE(in, nullptr);
+    VELK_STRING line;
+    ASSERT_TRUE(*in >> line);
+    EXPECT_STREQ(line.text, "first line");
+    PACKAGE::close(in);
+    EXPECT_EQ(package.open_text_file("missing", FILE_MODE_READ, 0), nullptr);
+
+    // A plain text file closes through the same call.
+    TEXT_FILE* plain = s.folder.open_text_file("plain.txt", FILE_MODE_WRITE, 0);
+    ASSERT_NE(plain, nullptr);
+    PACKAGE::close(plain);
+    EXPECT_EQ(plain, nullptr);
+}
+
+// ---- damaged packages ----
+
+namespace {
+
+// A sound package of two files built by the library, and the positions needed to damage it.
+struct Sample
+{
+    std::string bytes;
+    INT_U32 record_a = 0, record_b = 0, first_a = 0, second_a = 0, first_b = 0;
+};
+
+const INT_U32 SAMPLE_BS = 32;
+
+Sample make_sample(Scratch& s)
+{
+    Sample sample;
+    s.put("a", pattern(2 * SAMPLE_BS + 5, 1));
+    s.put("b", pattern(10, 2));
+    s.put("c", pattern(SAMPLE_BS, 3));
+    s.put("empty", "");
+    {
+        PACKAGE package(s.folder, "good.pkg", 1, SAMPLE_BS, 0, 0);
+        EXPECT_TRUE(package.pack_file(s.folder, "a", nullptr, 0, nullptr, nullptr));
+        EXPECT_TRUE(package.pack_file(s.folder, "b", nullptr, 0, nullptr, nullptr));
+        EXPECT_TRUE(package.pack_file(s.folder, "c", nullptr, 0, nullptr, nullptr));
+        // Emptying c leaves its one block on the free list.
+        EXPECT_TRUE(package.pack_file(s.folder, "empty", "c", 1, nullptr, nullptr));
+        PACKAGE::PKG_FILE record;
+        EXPECT_TRUE(package.find_file_in_current_folder("a", record));
+        sample.record_a = INT_U32(record.pos);
+        sample.first_a = record.first_block_pos;
+        EXPECT_TRUE(package.find_file_in_current_folder("b", record));
+        sample.record_b = INT_U32(record.pos);
+        sample.first_b = record.first_block_pos;
+        EXPECT_NE(package.free_list_head, 0u);
+    }
+    sample.bytes = s.get("good.pkg");
+    sample.second_a = get_le32(sample.bytes, at(sample.first_a));
+    return sample;
+}
+
+} // namespace
+
+TEST(PackageDamage, EveryBrokenRuleFailsCleanly)
+{
+    Scratch s("damage");
+    Sample g = make_sample(s);
+    const INT_U32 folder = 26, huge = 0x7FFFFFF0;
+    const INT_U32 end = INT_U32(g.bytes.size() - 1);
+    const INT_U32 free_head = get_le32(g.bytes, at(18));
+    struct Case
+    {
+        const char* rule;
+        INT_U32 data_pos; // where the 32-bit value goes
+        INT_U32 value;
+        bool fails_at_open;
+        const char* extract; // the packed name whose extraction must fail
+    } cases[] = {
+        {"block size 0", 10, 0, true, nullptr},
+        {"block size huge", 10, huge, true, nullptr},
+        {"folder inside header", 14, 5, true, nullptr},
+        {"folder beyond the end", 14, end, true, nullptr},
+        {"folder name length huge", folder, huge, true, nullptr},
+        {"folder name length beyond the end", folder, 1000, true, nullptr},
+        {"free list head outside", 18, end - 3, true, nullptr},
+        {"free list head without tail", 22, 0, true, nullptr},
+        {"free list cycle", free_head, free_head, true, nullptr},
+        {"free list tail not its end", 22, g.first_b, true, nullptr},
+        {"first file inside header", folder + 8, 3, true, nullptr},
+        {"record name length huge", g.record_b, huge, false, "b"},
+        {"record name beyond the end", g.record_b, end - g.record_b, false, "b"},
+        {"file chain cycle", g.record_b + 4 + 1 + 8, g.record_a, false, "zzz"},
+        {"first block in header", g.record_a + 5, 2, false, "a"},
+        {"first block beyond the end", g.record_a + 5, end - 10, false, "a"},
+        {"block chain cycle", g.second_a, g.first_a, false, "a"},
+        {"block link outside", g.second_a, end, false, "a"},
+        {"used bytes above block size", g.first_a + 4 + SAMPLE_BS, SAMPLE_BS + 1, false, "a"},
+        {"used bytes short of length", g.first_a + 4 + SAMPLE_BS, SAMPLE_BS - 1, false, "a"},
+        {"file length above blocks", g.record_a + 5 + 12, 3 * SAMPLE_BS, false, "a"},
+        {"file length below blocks", g.record_a + 5 + 12, 2, false, "a"},
+        {"file length huge", g.record_a + 5 + 12, 0xFFFFFFFF, false, "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        std::string bytes = g.bytes;
+        bytes.replace(at(c.data_pos), 4, le32(c.value));
+        ASSERT_NE(bytes, g.bytes);
+        s.put("bad.pkg", bytes);
+        s.put("target", "earlier contents");
+        for (int preload = 0; preload <= 1; ++preload) {
+            PACKAGE package(s.folder, "bad.pkg", 0, 0, INT_U8(preload), 1);
+            if (c.fails_at_open) {
+                EXPECT_EQ(package.file, nullptr);
+                EXPECT_GE(current_error_code, 4101);
+                EXPECT_LE(current_error_code, 4112);
+                continue;
+            }
+            if (!package.file) {
+                // A damaged file chain may already stop preloading.
+                EXPECT_EQ(preload, 1);
+                EXPECT_EQ(current_error_code, SOFT_ERROR_FILE_READ);
+                continue;
+            }
+            EXPECT_FALSE(package.extract_file(s.folder, "target", c.extract, nullptr, nullptr));
+            EXPECT_GE(current_error_code, 4101);
+            EXPECT_LE(current_error_code, 4112);
+            EXPECT_EQ(s.get("target"), "earlier contents");
+        }
+        EXPECT_EQ(s.entries(), 7u); // a, b, c, empty, good.pkg, bad.pkg, target: no stray files
+    }
+}
+
+TEST(PackageDamage, TruncatedPackagesFailCleanly)
+{
+    Scratch s("truncated");
+    Sample g = make_sample(s);
+    for (size_t size = 0; size < g.bytes.size(); size += (size < 80 ? 1 : 13)) {
+        s.put("cut.pkg", g.bytes.substr(0, size));
+        PACKAGE package(s.folder, "cut.pkg", 0, 0, 0, 1);
+        if (!package.file) {
+            EXPECT_GE(current_error_code, 4101) << size;
+            EXPECT_LE(current_error_code, 4112) << size;
+            continue;
+        }
+        for (const char* name : {"a", "b", "c"}) {
+            if (package.extract_file(s.folder, "out", name, nullptr, nullptr)) {
+                EXPECT_EQ(s.get("out"), s.get(name)) << size;
+            }
+        }
+    }
+}
+
+TEST(PackageDamage, WritingToADamagedChainStaysBounded)
+{
+    Scratch s("damage_write");
+    Sample g = make_sample(s);
+    std::string bytes = g.bytes;
+    bytes.replace(at(g.second_a), 4, le32(g.first_a)); // a's chain loops
+    s.put("bad.pkg", bytes);
+    PACKAGE package(s.folder, "bad.pkg", 0, 0, 0, 0);
+    ASSERT_NE(package.file, nullptr);
+    INT_U32 free_head = package.free_list_head;
+    // The looping chain is not handed to the free list; the new contents are sound.
+    ASSERT_TRUE(package.pack_file(s.folder, "b", "a", 1, nullptr, nullptr));
+    EXPECT_EQ(package.free_list_head, 0u); // the one old free block was taken
+    EXPECT_NE(free_head, 0u);
+    ASSERT_TRUE(package.extract_file(s.folder, "out", "a", nullptr, nullptr));
+    EXPECT_EQ(s.get("out"), s.get("b"));
+}
