@@ -1,6 +1,9 @@
 // Entry point of every test program: points HOME, XDG_* and TMPDIR at a scratch
-// folder, selects SDL's dummy drivers, then runs the tests.
+// folder, selects SDL's dummy drivers, sends popups to standard error, starts
+// the fake clock, then runs the tests.
 #include "test_env.h"
+
+#include "host_system.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +79,11 @@ int main(int argc, char **argv) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   setenv("VELK_HEADLESS", "1", 1);
+  // Nothing may wait for a user, and timers move only when a test moves them
+  // (host_advance_fake_clock; waits advance it too). host_use_fake_clock(0)
+  // brings the real clock back for a test that needs it.
+  host_set_popups_to_console(1);
+  host_use_fake_clock(1);
 
   ::testing::InitGoogleTest(&argc, argv);
   int result = RUN_ALL_TESTS();
