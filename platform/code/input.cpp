@@ -9,6 +9,7 @@
 #include "host_input.h"
 #include "os_services.h"
 #include "sound.h"
+#include "velk_event.h"
 
 // ---- Pump settings ---------------------------------------------------------
 
@@ -25,6 +26,9 @@ INT_U32 get_max_idle_ms() { return events_max_delay_ms; }
 void set_max_idle_ms(INT_U32 ms) { events_max_delay_ms = ms; }
 
 void process_os_events() {
+  // Queued library events reach their clients before the new input arrives.
+  VELK_EVENT_CLIENT::send_queued_messages();
+
   host_input_drain_events();
 
   // A frame that drew, changed the pointer or moved network data does not

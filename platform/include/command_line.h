@@ -21,4 +21,9 @@ extern char *options_arg;
 // remains. A letter followed by ':' in `letters` takes an argument.
 INT_S16 get_options(INT_S16 argc, char **argv, const char *letters);
 
+// The build's date and time texts, supplied by the application (the version
+// and system reports show them; empty when the application defines none).
+extern const char *velk_build_date __attribute__((weak));
+extern const char *velk_build_time __attribute__((weak));
+
 #endif
