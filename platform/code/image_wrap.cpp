@@ -88,9 +88,8 @@ void IMAGE::draw_string(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, COLOUR f
                         COLOUR line, INT_S8 font, INT_S16 x_sz, INT_S16 y_sz, const char *text,
                         INT_S16 flags) {
   if (!text || !*text) return;
+  // Sizes are taken as given here: a box needs a real line height.
   if (font == -1) font = font_id;
-  if (x_sz == -1) x_sz = font_x_sz;
-  if (y_sz == -1) y_sz = font_y_sz;
   if (!is_font_valid(font)) font = IMAGE_DEFAULT_FONT;
   if (!is_font_valid(font) || x_sz < 1 || y_sz < 1) return;
 
