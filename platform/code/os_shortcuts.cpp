@@ -89,8 +89,9 @@ INT_S32 create_desktop_shortcut(INT_U8 type, const char *target, const char *,
   std::string to = shortcut_target(target, target_folder);
   if (type == SHORTCUT_WEBLINK) {
     if (!name) return EINVAL;
-    std::string file = host_text_to_utf8(name) + ".url";
-    if (!host_is_plain_file_name(file.c_str())) return EINVAL;
+    std::string base = host_text_to_utf8(name);
+    if (!host_is_plain_file_name(base.c_str())) return EINVAL;
+    std::string file = base + ".url";
     std::string body = "[InternetShortcut]\nURL=" + to + "\n";
     return host_write_small_file(dir.c_str(), file.c_str(), body.data(), body.size(), 0644, 0);
   }
@@ -107,12 +108,13 @@ INT_S32 remove_desktop_shortcut(INT_U8 type, const char *target, const char *,
   std::string file;
   if (type == SHORTCUT_WEBLINK) {
     if (!name) return EINVAL;
-    file = host_text_to_utf8(name) + ".url";
+    file = host_text_to_utf8(name);
   } else {
     if (!name && !target) return EINVAL;
     file = shortcut_name(name, shortcut_target(target, target_folder));
   }
   if (!host_is_plain_file_name(file.c_str())) return EINVAL;
+  if (type == SHORTCUT_WEBLINK) file += ".url";
   return host_remove_named_entry(dir.c_str(), file.c_str());
 }
 
@@ -166,8 +168,8 @@ INT_S32 create_os_menu_shortcut(INT_U8 type, const char *target, const char *, c
   if (!host_get_menu_dir(dir, sizeof dir)) return ENOENT;
   std::string to = shortcut_target(target, target_folder);
   std::string title = shortcut_name(name, to);
+  if (!host_is_plain_file_name(title.c_str())) return EINVAL;
   std::string file = title + ".desktop";
-  if (!host_is_plain_file_name(file.c_str())) return EINVAL;
   std::string body = "[Desktop Entry]\n";
   if (type == SHORTCUT_APPLICATION) {
     body += "Type=Application\nName=" + entry_value(title) + "\nExec=" +
@@ -184,7 +186,7 @@ INT_S32 remove_os_menu_shortcut(INT_U8, const char *target, const char *, const 
   if (!name && !target) return EINVAL;
   char dir[PATH_MAX_BYTES];
   if (!host_get_menu_dir(dir, sizeof dir)) return ENOENT;
-  std::string file = shortcut_name(name, shortcut_target(target, target_folder)) + ".desktop";
-  if (!host_is_plain_file_name(file.c_str())) return EINVAL;
-  return host_remove_named_entry(dir, file.c_str());
+  std::string title = shortcut_name(name, shortcut_target(target, target_folder));
+  if (!host_is_plain_file_name(title.c_str())) return EINVAL;
+  return host_remove_named_entry(dir, (title + ".desktop").c_str());
 }
