@@ -9,6 +9,7 @@
 
 #include "image_blend.h"
 #include "velk_error.h"
+#include "window.h"
 
 namespace
 {
@@ -336,6 +337,8 @@ void IMAGE::copy(const IMAGE* src, INT_S16 sx_in, INT_S16 sy_in, INT_S16 dx_in, 
 void IMAGE::put(INT_S16 dx, INT_S16 dy, INT_S16 sx, INT_S16 sy, INT_S16 w, INT_S16 h, IMAGE* dest,
                 IMAGE_COPY_TYPE type)
 {
+    if (dest == nullptr)
+        dest = get_back_buffer(0);
     if (dest == nullptr || dest == this)
         return;
     dest->copy(this, sx, sy, dx, dy, w, h, type);
@@ -348,6 +351,8 @@ void IMAGE::put(INT_S16 x, INT_S16 y, IMAGE* dest, IMAGE_COPY_TYPE type)
 
 void IMAGE::get(INT_S16 x, INT_S16 y, IMAGE* src, IMAGE_COPY_TYPE type)
 {
+    if (src == nullptr)
+        src = get_back_buffer(0);
     if (src == nullptr || src == this)
         return;
     copy(src, x, y, x_origin, y_origin, width, height, type);
