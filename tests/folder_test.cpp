@@ -1,11 +1,781 @@
-// Folder roots, path texts, the stream form, file operations and listings.
+// Folder roots, path grammar and texts, the stream form, file operations and listings.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "data_device.h"
+#include "data_file.h"
 #include "folder.h"
 #include "test_env.h"
+#include "text_file.h"
+#include "velk_error.h"
 
-TEST(FolderRoots, AppIsTheExecutableFolder)
+namespace {
+
+std::string real(const std::string& path)
+{
+    char buffer[PATH_MAX];
+    return realpath(path.c_str(), buffer) ? std::string(buffer) : path;
+}
+
+std::string env(const char* name) { return std::getenv(name) ? std::getenv(name) : ""; }
+
+// A folder at a platform path (which must exist).
+FOLDER at(const std::string& path)
+{
+    FOLDER folder;
+    EXPECT_TRUE(folder.set_from_path_string(path.c_str())) << path;
+    return folder;
+}
+
+std::string path_of(const FOLDER& folder) { return folder.get_path_string(); }
+
+std::vector<std::string> list_names(FOLDER& folder, const char* filter, INT_U8 hidden,
+                                    FOLDER_FILTER_TYPE type, INT_U8 filter_folders)
+{
+    std::vector<std::string> names;
+    void* list = folder.start_contents_list(filter, hidden, type, filter_folders);
+    EXPECT_NE(list, nullptr);
+    FOLDER_CONTENT_ENTRY entry;
+    while (list && FOLDER::get_contents_list_entry(list, entry)) names.push_back(entry.name);
+    FOLDER::stop_contents_list(list);
+    return names;
+}
+
+// A fresh tree below the scratch folder: base/a/b, base/c and a file base/f.
+class FolderTree : public ::testing::Test
+{
+protected:
+    std::string base;
+    FOLDER base_folder;
+
+    void SetUp() override
+    {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        base = real(velk_test::make_scratch_subdir(std::string("tree/") + info->test_suite_name() +
+                                                   "_" + info->name()));
+        velk_test::make_scratch_subdir(base.substr(velk_test::scratch_dir().size() + 1) + "/a/b");
+        mkdir((base + "/c").c_str(), 0700);
+        ASSERT_TRUE(velk_test::write_file(base + "/f", "file"));
+        base_folder = at(base);
+    }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Roots
+
+TEST(FolderRoots, AppIsTheExecutableFolderAndBaseIsTheSame)
+{
+    FOLDER app, base("$BASE");
+    EXPECT_EQ(path_of(app), real(std::string(VELK_BINARY_DIR) + "/tests"));
+    EXPECT_TRUE(app == base);
+}
+
+TEST(FolderRoots, UserRootsResolveUnderTheXdgFolders)
+{
+    std::string name = FOLDER::get_app_name();
+    ASSERT_FALSE(name.empty());
+    struct Case
+    {
+        const char* root;
+        std::string expected;
+    } cases[] = {
+        {"$USERDATA", env("XDG_DATA_HOME") + "/" + name},
+        {"$USERAPP", env("XDG_DATA_HOME") + "/" + name + "/bin"},
+        {"$USERPREFS", env("XDG_CONFIG_HOME") + "/" + name},
+        {"$USERSAVES", env("XDG_STATE_HOME") + "/" + name},
+    };
+    for (const Case& c : cases) {
+        FOLDER folder;
+        EXPECT_EQ(folder.set(c.root, 0, nullptr, 1), 1) << c.root;
+        EXPECT_EQ(path_of(folder), real(c.expected)) << c.root;
+        // Root names are matched without regard to case.
+        std::string lower = c.root;
+        for (char& ch : lower) ch = static_cast<char>(tolower(ch));
+        FOLDER again(lower.c_str());
+        EXPECT_TRUE(again == folder) << lower;
+    }
+}
+
+TEST(FolderRoots, SystemDataIsTheFirstExistingDataDir)
+{
+    std::string dir = velk_test::make_scratch_subdir(std::string("share/") + FOLDER::get_app_name());
+    FOLDER folder;
+    EXPECT_EQ(folder.set("$SYSDATA", 0, nullptr, 0, 1), 1);
+    EXPECT_EQ(path_of(folder), real(dir));
+}
+
+TEST(FolderRoots, MissingRootWithoutFallbackEndsAtApp)
+{
+    FOLDER folder("$USERDATA");
+    // /opt/<name> does not exist on a test machine; without fallback the root fails.
+    EXPECT_EQ(folder.set("$SYSAPP", 0, nullptr, 0, 1), 0);
+    EXPECT_TRUE(folder == FOLDER());
+    // With the fallback "$SYSAPP" is the application folder.
+    EXPECT_EQ(folder.set("$SYSAPP"), 1);
+    EXPECT_TRUE(folder == FOLDER());
+}
+
+TEST(FolderRoots, TempIsPrivatePerRunAndRemovable)
+{
+    FOLDER temp("$TEMP");
+    std::string path = path_of(temp);
+    ASSERT_STRNE(FOLDER::temp_path, "");
+    EXPECT_EQ(path, FOLDER::temp_path);
+    EXPECT_EQ(path.rfind(real(env("TMPDIR")) + "/", 0), 0u) << path;
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    // The same folder for the whole run.
+    FOLDER again("$TEMP");
+    EXPECT_TRUE(again == temp);
+
+    ASSERT_TRUE(velk_test::write_file(path + "/x", "x"));
+    FOLDER::remove_temp_folder();
+    EXPECT_STREQ(FOLDER::temp_path, "");
+    EXPECT_NE(stat(path.c_str(), &st), 0);
+    FOLDER::remove_temp_folder(); // a second call does nothing
+
+    FOLDER fresh("$TEMP");
+    EXPECT_NE(path_of(fresh), path);
+}
+
+TEST(FolderRoots, VolumeRoots)
+{
+    ASSERT_GE(FOLDER::get_drive_count(), 1);
+    FOLDER folder;
+    EXPECT_STREQ(folder.get_drive_name(0), "/");
+    EXPECT_EQ(folder.get_drive_name(FOLDER::get_drive_count()), nullptr);
+    EXPECT_EQ(folder.get_drive_type(0), 0);
+    for (const char* root : {"$ROOT0", "$ROOT", "$ROOTX", "$root0/"}) {
+        FOLDER r;
+        EXPECT_EQ(r.set(root), 1) << root;
+        EXPECT_EQ(path_of(r), "/") << root;
+    }
+    FOLDER many;
+    EXPECT_EQ(many.set("$ROOT99"), 0);
+    EXPECT_TRUE(many == FOLDER());
+    EXPECT_EQ(many.change_to_drive(FOLDER::get_drive_count()), 0);
+    EXPECT_TRUE(many == FOLDER());
+}
+
+TEST(FolderRoots, CustomPathsMatchExactly)
+{
+    FOLDER target("$USERDATA", 1);
+    FOLDER::add_custom_path("$Skin", target);
+    FOLDER folder;
+    EXPECT_EQ(folder.set("$Skin"), 1);
+    EXPECT_TRUE(folder == target);
+    EXPECT_TRUE(FOLDER::is_known_root("$Skin"));
+    EXPECT_FALSE(FOLDER::is_known_root("$SKIN"));
+    FOLDER::remove_custom_path("$Skin");
+    EXPECT_FALSE(FOLDER::is_known_root("$Skin"));
+}
+
+TEST(FolderRootsDeathTest, UnknownRootInCodeIsFatal)
+{
+    EXPECT_DEATH(
+        {
+            FOLDER folder;
+            folder.set("$NOSUCHROOT/x");
+        },
+        "");
+}
+
+TEST(FolderRoots, AlternativeBasePathStandsInForApp)
+{
+    FOLDER other("$USERDATA", 1);
+    FOLDER::set_alt_base_path(other, "");
+    FOLDER app("$APP");
+    EXPECT_TRUE(app == other);
+    // With an empty name the system folders are skipped: "$USERAPP" is the base folder itself.
+    FOLDER user_app("$USERAPP");
+    EXPECT_TRUE(user_app == other);
+    FOLDER copy_out;
+    char name[8] = "x";
+    FOLDER::get_alt_base_path(copy_out, name, sizeof(name));
+    EXPECT_TRUE(copy_out == other);
+    EXPECT_STREQ(name, "");
+    FOLDER::clear_alt_base_path();
+    EXPECT_EQ(path_of(FOLDER("$APP")), real(std::string(VELK_BINARY_DIR) + "/tests"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Path grammar
+
+TEST_F(FolderTree, PathGrammar)
+{
+    struct Case
+    {
+        const char* path;
+        INT_U8 result;
+        const char* ends_at; // relative to base, "" for base itself
+    } cases[] = {
+        {"$HERE", 1, ""},
+        {"$HERE/a/../c", 1, "/c"},
+        {"$HERE//a///b//", 1, "/a/b"},
+        {"$HERE/a/..", 1, ""},
+        {"$HERE/a/../", 1, ""},
+        {"$HERE/a/missing/b", 0, "/a"}, // stops at the last level reached
+        {"$HERE/f", 0, ""},              // a file is no folder
+    };
+    for (const Case& c : cases) {
+        FOLDER folder;
+        EXPECT_EQ(folder.set(c.path, 0, &base_folder), c.result) << c.path;
+        EXPECT_EQ(path_of(folder), base + c.ends_at) << c.path;
+    }
+}
+
+TEST_F(FolderTree, RelativeAndPlainTexts)
+{
+    FOLDER folder = at(base + "/a/b");
+    EXPECT_EQ(folder.set("../../c"), 1);
+    EXPECT_EQ(path_of(folder), base + "/c");
+    EXPECT_EQ(folder.set(".."), 1);
+    EXPECT_EQ(path_of(folder), base);
+
+    for (const char* plain : {"x/y", "/usr/x", "a"}) {
+        FOLDER other = at(base);
+        EXPECT_EQ(other.set(plain), 0) << plain;
+        EXPECT_TRUE(other == FOLDER()) << plain;
+    }
+    FOLDER unchanged = at(base);
+    EXPECT_EQ(unchanged.set(nullptr), 0);
+    EXPECT_EQ(path_of(unchanged), base);
+}
+
+TEST_F(FolderTree, CreateMakesMissingLevels)
+{
+    FOLDER folder;
+    EXPECT_EQ(folder.set("$HERE/new/deeper", 1, &base_folder), 1);
+    EXPECT_EQ(path_of(folder), base + "/new/deeper");
+}
+
+TEST_F(FolderTree, WalkingFailsWithoutMoving)
+{
+    FOLDER folder = at(base);
+    EXPECT_EQ(folder.move_down("f"), 0);
+    EXPECT_EQ(folder.move_down("missing"), 0);
+    EXPECT_EQ(folder.move_down(nullptr), 0);
+    EXPECT_EQ(folder.move_down(".."), 0);
+    EXPECT_EQ(folder.move_down("a/b"), 0);
+    EXPECT_EQ(path_of(folder), base);
+    EXPECT_EQ(folder.move_down("a"), 1);
+    EXPECT_STREQ(folder.get_directory_name(), "a");
+
+    FOLDER root("$ROOT0");
+    EXPECT_EQ(root.move_up(), 0);
+    EXPECT_EQ(path_of(root), "/");
+}
+
+TEST_F(FolderTree, CommandLineNames)
+{
+    char cwd[PATH_MAX];
+    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+    ASSERT_EQ(chdir(base.c_str()), 0);
+    char leaf[64];
+    FOLDER folder;
+    EXPECT_EQ(folder.set_from_command_line("a/b/file.xml", leaf, sizeof(leaf)), 0);
+    EXPECT_EQ(path_of(folder), base + "/a/b"); // the folder that holds the file
+    EXPECT_STREQ(leaf, "file.xml");
+    EXPECT_EQ(folder.set_from_command_line((base + "/c").c_str(), leaf, sizeof(leaf)), 1);
+    EXPECT_EQ(path_of(folder), base + "/c");
+    EXPECT_EQ(folder.set_from_command_line("$ROOT0/", nullptr, 0), 1);
+    EXPECT_EQ(path_of(folder), "/");
+    ASSERT_EQ(chdir(cwd), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Path texts
+
+TEST_F(FolderTree, RootRelativeTexts)
+{
+    char text[FOLDER::LOCATION_SIZE];
+    FOLDER app;
+    app.get(text);
+    EXPECT_STREQ(text, "$APP");
+
+    FOLDER data;
+    ASSERT_EQ(data.set("$USERDATA/x/y", 1, nullptr, 1), 1);
+    data.get(text);
+    EXPECT_STREQ(text, "$USERDATA/x/y");
+
+    // Outside every root: the first volume followed by the names.
+    FOLDER outside = at(base + "/a/b");
+    outside.get(text);
+    EXPECT_EQ(std::string(text), "$ROOT0" + base + "/a/b");
+    FOLDER back;
+    EXPECT_EQ(back.set(text), 1);
+    EXPECT_TRUE(back == outside);
+}
+
+TEST_F(FolderTree, HerePathsReadBack)
+{
+    struct Case
+    {
+        const char* from; // relative to base
+        const char* to;
+        const char* text;
+    } cases[] = {
+        {"/a", "/a", "$HERE"},
+        {"", "/a", "$HERE/a/"},
+        {"", "/a/b", "$HERE/a/b/"},
+        {"/a", "", "$HERE/.."},
+        {"/a/b", "/c", "$HERE/../../c/"},
+        {"/a", "/c", "$HERE/../c/"},
+    };
+    for (const Case& c : cases) {
+        FOLDER from = at(base + c.from), to = at(base + c.to);
+        char text[FOLDER::LOCATION_SIZE];
+        to.get(text, &from);
+        EXPECT_STREQ(text, c.text) << c.from << " -> " << c.to;
+        FOLDER back;
+        EXPECT_EQ(back.set(text, 0, &from), 1) << text;
+        EXPECT_TRUE(back == to) << text;
+    }
+}
+
+TEST_F(FolderTree, PlatformPathTexts)
+{
+    EXPECT_EQ(std::string(base_folder.get_path_string("nothing")), base + "/nothing");
+    EXPECT_EQ(std::string(base_folder.get_platform_specfic_full_path()), base);
+    FOLDER app;
+    std::string above = path_of(app).substr(0, path_of(app).rfind('/'));
+    EXPECT_EQ(std::string(FOLDER::get_path_string_from_custom("$APP//../x")), above + "/x");
+    EXPECT_EQ(std::string(FOLDER::get_path_string_from_custom("$APP", "y")), path_of(app) + "/y");
+    // set_from_path_string: a file gives its folder; nothing there leaves the folder alone.
+    FOLDER folder = at(base + "/f");
+    EXPECT_EQ(path_of(folder), base);
+    EXPECT_EQ(folder.set_from_path_string((base + "/missing").c_str()), 0);
+    EXPECT_EQ(path_of(folder), base);
+}
+
+TEST_F(FolderTree, EqualityComparesTheDirectoryNotTheText)
+{
+    ASSERT_EQ(symlink((base + "/a").c_str(), (base + "/link").c_str()), 0);
+    FOLDER through_link = base_folder, direct = base_folder;
+    ASSERT_EQ(through_link.move_down("link"), 1); // a link to a folder is followed
+    ASSERT_EQ(direct.move_down("a"), 1);
+    EXPECT_NE(path_of(through_link), path_of(direct));
+    EXPECT_TRUE(through_link == direct);
+    FOLDER other = at(base + "/c");
+    EXPECT_FALSE(other == direct);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stream form
+
+TEST(FolderStream, AppIsStoredAsItsRootText)
 {
     FOLDER app;
-    EXPECT_EQ(std::string(app.get_path_string()), std::string(VELK_BINARY_DIR) + "/tests");
+    MEMORY_DATA_DEVICE device;
+    ASSERT_TRUE(app.put_to_data_device(device));
+    ASSERT_EQ(device.get_length(), 2049);
+    const INT_U8* bytes = device.get_data();
+    EXPECT_EQ(bytes[0], 0xFF);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes + 1)), "$APP");
+    for (int i = 6; i < 2049; ++i) ASSERT_EQ(bytes[i], 0) << i;
+
+    FOLDER read_back("$ROOT0");
+    device.set_pos(0, 0);
+    EXPECT_TRUE(read_back.get_from_data_device(device));
+    EXPECT_TRUE(read_back == app);
+}
+
+TEST(FolderStream, RoundTripBelowARoot)
+{
+    FOLDER data;
+    ASSERT_EQ(data.set("$USERDATA/stream/inner", 1, nullptr, 1), 1);
+    MEMORY_DATA_DEVICE device;
+    ASSERT_TRUE(data.put_to_data_device(device));
+    device.set_pos(0, 0);
+    FOLDER read_back;
+    ASSERT_TRUE(read_back.get_from_data_device(device));
+    EXPECT_TRUE(read_back == data);
+}
+
+TEST(FolderStream, DamagedRecordsFailSoftly)
+{
+    auto record = [](INT_U8 id, const std::string& text, size_t fill) {
+        std::vector<INT_U8> bytes(2049, 0);
+        bytes[0] = id;
+        memcpy(bytes.data() + 1, text.data(), text.size());
+        if (fill) memset(bytes.data() + 1, 'a', fill);
+        return bytes;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<INT_U8> bytes;
+        bool result;
+        bool at_app; // else the folder stays at (or walks only to) the first volume's root
+    } cases[] = {
+        {"no terminator", record(0xFF, "", 2048), false, true},
+        {"unknown root", record(0xFF, "$NOSUCHROOT/x", 0), false, true},
+        {"no root", record(0xFF, "relative/x", 0), false, true},
+        {"short record", std::vector<INT_U8>(100, 0xFF), false, false},
+        {"empty", std::vector<INT_U8>(), false, false},
+        {"foreign raw location", record(17, "/Volumes/x", 0), true, true},
+        {"vanished folder", record(0xFF, "$ROOT0/no/such/folder/here", 0), true, false},
+    };
+    for (const Case& c : cases) {
+        MEMORY_DATA_DEVICE device(c.bytes.data(), static_cast<INT_S32>(c.bytes.size()));
+        FOLDER folder("$ROOT0");
+        EXPECT_EQ(folder.get_from_data_device(device), c.result) << c.what;
+        EXPECT_EQ(device.failed, !c.result) << c.what;
+        if (c.at_app) {
+            EXPECT_TRUE(folder == FOLDER()) << c.what;
+        } else {
+            EXPECT_EQ(path_of(folder), "/") << c.what;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Listings
+
+TEST_F(FolderTree, ListingsAreSortedAndFiltered)
+{
+    for (const char* name : {"b.PNG", "a.png", "x.txt", ".hidden"})
+        ASSERT_TRUE(velk_test::write_file(base + "/c/" + name, "1"));
+    mkdir((base + "/c/zdir").c_str(), 0700);
+    mkdir((base + "/c/dir.png").c_str(), 0700);
+    FOLDER c = at(base + "/c");
+
+    using V = std::vector<std::string>;
+    EXPECT_EQ(list_names(c, nullptr, 0, FOLDER_FILTER_ENDS_WITH, 0),
+              (V{"a.png", "b.PNG", "dir.png", "x.txt", "zdir"}));
+    EXPECT_EQ(list_names(c, nullptr, 1, FOLDER_FILTER_ENDS_WITH, 0),
+              (V{".hidden", "a.png", "b.PNG", "dir.png", "x.txt", "zdir"}));
+    // Folders pass the name filter unless filter-folders is set.
+    EXPECT_EQ(list_names(c, ".png", 0, FOLDER_FILTER_ENDS_WITH_NOCASE, 0),
+              (V{"a.png", "b.PNG", "dir.png", "zdir"}));
+    EXPECT_EQ(list_names(c, ".png", 0, FOLDER_FILTER_ENDS_WITH_NOCASE, 1),
+              (V{"a.png", "b.PNG", "dir.png"}));
+
+    struct Case
+    {
+        const char* filter;
+        FOLDER_FILTER_TYPE type;
+        V expected;
+    } cases[] = {
+        {".png", FOLDER_FILTER_ENDS_WITH, {"a.png", "dir.png"}},
+        {"B", FOLDER_FILTER_BEGINS_WITH, {}},
+        {"B", FOLDER_FILTER_BEGINS_WITH_NOCASE, {"b.PNG"}},
+        {"PN", FOLDER_FILTER_CONTAINS, {"b.PNG"}},
+        {"pn", FOLDER_FILTER_CONTAINS_NOCASE, {"a.png", "b.PNG", "dir.png"}},
+        {"x.txt", FOLDER_FILTER_EQUALS, {"x.txt"}},
+        {"X.TXT", FOLDER_FILTER_EQUALS_NOCASE, {"x.txt"}},
+        {".png", static_cast<FOLDER_FILTER_TYPE>(42), {"a.png", "dir.png"}},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(list_names(c, k.filter, 0, k.type, 1), k.expected) << k.filter << " " << k.type;
+    }
+
+    FOLDER missing = at(base);
+    ASSERT_EQ(rmdir((base + "/a/b").c_str()), 0);
+    FOLDER gone = at(base + "/a");
+    ASSERT_EQ(rmdir((base + "/a").c_str()), 0);
+    EXPECT_EQ(gone.start_contents_list(nullptr, 0, FOLDER_FILTER_ENDS_WITH, 0), nullptr);
+}
+
+TEST_F(FolderTree, ListingEntriesCarryTheirSettings)
+{
+    ASSERT_TRUE(velk_test::write_file(base + "/c/data.bin", std::string(1536, 'x')));
+    FOLDER c = at(base + "/c");
+    void* list = c.start_contents_list(nullptr, 0, FOLDER_FILTER_ENDS_WITH, 0);
+    FOLDER_CONTENT_ENTRY entry;
+    ASSERT_TRUE(FOLDER::get_contents_list_entry(list, entry));
+    EXPECT_STREQ(entry.name, "data.bin");
+    EXPECT_EQ(entry.folder, &c);
+    EXPECT_EQ(entry.settings.size, 1536u);
+    EXPECT_EQ(entry.settings.is_folder, 0);
+    EXPECT_STREQ(entry.settings.get_size_string(), "1.5 k");
+    EXPECT_FALSE(FOLDER::get_contents_list_entry(list, entry));
+    FOLDER::stop_contents_list(list);
+}
+
+TEST_F(FolderTree, DirListsSplitFoldersAndFiles)
+{
+    for (const char* name : {"f2", "f1"}) ASSERT_TRUE(velk_test::write_file(base + "/" + name, "12"));
+    chmod((base + "/f1").c_str(), 0444);
+    FOLDER_FILE_INFO* list = nullptr;
+    INT_S32 count = 0;
+    base_folder.get_dir_list(1, 0, 0, list, count, nullptr, FOLDER_FILTER_ENDS_WITH, 1, 1);
+    ASSERT_EQ(count, 2);
+    EXPECT_STREQ(list[0].name, "a");
+    EXPECT_STREQ(list[1].name, "c");
+    EXPECT_TRUE(list[0].is_folder);
+    EXPECT_TRUE(list[0].folder == base_folder);
+    // Files appended after the folders.
+    base_folder.get_dir_list(0, 0, 1, list, count);
+    ASSERT_EQ(count, 5);
+    EXPECT_STREQ(list[2].name, "f");
+    EXPECT_STREQ(list[3].name, "f1");
+    EXPECT_EQ(list[3].read_only, 1);
+    EXPECT_EQ(list[4].read_only, 0);
+    EXPECT_EQ(list[4].size, 2u);
+    FOLDER::free_list(list);
+    EXPECT_EQ(list, nullptr);
+}
+
+TEST_F(FolderTree, NamesCrossAsUtf8AndListAsLatin1WhenNotUtf8)
+{
+    ASSERT_TRUE(velk_test::write_file(base + "/c/caf\xC3\xA9", "utf8"));
+    ASSERT_TRUE(velk_test::write_file(base + "/c/x\xFF", "latin1"));
+    ASSERT_TRUE(velk_test::write_file(base + "/c/\xE2\x82\xAC", "euro"));
+    FOLDER c = at(base + "/c");
+    std::vector<std::string> names = list_names(c, nullptr, 0, FOLDER_FILTER_ENDS_WITH, 0);
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0], "caf\xE9");
+    EXPECT_EQ(names[1], "x\xFF");
+    EXPECT_EQ(names[2], "\x01,20AC\x01");
+    // Each listed name opens again.
+    for (const std::string& name : names) {
+        EXPECT_TRUE(c.file_exists(name.c_str())) << name;
+        DATA_FILE* file = c.open_data_file(name.c_str(), FILE_MODE_READ, 0);
+        EXPECT_NE(file, nullptr) << name;
+        FOLDER::close(file);
+    }
+    // A new name in the internal form is created as UTF-8.
+    FILE* made = c.open_file("\x01,03B1\x01", "w");
+    ASSERT_NE(made, nullptr);
+    FOLDER::close_file(made);
+    struct stat st;
+    EXPECT_EQ(stat((base + "/c/\xCE\xB1").c_str(), &st), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files and file operations
+
+TEST_F(FolderTree, DataAndTextFilesOpenAndClose)
+{
+    DATA_FILE* data = base_folder.open_data_file("d.bin", FILE_MODE_WRITE, -1);
+    ASSERT_NE(data, nullptr);
+    INT_U8 bytes[4] = {1, 2, 3, 4};
+    EXPECT_EQ(data->write_data_block(bytes, 4), 4);
+    FOLDER::close(data);
+    EXPECT_EQ(data, nullptr);
+    std::string content;
+    ASSERT_TRUE(velk_test::read_file(base + "/d.bin", content));
+    EXPECT_EQ(content, std::string("\0\1\2\3\4", 5));
+
+    TEXT_FILE* text = base_folder.open_text_file("t.txt", FILE_MODE_WRITE);
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(*text << "line\n");
+    FOLDER::close(text);
+    EXPECT_EQ(text, nullptr);
+    text = base_folder.open_text_file("t.txt", FILE_MODE_READ);
+    ASSERT_NE(text, nullptr);
+    VELK_STRING line;
+    EXPECT_TRUE(*text >> line);
+    FOLDER::close(text);
+    FOLDER::close(text); // a null pointer does nothing
+
+    EXPECT_EQ(base_folder.open_data_file("missing", FILE_MODE_READ, 0), nullptr);
+    EXPECT_EQ(base_folder.open_text_file("missing", FILE_MODE_READ), nullptr);
+    EXPECT_EQ(base_folder.open_data_file("x", static_cast<FILE_MODE>(3), 0), nullptr);
+    EXPECT_EQ(base_folder.open_file("missing", "rb"), nullptr);
+    EXPECT_FALSE(base_folder.file_exists("missing"));
+    EXPECT_TRUE(base_folder.file_exists("missing", 1));
+    EXPECT_FALSE(base_folder.file_exists(nullptr));
+}
+
+TEST_F(FolderTree, NamesMayNotLeaveTheFolder)
+{
+    FOLDER a = at(base + "/a");
+    EXPECT_EQ(a.open_file("../escape", "w"), nullptr);
+    EXPECT_EQ(a.open_file("/tmp/escape", "w"), nullptr);
+    EXPECT_EQ(base_folder.copy("f", a, "b/../../escape"), 0);
+    EXPECT_FALSE(base_folder.file_exists("escape"));
+    // Names below the folder are fine.
+    FILE* inner = a.open_file("b/inner", "w");
+    EXPECT_NE(inner, nullptr);
+    FOLDER::close_file(inner);
+}
+
+TEST_F(FolderTree, FileSettingsAndPermissions)
+{
+    FOLDER_FILE_SETTINGS settings;
+    ASSERT_EQ(base_folder.set_file_permissions("f", 0640), 1);
+    ASSERT_EQ(base_folder.get_file_settings("f", settings), 1);
+    EXPECT_EQ(settings.mode, 0640);
+    EXPECT_EQ(settings.size, 4u);
+    EXPECT_EQ(settings.is_folder, 0);
+    EXPECT_EQ(settings.hidden, 0);
+    EXPECT_NE(std::string(settings.get_modtime_string()), "");
+    EXPECT_EQ(std::string(settings.get_modtime_string()).find('\n'), std::string::npos);
+    ASSERT_EQ(base_folder.get_file_settings("a", settings), 1);
+    EXPECT_NE(settings.is_folder, 0);
+    EXPECT_EQ(base_folder.get_file_settings("missing", settings), 0);
+
+    set_error_code(0, nullptr);
+    EXPECT_EQ(base_folder.set_file_permissions("missing", 0600), 0);
+    EXPECT_NE(current_error_code, 0);
+}
+
+TEST(FolderFileSettings, SizeTexts)
+{
+    struct Case
+    {
+        INT_U32 size;
+        const char* text;
+    } cases[] = {{0, "0.0 b"},          {1024, "1024.0 b"},        {1536, "1.5 k"},
+                 {1048576, "1024.0 k"}, {1048577, "1.0 M"},        {1073741825u, "1.0 G"}};
+    for (const Case& c : cases) {
+        FOLDER_FILE_SETTINGS settings;
+        settings.size = c.size;
+        EXPECT_STREQ(settings.get_size_string(), c.text) << c.size;
+    }
+}
+
+TEST_F(FolderTree, CopyFilesAndReplaceTargets)
+{
+    FOLDER c = at(base + "/c");
+    ASSERT_EQ(base_folder.copy("f", c), 1);
+    ASSERT_TRUE(velk_test::write_file(base + "/c/g", "old"));
+    ASSERT_EQ(base_folder.copy("f", c, "g"), 1);
+    std::string content;
+    ASSERT_TRUE(velk_test::read_file(base + "/c/f", content));
+    EXPECT_EQ(content, "file");
+    ASSERT_TRUE(velk_test::read_file(base + "/c/g", content));
+    EXPECT_EQ(content, "file");
+    // Onto itself: nothing lost.
+    EXPECT_EQ(base_folder.copy("f", base_folder), 1);
+    ASSERT_TRUE(velk_test::read_file(base + "/f", content));
+    EXPECT_EQ(content, "file");
+
+    set_error_code(0, nullptr);
+    EXPECT_EQ(base_folder.copy("missing", c), 0);
+    EXPECT_NE(current_error_code, 0);
+}
+
+TEST_F(FolderTree, CopyFolderTreesKeepLinksAsLinks)
+{
+    std::string outside = base + "/outside";
+    mkdir(outside.c_str(), 0700);
+    ASSERT_TRUE(velk_test::write_file(outside + "/secret", "s"));
+    ASSERT_TRUE(velk_test::write_file(base + "/a/b/leaf", "leaf"));
+    ASSERT_EQ(symlink(outside.c_str(), (base + "/a/out").c_str()), 0);
+    // A target entry of the same name is replaced.
+    mkdir((base + "/c/a").c_str(), 0700);
+    ASSERT_TRUE(velk_test::write_file(base + "/c/a/stale", "x"));
+
+    FOLDER c = at(base + "/c");
+    ASSERT_EQ(base_folder.copy("a", c), 1);
+    std::string content;
+    ASSERT_TRUE(velk_test::read_file(base + "/c/a/b/leaf", content));
+    EXPECT_EQ(content, "leaf");
+    struct stat st;
+    EXPECT_NE(stat((base + "/c/a/stale").c_str(), &st), 0);
+    ASSERT_EQ(lstat((base + "/c/a/out").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+    // A tree copied into itself would never end.
+    FOLDER inner = at(base + "/a/b");
+    EXPECT_EQ(base_folder.copy("a", inner), 0);
+    EXPECT_NE(stat((base + "/a/b/a").c_str(), &st), 0);
+}
+
+TEST_F(FolderTree, MoveFilesAndFolders)
+{
+    FOLDER c = at(base + "/c");
+    ASSERT_EQ(base_folder.move("f", c, "moved"), 1);
+    EXPECT_FALSE(base_folder.file_exists("f"));
+    EXPECT_TRUE(c.file_exists("moved"));
+    ASSERT_EQ(base_folder.move("a", c), 1);
+    EXPECT_TRUE(c.file_exists("a"));
+    FOLDER moved = c;
+    EXPECT_EQ(moved.move_down("a"), 1);
+    EXPECT_EQ(moved.move_down("b"), 1);
+    EXPECT_EQ(c.move("moved", c), 1);
+    EXPECT_EQ(base_folder.move("missing", c), 0);
+}
+
+TEST_F(FolderTree, RemovalNeverFollowsLinksOutOfTheTree)
+{
+    std::string outside = base + "/outside";
+    mkdir(outside.c_str(), 0700);
+    ASSERT_TRUE(velk_test::write_file(outside + "/keep", "k"));
+    ASSERT_EQ(symlink(outside.c_str(), (base + "/a/b/out").c_str()), 0);
+    ASSERT_EQ(symlink(outside.c_str(), (base + "/c/out").c_str()), 0);
+    ASSERT_EQ(symlink(outside.c_str(), (base + "/toplink").c_str()), 0);
+    struct stat st;
+
+    EXPECT_EQ(base_folder.remove_directory("a", 1), 1);
+    EXPECT_NE(lstat((base + "/a").c_str(), &st), 0);
+    EXPECT_EQ(stat((outside + "/keep").c_str(), &st), 0);
+
+    // A named link to a folder: the link goes, its target stays whole.
+    EXPECT_EQ(base_folder.remove_directory("toplink", 1), 1);
+    EXPECT_NE(lstat((base + "/toplink").c_str(), &st), 0);
+    EXPECT_EQ(stat((outside + "/keep").c_str(), &st), 0);
+
+    EXPECT_EQ(base_folder.remove_directory_contents("c"), 1);
+    EXPECT_EQ(stat((base + "/c").c_str(), &st), 0);
+    EXPECT_NE(lstat((base + "/c/out").c_str(), &st), 0);
+    EXPECT_EQ(stat((outside + "/keep").c_str(), &st), 0);
+}
+
+TEST_F(FolderTree, RemoveEntriesAndFolders)
+{
+    mkdir((base + "/ds").c_str(), 0700);
+    ASSERT_TRUE(velk_test::write_file(base + "/ds/.DS_Store", ""));
+    EXPECT_EQ(base_folder.remove_directory("ds", 0), 1);
+    EXPECT_EQ(base_folder.remove_directory("a", 0), 0); // not empty
+    EXPECT_TRUE(base_folder.file_exists("a"));
+    EXPECT_EQ(base_folder.remove_directory(nullptr, 1), 0);
+    EXPECT_EQ(base_folder.remove_directory("missing", 1), 0);
+    EXPECT_EQ(base_folder.remove("f"), 1);
+    set_error_code(0, nullptr);
+    EXPECT_EQ(base_folder.remove("f"), 0);
+    EXPECT_NE(current_error_code, 0);
+}
+
+TEST_F(FolderTree, WritesIntoAReadOnlyFolderFail)
+{
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+    std::string locked = base + "/locked";
+    mkdir(locked.c_str(), 0500);
+    FOLDER target = at(locked);
+    set_error_code(0, nullptr);
+    EXPECT_EQ(base_folder.copy("f", target), 0);
+    EXPECT_NE(current_error_code, 0);
+    EXPECT_EQ(target.open_file("new", "w"), nullptr);
+    EXPECT_EQ(target.move_down("sub", 1), 0);
+    chmod(locked.c_str(), 0700);
+}
+
+TEST_F(FolderTree, WritesBlockedByAnEntryFail)
+{
+    set_error_code(0, nullptr);
+    EXPECT_EQ(base_folder.open_file("a", "w"), nullptr); // a folder stands there
+    EXPECT_NE(current_error_code, 0);
+    FOLDER folder = base_folder;
+    EXPECT_EQ(folder.set("$HERE/f/sub", 1, &base_folder), 0); // a file stands there
+    EXPECT_EQ(path_of(folder), base);
+    EXPECT_EQ(base_folder.move_down("f", 1), 0);
+}
+
+TEST_F(FolderTree, UniqueNames)
+{
+    char name[32];
+    EXPECT_EQ(base_folder.get_unique_name(name, 12, ".tmp"), 0);
+    ASSERT_EQ(base_folder.get_unique_name(name, 13, ".tmp"), 1);
+    EXPECT_EQ(strlen(name), 12u);
+    EXPECT_STREQ(name + 8, ".tmp");
+    EXPECT_FALSE(base_folder.file_exists(name));
+    // A taken name is skipped.
+    ASSERT_TRUE(velk_test::write_file(base + "/" + name, ""));
+    char second[32];
+    ASSERT_EQ(base_folder.get_unique_name(second, 32, ".tmp"), 1);
+    EXPECT_STRNE(second, name);
 }
