@@ -64,7 +64,9 @@ void host_system_facts(HOST_SYSTEM_FACTS &facts) {
   struct utsname names;
   std::string machine;
   if (uname(&names) == 0) {
-    std::snprintf(facts.os_release, sizeof(facts.os_release), "%s", names.release);
+    // The release text is cut to what the record keeps.
+    std::strncpy(facts.os_release, names.release, sizeof(facts.os_release) - 1);
+    facts.os_release[sizeof(facts.os_release) - 1] = 0;
     machine = names.machine;
   }
 
