@@ -15,7 +15,6 @@ const char* const DAY_NAMES[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"
 const char* const MONTH_NAMES[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 const char BASE64_ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-constexpr INT_S32 PASSWORD_MAX_LENGTH = 256;
 
 INT_S32 base64_value(char c)
 {
@@ -300,4 +299,143 @@ INT_S32 decrypt(const INT_U8* data, INT_S32 count, INT_U8* output, INT_S32 outpu
         sum = INT_U8(sum + output[i]);
     }
     return plain;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame-rate statistics
+
+namespace {
+
+struct FRAME_RATE_STATE
+{
+    INT_S64 second = -1; // the wall-clock second being counted
+    INT_U32 frames = 0;
+    INT_U32 last_rate = 0;
+    bool have_minimum = false;
+    INT_U32 minimum = 0;
+    INT_U32 maximum = 0;
+    INT_U64 total = 0;
+    INT_U32 seconds = 0;
+    INT_U32 average = 0;
+    INT_U32 formatted_rate = 0;
+    char text[128] = "";
+};
+
+FRAME_RATE_STATE frame_rate;
+
+void count_frame()
+{
+    FRAME_RATE_STATE& s = frame_rate;
+    ++s.frames;
+    INT_S64 now = INT_S64(time(nullptr));
+    if (now != s.second)
+    {
+        s.second = now;
+        s.last_rate = s.frames;
+        s.frames = 0;
+        s.total += s.last_rate;
+        ++s.seconds;
+        if (!s.have_minimum || s.last_rate < s.minimum)
+            s.minimum = s.last_rate;
+        s.have_minimum = true;
+        if (s.last_rate > s.maximum)
+            s.maximum = s.last_rate;
+        s.average = INT_U32(s.total / s.seconds);
+    }
+    // A stall (start-up, a modal wait) would drag the figures for good: start again.
+    if (s.have_minimum && s.minimum < s.average / 2)
+    {
+        s.have_minimum = false;
+        s.minimum = s.maximum = 0;
+        s.total = 0;
+        s.seconds = 0;
+        s.average = 0;
+    }
+}
+
+bool format_frame_rate(const char* label)
+{
+    FRAME_RATE_STATE& s = frame_rate;
+    if (s.last_rate == s.formatted_rate)
+        return false;
+    s.formatted_rate = s.last_rate;
+    snprintf(s.text, sizeof(s.text), "%s: %dhz (Min %dhz, Max %dhz, Avg %dhz)", label ? label : "Frame Rate",
+             INT_S32(s.last_rate), INT_S32(s.have_minimum ? s.minimum : 0), INT_S32(s.maximum), INT_S32(s.average));
+    return true;
+}
+
+} // namespace
+
+INT_U32 get_frame_rate(INT_U32* minimum, INT_U32* maximum, INT_U32* average)
+{
+    count_frame();
+    if (minimum)
+        *minimum = frame_rate.have_minimum ? frame_rate.minimum : 0;
+    if (maximum)
+        *maximum = frame_rate.maximum;
+    if (average)
+        *average = frame_rate.average;
+    return frame_rate.last_rate;
+}
+
+char* get_frame_rate_string(const char* label)
+{
+    count_frame();
+    format_frame_rate(label);
+    return frame_rate.text;
+}
+
+bool get_frame_rate_string(char*& text, const char* label)
+{
+    count_frame();
+    bool fresh = format_frame_rate(label);
+    text = frame_rate.text;
+    return fresh;
+}
+
+// ---------------------------------------------------------------------------------------------
+// GUIDs and elapsed time
+
+VELK_STRING get_guid_string()
+{
+    INT_S32 a = get_random_number(0x10000);
+    INT_S32 b = get_random_number(0x7FFFFFFF);
+    INT_S32 c = get_random_number(0x4000);
+    INT_S32 d = get_random_number(0x1000);
+    INT_S32 e = get_random_number(0x10000);
+    INT_S32 f = get_random_number(0x7FFFFFFF);
+    char text[48];
+    snprintf(text, sizeof(text), "%08x-%04x-4%03x-%04x-%08x%04x", unsigned(f), unsigned(e), unsigned(d),
+             unsigned(c | 0x8000), unsigned(b), unsigned(a));
+    return VELK_STRING(text);
+}
+
+VELK_STRING get_time_passed_string(INT_U32 seconds)
+{
+    static const struct
+    {
+        INT_U32 length;
+        const char* word;
+    } units[] = {{31536000u, " years"}, {604800u, " weeks"}, {86400u, " days"}, {3600u, " hours"}, {60u, " mins"}};
+    VELK_STRING& text = VELK_STRING::ret_tmp;
+    text = "";
+    for (const auto& unit : units)
+    {
+        if (seconds > unit.length)
+        {
+            if (!text.is_empty())
+                text += " ";
+            text += INT_S32(seconds / unit.length);
+            text += unit.word;
+            seconds %= unit.length;
+        }
+    }
+    if (seconds > 0)
+    {
+        if (!text.is_empty())
+            text += " ";
+        text += INT_S32(seconds);
+        text += " secs";
+    }
+    return VELK_STRING(text.text);
 }
