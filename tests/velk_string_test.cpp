@@ -362,3 +362,16 @@ TEST(CharArrays, ComparisonsAndNumbers)
 }
 
 } // namespace
+
+namespace {
+
+TEST(VelkString, ClipboardRoundTrip)
+{
+    VELK_STRING out("clip \xE9 board");
+    out.copy_into_clipboard();
+    VELK_STRING in("old");
+    in.copy_from_clipboard();
+    EXPECT_STREQ(in.text, "clip \xE9 board");
+}
+
+} // namespace
