@@ -77,6 +77,11 @@ INT_U8 open_window(OPEN_WINDOW_SETTINGS &s, INT_S16 id) {
   std::string title_utf8 = host_text_to_utf8(title);
   if (!host_window_open(title_utf8.c_str(), left, top, w, h, s.borderless, s.fullscreen))
     display_error(ERROR_MAIN_WINDOW_INVALID);
+  if (&velk_app_settings && velk_app_settings.linux_icon && velk_app_settings.linux_icon->pixels) {
+    const IMAGE *icon = velk_app_settings.linux_icon;
+    host_window_set_icon(reinterpret_cast<const INT_U32 *>(icon->pixels), icon->width,
+                         icon->height, icon->pitch);
+  }
   process_os_events();
 
   if (s.fullscreen) {

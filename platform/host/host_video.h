@@ -26,6 +26,9 @@ void host_window_close();
 bool host_window_is_open();
 void host_window_set_title(const char *title_utf8);
 void host_window_raise();
+// The window's icon from 32-bit B, G, R, A pixels (pitch in pixels).
+void host_window_set_icon(const INT_U32 *pixels, INT_S32 width, INT_S32 height,
+                          INT_S32 pitch_pixels);
 // The SDL window, for the event pump (null while closed).
 SDL_Window *host_get_sdl_window();
 // The window's content size in pixels.

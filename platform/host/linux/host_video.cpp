@@ -81,6 +81,16 @@ void host_window_raise() {
   if (window) SDL_RaiseWindow(window);
 }
 
+void host_window_set_icon(const INT_U32 *pixels, INT_S32 width, INT_S32 height,
+                          INT_S32 pitch_pixels) {
+  if (!window || !pixels || width <= 0 || height <= 0) return;
+  SDL_Surface *icon = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<INT_U32 *>(pixels), width, height, 32, pitch_pixels * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
 SDL_Window *host_get_sdl_window() { return window; }
 
 void host_window_get_size(INT_S32 &width, INT_S32 &height) {
