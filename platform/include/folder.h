@@ -16,7 +16,7 @@ class FOLDER;
 // shared type lives here.
 #ifndef VELK_FILE_MODE_DEFINED
 #define VELK_FILE_MODE_DEFINED
-enum FILE_MODE
+enum FILE_MODE : INT_S32
 {
     FILE_MODE_READ = 0,       // read
     FILE_MODE_WRITE = 1,      // create or truncate, write
@@ -25,7 +25,7 @@ enum FILE_MODE
 #endif
 
 // The host folder kinds behind the system roots.
-enum SYSTEM_PATH_TYPES
+enum SYSTEM_PATH_TYPES : INT_S32
 {
     SYSTEM_PATH_APP = 0,       // "$APP", "$BASE"
     SYSTEM_PATH_USERAPP = 1,   // "$USERAPP"
@@ -39,7 +39,7 @@ enum SYSTEM_PATH_TYPES
 };
 
 // Name filters of listings; any other value filters as FOLDER_FILTER_ENDS_WITH.
-enum FOLDER_FILTER_TYPE
+enum FOLDER_FILTER_TYPE : INT_S32
 {
     FOLDER_FILTER_ENDS_WITH = 0,
     FOLDER_FILTER_ENDS_WITH_NOCASE = 1,
