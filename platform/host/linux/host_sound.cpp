@@ -76,24 +76,29 @@ INT_U8 host_sound_load(HOST_SOUND_RECORD &record, const void *data, size_t size)
   if (!SDL_LoadWAV_RW(rw, 1, &spec, &wave, &wave_len)) return 0;
 
   INT_U8 ok = 0;
-  SDL_AudioStream *stream =
-      SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_S16SYS, output_channels, output_rate);
-  if (stream && SDL_AudioStreamPut(stream, wave, static_cast<int>(wave_len)) == 0 &&
-      SDL_AudioStreamFlush(stream) == 0) {
-    int available = SDL_AudioStreamAvailable(stream);
-    size_t bytes = static_cast<size_t>(available) / bytes_per_frame * bytes_per_frame;
-    if (available > 0 && bytes <= max_converted_bytes) {
-      INT_U8 *samples = static_cast<INT_U8 *>(std::malloc(bytes));
-      if (samples && SDL_AudioStreamGet(stream, samples, static_cast<int>(bytes)) == static_cast<int>(bytes)) {
-        record.samples = samples;
-        record.length = static_cast<INT_U32>(bytes);
-        ok = 1;
-      } else {
-        std::free(samples);
+  SDL_AudioCVT cvt;
+  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, output_channels,
+                        output_rate) >= 0) {
+    size_t work_bytes = static_cast<size_t>(wave_len) * static_cast<size_t>(cvt.len_mult > 0 ? cvt.len_mult : 1);
+    // Whole sample frames only: a cut last frame would upset the conversion.
+    size_t frame_bytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * (spec.channels ? spec.channels : 1);
+    Uint32 usable = frame_bytes ? static_cast<Uint32>(wave_len / frame_bytes * frame_bytes) : 0;
+    if (usable > 0 && work_bytes <= max_converted_bytes) {
+      INT_U8 *samples = static_cast<INT_U8 *>(std::malloc(work_bytes));
+      if (samples) {
+        std::memcpy(samples, wave, usable);
+        cvt.buf = samples;
+        cvt.len = static_cast<int>(usable);
+        if (SDL_ConvertAudio(&cvt) == 0 && cvt.len_cvt >= static_cast<int>(bytes_per_frame)) {
+          record.samples = samples;
+          record.length = static_cast<INT_U32>(cvt.len_cvt) / bytes_per_frame * bytes_per_frame;
+          ok = 1;
+        } else {
+          std::free(samples);
+        }
       }
     }
   }
-  if (stream) SDL_FreeAudioStream(stream);
   SDL_FreeWAV(wave);
   return ok;
 }
@@ -123,7 +128,12 @@ static void mix_record(HOST_SOUND_RECORD &r, std::vector<INT_S32> &mix) {
     out += n;
     r.position += static_cast<INT_U32>(n * bytes_per_frame);
   }
-  if (r.position >= r.length && !r.loop) r.playing = 0;
+  if (r.position >= r.length) {
+    if (r.loop)
+      r.position = 0;
+    else
+      r.playing = 0;
+  }
 }
 
 void host_sound_service() {
