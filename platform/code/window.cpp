@@ -38,7 +38,8 @@ INT_U8 open_window(OPEN_WINDOW_SETTINGS &s, INT_S16 id) {
   if (host_window_is_open()) close_window(0);
 
   refresh_desktop_size();
-  if (display_width <= 0 || display_height <= 0) return 0;  // no display at all
+  // Without a display no window can be made at all.
+  if (display_width <= 0 || display_height <= 0) display_error(ERROR_MAIN_WINDOW_INVALID);
   INT_S32 dw = display_width, dh = display_height;
   INT_S32 w = s.width == -1 ? dw : s.width;
   INT_S32 h = s.height == -1 ? dh : s.height;
