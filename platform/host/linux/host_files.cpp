@@ -398,6 +398,11 @@ bool host_copy_tree(const char* from, const char* to)
     struct stat st;
     if (stat(from, &st) != 0) return false;
     if (!S_ISDIR(st.st_mode)) return host_copy_file(from, to);
+    struct stat existing;
+    if (lstat(to, &existing) == 0) {
+        errno = EEXIST; // never merged into, and never removed on failure
+        return false;
+    }
 
     std::string source_real, target_parent, target_name, target_parent_real;
     if (!host_real_path(from, source_real) || !split_path(to, target_parent, target_name) ||
