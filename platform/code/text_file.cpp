@@ -148,7 +148,10 @@ bool TEXT_FILE::_read_file(char* out, INT_U8 one_line, INT_S16 buffer_size)
             need = in_run ? 6 : 7;    // (open the run,) ",XXXX", room to close it
         if (used + need > room)
         {
-            held = c; // the rest of the line goes to the next call
+            // The rest of the line goes to the next call; a character that could never fit
+            // the buffer (a wide one in fewer than 8 bytes) is dropped so that reading goes on.
+            if (used == 0) continue;
+            held = c;
             break;
         }
         if (c < 0x100)
