@@ -119,21 +119,32 @@ bool copy_fd_to_path(int source, const char* to, mode_t mode)
     return ok;
 }
 
+// Opens the folder `name` of an open folder without following a link, and reads its names
+// (listed tells whether that worked). Returns a descriptor of it for the work on its entries,
+// or -1.
+int open_subfolder(int parent_fd, const char* name, int depth, std::vector<std::string>& names,
+                   bool& listed)
+{
+    if (depth >= MAX_TREE_DEPTH) {
+        errno = ELOOP;
+        return -1;
+    }
+    int fd = openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return -1;
+    // read_names closes the descriptor it reads through: keep a second one.
+    int work_fd = dup(fd);
+    listed = read_names(fd, names);
+    return work_fd;
+}
+
 bool remove_tree_at(int parent_fd, const char* name, int depth)
 {
     struct stat st;
     if (fstatat(parent_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
     if (!S_ISDIR(st.st_mode)) return unlinkat(parent_fd, name, 0) == 0;
-    if (depth >= MAX_TREE_DEPTH) {
-        errno = ELOOP;
-        return false;
-    }
-    int fd = openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    // A second descriptor for the removals, since read_names closes its own.
-    int work_fd = dup(fd);
     std::vector<std::string> names;
-    bool ok = read_names(fd, names);
+    bool ok = false;
+    int work_fd = open_subfolder(parent_fd, name, depth, names, ok);
     if (work_fd < 0) return false;
     for (const std::string& child : names) {
         if (!remove_tree_at(work_fd, child.c_str(), depth + 1)) ok = false;
@@ -163,15 +174,9 @@ bool copy_tree_at(int source_parent, const char* name, const std::string& to, in
         return ok;
     }
     if (!S_ISDIR(st.st_mode)) return true; // devices, pipes and sockets are not copied
-    if (depth >= MAX_TREE_DEPTH) {
-        errno = ELOOP;
-        return false;
-    }
-    int fd = openat(source_parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    int work_fd = dup(fd);
     std::vector<std::string> names;
-    bool ok = read_names(fd, names);
+    bool ok = false;
+    int work_fd = open_subfolder(source_parent, name, depth, names, ok);
     if (work_fd < 0) return false;
     if (ok && mkdir(to.c_str(), 0700) != 0) ok = false;
     if (ok) {
