@@ -148,6 +148,37 @@ TEST(FolderRoots, TempIsPrivatePerRunAndRemovable)
     EXPECT_NE(path_of(fresh), path);
 }
 
+TEST(FolderRoots, DataRootsBesideTheProgram)
+{
+    FOLDER app;
+    FOLDER data = app;
+    if (!data.move_down("data") || !FOLDER(data).move_down("fonts"))
+        GTEST_SKIP() << "no data/fonts folder beside the test program";
+    FOLDER fonts = data;
+    ASSERT_EQ(fonts.move_down("fonts"), 1);
+    EXPECT_TRUE(FOLDER("$APPDATA") == data);
+    EXPECT_TRUE(FOLDER("$INSTDATA") == data);
+    EXPECT_TRUE(FOLDER("$FONTDATA") == fonts);
+    char text[FOLDER::LOCATION_SIZE];
+    fonts.get(text);
+    EXPECT_STREQ(text, "$FONTDATA");
+    // With local_only the per-user roots stay inside the program's own folder.
+    FOLDER prefs;
+    EXPECT_EQ(prefs.set("$USERPREFS", 0, nullptr, 0, 0, 1), 1);
+    EXPECT_TRUE(prefs == data);
+}
+
+TEST(FolderRoots, AlternativeIconPath)
+{
+    FOLDER icons("$USERDATA", 1);
+    FOLDER::set_alt_icon_path(icons);
+    EXPECT_TRUE(FOLDER("$ICONDATA") == icons);
+    FOLDER out("$ROOT0");
+    FOLDER::get_alt_icon_path(out);
+    EXPECT_TRUE(out == icons);
+    FOLDER::clear_alt_icon_path();
+}
+
 TEST(FolderRoots, VolumeRoots)
 {
     ASSERT_GE(FOLDER::get_drive_count(), 1);
