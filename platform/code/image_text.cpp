@@ -57,8 +57,7 @@ static inline INT_U32 lighten(INT_U32 pixel, FLOAT_64 amount) {
   return (pixel & 0xFF000000u) | (colour.colour & 0xFFFFFFu);
 }
 
-// Draws one glyph pixel of coverage c at (px, py), which lies in the active area.
-// fade multiplies the alpha, divided by fade_div (the reflection).
+// How glyph coverage becomes pixels in one pass of a line.
 struct GLYPH_PEN {
   COLOUR fg;
   INT_U32 text_alpha;
@@ -66,22 +65,31 @@ struct GLYPH_PEN {
   FLOAT_64 lightness;
 };
 
-static inline void plot_coverage(IMAGE &image, INT_S32 px, INT_S32 py, INT_U32 c, const GLYPH_PEN &pen,
-                                 INT_S32 fade, INT_S32 fade_div) {
-  INT_U32 &pixel = image.pixels[(py - image.y_origin) * image.pitch + (px - image.x_origin)].colour;
+// Draws n coverage values into the row py from column x on; every pixel lies
+// in the active area. A reflected row fades: its alpha (or lightness) is
+// multiplied by fade and divided by fade_div and by 3.
+static void draw_coverage_row(IMAGE &image, INT_S32 x, INT_S32 py, const INT_U8 *coverage, INT_S32 n,
+                              const GLYPH_PEN &pen, INT_S32 fade, INT_S32 fade_div) {
+  INT_U32 *dst = &image.pixels[(py - image.y_origin) * image.pitch + (x - image.x_origin)].colour;
   if (pen.lightness != 0) {
-    FLOAT_64 amount = c == pen.max_coverage ? pen.lightness : c * pen.lightness / pen.max_coverage;
-    if (fade_div) amount = amount * fade / fade_div / 3;
-    pixel = lighten(pixel, amount);
+    for (INT_S32 i = 0; i < n; i++) {
+      const INT_U32 c = coverage[i];
+      FLOAT_64 amount = c == pen.max_coverage ? pen.lightness : c * pen.lightness / pen.max_coverage;
+      if (fade_div) amount = amount * fade / fade_div / 3;
+      dst[i] = lighten(dst[i], amount);
+    }
     return;
   }
-  INT_U32 v = pen.text_alpha == pen.max_coverage ? c : c * pen.text_alpha / pen.max_coverage;
-  if (fade_div) v = (INT_U32)((INT_S32)v * fade / fade_div / 3);
-  if (v == 0) return;
-  if (v < COLOUR::alpha_solid_threshold)
-    pixel = image_blend::mix(pen.fg.colour, pixel, v);
-  else
-    pixel = pen.fg.colour;
+  const INT_U32 threshold = COLOUR::alpha_solid_threshold, fg = pen.fg.colour;
+  const bool plain = pen.text_alpha == pen.max_coverage;
+  for (INT_S32 i = 0; i < n; i++) {
+    const INT_U32 c = coverage[i];
+    if (c == 0) continue;
+    INT_U32 v = plain ? c : c * pen.text_alpha / pen.max_coverage;
+    if (fade_div) v = (INT_U32)((INT_S32)v * fade / fade_div / 3);
+    if (v == 0) continue;
+    dst[i] = v < threshold ? image_blend::mix(fg, dst[i], v) : fg;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -163,8 +171,7 @@ void IMAGE::render_string(INT_S16 x, INT_S16 y, COLOUR fg, COLOUR bg, COLOUR lin
         const INT_S32 py = top + r;
         if (py < active_y1 || py > active_y2) continue;
         const INT_U8 *coverage = glyph->bitmap + r * glyph->pitch;
-        for (INT_S32 c = c1; c <= c2; c++)
-          if (coverage[c] || lightness != 0) plot_coverage(*this, left + c, py, coverage[c], pen, 0, 0);
+        draw_coverage_row(*this, left + c1, py, coverage + c1, c2 - c1 + 1, pen, 0, 0);
       }
 
       if (reflect != -1) {
@@ -180,9 +187,7 @@ void IMAGE::render_string(INT_S16 x, INT_S16 y, COLOUR fg, COLOUR bg, COLOUR lin
           const INT_S32 py = top + l + gap;
           if (py < active_y1 || py > active_y2) continue;
           const INT_U8 *coverage = glyph->bitmap + (2 * rows - 1 - l) * glyph->pitch;
-          for (INT_S32 c = c1; c <= c2; c++)
-            if (coverage[c] || lightness != 0)
-              plot_coverage(*this, left + c, py, coverage[c], pen, 2 * rows - l, rows);
+          draw_coverage_row(*this, left + c1, py, coverage + c1, c2 - c1 + 1, pen, 2 * rows - l, rows);
         }
       }
     }
