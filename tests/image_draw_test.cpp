@@ -75,6 +75,36 @@ TEST(ImageFill, FillClipsMarksAndBlends)
     d.expect_dirty(-1, -1, -1, -1);
 }
 
+TEST(ImageFill, BlendedFillMatchesTheRuleOverVariedPixels)
+{
+    for (INT_U32 colour : {0x80FFFFFFu, 0x01123456u, 0xF9ABCDEFu, 0xFA00FF00u, 0x00FFFFFFu})
+    {
+        CANVAS c(11, 3);
+        for (int i = 0; i < 11 * 3; i++)
+            c.image.pixels[(i / 11) * c.image.pitch + i % 11] = 0x9E3779B9u * (INT_U32)(i + 1);
+        std::vector<INT_U32> before;
+        for (int i = 0; i < 11 * 3; i++)
+            before.push_back(c.at(i % 11, i / 11));
+        c.image.fill_rect(0, 0, 10, 2, colour, 1);
+        const INT_U32 a = colour >> 24;
+        for (int i = 0; i < 11 * 3; i++)
+        {
+            const INT_U32 d = before[(size_t)i];
+            INT_U32 expected = d;
+            if (a >= 250)
+                expected = colour;
+            else if (a > 0)
+            {
+                expected = d & 0xFF000000u;
+                for (int shift = 0; shift <= 16; shift += 8)
+                    expected |= ((((colour >> shift) & 0xFF) * a + ((d >> shift) & 0xFF) * (255 - a)) >> 8)
+                                << shift;
+            }
+            ASSERT_EQ(expected, c.at(i % 11, i / 11)) << std::hex << colour << " pixel " << i;
+        }
+    }
+}
+
 TEST(ImageFill, ClearActiveAreaOrWholeImage)
 {
     CANVAS c;

@@ -329,6 +329,12 @@ void IMAGE::copy(const IMAGE* src, INT_S16 sx_in, INT_S16 sy_in, INT_S16 dx_in, 
         source_pitch = w;
     }
     COLOUR* d = pixels + (ptrdiff_t)(dy - y_origin) * pitch + (dx - x_origin);
+    if (type == IMAGE_COPY_SOLID && w == pitch && w == source_pitch)
+    {
+        // Whole rows of two images with the same pitch are one block.
+        memmove(static_cast<void*>(d), s, (size_t)w * h * sizeof(COLOUR));
+        return;
+    }
     const INT_U32 threshold = COLOUR::alpha_solid_threshold;
     for (int j = 0; j < h; j++, s += source_pitch, d += pitch)
         copy_row(d, s, w, type, threshold);

@@ -107,13 +107,23 @@ inline void blend_fill_row(COLOUR* dst, INT_U32 colour, int n, INT_U32 threshold
     }
     int i = 0;
 #if defined(__SSE2__)
-    const __m128i threshold_less_1 = _mm_set1_epi32((int)threshold - 1);
-    const __m128i sv = _mm_set1_epi32((int)colour);
-    const __m128i alpha = _mm_set1_epi32((int)a);
+    // One colour and one alpha: s * a is the same for every pixel, so each channel needs one
+    // multiplication, d * (255 - a), before the shift.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i source = _mm_unpacklo_epi8(_mm_set1_epi32((int)colour), zero);
+    const __m128i scaled = _mm_mullo_epi16(source, _mm_set1_epi16((short)a));
+    const __m128i inverse = _mm_set1_epi16((short)(255 - a));
+    const __m128i alpha_mask = _mm_set1_epi32((int)0xFF000000u);
     for (; i + 4 <= n; i += 4)
     {
         const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), blend4(sv, dv, alpha, threshold_less_1));
+        const __m128i lo = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), inverse), scaled), 8);
+        const __m128i hi = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), inverse), scaled), 8);
+        const __m128i mixed = _mm_or_si128(_mm_andnot_si128(alpha_mask, _mm_packus_epi16(lo, hi)),
+                                           _mm_and_si128(alpha_mask, dv));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), mixed);
     }
 #endif
     for (; i < n; i++)
