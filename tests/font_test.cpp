@@ -124,6 +124,17 @@ TEST_F(FontTest, GlyphsAreCachedPerCodeAndSize) {
   EXPECT_EQ(get_font_glyph(0, 'A', 21, 21), nullptr);
 }
 
+TEST_F(FontTest, GlyphCacheIsBoundedPerFont) {
+  ASSERT_NE(get_font_glyph(10, 'A', 15, 15), nullptr);
+  for (INT_U32 code = 0x100; code < 0x1300; code++) ASSERT_NE(get_font_glyph(10, code, 8, 8), nullptr);
+  // The cache started over on the way, so 'A' is rendered again.
+  const INT_U32 before = get_font_render_count();
+  const IMAGE_FONT_GLYPH *glyph = get_font_glyph(10, 'A', 15, 15);
+  ASSERT_NE(glyph, nullptr);
+  EXPECT_EQ(glyph->x_sz, 15);
+  EXPECT_EQ(get_font_render_count(), before + 1);
+}
+
 TEST_F(FontTest, RenderGlyphRecordFollowsTheRequestedSize) {
   IMAGE_FONT_GLYPH glyph;
   memset(&glyph, 0, sizeof glyph);

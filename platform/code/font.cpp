@@ -174,7 +174,7 @@ const IMAGE_FONT_GLYPH *get_font_glyph(INT_S8 font, INT_U32 code, INT_S16 pixel_
     if (!slot.glyphs) display_error(ERROR_FONT_MEMORY);
   }
   IMAGE_FONT_CACHE &cache = *slot.glyphs;
-  const bool quick_size = cache.quick_x_sz == pixel_width && cache.quick_y_sz == pixel_height;
+  bool quick_size = cache.quick_x_sz == pixel_width && cache.quick_y_sz == pixel_height;
   if (quick_size && code < 256 && cache.quick[code]) return cache.quick[code];
 
   const INT_U64 key = ((INT_U64)code << 32) | ((INT_U64)(INT_U16)pixel_width << 16) |
@@ -184,7 +184,10 @@ const IMAGE_FONT_GLYPH *get_font_glyph(INT_S8 font, INT_U32 code, INT_S16 pixel_
   if (found != cache.glyphs.end()) {
     glyph = &found->second;
   } else {
-    if (cache.glyphs.size() >= max_cached_glyphs) clear_cache(cache);
+    if (cache.glyphs.size() >= max_cached_glyphs) {
+      clear_cache(cache);
+      quick_size = false;
+    }
     try {
       glyph = &cache.glyphs[key];
     } catch (const std::bad_alloc &) {
