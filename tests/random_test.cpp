@@ -58,6 +58,17 @@ TEST(Random, SecondDrawFromPositionZeroReseedsFromWord397)
     EXPECT_EQ(session.get_random_index(), (word397 & ~0x3FFu) | 622u);
 }
 
+TEST(Random, IndexOfAUsedUpBlockStillReplays)
+{
+    RANDOM_SESSION a, b;
+    a.set_random_index(0x9000);
+    a.get_random_number(0, 10); // position 0 delivered: the block is used up
+    ASSERT_LT(a.index, 0);
+    b.set_random_index(a.get_random_index());
+    for (int i = 0; i < 700; ++i)
+        ASSERT_EQ(a.get_random_number(0, 1 << 30), b.get_random_number(0, 1 << 30)) << i;
+}
+
 TEST(Random, EmptyRangesReturnTheLowBoundWithoutDrawing)
 {
     RANDOM_SESSION session;

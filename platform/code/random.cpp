@@ -44,7 +44,14 @@ void RANDOM_SESSION::set_random_index(INT_U32 random_index)
     }
 }
 
-INT_U32 RANDOM_SESSION::get_random_index() const { return seed | INT_U32(index < 0 ? 0 : index); }
+INT_U32 RANDOM_SESSION::get_random_index() const
+{
+    // A used-up block continues with the block its next draw would seed; naming that block keeps
+    // the index an exact replay point (OR-ing the -1 position in would give 0xFFFFFFFF).
+    if (index < 0)
+        return (mt[MIDDLE_DISTANCE] & ~POSITION_BITS) | INT_U32(BLOCK_WORDS - 1);
+    return seed | INT_U32(index);
+}
 
 INT_U32 RANDOM_SESSION::draw()
 {
