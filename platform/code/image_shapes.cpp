@@ -176,8 +176,8 @@ void IMAGE::plot_rounded_rect(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, IN
     r = rx < ry ? rx : ry;
   }
   if (r < 1) return;
-  if (type < PLOT_ROUNDED_RECT_SOLID || type > PLOT_ROUNDED_RECT_SHADED) return;
   mark_dirty_area(x1, y1, x2, y2);
+  if (type < PLOT_ROUNDED_RECT_SOLID || type > PLOT_ROUNDED_RECT_SHADED) return;
 
   const INT_S32 fx1 = x1 > active_x1 ? x1 : active_x1, fx2 = x2 < active_x2 ? x2 : active_x2;
   const INT_S32 fy1 = y1 > active_y1 ? y1 : active_y1, fy2 = y2 < active_y2 ? y2 : active_y2;
