@@ -12,7 +12,9 @@
 #include "host_input.h"
 #include "host_system.h"
 #include "input.h"
+#include "image.h"
 #include "velk_main.h"
+#include "window.h"
 
 namespace {
 
@@ -471,6 +473,35 @@ TEST(Joystick, NoneOnThisHost) {
   EXPECT_EQ(joystick.read_joystick(), 0);
   EXPECT_FALSE(joystick.get_info(info));
   EXPECT_EQ(info.axes, 7);
+}
+
+}  // namespace
+
+namespace {
+
+// With a window open (dummy video), exposure and focus events redraw it and the
+// pointer can be moved.
+TEST(InputWindow, ExposureFocusAndPointerWithAWindow) {
+  if (!open_window("Input", 64, 48, 0, 0)) GTEST_SKIP() << "no window";
+  events_max_delay_ms = 0;
+  IMAGE *back_buffer = get_back_buffer(0);
+  ASSERT_NE(back_buffer, nullptr);
+  SDL_Event e;
+  SDL_zero(e);
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_EXPOSED;
+  SDL_PushEvent(&e);
+  e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  SDL_PushEvent(&e);
+  process_os_events();
+  EXPECT_TRUE(host_input_window_active());
+  // The whole back buffer was shown again: nothing is left dirty.
+  EXPECT_EQ(back_buffer->dirty_x1, -1);
+  EXPECT_TRUE(MOUSE::set_mouse_cursor(5, 0));
+  MOUSE::set_position(10, 11);
+  process_os_events();
+  close_window(0);
+  events_max_delay_ms = 50;
 }
 
 }  // namespace

@@ -112,7 +112,12 @@ INT_U16 host_input_modifiers() {
   return bits;
 }
 
-INT_U8 host_input_window_active() { return window_active; }
+INT_U8 host_input_window_active() {
+  if (window_active) return 1;
+  // A window that had the focus before the pump saw any focus event.
+  SDL_Window *window = host_get_sdl_window();
+  return window && SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetKeyboardFocus() == window;
+}
 
 void host_input_set_window_active(INT_U8 active) { window_active = active ? 1 : 0; }
 
