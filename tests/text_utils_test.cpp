@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "host_system.h"
+#include "input.h"
 #include "random.h"
 #include "text_utils.h"
 #include "velk_string.h"
@@ -173,15 +175,58 @@ TEST(TextUtils, Passwords)
     EXPECT_EQ(strlen(longest), 256u);
 }
 
-TEST(TextUtils, FrameRateTextStartsWithTheFirstCountedSecond)
+TEST(TextUtils, FrameRateStatisticsFollowTheClock)
 {
-    // The first frame of the process opens a counted second.
+    host_use_fake_clock(1);
+    host_set_fake_clock(5000000000ull);
+    // The first frame opens a counted second of one frame.
     char* text = nullptr;
     EXPECT_TRUE(get_frame_rate_string(text, nullptr));
     EXPECT_STREQ(text, "Frame Rate: 1hz (Min 1hz, Max 1hz, Avg 1hz)");
-    INT_U32 minimum = 9, maximum = 9, average = 9;
-    EXPECT_EQ(get_frame_rate(&minimum, &maximum, &average), 1u);
-    EXPECT_EQ(maximum, 1u);
+    EXPECT_FALSE(get_frame_rate_string(text, nullptr)); // same second: text kept
+
+    // Each second of the clock gets a fixed number of frames; a second's rate is reported by the
+    // first frame of the next one.
+    const INT_U64 base = 6000000000ull;
+    INT_U32 minimum = 0, maximum = 0, average = 0;
+    auto run_second = [&](int k, int frames) {
+        host_set_fake_clock(base + INT_U64(k) * 1000u);
+        INT_U32 first_rate = get_frame_rate(&minimum, &maximum, &average);
+        for (int i = 1; i < frames; ++i)
+            get_frame_rate(nullptr, nullptr, nullptr);
+        return first_rate;
+    };
+    run_second(0, 30);
+    run_second(1, 30); // the slow first seconds make the figures restart here
+    run_second(2, 30);
+    run_second(3, 30);
+    EXPECT_EQ(run_second(4, 20), 30u);
+    EXPECT_EQ(minimum, 30u);
+    EXPECT_EQ(maximum, 30u);
+    EXPECT_EQ(average, 30u);
+    EXPECT_EQ(run_second(5, 1), 20u);
+    EXPECT_EQ(minimum, 20u);
+    EXPECT_EQ(maximum, 30u);
+    EXPECT_EQ(average, 27u);
+    EXPECT_TRUE(get_frame_rate_string(text, "Speed"));
+    EXPECT_STREQ(text, "Speed: 20hz (Min 20hz, Max 30hz, Avg 27hz)");
+
+    // A stall far below half the average restarts the statistics.
+    EXPECT_EQ(run_second(6, 1), 2u);
+    EXPECT_EQ(minimum, 0u);
+    EXPECT_EQ(maximum, 0u);
+    EXPECT_EQ(average, 0u);
+    host_use_fake_clock(0);
+}
+
+TEST(TextUtils, LastInputIsTheLaterOfKeyboardAndMouse)
+{
+    last_keyboard_event = 1000;
+    MOUSE::last_event_time = 1500;
+    EXPECT_EQ(get_last_keyboard_event(), 1000);
+    EXPECT_EQ(get_last_input_event(), 1500);
+    last_keyboard_event = 2000;
+    EXPECT_EQ(get_last_input_event(), 2000);
 }
 
 TEST(TextUtils, CreditsNameTheMakerOnlyWhenAsked)

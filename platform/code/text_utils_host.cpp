@@ -1,5 +1,5 @@
-// The text helpers that reach the application or the host: credits, input times and passwords
-// (which may go to the clipboard).
+// The text helpers that reach the application or the host: credits, frame-rate statistics on the
+// millisecond clock, input times and passwords (which may go to the clipboard).
 #include "text_utils.h"
 
 #include <cstdio>
@@ -81,4 +81,97 @@ char* generate_random_password(INT_S16 least_length, INT_S16 greatest_length, IN
     if (flags & PASSWORD_TO_CLIPBOARD)
         set_clipboard_text(out);
     return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame-rate statistics
+
+namespace {
+
+struct FRAME_RATE_STATE
+{
+    INT_S64 second = -1; // the wall-clock second being counted
+    INT_U32 frames = 0;
+    INT_U32 last_rate = 0;
+    bool have_minimum = false;
+    INT_U32 minimum = 0;
+    INT_U32 maximum = 0;
+    INT_U64 total = 0;
+    INT_U32 seconds = 0;
+    INT_U32 average = 0;
+    INT_U32 formatted_rate = 0;
+    char text[128] = "";
+};
+
+FRAME_RATE_STATE frame_rate;
+
+void count_frame()
+{
+    FRAME_RATE_STATE& s = frame_rate;
+    ++s.frames;
+    // Whole seconds of the millisecond clock: the frame loop's own time base.
+    INT_S64 now = INT_S64(get_ms_count() / 1000u);
+    if (now != s.second)
+    {
+        s.second = now;
+        s.last_rate = s.frames;
+        s.frames = 0;
+        s.total += s.last_rate;
+        ++s.seconds;
+        if (!s.have_minimum || s.last_rate < s.minimum)
+            s.minimum = s.last_rate;
+        s.have_minimum = true;
+        if (s.last_rate > s.maximum)
+            s.maximum = s.last_rate;
+        s.average = INT_U32(s.total / s.seconds);
+    }
+    // A stall (start-up, a modal wait) would drag the figures for good: start again.
+    if (s.have_minimum && s.minimum < s.average / 2)
+    {
+        s.have_minimum = false;
+        s.minimum = s.maximum = 0;
+        s.total = 0;
+        s.seconds = 0;
+        s.average = 0;
+    }
+}
+
+bool format_frame_rate(const char* label)
+{
+    FRAME_RATE_STATE& s = frame_rate;
+    if (s.last_rate == s.formatted_rate)
+        return false;
+    s.formatted_rate = s.last_rate;
+    snprintf(s.text, sizeof(s.text), "%s: %dhz (Min %dhz, Max %dhz, Avg %dhz)", label ? label : "Frame Rate",
+             INT_S32(s.last_rate), INT_S32(s.have_minimum ? s.minimum : 0), INT_S32(s.maximum), INT_S32(s.average));
+    return true;
+}
+
+} // namespace
+
+INT_U32 get_frame_rate(INT_U32* minimum, INT_U32* maximum, INT_U32* average)
+{
+    count_frame();
+    if (minimum)
+        *minimum = frame_rate.have_minimum ? frame_rate.minimum : 0;
+    if (maximum)
+        *maximum = frame_rate.maximum;
+    if (average)
+        *average = frame_rate.average;
+    return frame_rate.last_rate;
+}
+
+char* get_frame_rate_string(const char* label)
+{
+    count_frame();
+    format_frame_rate(label);
+    return frame_rate.text;
+}
+
+bool get_frame_rate_string(char*& text, const char* label)
+{
+    count_frame();
+    bool fresh = format_frame_rate(label);
+    text = frame_rate.text;
+    return fresh;
 }
