@@ -1,0 +1,449 @@
+// CONFIG_FILE: settings files of key and value lines, cached or streaming, replaced whole.
+#include "config_file.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "debug_stream.h"
+#include "host_data_file.h"
+#include "text_file.h"
+#include "velk_error.h"
+
+static const char default_name[] = "settings";
+static const char trace_source[] = "platform/code/config_file";
+
+// Sets a soft error and traces it on the platform channel when that is on.
+static void config_error(INT_U16 code, const char* arg, INT_S32 line)
+{
+    set_error_code(code, arg);
+    if (platform_debug_stream.flags)
+        platform_debug_stream.write_to_stream(trace_source, line, get_error_text(), 1);
+}
+#define CONFIG_ERROR(code, arg) config_error((code), (arg), __LINE__)
+
+// Copies at most size - 1 bytes and terminates.
+static void copy_cut(char* to, const char* from, size_t size)
+{
+    size_t n = std::strlen(from);
+    if (n > size - 1) n = size - 1;
+    std::memcpy(to, from, n);
+    to[n] = 0;
+}
+
+static const char* skip_blanks(const char* s)
+{
+    while (*s == ' ' || *s == '\t') ++s;
+    return s;
+}
+
+// The key as compared: significant up to 79 characters.
+static void make_search_key(CONFIG_FILE::CONFIG_KEY& probe, const char* key)
+{
+    copy_cut(probe.key, key, CONFIG_FILE::KEY_SZ);
+}
+
+static TEXT_FILE* open_settings(FOLDER& folder, const char* name, FILE_MODE mode)
+{
+    TEXT_FILE* file = folder.open_text_file(name, mode, 0);
+    if (file) file->line_sz = CONFIG_FILE::LINE_SZ;
+    return file;
+}
+
+static bool write_entry(TEXT_FILE* file, const char* key, const char* value)
+{
+    return (*file << key) && (*file << '\n') && (*file << '\t') && (*file << value) && (*file << '\n');
+}
+
+// A settings file is written under a fresh name in its folder and renamed over the old file only
+// once every byte reached the disk, so a full disk or a crash never leaves half a file.
+class REPLACEMENT
+{
+public:
+    REPLACEMENT(FOLDER& folder, const char* name) : folder(folder), name(name) {}
+    ~REPLACEMENT() { abandon(); }
+
+    TEXT_FILE* open()
+    {
+        if (!folder.get_unique_name(temp_name, sizeof temp_name, ".tmp")) return nullptr;
+        file = open_settings(folder, temp_name, FILE_MODE_WRITE);
+        return file;
+    }
+    // Closes the new text and puts it in place; false (and the old file kept) on any failure.
+    bool commit(bool written)
+    {
+        bool ok = file->close_stream() == 1 && written;
+        FOLDER::close(file);
+        if (ok)
+        {
+            std::string from = folder.get_platform_specfic_full_path(temp_name);
+            std::string to = folder.get_platform_specfic_full_path(name);
+            ok = host_replace_file(from.c_str(), to.c_str());
+        }
+        if (ok) temp_name[0] = 0;
+        return ok;
+    }
+
+private:
+    void abandon()
+    {
+        if (file) FOLDER::close(file);
+        if (temp_name[0]) folder.remove(temp_name);
+        temp_name[0] = 0;
+    }
+
+    FOLDER& folder;
+    const char* name;
+    TEXT_FILE* file = nullptr;
+    char temp_name[64] = "";
+};
+
+// ---- construction ----
+
+CONFIG_FILE::CONFIG_FILE(INT_U8 cached_mode) : CONFIG_FILE(nullptr, cached_mode) {}
+
+CONFIG_FILE::CONFIG_FILE(const char* name, INT_U8 cached_mode)
+    : folder("$USERPREFS"), keys(0, 0), cached(cached_mode != 0)
+{
+    filename[0] = 0;
+    set_filename(name, cached_mode);
+}
+
+CONFIG_FILE::~CONFIG_FILE()
+{
+    keys.clear();
+}
+
+void CONFIG_FILE::set_filename(const char* name, INT_U8 cached_mode)
+{
+    copy_cut(filename, name ? name : default_name, sizeof filename);
+    cached = cached_mode != 0;
+    keys.remove_callback = [](void* entry, INT_S32) { delete_key(entry); };
+    keys.clear();
+}
+
+bool CONFIG_FILE::exists(FOLDER& in_folder)
+{
+    TEXT_FILE* file = in_folder.open_text_file(filename, FILE_MODE_READ, 0);
+    if (!file) return false;
+    FOLDER::close(file);
+    return true;
+}
+
+// ---- entries ----
+
+INT_S16 CONFIG_FILE::compare_keys(void* a, void* b, void*)
+{
+    int r = std::strcmp(static_cast<CONFIG_KEY*>(a)->key, static_cast<CONFIG_KEY*>(b)->key);
+    return static_cast<INT_S16>(r < 0 ? -1 : r > 0);
+}
+
+INT_S16 CONFIG_FILE::compare_ids(void* a, void* b, void*)
+{
+    INT_S16 x = static_cast<CONFIG_KEY*>(a)->id, y = static_cast<CONFIG_KEY*>(b)->id;
+    return static_cast<INT_S16>(x < y ? -1 : x > y);
+}
+
+void CONFIG_FILE::delete_key(void* entry)
+{
+    delete static_cast<CONFIG_KEY*>(entry);
+}
+
+bool CONFIG_FILE::read_key(TEXT_FILE* file, CONFIG_KEY* entry, TEXT_FILE* copy)
+{
+    if (!file || !entry) return false;
+    char line[LINE_SZ];
+    for (;;)
+    {
+        if (!file->_read_file(line, 1, sizeof line)) return false;
+        if (line[0] && line[0] != '#') break;
+        if (copy)
+        {
+            *copy << line;
+            *copy << '\n';
+        }
+    }
+    copy_cut(entry->key, skip_blanks(line), KEY_SZ);
+    if (!file->_read_file(line, 1, sizeof line))
+    {
+        CONFIG_ERROR(SOFT_ERROR_CONFIG_EARLY_END, nullptr);
+        return false;
+    }
+    copy_cut(entry->value, skip_blanks(line), VALUE_SZ);
+    return true;
+}
+
+bool CONFIG_FILE::read_all_keys(FOLDER& in_folder, INT_U8 report_missing)
+{
+    keys.clear();
+    TEXT_FILE* file = open_settings(in_folder, filename, FILE_MODE_READ);
+    if (!file)
+    {
+        // A missing file counts as empty for a write; one that exists but cannot be read must
+        // not be overwritten with the new key alone.
+        if (!report_missing && !in_folder.file_exists(filename)) return true;
+        CONFIG_ERROR(SOFT_ERROR_CONFIG_OPEN, filename);
+        return false;
+    }
+    bool ok = true;
+    for (;;)
+    {
+        CONFIG_KEY* entry = new (std::nothrow) CONFIG_KEY;
+        if (!entry || keys.count >= 0x7FFF)
+        {
+            delete entry;
+            CONFIG_ERROR(SOFT_ERROR_CONFIG_MEMORY, nullptr);
+            ok = false;
+            break;
+        }
+        if (!read_key(file, entry, nullptr))
+        {
+            delete entry;
+            break;
+        }
+        entry->id = static_cast<INT_S16>(keys.count);
+        if (!keys.add(entry))
+        {
+            delete entry;
+            CONFIG_ERROR(SOFT_ERROR_CONFIG_MEMORY, nullptr);
+            ok = false;
+            break;
+        }
+    }
+    FOLDER::close(file);
+    keys.sort(compare_keys, nullptr);
+    // An entry cut short at the end stops the loading, which still succeeds.
+    if (ok && current_error_code == SOFT_ERROR_CONFIG_EARLY_END) set_error_code(0, nullptr);
+    return ok;
+}
+
+bool CONFIG_FILE::write_all_keys(FOLDER& in_folder)
+{
+    REPLACEMENT replacement(in_folder, filename);
+    TEXT_FILE* file = replacement.open();
+    if (!file)
+    {
+        CONFIG_ERROR(SOFT_ERROR_CONFIG_OPEN, filename);
+        return false;
+    }
+    keys.sort(compare_ids, nullptr);
+    bool written = true;
+    for (INT_S32 i = 0; i < keys.count && written; ++i)
+    {
+        CONFIG_KEY* entry = static_cast<CONFIG_KEY*>(keys.items[i]);
+        written = write_entry(file, entry->key, entry->value);
+    }
+    keys.sort(compare_keys, nullptr);
+    if (!replacement.commit(written))
+    {
+        CONFIG_ERROR(SOFT_ERROR_FILE_WRITE, filename);
+        return false;
+    }
+    return true;
+}
+
+// ---- reading and writing keys ----
+
+// The common start of read, write and read_all: a clean soft error and a usable key.
+bool CONFIG_FILE::begin(const char* key)
+{
+    set_error_code(0, nullptr);
+    if (!key || !*key)
+    {
+        CONFIG_ERROR(SOFT_ERROR_CONFIG_BAD_ID, nullptr);
+        return false;
+    }
+    return true;
+}
+
+bool CONFIG_FILE::ensure_loaded(FOLDER& in_folder, INT_U8 report_missing)
+{
+    return keys.count > 0 || read_all_keys(in_folder, report_missing);
+}
+
+bool CONFIG_FILE::read(FOLDER& in_folder, const char* key, char* value)
+{
+    if (!begin(key)) return false;
+    CONFIG_KEY probe;
+    make_search_key(probe, key);
+    if (cached)
+    {
+        if (!ensure_loaded(in_folder, 1)) return false;
+        INT_S32 index = keys.find(&probe, compare_keys, nullptr);
+        if (index < 0)
+        {
+            CONFIG_ERROR(SOFT_ERROR_CONFIG_ENTRY_NOT_FOUND, key);
+            return false;
+        }
+        if (value) std::strcpy(value, static_cast<CONFIG_KEY*>(keys.items[index])->value);
+        return true;
+    }
+    TEXT_FILE* file = open_settings(in_folder, filename, FILE_MODE_READ);
+    if (!file)
+    {
+        CONFIG_ERROR(SOFT_ERROR_CONFIG_OPEN, filename);
+        return false;
+    }
+    CONFIG_KEY entry;
+    bool found = false;
+    while (read_key(file, &entry, nullptr))
+    {
+        if (std::strcmp(entry.key, probe.key) == 0)
+        {
+            if (value) std::strcpy(value, entry.value);
+            found = true;
+            break;
+        }
+    }
+    FOLDER::close(file);
+    if (!found && current_error_code != SOFT_ERROR_CONFIG_EARLY_END)
+        CONFIG_ERROR(SOFT_ERROR_CONFIG_ENTRY_NOT_FOUND, key);
+    return found;
+}
+
+bool CONFIG_FILE::read(FOLDER& in_folder, const char* key, INT_U32& value, INT_U8 hexadecimal)
+{
+    char text[VALUE_SZ];
+    if (!read(in_folder, key, text)) return false;
+    if (hexadecimal)
+    {
+        unsigned int parsed;
+        if (std::sscanf(text, "%X", &parsed) == 1) value = parsed;
+    }
+    else
+    {
+        int parsed;
+        if (std::sscanf(text, "%d", &parsed) == 1) value = static_cast<INT_U32>(parsed);
+    }
+    return true;
+}
+
+bool CONFIG_FILE::read(FOLDER& in_folder, const char* key, FLOAT_64& value)
+{
+    char text[VALUE_SZ];
+    if (!read(in_folder, key, text)) return false;
+    double parsed;
+    if (std::sscanf(text, "%lf", &parsed) == 1) value = parsed;
+    return true;
+}
+
+bool CONFIG_FILE::write(FOLDER& in_folder, const char* key, const char* value)
+{
+    if (!begin(key)) return false;
+    return save(in_folder, key, value ? value : "");
+}
+
+bool CONFIG_FILE::write(FOLDER& in_folder, const char* key, INT_U32 value, INT_U8 hexadecimal)
+{
+    char text[32];
+    if (hexadecimal)
+        std::snprintf(text, sizeof text, "%X", static_cast<unsigned int>(value));
+    else
+        std::snprintf(text, sizeof text, "%d", static_cast<int>(value));
+    return write(in_folder, key, text);
+}
+
+bool CONFIG_FILE::write(FOLDER& in_folder, const char* key, FLOAT_64 value, INT_S16 precision)
+{
+    char text[VALUE_SZ];
+    std::snprintf(text, sizeof text, "%.*f", static_cast<int>(precision), value);
+    return write(in_folder, key, text);
+}
+
+bool CONFIG_FILE::save(FOLDER& in_folder, const char* key, const char* value)
+{
+    CONFIG_KEY probe;
+    make_search_key(probe, key);
+    if (cached)
+    {
+        if (!ensure_loaded(in_folder, 0)) return false;
+        INT_S32 index = keys.find(&probe, compare_keys, nullptr);
+        if (index >= 0)
+        {
+            copy_cut(static_cast<CONFIG_KEY*>(keys.items[index])->value, value, VALUE_SZ);
+        }
+        else
+        {
+            CONFIG_KEY* entry = new (std::nothrow) CONFIG_KEY;
+            if (!entry || keys.count >= 0x7FFF || !keys.add(entry))
+            {
+                delete entry;
+                CONFIG_ERROR(SOFT_ERROR_CONFIG_MEMORY, nullptr);
+                return false;
+            }
+            entry->id = static_cast<INT_S16>(keys.count - 1);
+            std::memcpy(entry->key, probe.key, KEY_SZ);
+            copy_cut(entry->value, value, VALUE_SZ);
+        }
+        bool saved = write_all_keys(in_folder);
+        keys.sort(compare_keys, nullptr);
+        return saved;
+    }
+
+    // Streaming: copy the old file entry by entry, comments kept, into its replacement.
+    REPLACEMENT replacement(in_folder, filename);
+    TEXT_FILE* out = replacement.open();
+    if (!out)
+    {
+        CONFIG_ERROR(SOFT_ERROR_CONFIG_OPEN, filename);
+        return false;
+    }
+    TEXT_FILE* in = open_settings(in_folder, filename, FILE_MODE_READ);
+    if (!in && in_folder.file_exists(filename))
+    {
+        CONFIG_ERROR(SOFT_ERROR_CONFIG_OPEN, filename);
+        return false;
+    }
+    bool written = true, matched = false;
+    if (in)
+    {
+        CONFIG_KEY entry;
+        while (written && read_key(in, &entry, out))
+        {
+            bool match = std::strcmp(entry.key, probe.key) == 0;
+            matched = matched || match;
+            written = write_entry(out, entry.key, match ? value : entry.value);
+        }
+        FOLDER::close(in);
+        // A key line cut off at the end of the old file is dropped from the copy.
+        if (current_error_code == SOFT_ERROR_CONFIG_EARLY_END) set_error_code(0, nullptr);
+    }
+    if (written && !matched) written = write_entry(out, probe.key, value);
+    if (!replacement.commit(written))
+    {
+        CONFIG_ERROR(SOFT_ERROR_FILE_WRITE, filename);
+        return false;
+    }
+    return true;
+}
+
+bool CONFIG_FILE::read_all(FOLDER& in_folder, void (*function)(char*, char*, void*), void* user)
+{
+    set_error_code(0, nullptr);
+    if (!function)
+    {
+        CONFIG_ERROR(SOFT_ERROR_CONFIG_NO_CALLBACK, nullptr);
+        return false;
+    }
+    if (cached)
+    {
+        if (!ensure_loaded(in_folder, 1)) return false;
+        for (INT_S32 i = 0; i < keys.count; ++i)
+        {
+            CONFIG_KEY* entry = static_cast<CONFIG_KEY*>(keys.items[i]);
+            function(entry->key, entry->value, user);
+        }
+        return true;
+    }
+    TEXT_FILE* file = open_settings(in_folder, filename, FILE_MODE_READ);
+    if (!file)
+    {
+        CONFIG_ERROR(SOFT_ERROR_CONFIG_OPEN, filename);
+        return false;
+    }
+    CONFIG_KEY entry;
+    while (read_key(file, &entry, nullptr)) function(entry.key, entry.value, user);
+    FOLDER::close(file);
+    return true;
+}
