@@ -116,6 +116,15 @@ TEST(DataDevice, NullAndEmptyTextsWriteOnlyAZeroLength)
     }
 }
 
+TEST(DataDevice, TextsBeyondTheRecordBoundAreNotWritten)
+{
+    std::string huge(size_t(DATA_DEVICE_MAX_RECORD_LENGTH) + 1, 'x');
+    MEMORY_DATA_DEVICE device;
+    EXPECT_FALSE(device.write_dynamic_text(huge.c_str()));
+    EXPECT_TRUE(device.failed);
+    EXPECT_EQ(device.get_length(), 0);
+}
+
 TEST(DataDevice, BadLengthPrefixesFailWithoutTouchingTheBuffer)
 {
     struct Case

@@ -95,7 +95,14 @@ bool DATA_DEVICE::read_record_length(INT_S32& length)
 
 bool DATA_DEVICE::write_dynamic_text(const char* text)
 {
-    INT_S32 length = text ? INT_S32(strlen(text)) : 0;
+    size_t text_length = text ? strlen(text) : 0;
+    // A record that no reader would accept is not written at all.
+    if (text_length > size_t(DATA_DEVICE_MAX_RECORD_LENGTH))
+    {
+        failed = true;
+        return false;
+    }
+    INT_S32 length = INT_S32(text_length);
     if (!(*this << length))
         return false;
     if (length != 0)

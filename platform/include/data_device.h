@@ -45,7 +45,8 @@ public:
     // Length-prefixed text into a caller's buffer of buffer_size bytes (at least 1); an over-long
     // record is cut to fit and the rest skipped, so the device ends after the whole record.
     bool read_dynamic_text(char* buffer, INT_S32 buffer_size);
-    // Writes the 32-bit length and the bytes without terminator; NULL is written as length 0.
+    // Writes the 32-bit length and the bytes without terminator; NULL is written as length 0. A text
+    // longer than DATA_DEVICE_MAX_RECORD_LENGTH is refused (nothing written, failed set).
     bool write_dynamic_text(const char* text);
 
     // Reads a 32-bit length prefix and checks it: false (and failed set) when the read failed, the
