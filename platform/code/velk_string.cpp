@@ -39,6 +39,21 @@ INT_S32 hex_value(INT_U8 c)
     return -1;
 }
 
+// The escapes that html_protect makes, in the order html_unprotect recognises them.
+const struct
+{
+    const char* escape;
+    char plain;
+} HTML_ESCAPES[] = {{"&quot;", '"'}, {"&#39;", '\''}, {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&#37;", '%'}};
+
+const char* html_escape_of(char c)
+{
+    for (const auto& k : HTML_ESCAPES)
+        if (k.plain == c)
+            return k.escape;
+    return nullptr;
+}
+
 INT_S32 sign_of(INT_S32 value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
 
 bool matches_at(const char* text, const char* pattern, INT_S32 count, INT_U8 case_sensitive)
@@ -107,6 +122,14 @@ bool VELK_STRING::replace_buffer(char* fresh, INT_S32 fresh_size)
     text = fresh;
     alloc_size = fresh_size;
     return true;
+}
+
+char* VELK_STRING::fresh_buffer(INT_S64 needed, INT_S32& size) const
+{
+    if (needed > INT32_MAX)
+        return nullptr;
+    size = INT_S32(needed > min_size ? needed : min_size);
+    return static_cast<char*>(malloc(size_t(size)));
 }
 
 bool VELK_STRING::reallocate_string(INT_S32 size) { return grow_to(size); }
@@ -325,11 +348,10 @@ bool VELK_STRING::insert(const VELK_STRING& other, INT_S32 index)
     }
     INT_S32 text_length = length();
     INT_S32 other_length = other.length();
-    if (index < 0 || index > text_length || INT_S64(text_length) + other_length + 1 > INT32_MAX)
+    if (index < 0 || index > text_length)
         return false;
-    INT_S32 new_length = text_length + other_length;
-    INT_S32 size = new_length + 1 > min_size ? new_length + 1 : min_size;
-    char* fresh = static_cast<char*>(malloc(size_t(size)));
+    INT_S32 size = 0;
+    char* fresh = fresh_buffer(INT_S64(text_length) + other_length + 1, size);
     if (fresh == nullptr)
         return false;
     memcpy(fresh, text, size_t(index));
@@ -351,11 +373,8 @@ bool VELK_STRING::do_replace(const char* find_text, const char* replacement, INT
     INT_S32 at = INT_S32(hit - text);
     INT_S32 find_length = INT_S32(strlen(find_text));
     INT_S64 replacement_length = replacement ? INT_S64(strlen(replacement)) : 0;
-    INT_S64 new_length = text_length - find_length + replacement_length;
-    if (new_length + 1 > INT32_MAX)
-        return false;
-    INT_S32 size = INT_S32(new_length + 1 > min_size ? new_length + 1 : min_size);
-    char* fresh = static_cast<char*>(malloc(size_t(size)));
+    INT_S32 size = 0;
+    char* fresh = fresh_buffer(text_length - find_length + replacement_length + 1, size);
     if (fresh == nullptr)
         return false;
     memcpy(fresh, text, size_t(at));
@@ -415,10 +434,8 @@ void VELK_STRING::make_7bit()
     INT_S64 needed = 1;
     for (const char* p = text; *p; ++p)
         needed += INT_S64(strlen(convert_char_to_7bit(INT_U8(*p), one)));
-    if (needed > INT32_MAX)
-        return;
-    INT_S32 size = INT_S32(needed > min_size ? needed : min_size);
-    char* fresh = static_cast<char*>(malloc(size_t(size)));
+    INT_S32 size = 0;
+    char* fresh = fresh_buffer(needed, size);
     if (fresh == nullptr)
         return;
     char* out = fresh;
@@ -449,43 +466,21 @@ void VELK_STRING::html_protect(INT_U8 escape_high_bytes)
     INT_S64 extra = 0;
     for (const char* p = text; *p; ++p)
     {
-        switch (*p)
-        {
-        case '"': extra += 5; break;
-        case '\'': extra += 4; break;
-        case '&': extra += 4; break;
-        case '%': extra += 4; break;
-        case '<': extra += 3; break;
-        case '>': extra += 3; break;
-        default:
-            if (escape_high_bytes && INT_U8(*p) >= 0x80)
-                extra += 5;
-        }
+        if (const char* escape = html_escape_of(*p))
+            extra += INT_S64(strlen(escape)) - 1;
+        else if (escape_high_bytes && INT_U8(*p) >= 0x80)
+            extra += 5;
     }
     if (extra == 0)
         return;
-    INT_S64 needed = length() + extra + 1;
-    if (needed > INT32_MAX)
-        return;
-    INT_S32 size = INT_S32(needed > min_size ? needed : min_size);
-    char* fresh = static_cast<char*>(malloc(size_t(size)));
+    INT_S32 size = 0;
+    char* fresh = fresh_buffer(length() + extra + 1, size);
     if (fresh == nullptr)
         return;
     char* out = fresh;
     for (const char* p = text; *p; ++p)
     {
-        const char* escape = nullptr;
-        switch (*p)
-        {
-        case '"': escape = "&quot;"; break;
-        case '\'': escape = "&#39;"; break;
-        case '&': escape = "&amp;"; break;
-        case '%': escape = "&#37;"; break;
-        case '<': escape = "&lt;"; break;
-        case '>': escape = "&gt;"; break;
-        default: break;
-        }
-        if (escape)
+        if (const char* escape = html_escape_of(*p))
         {
             size_t escape_length = strlen(escape);
             memcpy(out, escape, escape_length);
@@ -507,11 +502,6 @@ void VELK_STRING::html_unprotect()
 {
     if (is_empty())
         return;
-    static const struct
-    {
-        const char* escape;
-        char plain;
-    } known[] = {{"&quot;", '"'}, {"&#39;", '\''}, {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&#37;", '%'}};
     const char* in = text;
     char* out = text;
     while (*in)
@@ -522,7 +512,7 @@ void VELK_STRING::html_unprotect()
             continue;
         }
         bool replaced = false;
-        for (const auto& k : known)
+        for (const auto& k : HTML_ESCAPES)
         {
             size_t escape_length = strlen(k.escape);
             if (strncmp(in, k.escape, escape_length) == 0)
@@ -569,11 +559,8 @@ void VELK_STRING::http_protect(INT_U8 strict)
             ++count;
     if (count == 0)
         return;
-    INT_S64 needed = length() + 2 * count + 1;
-    if (needed > INT32_MAX)
-        return;
-    INT_S32 size = INT_S32(needed > min_size ? needed : min_size);
-    char* fresh = static_cast<char*>(malloc(size_t(size)));
+    INT_S32 size = 0;
+    char* fresh = fresh_buffer(length() + 2 * count + 1, size);
     if (fresh == nullptr)
         return;
     static const char digits[] = "0123456789ABCDEF";

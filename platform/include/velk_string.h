@@ -80,6 +80,9 @@ private:
     void empty_by_rule();
     bool grow_to(INT_S32 needed);
     bool replace_buffer(char* fresh, INT_S32 fresh_size);
+    // A new buffer of the larger of min_size and needed bytes to rebuild the text in; NULL when
+    // it cannot be had. Its size goes to size.
+    char* fresh_buffer(INT_S64 needed, INT_S32& size) const;
 };
 
 VELK_STRING operator+(const char* left, const VELK_STRING& right);
