@@ -233,11 +233,11 @@ static void print_version() {
 
 static void handle_library_option(const char *option, const char *program) {
   static const char show_debug[] = "--velk-showdebug=";
-  if (equals_nocase(option, "--velk") == 0) {
+  if (equals_nocase(option, "--velk")) {
     print_usage(print_out, program);
     end_ok();
   }
-  if (equals_nocase(option, "--velk-listdebug") == 0) {
+  if (equals_nocase(option, "--velk-listdebug")) {
     list_debug_channels();
     end_ok();
   }
@@ -245,19 +245,19 @@ static void handle_library_option(const char *option, const char *program) {
     if (!show_debug_channel(option + sizeof(show_debug) - 1)) end_failed();
     return;
   }
-  if (equals_nocase(option, "--velk-varsz") == 0 || equals_nocase(option, "--velk-varsz-continue") == 0) {
+  if (equals_nocase(option, "--velk-varsz") || equals_nocase(option, "--velk-varsz-continue")) {
     print_sizes();
-    if (equals_nocase(option, "--velk-varsz") == 0) end_ok();
+    if (equals_nocase(option, "--velk-varsz")) end_ok();
     return;
   }
-  if (equals_nocase(option, "--velk-info") == 0 || equals_nocase(option, "--velk-info-continue") == 0) {
+  if (equals_nocase(option, "--velk-info") || equals_nocase(option, "--velk-info-continue")) {
     print_system_report();
-    if (equals_nocase(option, "--velk-info") == 0) end_ok();
+    if (equals_nocase(option, "--velk-info")) end_ok();
     return;
   }
-  if (equals_nocase(option, "--velk-version") == 0 || equals_nocase(option, "--velk-version-continue") == 0) {
+  if (equals_nocase(option, "--velk-version") || equals_nocase(option, "--velk-version-continue")) {
     print_version();
-    if (equals_nocase(option, "--velk-version") == 0) end_ok();
+    if (equals_nocase(option, "--velk-version")) end_ok();
     return;
   }
   print_error("ERROR: Command line option \"%s\" is not known\n\n", option);
