@@ -1,0 +1,135 @@
+// Translation tables: keys, look-ups, and language files read and written.
+#include "translation.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "folder.h"
+#include "os_services.h"
+#include "test_env.h"
+
+namespace {
+
+FOLDER scratch_folder(const std::string& name)
+{
+    std::string dir = velk_test::make_scratch_subdir(name);
+    FOLDER folder;
+    EXPECT_TRUE(folder.set_from_path_string(dir.c_str()));
+    return folder;
+}
+
+} // namespace
+
+TEST(Translation, KeysFollowTheTextSums)
+{
+    const struct
+    {
+        const char* text;
+        INT_U64 key;
+    } cases[] = {
+        {"A", 0x4141000000010041ull},
+        {"Hi!", 0x214800690103017Dull},
+        {"", 0},
+        {nullptr, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TRANSLATION::get_translation_key_id(c.text), c.key) << (c.text ? c.text : "null");
+}
+
+TEST(Translation, EmptyTableGivesTheTextBack)
+{
+    TRANSLATION table;
+    char text[] = "Hello";
+    unsigned char found = 7;
+    EXPECT_EQ(table.translate(text, &found), text);
+    EXPECT_EQ(found, 0);
+    EXPECT_STREQ(table.translate(nullptr, &found), "");
+}
+
+TEST(Translation, SavedFileLoadsBackWithItsKeysAndProtectedTexts)
+{
+    FOLDER folder = scratch_folder("lang-roundtrip");
+    ASSERT_TRUE(velk_test::write_file(std::string(folder.get_location()) + "/fr.xml",
+                                      "<LANGUAGE name=\"Fran\xC3\xA7" "ais\" author=\"a\" comment=\"c\">\n"
+                                      "<TRANSLATION><KEY_STRING>Yes</KEY_STRING><STRING>Oui</STRING></TRANSLATION>\n"
+                                      "<TRANSLATION><COMMENT>menu</COMMENT><KEY_LOCATION file=\"m.cpp\" line=\"12\"/>"
+                                      "<KEY_STRING>A &amp; B</KEY_STRING><STRING>A &lt;&amp;&gt; B</STRING></TRANSLATION>\n"
+                                      "</LANGUAGE>\n"));
+    TRANSLATION table;
+    ASSERT_EQ(table.load(folder, "fr.xml"), 1);
+    EXPECT_STREQ(table.name, "Fran\xE7" "ais");
+    ASSERT_EQ(table.entries.count, 2);
+    unsigned char found = 0;
+    char yes[] = "Yes", ab[] = "A & B";
+    EXPECT_STREQ(table.translate(yes, &found), "Oui");
+    EXPECT_EQ(found, 1);
+    EXPECT_STREQ(table.translate(ab), "A <&> B");
+
+    ASSERT_EQ(table.save(folder, "copy.xml"), 1);
+    TRANSLATION again;
+    ASSERT_EQ(again.load(folder, "copy.xml"), 1);
+    ASSERT_EQ(again.entries.count, 2);
+    EXPECT_STREQ(again.translate(ab), "A <&> B");
+    EXPECT_STREQ(again.translate(yes), "Oui");
+    EXPECT_STREQ(TRANSLATION::get_translation_name(folder, "copy.xml"), "Fran\xE7" "ais");
+}
+
+TEST(Translation, KeyIdEntryAndComputedEntryLoadTogether)
+{
+    FOLDER folder = scratch_folder("lang-mixed");
+    std::string id = std::to_string(static_cast<long long>(TRANSLATION::get_translation_key_id("Open")));
+    ASSERT_TRUE(velk_test::write_file(std::string(folder.get_location()) + "/de.xml",
+                                      "<language name=\"Deutsch\">"
+                                      "<translation key_id=\"" + id + "\"><string>Offnen</string></translation>"
+                                      "<translation><key_string>Close</key_string><string>Zu</string></translation>"
+                                      "</language>"));
+    TRANSLATION table;
+    ASSERT_EQ(table.load(folder, "de.xml"), 1);
+    char open[] = "Open", close[] = "Close";
+    EXPECT_STREQ(table.translate(open), "Offnen");
+    EXPECT_STREQ(table.translate(close), "Zu");
+}
+
+TEST(Translation, MissingFileLoadsAnEmptyTable)
+{
+    FOLDER folder = scratch_folder("lang-missing");
+    TRANSLATION table;
+    EXPECT_EQ(table.load(folder, "none.xml"), 1);
+    EXPECT_EQ(table.entries.count, 0);
+    EXPECT_STREQ(TRANSLATION::get_translation_name(folder, "none.xml"), "");
+}
+
+TEST(TranslationDeathTest, BrokenLanguageFilesEndTheProgramWithTheirMessage)
+{
+    set_popups_to_console(1);
+    FOLDER folder = scratch_folder("lang-broken");
+    const struct
+    {
+        const char* file;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"dup.xml",
+         "<LANGUAGE name=\"x\"><TRANSLATION><KEY_STRING>ab</KEY_STRING><STRING>1</STRING></TRANSLATION>"
+         "<TRANSLATION><KEY_STRING>ab</KEY_STRING><STRING>2</STRING></TRANSLATION></LANGUAGE>",
+         "translation key id already in use"},
+        {"noname.xml", "<LANGUAGE><TRANSLATION/></LANGUAGE>", "Language has no name"},
+        {"unknown.xml", "<LANGUAGE name=\"x\"><WHAT/></LANGUAGE>", "Unknown tag found"},
+        {"nostring.xml", "<LANGUAGE name=\"x\"><TRANSLATION><KEY_STRING>k</KEY_STRING></TRANSLATION></LANGUAGE>",
+         "Translation entry without a string"},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(velk_test::write_file(std::string(folder.get_location()) + "/" + c.file, c.text));
+        EXPECT_EXIT(
+            {
+                TRANSLATION table;
+                table.load(folder, c.file);
+            },
+            [](int status) { return status != 0; }, c.message);
+    }
+    // The name-only read of a file without a name is simply empty.
+    EXPECT_STREQ(TRANSLATION::get_translation_name(folder, "noname.xml"), "");
+}

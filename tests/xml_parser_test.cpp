@@ -1,0 +1,119 @@
+// The XML reader: conversion into the internal text form, documents that end early or
+// break, and the three ways of feeding a document.
+#include "xml_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "folder.h"
+#include "os_services.h"
+#include "test_env.h"
+
+namespace {
+
+struct RECORDER : XML_PARSER
+{
+    std::vector<std::string> events;
+    std::vector<std::pair<std::string, std::string>> attributes;
+    std::string text;
+    std::string error_message, error_context;
+    INT_S32 error_line = 0;
+    int errors = 0;
+
+    void start_tag(char* name, char** attrs) override
+    {
+        events.push_back(std::string("<") + name);
+        for (int i = 0; attrs[i]; i += 2)
+            attributes.emplace_back(attrs[i], attrs[i + 1]);
+    }
+    void end_tag(char* name) override { events.push_back(std::string("/") + name); }
+    void handle_text(char* t, INT_S32 length) override { text.append(t, length); }
+    void handle_error(char* message, char* context, INT_S32 line) override
+    {
+        errors++;
+        error_message = message;
+        error_context = context;
+        error_line = line;
+    }
+};
+
+INT_U8 parse_text(RECORDER& r, const std::string& doc) { return r.parse(doc.data(), doc.size()); }
+
+} // namespace
+
+TEST(XmlParser, AttributesAndTextArriveInTheInternalForm)
+{
+    RECORDER r;
+    ASSERT_EQ(parse_text(r, "<a v=\"ab\xC3\xA9\" e=\"\xE2\x82\xAC\">x\xE2\x82\xAC</a>"), 1);
+    ASSERT_EQ(r.attributes.size(), 2u);
+    EXPECT_EQ(r.attributes[0].second, "ab\xE9");
+    EXPECT_EQ(r.attributes[1].second, "\x01,20AC\x01");
+    // A piece ending in a wide character closes its run, so joined pieces stay apart.
+    EXPECT_EQ(r.text, "x\x01,20AC\x01");
+    EXPECT_EQ(r.events, (std::vector<std::string>{"<a", "/a"}));
+}
+
+TEST(XmlParser, EveryAttributeIsConvertedWhateverItsCountAndLength)
+{
+    std::string doc = "<a";
+    for (int i = 0; i < 25; i++)
+        doc += " k" + std::to_string(i) + "=\"\xC3\xA9" + std::to_string(i) + "\"";
+    std::string long_value(700, 'q');
+    doc += " long=\"" + long_value + "\"/>";
+    RECORDER r;
+    ASSERT_EQ(parse_text(r, doc), 1);
+    ASSERT_EQ(r.attributes.size(), 26u);
+    EXPECT_EQ(r.attributes[24].second, "\xE9" "24");
+    EXPECT_EQ(r.attributes[25].second, long_value);
+}
+
+TEST(XmlParser, EmptyDocumentIsFineButAnUnfinishedOneIsAnError)
+{
+    RECORDER empty;
+    EXPECT_EQ(parse_text(empty, ""), 1);
+    EXPECT_TRUE(empty.events.empty());
+    EXPECT_EQ(empty.errors, 0);
+
+    RECORDER open;
+    EXPECT_EQ(parse_text(open, "<root>\n<child/>\n"), 0);
+    EXPECT_EQ(open.errors, 1);
+    EXPECT_FALSE(open.error_message.empty());
+}
+
+TEST(XmlParser, SyntaxErrorReportsMessageLineAndContext)
+{
+    RECORDER r;
+    std::string doc = "<a>\n\n\n\n\n\n<b></c>rest of it</a>";
+    EXPECT_EQ(parse_text(r, doc), 0);
+    EXPECT_EQ(r.errors, 1);
+    EXPECT_EQ(r.error_message, "mismatched tag");
+    EXPECT_EQ(r.error_line, 7);
+    EXPECT_NE(r.error_context.find("rest of it"), std::string::npos) << r.error_context;
+}
+
+TEST(XmlParser, FileFormReadsFromAFolderAndMissingFileFails)
+{
+    std::string dir = velk_test::make_scratch_subdir("xml");
+    ASSERT_TRUE(velk_test::write_file(dir + "/doc.xml", "<doc n=\"1\">hello</doc>"));
+    FOLDER folder;
+    ASSERT_TRUE(folder.set_from_path_string(dir.c_str()));
+    RECORDER r;
+    EXPECT_EQ(r.parse(folder, "doc.xml"), 1);
+    EXPECT_EQ(r.text, "hello");
+    RECORDER missing;
+    EXPECT_EQ(missing.parse(folder, "absent.xml"), 0);
+    EXPECT_EQ(missing.errors, 0);
+}
+
+TEST(XmlParserDeathTest, DefaultHandlerShowsThePopupAndEnds)
+{
+    set_popups_to_console(1);
+    EXPECT_EXIT(
+        {
+            XML_PARSER p;
+            p.parse("<a></b>", 7);
+        },
+        [](int status) { return status != 0; }, "XML parsing error");
+}
