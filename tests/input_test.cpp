@@ -7,8 +7,10 @@
 #include <chrono>
 #include <cstring>
 #include <set>
+#include <string>
 #include <thread>
 
+#include "debug_stream.h"
 #include "host_input.h"
 #include "host_system.h"
 #include "input.h"
@@ -206,7 +208,13 @@ TEST_F(InputTest, KeyValueNeedsAnActiveWindowAndACodeBelow128) {
 
 TEST_F(InputTest, InjectedClickReachesTheMouseState) {
   button(SDL_BUTTON_LEFT, true, 12, 34);
+  // The pump's trace channel names every event it drains.
+  mac_event_loop_debug.flags = DEBUG_WRITE_TO_CONSOLE;
+  testing::internal::CaptureStdout();
   process_os_events();
+  std::string trace = testing::internal::GetCapturedStdout();
+  mac_event_loop_debug.flags = 0;
+  EXPECT_NE(trace.find(" Got id 1025\n\tmouseDown\n"), std::string::npos) << trace;
   EXPECT_EQ(MOUSE::x, 12);
   EXPECT_EQ(MOUSE::y, 34);
   EXPECT_EQ(MOUSE::buttons, 1);

@@ -45,6 +45,10 @@ extern INT_S16 right_mouse_modifier;     // held with a click: a right click (Co
 extern INT_S16 middle_mouse_modifier;    // held with a click: a middle click (Control and Shift)
 extern INT_S32 last_keyboard_event;      // calendar seconds of the last key or typed character
 
+// Trace channel of the event pump ("Mac Event Loop Debug"): every event drained.
+class DEBUG_STREAM;
+extern DEBUG_STREAM mac_event_loop_debug;
+
 // Once per frame: queued library events, pointer, the system's events, idle wait.
 void process_os_events();
 INT_U32 get_max_idle_ms();

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <string>
 
+#include "debug_stream.h"
 #include "host_text.h"
 #include "host_video.h"
 #include "image.h"
@@ -217,6 +218,25 @@ INT_U8 host_pointer_set_shape(INT_S8 kind) {
 
 // ---- Events --------------------------------------------------------------------
 
+DEBUG_STREAM mac_event_loop_debug("Mac Event Loop Debug", 0, 1);
+
+// The trace tag of an event, in the names the event loop has always logged.
+static const char *event_tag(const SDL_Event &event) {
+  switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN: return "\tmouseDown\n";
+    case SDL_MOUSEBUTTONUP: return "\tmouseUp\n";
+    case SDL_KEYDOWN:
+    case SDL_TEXTINPUT: return "\tKeyDown/autoKey\n";
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED) return "\tupdateEvt\n";
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+        return "\ractivateEvt\n";
+      return "\tosEvt\n";
+    case SDL_QUIT: return "\tkHighLevelEvent\n";
+    default: return "\t*** unknown ***\n";
+  }
+}
+
 // More than this many events in one pump are left for the next one, so a
 // flood of events cannot hold a frame.
 static const INT_U32 max_events_per_pump = 4096;
@@ -310,6 +330,12 @@ static void typed_text(const char *utf8) {
 }
 
 void main_window_events(const SDL_Event &event) {
+  static long event_count = 0;
+  ++event_count;
+  if (mac_event_loop_debug.flags) {
+    mac_event_loop_debug.printf("%ld Got id %d\n", event_count, static_cast<int>(event.type));
+    mac_event_loop_debug.printf("%s", event_tag(event));
+  }
   switch (event.type) {
     case SDL_KEYDOWN: {
       INT_S32 code = host_key_code_from_scancode(event.key.keysym.scancode);
