@@ -274,7 +274,8 @@ INT_S32 host_remove_named_entry(const char *dir, const char *name) {
 // ---- Process end -------------------------------------------------------------------
 
 void host_exit(int status) {
-  fflush(stdout);
-  fflush(stderr);
+  // Every open output stream (logs included) is flushed; static destructors do
+  // not run, since the program may be ending from a half-built state.
+  fflush(nullptr);
   _exit(status);
 }
