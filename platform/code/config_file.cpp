@@ -68,6 +68,7 @@ public:
     {
         if (!folder.get_unique_name(temp_name, sizeof temp_name, ".tmp")) return nullptr;
         file = open_settings(folder, temp_name, FILE_MODE_WRITE);
+        if (!file) temp_name[0] = 0;
         return file;
     }
     // Closes the new text and puts it in place; false (and the old file kept) on any failure.
@@ -81,7 +82,10 @@ public:
             std::string to = folder.get_platform_specfic_full_path(name);
             ok = host_replace_file(from.c_str(), to.c_str());
         }
-        if (ok) temp_name[0] = 0;
+        if (ok)
+            temp_name[0] = 0;
+        else
+            abandon(); // now, before the caller reports the failure
         return ok;
     }
 
@@ -150,13 +154,24 @@ void CONFIG_FILE::delete_key(void* entry)
     delete static_cast<CONFIG_KEY*>(entry);
 }
 
+// Reads one line into line (size bytes). The rest of a longer line is read and dropped, so that
+// it cannot pass for the next line of the file.
+static bool read_line(TEXT_FILE* file, char* line, INT_S16 size)
+{
+    if (!file->_read_file(line, 1, size)) return false;
+    char rest[CONFIG_FILE::LINE_SZ];
+    while (file->line_continues() && file->_read_file(rest, 1, sizeof rest)) {}
+    return true;
+}
+
 bool CONFIG_FILE::read_key(TEXT_FILE* file, CONFIG_KEY* entry, TEXT_FILE* copy)
 {
     if (!file || !entry) return false;
-    char line[LINE_SZ];
+    // Room for a value line of the longest value behind its blanks; longer lines are cut.
+    char line[2 * LINE_SZ];
     for (;;)
     {
-        if (!file->_read_file(line, 1, sizeof line)) return false;
+        if (!read_line(file, line, sizeof line)) return false;
         if (line[0] && line[0] != '#') break;
         if (copy)
         {
@@ -165,7 +180,7 @@ bool CONFIG_FILE::read_key(TEXT_FILE* file, CONFIG_KEY* entry, TEXT_FILE* copy)
         }
     }
     copy_cut(entry->key, skip_blanks(line), KEY_SZ);
-    if (!file->_read_file(line, 1, sizeof line))
+    if (!read_line(file, line, sizeof line))
     {
         CONFIG_ERROR(SOFT_ERROR_CONFIG_EARLY_END, nullptr);
         return false;
@@ -382,6 +397,8 @@ bool CONFIG_FILE::save(FOLDER& in_folder, const char* key, const char* value)
     }
 
     // Streaming: copy the old file entry by entry, comments kept, into its replacement.
+    char cut_value[VALUE_SZ];
+    copy_cut(cut_value, value, sizeof cut_value);
     REPLACEMENT replacement(in_folder, filename);
     TEXT_FILE* out = replacement.open();
     if (!out)
@@ -403,13 +420,13 @@ bool CONFIG_FILE::save(FOLDER& in_folder, const char* key, const char* value)
         {
             bool match = std::strcmp(entry.key, probe.key) == 0;
             matched = matched || match;
-            written = write_entry(out, entry.key, match ? value : entry.value);
+            written = write_entry(out, entry.key, match ? cut_value : entry.value);
         }
         FOLDER::close(in);
         // A key line cut off at the end of the old file is dropped from the copy.
         if (current_error_code == SOFT_ERROR_CONFIG_EARLY_END) set_error_code(0, nullptr);
     }
-    if (written && !matched) written = write_entry(out, probe.key, value);
+    if (written && !matched) written = write_entry(out, probe.key, cut_value);
     if (!replacement.commit(written))
     {
         CONFIG_ERROR(SOFT_ERROR_FILE_WRITE, filename);

@@ -38,6 +38,9 @@ public:
     // Reads text in the internal form into buffer (buffer_size bytes, terminated); with
     // one_line set, up to and without the next line end. False at the end with nothing read.
     bool _read_file(char* out, INT_U8 one_line, INT_S16 buffer_size);
+    // True after a one-line _read_file that stopped at a full buffer: the rest of that line
+    // comes with the next read.
+    bool line_continues() const { return held >= 0; }
     // One line without its line end; false at the end of the file.
     bool operator>>(VELK_STRING& line);
     // One character (low 8 bits of its code point; CR LF and CR delivered as LF).
