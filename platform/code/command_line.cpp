@@ -300,8 +300,8 @@ void handle_command_line_args(int argc, char **argv, int &new_argc, char **&new_
   read_argument_file(texts);
   arg_lines.swap(texts);  // no more growth: pointers into the strings stay valid
 
-  const char *program = arg_lines.empty() ? "" : arg_lines[0].c_str();
-  std::string program_copy = program;
+  // The usage names the program by the first process argument.
+  std::string program_copy = argc > 0 ? arg_lines[0] : std::string();
   internal_argv.reserve(arg_lines.size() + 1);
   for (std::string &argument : arg_lines) {
     const char *text = argument.c_str();
