@@ -278,10 +278,14 @@ static void read_argument_file(std::vector<std::string> &lines) {
   TEXT_FILE *file = app_folder.open_text_file("velk_args.txt", FILE_MODE_READ);
   if (!file) return;
   VELK_STRING line;
-  while (lines.size() < max_argument_lines && *file >> line) {
+  size_t added = 0;
+  while (added < max_argument_lines && *file >> line) {
     const char *text = line.get_string();
     // A blank line (a last line end, an empty line between arguments) is no argument.
-    if (text && *text) lines.push_back(text);
+    if (text && *text) {
+      lines.push_back(text);
+      ++added;
+    }
   }
   FOLDER::close(file);
 }
