@@ -208,11 +208,17 @@ INT_U8 host_pointer_set_shape(INT_S8 kind) {
     default: return 0;
   }
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return 1;
-  // System cursors are made once per shape and kept: SDL_SetCursor keeps
-  // using the one set, so it may not be freed while shown.
-  static SDL_Cursor *cursors[SDL_NUM_SYSTEM_CURSORS];
-  if (!cursors[shape]) cursors[shape] = SDL_CreateSystemCursor(shape);
-  if (cursors[shape]) SDL_SetCursor(cursors[shape]);
+  // The window system asks every frame: a shape already showing is kept. A
+  // restarted video system has dropped the old cursor, so it is made again.
+  static SDL_Cursor *current = nullptr;
+  static SDL_SystemCursor current_shape = SDL_SYSTEM_CURSOR_ARROW;
+  if (current && current_shape == shape && SDL_GetCursor() == current) return 1;
+  SDL_Cursor *cursor = SDL_CreateSystemCursor(shape);
+  if (!cursor) return 1;
+  SDL_SetCursor(cursor);
+  if (current) SDL_FreeCursor(current);  // a cursor SDL no longer knows is ignored
+  current = cursor;
+  current_shape = shape;
   return 1;
 }
 
