@@ -11,6 +11,7 @@
 
 #include "data_device.h"
 #include "data_file.h"
+#include "debug_stream.h"
 #include "folder.h"
 #include "test_env.h"
 #include "text_file.h"
@@ -237,6 +238,32 @@ TEST(FolderRoots, AlternativeBasePathStandsInForApp)
     EXPECT_STREQ(name, "");
     FOLDER::clear_alt_base_path();
     EXPECT_EQ(path_of(FOLDER("$APP")), real(std::string(VELK_BINARY_DIR) + "/tests"));
+}
+
+TEST(FolderRoots, TraceOfTheRoots)
+{
+    // The base moves into the scratch folder first: the local "$TEMP" of the trace is made there.
+    FOLDER base = at(real(velk_test::make_scratch_subdir("trace_base")));
+    default_path_trace.flags = DEBUG_WRITE_TO_CONSOLE;
+    testing::internal::CaptureStdout();
+    FOLDER::set_alt_base_path(base, FOLDER::get_app_name());
+    std::string out = testing::internal::GetCapturedStdout();
+    default_path_trace.flags = 0;
+    FOLDER::clear_alt_base_path();
+
+    EXPECT_EQ(out.rfind("\nBase Path Changed:\n\n", 0), 0u) << out;
+    EXPECT_NE(out.find("$APP => " + path_of(base) + " (" + path_of(base) + ")\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("$ROOT0 => / (/)\n"), std::string::npos) << out;
+    for (const char* root : {"$APPDATA =>", "$USERAPP =>", "$USERDATA =>", "$USERPREFS =>",
+                             "$SYSAPP =>", "$SYSDATA =>", "$SYSPREFS =>", "$DATA =>", "$TEMP =>",
+                             "$ROOT1 =>", "$ROOT2 =>", "$FONTDATA =>", "$ICONDATA =>"})
+        EXPECT_NE(out.find(root), std::string::npos) << root;
+    EXPECT_EQ(out.find("$USERSAVES"), std::string::npos);
+    // Nothing is written while the channel is off.
+    testing::internal::CaptureStdout();
+    FOLDER::write_default_path_trace();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 // ---------------------------------------------------------------------------------------------

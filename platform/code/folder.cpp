@@ -11,6 +11,7 @@
 
 #include "host_files.h"
 #include "host_text.h"
+#include "image.h"
 #include "velk_error.h"
 #include "velk_main.h"
 
@@ -42,6 +43,7 @@ struct FOLDER_STATE
     std::string exe_folder;
     std::string exe_name;
     bool temp_cleanup_registered = false;
+    bool startup_trace_written = false;
 };
 
 FOLDER_STATE& state()
@@ -282,6 +284,11 @@ INT_S16 FOLDER::get_current_drive()
 INT_U8 FOLDER::set(const char* path, INT_U8 create, FOLDER* base, INT_U8 create_root,
                    INT_U8 no_fallback, INT_U8 local_only)
 {
+    FOLDER_STATE& s = state();
+    if (!s.startup_trace_written && IMAGE::is_font_system_setup()) {
+        s.startup_trace_written = true;
+        write_path_trace_heading("\nStarting Default Paths:\n\n");
+    }
     if (!path) return 0;
     const char* rest;
     if (path[0] == '$') {

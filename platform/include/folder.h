@@ -11,6 +11,11 @@
 class DATA_FILE;
 class TEXT_FILE;
 class FOLDER;
+class DEBUG_STREAM;
+
+// The "Default Path Trace" channel: the resolved roots at start-up and after every change of
+// an alternative path.
+extern DEBUG_STREAM default_path_trace;
 
 // How a data or text file is opened. data_file.h and text_file.h include this header, so the
 // shared type lives here.
