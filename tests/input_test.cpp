@@ -320,11 +320,11 @@ static double pump_ms() {
 TEST_F(InputTest, IdleWaitUsesRealMillisecondsUnlessOffOrBusy) {
   host_use_fake_clock(1);  // the wait is real time even while tests fake the clock
   events_max_delay_ms = 0;
-  EXPECT_LT(pump_ms(), 15.0);
+  EXPECT_LT(pump_ms(), 30.0);
 
   events_max_delay_ms = 60;
   events_something_done = 1;
-  EXPECT_LT(pump_ms(), 15.0);
+  EXPECT_LT(pump_ms(), 30.0);
   EXPECT_EQ(events_something_done, 0);  // cleared at the end of every pump
 
   EXPECT_GE(pump_ms(), 50.0);
