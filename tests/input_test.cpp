@@ -169,7 +169,7 @@ TEST_F(InputTest, InjectedKeysAndTextReachTheKeyboardState) {
   text("c");                // some systems also send the letter as text: not doubled
   process_os_events();
 
-  EXPECT_EQ(KEYBOARD::get_code(), 0x08);  // the last key down: C
+  EXPECT_EQ(KEYBOARD::get_code(), 0x08);  // the last key down: C (Control is no key press)
   EXPECT_EQ(KEYBOARD::get_code(), -1);    // consumed
   EXPECT_EQ(KEYBOARD::get_char(), 10);    // Return as a line feed
   EXPECT_EQ(KEYBOARD::get_char(), 'h');
@@ -182,8 +182,11 @@ TEST_F(InputTest, InjectedKeysAndTextReachTheKeyboardState) {
   EXPECT_FALSE(KEYBOARD::get_key_value(KEY_RETURN));  // released again
 
   key(SDL_SCANCODE_LCTRL, false);
+  key(SDL_SCANCODE_RSHIFT, true);
   process_os_events();
   EXPECT_FALSE(KEYBOARD::get_key_value(KEY_CONTROL));
+  EXPECT_EQ(KEYBOARD::get_code(), -1);  // a modifier alone is held, not pressed
+  EXPECT_EQ(host_input_modifiers(), MODIFIER_SHIFT);
 }
 
 TEST_F(InputTest, KeyValueNeedsAnActiveWindowAndACodeBelow128) {

@@ -347,6 +347,9 @@ void main_window_events(const SDL_Event &event) {
       INT_S32 code = host_key_code_from_scancode(event.key.keysym.scancode);
       if (code < 0) break;
       host_input_set_key_down(static_cast<INT_U32>(code), 1);
+      // Modifier keys only change the held state, as they never count as a
+      // key press of their own: "press any key" must not fire on Shift.
+      if (code >= 0x36 && code <= 0x3F) break;
       KEYBOARD::process_key_event(static_cast<INT_U32>(code));
       INT_U8 c = host_key_control_char(event.key.keysym.scancode, host_input_modifiers());
       if (c) KEYBOARD::process_char_event(c);
