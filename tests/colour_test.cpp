@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "colour.h"
+#include "debug_stream.h"
 #include "velk_error.h"
 
 namespace
@@ -207,6 +208,25 @@ TEST(Colour, DarkenAndGrey)
     c.make_grey();
     COLOUR::use_fast_greyscale = 0;
     EXPECT_EQ(0x7F141414u, (INT_U32)c);
+}
+
+TEST(Colour, DarkeningOutOfRangeIsTracedWhenThePlatformChannelIsOn)
+{
+    const INT_U16 saved = platform_debug_stream.flags;
+    platform_debug_stream.flags = DEBUG_WRITE_TO_CONSOLE | DEBUG_WRITE_CODE_LOCATION;
+    testing::internal::CaptureStdout();
+    COLOUR c(0xFF808080u);
+    c.darken(-101);
+    const std::string out = testing::internal::GetCapturedStdout();
+    platform_debug_stream.flags = saved;
+    EXPECT_NE(std::string::npos, out.find("platform/include/colour")) << out;
+    EXPECT_NE(std::string::npos, out.find("Colour darkening percentage")) << out;
+
+    platform_debug_stream.flags = 0;
+    testing::internal::CaptureStdout();
+    c.darken(120);
+    EXPECT_EQ("", testing::internal::GetCapturedStdout());
+    platform_debug_stream.flags = saved;
 }
 
 TEST(Colour, StringForms)

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "debug_stream.h"
 #include "velk_error.h"
 
 INT_U8 COLOUR::use_fast_greyscale = 0;
@@ -406,8 +407,9 @@ void COLOUR::set_from_string(const char* text)
 
 void COLOUR::write_error_to_debug_stream(const char* source_file, long line)
 {
-    (void)source_file;
-    (void)line;
+    if (platform_debug_stream.flags == 0)
+        return;
+    platform_debug_stream.write_to_stream(source_file, (INT_S32)line, get_error_text(), 1);
 }
 
 void COLOUR::report_bad_darken()

@@ -7,6 +7,10 @@
 #include "colour.h"
 #include "data_device.h"
 
+class DEBUG_STREAM;
+// The image layer's trace channel, "Image Class Debug".
+extern DEBUG_STREAM img_debug;
+
 // How a blit combines each source pixel S with the destination pixel D. Any other value blends.
 enum IMAGE_COPY_TYPE
 {
