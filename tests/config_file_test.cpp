@@ -72,7 +72,7 @@ TEST_P(ConfigFileTest, ReadsTheFormat) {
       {"\xFF\xFEk\0\n\0v\0\n\0", "k", "v"},
   };
   for (const auto &c : cases) {
-    put(std::string(c.text, c.text[0] == '\xFF' ? 12 : std::strlen(c.text)));
+    put(std::string(c.text, c.text[0] == '\xFF' ? 10 : std::strlen(c.text)));
     std::string value;
     bool found = read(c.key, value);
     EXPECT_EQ(found, c.value != nullptr) << c.text;
