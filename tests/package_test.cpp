@@ -657,3 +657,34 @@ TEST(PackageDamage, WritingToADamagedChainStaysBounded)
     ASSERT_TRUE(package.extract_file(s.folder, "out", "a", nullptr, nullptr));
     EXPECT_EQ(s.get("out"), s.get("b"));
 }
+
+TEST(Package, ReadErrorWhilePackingFails)
+{
+    // The source shrinks once packing has started (beyond what its data file holds in its cache),
+    // so reading it comes up short: the packing fails and the record stays consistent.
+    Scratch s("read_error");
+    const size_t size = 1536 * 1024;
+    s.put("source", pattern(size, 5));
+    PACKAGE package(s.folder, "p.pkg", 1, 1024, 0, 0);
+    struct Shrink
+    {
+        std::string path;
+        bool done = false;
+        static void cut(PACKAGE*, INT_S32, INT_S32, void* user)
+        {
+            Shrink* self = static_cast<Shrink*>(user);
+            if (!self->done) {
+                EXPECT_EQ(::truncate(self->path.c_str(), 0), 0);
+            }
+            self->done = true;
+        }
+    } shrink{s.file("source")};
+    EXPECT_FALSE(package.pack_file(s.folder, "source", "x", 0, Shrink::cut, &shrink));
+    EXPECT_EQ(current_error_code, SOFT_ERROR_FILE_READ);
+    PACKAGE::PKG_FILE record;
+    ASSERT_TRUE(package.find_file_in_current_folder("x", record));
+    EXPECT_LT(record.file_length, size);
+    // What did reach the package extracts as such.
+    ASSERT_TRUE(package.extract_file(s.folder, "part", "x", nullptr, nullptr));
+    EXPECT_EQ(s.get("part"), pattern(size, 5).substr(0, record.file_length));
+}

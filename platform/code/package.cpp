@@ -11,6 +11,7 @@
 #include <new>
 #include <vector>
 
+#include "debug_stream.h"
 #include "velk_error.h"
 
 namespace {
@@ -31,9 +32,14 @@ std::vector<PACKAGE_TEXT_FILE*> open_text_files;
 
 void trace_error(INT_U16 code, const char* argument, int line)
 {
-    (void)code;
-    (void)argument;
-    (void)line;
+    if (platform_debug_stream.flags != 0)
+        platform_debug_stream.write_to_stream("platform/code/package", line,
+                                              get_error_text(code, argument), 1);
+}
+
+void delete_record(void* item, INT_S32)
+{
+    delete static_cast<PACKAGE::PKG_FILE*>(item);
 }
 
 void report(INT_U16 code, const char* argument, int line)
@@ -195,10 +201,12 @@ PACKAGE::PKG_DATA_BLOCK::~PKG_DATA_BLOCK()
 
 bool PACKAGE::PKG_DATA_BLOCK::allocate(INT_U32 block_size)
 {
-    if (data)
+    if (data && data_size == block_size)
         return true;
+    delete[] data;
     // Zeroed, so that a block saved before it is filled never carries stale memory to disk.
     data = new (std::nothrow) INT_U8[block_size]();
+    data_size = data ? block_size : 0;
     if (!data)
         PACKAGE_REPORT(SOFT_ERROR_PACKAGE_MEMORY, nullptr);
     return data != nullptr;
@@ -225,7 +233,7 @@ INT_U8 PACKAGE::PKG_DATA_BLOCK::load(DATA_DEVICE& file, INT_U32 block_size)
 
 INT_U8 PACKAGE::PKG_DATA_BLOCK::save(DATA_DEVICE& file, INT_U32 block_size)
 {
-    if (!data || pos < INT_S32(PACKAGE_HEADER_SIZE))
+    if (!data || data_size != block_size || pos < INT_S32(PACKAGE_HEADER_SIZE))
         return 0;
     file.set_pos(pos, 0);
     if (!put_word(file, next_block_pos))
@@ -240,6 +248,7 @@ INT_U8 PACKAGE::PKG_DATA_BLOCK::save(DATA_DEVICE& file, INT_U32 block_size)
 PACKAGE::PACKAGE(FOLDER& folder, const char* name, INT_U8 create, INT_S32 new_block_size,
                  INT_U8 preload_flag, INT_U8 read_only_flag)
 {
+    preloaded.remove_callback = delete_record;
     preload = preload_flag;
     read_only = read_only_flag;
     copy_cut(package_name, PACKAGE_NAME_SIZE, name);
@@ -572,7 +581,7 @@ INT_U8 PACKAGE::create_file_in_current_folder(const char* name, PKG_FILE& record
     PKG_FILE* entry = nullptr;
     if (preload) {
         entry = new (std::nothrow) PKG_FILE;
-        if (!entry || !entry->set_name(name) || !add_preloaded(entry)) {
+        if (!entry || !entry->set_name(name) || !preloaded.add(entry)) {
             delete entry;
             PACKAGE_REPORT(SOFT_ERROR_PACKAGE_MEMORY, nullptr);
             return 0;
@@ -710,20 +719,6 @@ INT_U8 PACKAGE::allocate_next_data_block(PKG_FILE& record, PKG_DATA_BLOCK& block
 
 // ---- preloading ----
 
-bool PACKAGE::add_preloaded(PKG_FILE* record)
-{
-    if (preloaded_count == preloaded_size) {
-        INT_S32 size = preloaded_size ? preloaded_size * 2 : 64;
-        void* grown = std::realloc(preloaded, size_t(size) * sizeof(PKG_FILE*));
-        if (!grown)
-            return false;
-        preloaded = static_cast<PKG_FILE**>(grown);
-        preloaded_size = size;
-    }
-    preloaded[preloaded_count++] = record;
-    return true;
-}
-
 INT_U8 PACKAGE::preload_file()
 {
     clear_preloaded_data();
@@ -734,7 +729,7 @@ INT_U8 PACKAGE::preload_file()
         PKG_FILE* record = new (std::nothrow) PKG_FILE;
         if (!record)
             return 0;
-        if (++steps > limit || !read_file_record(pos, *record) || !add_preloaded(record)) {
+        if (++steps > limit || !read_file_record(pos, *record) || !preloaded.add(record)) {
             delete record;
             return 0;
         }
@@ -762,11 +757,7 @@ void PACKAGE::save_preloaded_file()
 
 void PACKAGE::clear_preloaded_data()
 {
-    for (INT_S32 i = 0; i < preloaded_count; ++i)
-        delete preloaded[i];
-    std::free(preloaded);
-    preloaded = nullptr;
-    preloaded_count = preloaded_size = 0;
+    preloaded.clear();
     preload_first = preload_last = nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include "data_device.h"
 #include "data_file.h"
 #include "folder.h"
+#include "ptrarray.h"
 #include "text_file.h"
 
 // Data bytes before the first record: the magic, the version and the four header words. Positions
@@ -61,6 +62,7 @@ public:
         INT_U32 next_block_pos = 0;
         INT_U8* data = nullptr; // owned, block_size bytes once loaded or allocated
         INT_U32 used_bytes = 0;
+        INT_U32 data_size = 0; // bytes allocated at data
 
         PKG_DATA_BLOCK() = default;
         ~PKG_DATA_BLOCK();
@@ -71,7 +73,7 @@ public:
         INT_U8 load(DATA_DEVICE& file, INT_U32 block_size);
         // Writes the block at pos; false on a failed write or without a buffer.
         INT_U8 save(DATA_DEVICE& file, INT_U32 block_size);
-        // Makes sure the buffer exists; false when it cannot be allocated.
+        // Makes sure the buffer holds block_size bytes; false when it cannot be allocated.
         bool allocate(INT_U32 block_size);
     };
 
@@ -128,12 +130,10 @@ public:
     INT_U32 last_file_pos = 0;
     INT_U32 folder_reserved[3] = {0, 0, 0};
 
-    // Preloaded records, in chain order; the array owns them.
+    // Preloaded records, linked in chain order; the array owns them.
     PKG_FILE* preload_first = nullptr;
     PKG_FILE* preload_last = nullptr;
-    PKG_FILE** preloaded = nullptr;
-    INT_S32 preloaded_count = 0;
-    INT_S32 preloaded_size = 0;
+    PTRARRAY preloaded{1024, 0};
 
     INT_U8 preload = 0;
     INT_U8 read_only = 0;
@@ -157,7 +157,6 @@ private:
     // Walks a record's block chain without reading data; true when it is sound and ends at
     // last_block_pos.
     bool check_block_chain(const PKG_FILE& record);
-    bool add_preloaded(PKG_FILE* record);
     void fail(INT_U16 code, const char* argument, int line);
     // Set when a walk met a damaged structure, so that a lookup can tell damage from absence.
     bool damaged = false;
