@@ -205,6 +205,21 @@ TEST_F(DataFileTest, GzipKeepsHeaderInsideCompressedData) {
   in.close_stream();
 }
 
+TEST_F(DataFileTest, CompressedWriterCannotGoBack) {
+  DATA_FILE df(1024);
+  ASSERT_TRUE(open_data(df, path("back.gz"), FILE_MODE_WRITE, DATA_FILE_BYTE_ORDER_HEADER, 1));
+  EXPECT_EQ(df.write_data_block(reinterpret_cast<const INT_U8 *>("abcdef"), 6), 6);
+  df.set_pos(2, 0);  // inside the cache: allowed until the cache goes out
+  EXPECT_EQ(df.write_data_block(reinterpret_cast<const INT_U8 *>("XY"), 2), 2);
+  EXPECT_TRUE(df.flush_cache());
+  EXPECT_EQ(df.get_pos(), 6);  // the stream stays at its end
+  df.set_pos(0, 0);
+  EXPECT_EQ(df.get_pos(), 6);
+  EXPECT_EQ(df.write_data_block(reinterpret_cast<const INT_U8 *>("gh"), 2), 2);
+  EXPECT_EQ(df.close_stream(), 1);
+  EXPECT_EQ(gunzip(path("back.gz")), std::string("\x00" "abXYefgh", 9));
+}
+
 TEST_F(DataFileTest, CompressedReadWriteOpensAtTheEnd) {
   gzFile gz = gzopen(path("m2.bin").c_str(), "wb");
   gzwrite(gz, "\x00" "abcdef", 7);

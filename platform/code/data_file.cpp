@@ -199,7 +199,8 @@ bool DATA_FILE::flush_cache()
     if (cache_len > cache_pos)
     {
         cache_start -= static_cast<INT_U32>(cache_len - cache_pos);
-        stream_seek(cache_start);
+        // A compressed stream being written cannot go back: the position stays at its end.
+        if (!stream_seek(cache_start) && gz) cache_start = static_cast<INT_U32>(gztell(gz));
     }
     cache_len = 0;
     cache_pos = 0;
