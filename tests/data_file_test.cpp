@@ -339,6 +339,22 @@ TEST_F(DataFileTest, DamagedGzipReadsWhatIsThere) {
   in.close_stream();
 }
 
+TEST_F(DataFileTest, OpenedAndClosedThroughAFolder) {
+  FOLDER folder;
+  ASSERT_TRUE(folder.set_from_path_string(dir.c_str()));
+  DATA_FILE *df = folder.open_data_file("f.bin", FILE_MODE_READ_WRITE, DATA_FILE_BYTE_ORDER_HEADER, INT_U8(1));
+  EXPECT_EQ(df, nullptr);  // an empty file is no gzip stream
+  df = folder.open_data_file("g.bin", FILE_MODE_READ_WRITE, DATA_FILE_BYTE_ORDER_HEADER, INT_U8(0));
+  ASSERT_NE(df, nullptr);
+  EXPECT_STREQ(df->filename.text, "g.bin");
+  EXPECT_TRUE(*df << INT_U16(7));
+  FOLDER::close(df);
+  EXPECT_EQ(df, nullptr);
+  std::string bytes;
+  ASSERT_TRUE(read_file(path("g.bin"), bytes));
+  EXPECT_EQ(bytes, std::string("\x00\x07\x00", 3));
+}
+
 // Writes that cannot reach the disk: every layer reports them with soft error 4104.
 class DataFileFullDiskTest : public DataFileTest {};
 

@@ -240,6 +240,17 @@ TEST_F(TextFileTest, WrongModeAndClosedFilesFail) {
   EXPECT_FALSE(open_text(tf, path("missing.txt"), FILE_MODE_READ));
 }
 
+TEST_F(TextFileTest, OpenedAndClosedThroughAFolder) {
+  FOLDER folder;
+  ASSERT_TRUE(folder.set_from_path_string(dir.c_str()));
+  TEXT_FILE *tf = folder.open_text_file("log.txt", FILE_MODE_READ_WRITE, 1);
+  ASSERT_NE(tf, nullptr);
+  EXPECT_TRUE(tf->printf("%d\n", 42));
+  FOLDER::close(tf);
+  EXPECT_EQ(tf, nullptr);
+  EXPECT_EQ(read_lines(path("log.txt")), std::vector<std::string>{"42"});
+}
+
 TEST_F(TextFileTest, FullDiskShowsAtClosing) {
   FILE *f = std::fopen("/dev/full", "wb");
   if (!f) GTEST_SKIP() << "no /dev/full";
