@@ -21,6 +21,7 @@ INT_S16 DEBUG_STREAM::streams_sz = 0;
 DEBUG_STREAM platform_debug_stream("VELK Platform", 0, 1);
 DEBUG_STREAM modules_debug_stream("VELK Modules", 0, 1);
 
+// Channels that write make this folder, and the preferences folder above it, when missing.
 static const char debug_folder_path[] = "$USERPREFS/debug";
 
 // The keys of the configuration file with their bits, in the order they are saved.
@@ -176,7 +177,7 @@ void DEBUG_STREAM::load_config()
 void DEBUG_STREAM::save_config()
 {
     FOLDER folder;
-    if (!folder.set(debug_folder_path, 1)) return;
+    if (!folder.set(debug_folder_path, 1, nullptr, 1)) return;
     CONFIG_FILE config(file_name_for(name, "_release.cfg").c_str(), 1);
     config.write(folder, "filename", filename);
     config.write(folder, "disabled", static_cast<INT_U32>(flags == 0), 0);
@@ -195,7 +196,7 @@ void DEBUG_STREAM::close_log()
 void DEBUG_STREAM::write_to_log(const char* prefix, const char* message, INT_U8 add_newline)
 {
     FOLDER folder;
-    if (!folder.set(debug_folder_path, 1) || !is_plain_name(filename)) return;
+    if (!folder.set(debug_folder_path, 1, nullptr, 1) || !is_plain_name(filename)) return;
     if ((flags & DEBUG_FILE_ROLLING_BACKUP) && write_count >= rolling_limit)
     {
         close_log();
