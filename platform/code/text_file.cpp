@@ -154,23 +154,7 @@ bool TEXT_FILE::_read_file(char* out, INT_U8 one_line, INT_S16 buffer_size)
             held = c;
             break;
         }
-        if (c < 0x100)
-        {
-            if (in_run) out[used++] = 0x01;
-            in_run = false;
-            out[used++] = static_cast<char>(c);
-        }
-        else
-        {
-            if (!in_run) out[used++] = 0x01;
-            in_run = true;
-            static const char digits[] = "0123456789ABCDEF";
-            out[used++] = ',';
-            out[used++] = digits[(c >> 12) & 0xF];
-            out[used++] = digits[(c >> 8) & 0xF];
-            out[used++] = digits[(c >> 4) & 0xF];
-            out[used++] = digits[c & 0xF];
-        }
+        used += static_cast<INT_S32>(host_text_put(out + used, static_cast<INT_U32>(c), in_run));
     }
     if (in_run) out[used++] = 0x01;
     out[used] = 0;

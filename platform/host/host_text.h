@@ -48,6 +48,8 @@ struct HOST_TEXT_WALKER {
 // a wide run is open; the caller closes it with host_text_close_run at the end.
 // Code points 0 and 1 and those above 0xFFFF are stored as U+FFFD.
 void host_text_append(std::string &text, INT_U32 code_point, bool &in_run);
+// The same into a buffer: stores at most 7 bytes (a marker, the character) and returns how many.
+size_t host_text_put(char *out, INT_U32 code_point, bool &in_run);
 void host_text_close_run(std::string &text, bool &in_run);
 
 // The UTF-8 bytes of one code point up to 0x10FFFF (1 to 4 bytes, returned);

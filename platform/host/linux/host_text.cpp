@@ -76,20 +76,28 @@ size_t host_utf8_encode(INT_U32 cp, char out[4]) {
   return 4;
 }
 
-void host_text_append(std::string &text, INT_U32 cp, bool &in_run) {
+size_t host_text_put(char *out, INT_U32 cp, bool &in_run) {
   if (cp < 0x02 || cp > 0xFFFF) cp = HOST_TEXT_REPLACEMENT;
+  size_t n = 0;
   if (cp < 0x100) {
-    host_text_close_run(text, in_run);
-    text.push_back(static_cast<char>(cp));
-    return;
+    if (in_run) out[n++] = '\x01';
+    in_run = false;
+    out[n++] = static_cast<char>(cp);
+    return n;
   }
-  if (!in_run) {
-    text.push_back('\x01');
-    in_run = true;
-  }
-  char group[5] = {',', hex_digits[(cp >> 12) & 0xF], hex_digits[(cp >> 8) & 0xF],
-                   hex_digits[(cp >> 4) & 0xF], hex_digits[cp & 0xF]};
-  text.append(group, 5);
+  if (!in_run) out[n++] = '\x01';
+  in_run = true;
+  out[n++] = ',';
+  out[n++] = hex_digits[(cp >> 12) & 0xF];
+  out[n++] = hex_digits[(cp >> 8) & 0xF];
+  out[n++] = hex_digits[(cp >> 4) & 0xF];
+  out[n++] = hex_digits[cp & 0xF];
+  return n;
+}
+
+void host_text_append(std::string &text, INT_U32 cp, bool &in_run) {
+  char bytes[7];
+  text.append(bytes, host_text_put(bytes, cp, in_run));
 }
 
 void host_text_close_run(std::string &text, bool &in_run) {
