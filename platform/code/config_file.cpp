@@ -51,6 +51,14 @@ static TEXT_FILE* open_settings(FOLDER& folder, const char* name, FILE_MODE mode
     return file;
 }
 
+// Opens the settings file for reading; soft error 4098 with its name when it cannot be opened.
+static TEXT_FILE* open_or_report(FOLDER& folder, const char* name)
+{
+    TEXT_FILE* file = open_settings(folder, name, FILE_MODE_READ);
+    if (!file) CONFIG_ERROR(SOFT_ERROR_CONFIG_OPEN, name);
+    return file;
+}
+
 static bool write_entry(TEXT_FILE* file, const char* key, const char* value)
 {
     return (*file << key) && (*file << '\n') && (*file << '\t') && (*file << value) && (*file << '\n');
@@ -294,12 +302,8 @@ bool CONFIG_FILE::read(FOLDER& in_folder, const char* key, char* value)
         if (value) std::strcpy(value, static_cast<CONFIG_KEY*>(keys.items[index])->value);
         return true;
     }
-    TEXT_FILE* file = open_settings(in_folder, filename, FILE_MODE_READ);
-    if (!file)
-    {
-        CONFIG_ERROR(SOFT_ERROR_CONFIG_OPEN, filename);
-        return false;
-    }
+    TEXT_FILE* file = open_or_report(in_folder, filename);
+    if (!file) return false;
     CONFIG_KEY entry;
     bool found = false;
     while (read_key(file, &entry, nullptr))
@@ -453,12 +457,8 @@ bool CONFIG_FILE::read_all(FOLDER& in_folder, void (*function)(char*, char*, voi
         }
         return true;
     }
-    TEXT_FILE* file = open_settings(in_folder, filename, FILE_MODE_READ);
-    if (!file)
-    {
-        CONFIG_ERROR(SOFT_ERROR_CONFIG_OPEN, filename);
-        return false;
-    }
+    TEXT_FILE* file = open_or_report(in_folder, filename);
+    if (!file) return false;
     CONFIG_KEY entry;
     while (read_key(file, &entry, nullptr)) function(entry.key, entry.value, user);
     FOLDER::close(file);

@@ -74,32 +74,30 @@ void DATA_FILE::take_cache_buffer(INT_S32 size)
     if (!cache) display_error(ERROR_DATA_FILE_CACHE_MEMORY);
 }
 
+static void free_pool_arrays()
+{
+    std::free(DATA_FILE::cache_buffers);
+    std::free(DATA_FILE::cache_buffer_sizes);
+    std::free(DATA_FILE::cache_buffer_in_use);
+    DATA_FILE::cache_buffers = nullptr;
+    DATA_FILE::cache_buffer_sizes = nullptr;
+    DATA_FILE::cache_buffer_in_use = nullptr;
+    DATA_FILE::cache_buffers_sz = 0;
+}
+
 void DATA_FILE::set_cache_buffers_sz(INT_S16 count)
 {
     for (INT_S16 i = 0; i < cache_buffers_sz; ++i)
         if (!cache_buffer_in_use[i]) std::free(cache_buffers[i]);
-    std::free(cache_buffers);
-    std::free(cache_buffer_sizes);
-    std::free(cache_buffer_in_use);
-    cache_buffers = nullptr;
-    cache_buffer_sizes = nullptr;
-    cache_buffer_in_use = nullptr;
-    cache_buffers_sz = 0;
+    free_pool_arrays();
     if (count <= 0) return;
     cache_buffers = static_cast<INT_U8**>(std::calloc(count, sizeof(INT_U8*)));
     cache_buffer_sizes = static_cast<INT_S32*>(std::calloc(count, sizeof(INT_S32)));
     cache_buffer_in_use = static_cast<INT_U8*>(std::calloc(count, sizeof(INT_U8)));
     if (!cache_buffers || !cache_buffer_sizes || !cache_buffer_in_use)
-    {
-        std::free(cache_buffers);
-        std::free(cache_buffer_sizes);
-        std::free(cache_buffer_in_use);
-        cache_buffers = nullptr;
-        cache_buffer_sizes = nullptr;
-        cache_buffer_in_use = nullptr;
-        return;
-    }
-    cache_buffers_sz = count;
+        free_pool_arrays();
+    else
+        cache_buffers_sz = count;
 }
 
 // ---- the underlying stream ----
