@@ -598,7 +598,8 @@ TEST(PackageDamage, EveryBrokenRuleFailsCleanly)
         s.put("bad.pkg", bytes);
         s.put("target", "earlier contents");
         for (int preload = 0; preload <= 1; ++preload) {
-            PACKAGE package(s.folder, "bad.pkg", 0, 0, INT_U8(preload), 1);
+            // Writable for the header cases: the free list is only checked when it may be used.
+            PACKAGE package(s.folder, "bad.pkg", 0, 0, INT_U8(preload), !c.fails_at_open);
             if (c.fails_at_open) {
                 EXPECT_EQ(package.file, nullptr);
                 EXPECT_GE(current_error_code, 4101);
@@ -634,7 +635,8 @@ TEST(PackageDamage, TruncatedPackagesFailCleanly)
         }
         for (const char* name : {"a", "b", "c"}) {
             if (package.extract_file(s.folder, "out", name, nullptr, nullptr)) {
-                EXPECT_EQ(s.get("out"), s.get(name)) << size;
+                // c was emptied when the sample was made.
+                EXPECT_EQ(s.get("out"), *name == 'c' ? "" : s.get(name)) << size;
             }
         }
     }

@@ -415,7 +415,8 @@ bool PACKAGE::read_header()
     ok = ok && (first_file_pos == 0) == (last_file_pos == 0);
     ok = ok && (first_file_pos == 0 || span_inside(*file, first_file_pos, 4 + FILE_RECORD_TAIL));
     ok = ok && (last_file_pos == 0 || span_inside(*file, last_file_pos, 4 + FILE_RECORD_TAIL));
-    ok = ok && check_free_list();
+    // A read-only package never takes a free block, so only a writable one pays for the walk.
+    ok = ok && (read_only || check_free_list());
     if (!ok) {
         PACKAGE_REPORT(SOFT_ERROR_FILE_READ, package_name);
         return false;
