@@ -11,6 +11,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "debug_stream.h"
 #include "folder.h"
 #include "image.h"
 #include "velk_error.h"
@@ -153,9 +154,11 @@ INT_U8 render_glyph(IMAGE_FONT_GLYPH *glyph, unsigned long code, INT_S8 font, IN
       glyph->top = (INT_S16)slot->bitmap_top;
       ok = 1;
       copy_bitmap(glyph, slot->bitmap);
-    } else {
-      fprintf(stderr, "  render for '%c' failed with code 0x%2X\n", (int)(code & 0xFF),
-              (unsigned)error);
+    } else if (img_debug.flags) {
+      char message[64];
+      snprintf(message, sizeof message, "  render for '%c' failed with code 0x%2X\n",
+               (int)(code & 0xFF), (unsigned)error);
+      img_debug.write_to_stream("platform/code/font.cpp", __LINE__, message, 0);
     }
   }
   if (!glyph->bitmap) {
