@@ -70,6 +70,28 @@ inline void blend_row(COLOUR* dst, const COLOUR* src, int n, INT_U32 threshold)
 #if defined(__SSE2__)
     const __m128i threshold_less_1 = _mm_set1_epi32((int)threshold - 1);
     const __m128i zero = _mm_setzero_si128();
+    // Skin art is mostly wholly opaque or wholly clear: eight pixels at a time are tested for
+    // those runs, which need no arithmetic.
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 4));
+        const __m128i a0 = _mm_srli_epi32(s0, 24), a1 = _mm_srli_epi32(s1, 24);
+        const __m128i solid0 = _mm_cmpgt_epi32(a0, threshold_less_1);
+        const __m128i solid1 = _mm_cmpgt_epi32(a1, threshold_less_1);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(a0, a1), zero)) == 0xFFFF)
+            continue;
+        if (_mm_movemask_epi8(_mm_and_si128(solid0, solid1)) == 0xFFFF)
+        {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), s0);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 4), s1);
+            continue;
+        }
+        const __m128i d0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i d1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), blend4(s0, d0, a0, threshold_less_1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 4), blend4(s1, d1, a1, threshold_less_1));
+    }
     for (; i + 4 <= n; i += 4)
     {
         const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
