@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "test_env.h"
@@ -125,6 +127,16 @@ TEST_P(ConfigFileTest, MissingFileIsCreatedByAWrite) {
   EXPECT_EQ(contents(), "k\n\tv\xC3\xA9\xE2\x82\xAC\n");
   EXPECT_TRUE(read("k", value));
   EXPECT_EQ(value, "v\xE9\x01,20AC\x01");
+}
+
+TEST_P(ConfigFileTest, ReplacementKeepsPermissions) {
+  put("k\nv\n");
+  ASSERT_EQ(chmod(file_path().c_str(), 0600), 0);
+  EXPECT_TRUE(write("k", "w"));
+  struct stat st;
+  ASSERT_EQ(stat(file_path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(contents(), "k\n\tw\n");
 }
 
 TEST_P(ConfigFileTest, NumbersRoundTrip) {

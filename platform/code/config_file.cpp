@@ -84,6 +84,10 @@ public:
     {
         bool ok = file->close_stream() == 1 && written;
         FOLDER::close(file);
+        // The new file keeps the permissions of the one it replaces (a private file stays private).
+        FOLDER_FILE_SETTINGS old_settings;
+        if (ok && folder.get_file_settings(name, old_settings))
+            folder.set_file_permissions(temp_name, old_settings.mode);
         if (ok)
         {
             std::string from = folder.get_platform_specfic_full_path(temp_name);

@@ -104,6 +104,7 @@ DEBUG_STREAM::~DEBUG_STREAM()
         break;
     }
     close_log();
+    flags = 0; // a channel traced to during program exit, after its end, stays silent
 }
 
 void DEBUG_STREAM::setup(const char* stream_name, INT_U16 initial_flags, INT_U8 load_configuration)
