@@ -410,4 +410,24 @@ TEST_F(WrapTest, DegenerateBoxesAndSizes) {
   EXPECT_FALSE(changed_bounds(image, COLOUR_BLACK, x1, y1, x2, y2));
 }
 
+// Texts come from files and layouts: any bytes at all must measure, draw and
+// wrap without reading past their end or hanging.
+TEST_F(WrapTest, ArbitraryBytesAreSafe) {
+  const char alphabet[] = "\x01\x01\x02\x03,,,0123456789abcdefABCDEF- \t\nxyzW\xe9\xff";
+  unsigned seed = 12345;
+  auto next = [&seed]() { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int round = 0; round < 400; round++) {
+    std::string text;
+    const unsigned n = next() % 48;
+    for (unsigned k = 0; k < n; k++) text += alphabet[next() % (sizeof alphabet - 1)];
+    const INT_U8 hex = next() & 1;
+    EXPECT_GE(image.get_string_width(10, 14, 14, text.c_str(), -1, hex), 0);
+    image.render_string(3, 3, COLOUR_WHITE, COLOUR_BLUE, COLOUR_RED, 0, 10, 14, 14, text.c_str(), -1, hex,
+                        1);
+    image.draw_string(5, 5, (INT_S16)(5 + next() % 120), (INT_S16)(5 + next() % 60), COLOUR_WHITE,
+                      COLOUR_INVISIBLE, COLOUR_INVISIBLE, 10, 14, 14, text.c_str(),
+                      (INT_S16)(next() & 0xFF));
+  }
+}
+
 }  // namespace
