@@ -1,0 +1,191 @@
+// The HTTP/1.0 client. Requests are traced to "HTTP Request Trace" with the credentials
+// masked; the body is bounded and the whole exchange ends within the caller's time-out.
+#include "http.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "debug_stream.h"
+#include "os_services.h"
+#include "tcpip.h"
+
+DEBUG_STREAM http_req_trace("HTTP Request Trace", 0, 1);
+
+namespace {
+
+const INT_S32 HEAD_BUFFER = 1024;
+
+void trace(const char* text)
+{
+    if (http_req_trace.flags)
+        http_req_trace.printf("%s", text);
+}
+
+void trace(const std::string& text) { trace(text.c_str()); }
+
+INT_S32 elapsed_since(INT_U32 start) { return static_cast<INT_S32>(get_ms_count() - start); }
+
+const char* find_nocase(const char* haystack, const char* needle)
+{
+    size_t n = strlen(needle);
+    for (const char* p = haystack; *p; p++)
+        if (strncasecmp(p, needle, n) == 0)
+            return p;
+    return nullptr;
+}
+
+} // namespace
+
+VELK_STRING* get_http_request(const char* url, const char* form_data, INT_S16 timeout_ms,
+                              const char* user, const char* password)
+{
+    static VELK_STRING result;
+    result = "";
+    trace("Starting http request\n");
+    if (!url)
+    {
+        trace("URL was null\n");
+        return &result;
+    }
+    if (strncmp(url, "http://", 7) != 0)
+    {
+        trace("URL does not start http://\n");
+        return &result;
+    }
+
+    // host[:port][/path]; the last ":" before the first "/" marks the port.
+    std::string rest = url + 7;
+    size_t slash = rest.find('/');
+    std::string authority = slash == std::string::npos ? rest : rest.substr(0, slash);
+    std::string path = slash == std::string::npos ? "/" : rest.substr(slash);
+    size_t colon = authority.rfind(':');
+    std::string host = colon == std::string::npos ? authority : authority.substr(0, colon);
+    INT_S16 port = 80;
+    if (colon != std::string::npos)
+        port = static_cast<INT_S16>(atoi(authority.c_str() + colon + 1));
+
+    INT_U32 start = get_ms_count();
+    char line[512];
+    snprintf(line, sizeof(line), "Connecting to host %s:%hd\n", host.c_str(), port);
+    trace(line);
+    TCPIP ip(1, 0, 0, 2048);
+    ip.connect_timeout_ms = timeout_ms > 0 ? timeout_ms : 1;
+    INT_S16 slot = ip.open_stream_socket(host.c_str(), static_cast<INT_U16>(port));
+    if (slot < 0)
+    {
+        trace("Unable to contact server\n");
+        return &result;
+    }
+
+    std::string request = std::string(form_data ? "POST " : "GET ") + path + " HTTP/1.0\r\n";
+    request += "Host: " + host + "\r\n";
+    request += "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*\r\n";
+    request += "User-Agent: V.E.L.K. Ltd Browser (compatible; MSIE 5.01; Windows NT 5.0)\r\n";
+    std::string traced = request;
+    if (user && password)
+    {
+        std::string credentials = std::string(user) + ":" + password;
+        VELK_STRING encoded;
+        encoded.set_base64(reinterpret_cast<const INT_U8*>(credentials.data()),
+                           static_cast<INT_S32>(credentials.size()));
+        request += std::string("Authorization: Basic ") + encoded.get_string() + "\r\n";
+        traced += "Authorization: Basic (hidden)\r\n"; // credentials never reach a log
+    }
+    std::string tail;
+    if (form_data)
+    {
+        tail += "Content-Type: application/x-www-form-urlencoded\r\n";
+        tail += "Content-Length: " + std::to_string(strlen(form_data)) + "\r\n";
+    }
+    tail += "\r\n";
+    if (form_data)
+        tail += form_data;
+    request += tail;
+    traced += tail;
+
+    trace("Sending:\n" + traced);
+    if (ip.send(slot, request.data(), static_cast<INT_S32>(request.size())) < 0)
+    {
+        ip.close_stream_socket(slot);
+        trace("\nSend failed\n");
+        return &result;
+    }
+
+    char head[HEAD_BUFFER + 1];
+    INT_S32 held = 0;
+    bool head_done = false;
+    INT_S32 expected = -1;
+    std::string body;
+    for (;;)
+    {
+        INT_S32 left = timeout_ms - elapsed_since(start);
+        if (left <= 0)
+        {
+            trace("\nDid not get all the return data, returning:\n" + body + "\n");
+            ip.close_stream_socket(slot);
+            break;
+        }
+        // Sleep on the socket rather than spin; the time-out still bounds the wait.
+        ip.wait_for_data(slot, left < 50 ? left : 50);
+        char piece[HEAD_BUFFER];
+        INT_S32 got = head_done ? ip.receive_unbuffered(slot, piece, HEAD_BUFFER)
+                                : (held < HEAD_BUFFER ? ip.receive_unbuffered(slot, head + held, HEAD_BUFFER - held)
+                                                      : -2);
+        if (got < 0)
+        {
+            trace("\nConnection closed by server, returning:\n" + body + "\n");
+            break;
+        }
+        if (got == 0)
+            continue;
+        if (!head_done)
+        {
+            held += got;
+            head[held] = 0;
+            char* blank = static_cast<char*>(memmem(head, static_cast<size_t>(held), "\r\n\r\n", 4));
+            if (!blank)
+                continue;
+            trace(std::string("\nGot:\n") + std::string(head, static_cast<size_t>(held)));
+            head_done = true;
+            *blank = 0;
+            const char* length_field = find_nocase(head, "Content-Length:");
+            if (length_field)
+            {
+                const char* p = length_field + strlen("Content-Length:");
+                while (isspace(static_cast<unsigned char>(*p)))
+                    p++;
+                expected = static_cast<INT_S32>(strtol(p, nullptr, 10));
+            }
+            else
+            {
+                expected = 0;
+                trace("\nWARNING: Content-Length was missing in return header\n");
+            }
+            body.assign(blank + 4, static_cast<size_t>(head + held - (blank + 4)));
+            held = 0;
+        }
+        else
+        {
+            trace(std::string(piece, static_cast<size_t>(got)));
+            body.append(piece, static_cast<size_t>(got));
+        }
+        if (body.size() > static_cast<size_t>(HTTP_MAX_RESPONSE))
+        {
+            body.clear();
+            trace("\nResponse larger than the accepted size, refused\n");
+            ip.close_stream_socket(slot);
+            break;
+        }
+        if (expected >= 1 && body.size() >= static_cast<size_t>(expected))
+        {
+            ip.close_stream_socket(slot);
+            trace("\nFinished http request, returning:\n" + body + "\n");
+            break;
+        }
+    }
+    result = body.c_str();
+    return &result;
+}

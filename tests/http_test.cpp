@@ -1,0 +1,174 @@
+// The HTTP client against a small server of the test's own on 127.0.0.1.
+#include "http.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "debug_stream.h"
+#include "host_system.h"
+
+namespace {
+
+// Accepts one connection, keeps the request, sends the pieces with a pause between them,
+// then closes (unless told to hang on until the client gives up).
+struct ONE_SHOT_SERVER
+{
+    int fd = -1;
+    INT_U16 port = 0;
+    std::string request;
+    std::thread worker;
+
+    ONE_SHOT_SERVER(std::vector<std::string> pieces, bool close_after = true)
+    {
+        fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+        listen(fd, 1);
+        socklen_t len = sizeof(a);
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+        worker = std::thread([this, pieces, close_after] {
+            int c = accept(fd, nullptr, nullptr);
+            if (c < 0)
+                return;
+            char buffer[4096];
+            for (;;)
+            {
+                size_t end = request.find("\r\n\r\n");
+                if (end != std::string::npos)
+                {
+                    size_t cl = request.find("Content-Length: ");
+                    size_t body = cl == std::string::npos ? 0 : std::stoul(request.substr(cl + 16));
+                    if (request.size() >= end + 4 + body)
+                        break;
+                }
+                ssize_t n = read(c, buffer, sizeof(buffer));
+                if (n <= 0)
+                    break;
+                request.append(buffer, static_cast<size_t>(n));
+            }
+            for (const auto& p : pieces)
+            {
+                if (send(c, p.data(), p.size(), MSG_NOSIGNAL) < 0)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            if (!close_after)
+                while (read(c, buffer, sizeof(buffer)) > 0)
+                {
+                }
+            close(c);
+        });
+    }
+    ~ONE_SHOT_SERVER()
+    {
+        shutdown(fd, SHUT_RDWR);
+        worker.join();
+        close(fd);
+    }
+    std::string url(const std::string& path = "") { return "http://127.0.0.1:" + std::to_string(port) + path; }
+};
+
+std::string count_lines(const std::string& text, const std::string& prefix, int* count)
+{
+    *count = 0;
+    for (size_t p = text.find(prefix); p != std::string::npos; p = text.find(prefix, p + 1))
+        (*count)++;
+    return text;
+}
+
+// The time-out is real time: these tests run on the real clock.
+class Http : public testing::Test
+{
+protected:
+    void SetUp() override { host_use_fake_clock(0); }
+    void TearDown() override { host_use_fake_clock(1); }
+};
+
+} // namespace
+
+TEST_F(Http, GetReturnsTheBodyOnceContentLengthArrives)
+{
+    ONE_SHOT_SERVER server({"HTTP/1.0 200 OK\r\nContent-length:   5\r\n\r\nabc", "de"}, false);
+    auto start = std::chrono::steady_clock::now();
+    VELK_STRING* body = get_http_request(server.url("/a/b").c_str(), nullptr, 5000, nullptr, nullptr);
+    EXPECT_STREQ(body->get_string(), "abcde");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)); // did not wait for close
+    EXPECT_EQ(server.request.compare(0, 22, "GET /a/b HTTP/1.0\r\nHos"), 0) << server.request;
+    EXPECT_NE(server.request.find("Host: 127.0.0.1\r\n"), std::string::npos);
+}
+
+TEST_F(Http, PostCarriesTheFormAndOneAuthorizationLine)
+{
+    ONE_SHOT_SERVER server({"HTTP/1.0 200 OK\r\n\r\nno length, read to close"});
+    VELK_STRING* body = get_http_request(server.url().c_str(), "", 5000, "user", "secret");
+    EXPECT_STREQ(body->get_string(), "no length, read to close");
+    EXPECT_EQ(server.request.compare(0, 16, "POST / HTTP/1.0\r"), 0);
+    EXPECT_NE(server.request.find("Content-Length: 0\r\n"), std::string::npos);
+    int auth = 0;
+    count_lines(server.request, "Authorization: Basic dXNlcjpzZWNyZXQ=\r\n", &auth);
+    EXPECT_EQ(auth, 1);
+
+    ONE_SHOT_SERVER half({"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok"});
+    get_http_request(half.url().c_str(), nullptr, 5000, "user", nullptr);
+    count_lines(half.request, "Authorization", &auth);
+    EXPECT_EQ(auth, 0);
+}
+
+TEST_F(Http, TheTraceNeverShowsThePassword)
+{
+    ONE_SHOT_SERVER server({"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok"});
+    INT_U16 old_flags = http_req_trace.flags;
+    http_req_trace.flags = 0x0001; // to the console
+    testing::internal::CaptureStdout();
+    get_http_request(server.url().c_str(), nullptr, 5000, "user", "hunter2");
+    std::string out = testing::internal::GetCapturedStdout();
+    http_req_trace.flags = old_flags;
+    EXPECT_NE(out.find("Authorization: Basic"), std::string::npos);
+    EXPECT_EQ(out.find("hunter2"), std::string::npos);
+    EXPECT_EQ(out.find("dXNlcjpodW50ZXIy"), std::string::npos);
+}
+
+TEST_F(Http, RefusedUrlsDeadServersAndSilentServersEndQuickly)
+{
+    EXPECT_STREQ(get_http_request("HTTP://127.0.0.1/", nullptr, 1000, nullptr, nullptr)->get_string(), "");
+    EXPECT_STREQ(get_http_request(nullptr, nullptr, 1000, nullptr, nullptr)->get_string(), "");
+
+    int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    socklen_t len = sizeof(a);
+    getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len);
+    close(probe); // nothing listens there now
+    std::string dead = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/";
+    EXPECT_STREQ(get_http_request(dead.c_str(), nullptr, 1000, nullptr, nullptr)->get_string(), "");
+
+    ONE_SHOT_SERVER silent({}, false);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_STREQ(get_http_request(silent.url().c_str(), nullptr, 300, nullptr, nullptr)->get_string(), "");
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(250));
+    EXPECT_LT(took, std::chrono::milliseconds(2000));
+}
+
+TEST_F(Http, OversizedRepliesAreRefused)
+{
+    std::string huge(HTTP_MAX_RESPONSE + 4096, 'z');
+    ONE_SHOT_SERVER server({"HTTP/1.0 200 OK\r\n\r\n", huge});
+    VELK_STRING* body = get_http_request(server.url().c_str(), nullptr, 20000, nullptr, nullptr);
+    EXPECT_EQ(body->length(), 0);
+}
