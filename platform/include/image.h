@@ -216,9 +216,70 @@ public:
 
     // Image files, resampling and streams (image_file.cpp)
 
-    // The raw image stream.
+    // Loaders, the image cache and skin boxes resize by nearest neighbour while this is set (the
+    // default, 1) and through the two-pass bilinear filter while it is 0.
+    static INT_U8 use_quick_resize;
+    // Size limits of every image reader.
+    static constexpr INT_S32 IMAGE_FILE_MAX_SIDE = 32766;
+    static constexpr INT_S32 IMAGE_FILE_MAX_PIXELS = 32 * 1024 * 1024;
+    // Values of the two text chunks ("Author", "Website") that save_png writes.
+    static const char* png_author_text;
+    static const char* png_website_text;
+
+    // Every reader checks a file's size before it allocates: a width and a height from 1 to
+    // IMAGE_FILE_MAX_SIDE and at most IMAGE_FILE_MAX_PIXELS pixels. A reader that fails leaves the
+    // image as it was; one that succeeds leaves it at the file's size, all active and dirty.
+    // Readers and writers take any byte device, a DATA_FILE opened without the byte-order header
+    // as a rule.
+
+    // The raw image stream: "velkrawimg", version 1, 16-bit width and height, then the ARGB
+    // pixels row by row, all in the device's byte order.
     bool get_from_data_device(DATA_DEVICE& device) override;
     bool put_to_data_device(DATA_DEVICE& device) override;
+
+    // PNG: any colour type and depth loads as ARGB with colours as stored (no gamma change);
+    // saving writes 8-bit RGBA. 1 on success, 0 on failure.
+    INT_U8 load_png(DATA_DEVICE* file);
+    INT_U8 save_png(DATA_DEVICE* file);
+    // JPEG, decoded straight at width x height by nearest neighbour (below 1: the file's own).
+    INT_U8 load_jpg(DATA_DEVICE* file, INT_S16 width = -1, INT_S16 height = -1);
+    INT_U8 load_jpg_from_buffer(const char* data, INT_S32 length, INT_S16 width = -1,
+                                INT_S16 height = -1);
+    // Quality 0..100 (else 0 and nothing written); alpha is dropped.
+    INT_U8 save_jpg(DATA_DEVICE* file, INT_S16 quality, INT_U8 progressive);
+    // 256-colour PCX; the palette colour 8B 9A 25 is the transparent key.
+    INT_U8 load_256_colour_pcx(DATA_DEVICE* file);
+    INT_U8 save_256_colour_pcx(DATA_DEVICE* file);
+
+    // Resamples to width x height: -1 keeps a side (or, with keep_aspect, derives it), the caps
+    // max_width and max_height apply; filtered 1 uses the two-pass bilinear filter, 0 nearest
+    // neighbour. An image over external pixels keeps its size.
+    void resize(INT_S16 width, INT_S16 height, INT_U8 filtered);
+
+    // Embedded image arrays: version byte, big-endian 16-bit width and height, then B, G, R, A
+    // bytes per pixel row by row. Loading answers 0 for a null pointer.
+    INT_U8 load_embedded_image_def(const INT_U8* data);
+    // Writes the image as a C array definition named name.
+    void save_embedded_image_def(class TEXT_FILE* file, const char* name);
+
+    // Loads a file by name: a ".png", ".jpg", ".pcx" or ".raw" extension (any case) picks the
+    // codec first; then the name with each extension appended, then the bare name with every
+    // codec. The image is then resized to width x height (-1 keeps a side).
+    INT_U8 load(class FOLDER& folder, const char* name, INT_S16 width = -1, INT_S16 height = -1);
+    // A horizontal frame strip from the numbered files format % first .. last (last -1: up to
+    // the first missing number); empty when no frame loads.
+    void create_sprite_image_from_path(class FOLDER& folder, const char* format, INT_S16 first,
+                                       INT_S16 last);
+
+    // Receives each slice of the slice writers with its folder and file name.
+    typedef INT_U8 (*SAVE_IMAGE_FUNCTION)(IMAGE& piece, class FOLDER& folder, const char* name);
+    // Cut this image into the "%s_top_left.png" ... "%s_mid_mid.png" nine slices, the "%s_top",
+    // "%s_bottom", "%s_mid" column or the "%s_left", "%s_right", "%s_mid" row of skin boxes.
+    void save_nine_titled_images(FOLDER& folder, const char* base_name, SAVE_IMAGE_FUNCTION save);
+    void save_three_verticle_titled_images(FOLDER& folder, const char* base_name,
+                                           SAVE_IMAGE_FUNCTION save);
+    void save_three_horizontal_titled_images(FOLDER& folder, const char* base_name,
+                                             SAVE_IMAGE_FUNCTION save);
 
     // End of image files, resampling and streams
 };
