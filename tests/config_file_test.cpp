@@ -163,6 +163,18 @@ TEST_P(ConfigFileTest, LongKeysAndValuesAreCut) {
   EXPECT_TRUE(read(key.substr(0, 79).c_str(), back));  // significant up to 79 characters
   EXPECT_EQ(back, value.substr(0, 1023));
   EXPECT_TRUE(read(key.c_str(), back));
+  // A cut never splits a wide character: the run is closed after the last whole one.
+  auto run = [](int n) {
+    std::string r = "\x01";
+    for (int i = 0; i < n; ++i) r += ",03B1";
+    return r + "\x01";
+  };
+  EXPECT_TRUE(write("w", run(300).c_str()));
+  EXPECT_TRUE(read("w", back));
+  EXPECT_EQ(back, run(204));
+  EXPECT_TRUE(write(run(20).c_str(), "v"));
+  EXPECT_TRUE(read(run(15).c_str(), back));
+  EXPECT_EQ(back, "v");
 }
 
 TEST_P(ConfigFileTest, ReadAllVisitsEveryEntry) {

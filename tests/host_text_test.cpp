@@ -68,6 +68,18 @@ TEST(HostText, BufferFormsCutAtWholeCharacters) {
   EXPECT_STREQ(small, "abc");
 }
 
+TEST(HostText, CutKeepsRunsWhole) {
+  char buf[10];
+  EXPECT_EQ(host_text_cut("ab\x01,03B1,03B2\x01", buf, sizeof buf), 9u);
+  EXPECT_STREQ(buf, "ab\x01,03B1\x01");
+  EXPECT_EQ(host_text_cut("ab\x01,03B1,03B2\x01", buf, 9), 2u);
+  EXPECT_STREQ(buf, "ab");
+  EXPECT_EQ(host_text_cut("short", buf, sizeof buf), 5u);
+  EXPECT_STREQ(buf, "short");
+  EXPECT_EQ(host_text_cut("1234567890", buf, sizeof buf), 9u);
+  EXPECT_STREQ(buf, "123456789");
+}
+
 TEST(HostText, Utf8EncoderLengths) {
   char out[4];
   EXPECT_EQ(host_utf8_encode(0x41, out), 1u);

@@ -8,6 +8,7 @@
 
 #include "debug_stream.h"
 #include "host_data_file.h"
+#include "host_text.h"
 #include "text_file.h"
 #include "velk_error.h"
 
@@ -23,13 +24,10 @@ static void config_error(INT_U16 code, const char* arg, INT_S32 line)
 }
 #define CONFIG_ERROR(code, arg) config_error((code), (arg), __LINE__)
 
-// Copies at most size - 1 bytes and terminates.
+// Copies at most size - 1 bytes and terminates, never cutting a wide character in two.
 static void copy_cut(char* to, const char* from, size_t size)
 {
-    size_t n = std::strlen(from);
-    if (n > size - 1) n = size - 1;
-    std::memcpy(to, from, n);
-    to[n] = 0;
+    host_text_cut(from, to, size);
 }
 
 static const char* skip_blanks(const char* s)

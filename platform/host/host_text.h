@@ -32,6 +32,10 @@ std::string host_text_from_utf8(const char *utf8, size_t length);
 size_t host_text_to_utf8(const char *text, char *out, size_t out_sz);
 size_t host_text_from_utf8(const char *utf8, char *out, size_t out_sz);
 
+// Copies a text in the internal form into out, cut at a whole character (an open run closed)
+// to fit out_sz - 1 bytes; always terminated when out_sz > 0. Returns the bytes stored.
+size_t host_text_cut(const char *text, char *out, size_t out_sz);
+
 // Reading the internal form one code point at a time, as the text writer does:
 // 0x01 switches the run state (a ',' right after it belongs to the marker);
 // inside a run four hexadecimal digits in either case give a code point (a ','

@@ -191,26 +191,31 @@ size_t host_text_to_utf8(const char *text, char *out, size_t out_sz) {
   return n;
 }
 
-size_t host_text_from_utf8(const char *utf8, char *out, size_t out_sz) {
+size_t host_text_cut(const char *text, char *out, size_t out_sz) {
   if (!out || out_sz == 0) return 0;
-  std::string converted = host_text_from_utf8(utf8);
+  if (!text) text = "";
   size_t limit = out_sz - 1;
-  if (converted.size() > limit) {
-    // Rebuild character by character while the text, with the marker that
-    // closes an open run, still fits.
-    std::string cut;
-    bool in_run = false;
-    HOST_TEXT_WALKER walker(converted.c_str());
-    for (INT_S32 cp = walker.next(); cp >= 0; cp = walker.next()) {
-      size_t grow = cp < 0x100 ? (in_run ? 2 : 1) : (in_run ? 5 : 6);
-      size_t close = cp < 0x100 ? 0 : 1;
-      if (cut.size() + grow + close > limit) break;
-      host_text_append(cut, static_cast<INT_U32>(cp), in_run);
-    }
-    host_text_close_run(cut, in_run);
-    converted.swap(cut);
+  size_t length = std::strlen(text);
+  if (length <= limit) {
+    std::memcpy(out, text, length + 1);
+    return length;
   }
-  std::memcpy(out, converted.data(), converted.size());
-  out[converted.size()] = 0;
-  return converted.size();
+  // Rebuild character by character while the text, with the marker that closes an open run,
+  // still fits.
+  size_t used = 0;
+  bool in_run = false;
+  HOST_TEXT_WALKER walker(text);
+  for (INT_S32 cp = walker.next(); cp >= 0; cp = walker.next()) {
+    size_t grow = cp < 0x100 ? (in_run ? 2 : 1) : (in_run ? 5 : 6);
+    size_t close = cp < 0x100 ? 0 : 1;
+    if (used + grow + close > limit) break;
+    used += host_text_put(out + used, static_cast<INT_U32>(cp), in_run);
+  }
+  if (in_run) out[used++] = '\x01';
+  out[used] = 0;
+  return used;
+}
+
+size_t host_text_from_utf8(const char *utf8, char *out, size_t out_sz) {
+  return host_text_cut(host_text_from_utf8(utf8).c_str(), out, out_sz);
 }
