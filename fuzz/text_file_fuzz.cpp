@@ -26,6 +26,10 @@ void setup_once()
     if (!mkdtemp(&tmpl[0])) std::abort();
     scratch = tmpl;
     folder.set_from_path_string(scratch.c_str());
+    std::atexit([] {
+        std::remove((scratch + "/input.txt").c_str());
+        rmdir(scratch.c_str());
+    });
 }
 
 // Every wide run is closed and holds only ",XXXX" groups.
