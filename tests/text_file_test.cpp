@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "test_env.h"
+#include "velk_error.h"
 
 namespace {
 
@@ -256,8 +257,11 @@ TEST_F(TextFileTest, FullDiskShowsAtClosing) {
   if (!f) GTEST_SKIP() << "no /dev/full";
   TEXT_FILE tf;
   ASSERT_EQ(tf.open_stream(f, FILE_MODE_WRITE, 0, FOLDER(), "full.txt"), 1);
+  set_error_code(0, nullptr);
   tf << "a little text";
   EXPECT_EQ(tf.close_stream(), 0);
+  EXPECT_EQ(current_error_code, SOFT_ERROR_FILE_WRITE);
+  EXPECT_STREQ(current_arg_string, "full.txt");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host_text.h"
+#include "velk_error.h"
 
 static const INT_S32 CR = 0x0D;
 static const INT_S32 LF = 0x0A;
@@ -199,22 +200,29 @@ bool TEXT_FILE::operator>>(char& c)
 
 // ---- writing ----
 
+// A write that did not reach the file (a full disk, a size limit): soft error 4104 with the name.
+bool TEXT_FILE::write_failed()
+{
+    set_error_code(SOFT_ERROR_FILE_WRITE, filename.text ? filename.text : "");
+    return false;
+}
+
 bool TEXT_FILE::write_unit(INT_U16 unit)
 {
     // Units are written little-endian, the byte order of the mark this library writes.
-    return std::putc(unit & 0xFF, file) != EOF && std::putc(unit >> 8, file) != EOF;
+    return (std::putc(unit & 0xFF, file) != EOF && std::putc(unit >> 8, file) != EOF) || write_failed();
 }
 
 bool TEXT_FILE::write_char(INT_S32 code_point)
 {
     if (!can_write()) return false;
     pending[0] = pending[1] = pending[2] = 0;
-    if (!utf8) return std::putc(code_point & 0xFF, file) != EOF;
+    if (!utf8) return std::putc(code_point & 0xFF, file) != EOF || write_failed();
     if (code_point < 0x80 || code_point > 0x10FFFF)
-        return std::putc(code_point & 0x7F, file) != EOF;
+        return std::putc(code_point & 0x7F, file) != EOF || write_failed();
     char bytes[4];
     size_t n = host_utf8_encode(static_cast<INT_U32>(code_point), bytes);
-    return std::fwrite(bytes, 1, n, file) == n;
+    return std::fwrite(bytes, 1, n, file) == n || write_failed();
 }
 
 bool TEXT_FILE::write_code_point(INT_S32 code_point)
@@ -334,5 +342,6 @@ INT_U8 TEXT_FILE::close_stream()
     if (mode != FILE_MODE_READ) ok = std::fflush(file) == 0 && !std::ferror(file);
     if (std::fclose(file) != 0 && mode != FILE_MODE_READ) ok = false;
     file = nullptr;
+    if (!ok) write_failed();
     return ok ? 1 : 0;
 }

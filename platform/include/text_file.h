@@ -68,8 +68,9 @@ public:
     // append, a mark that cannot be written) the file is closed and the result is 0.
     INT_U8 open_stream(FILE* stdio_file, FILE_MODE file_mode, INT_U8 utf16_wanted,
                        const FOLDER& in_folder, const char* name);
-    // Closes the file. 0 when written text could not all reach the disk (a full disk shows
-    // only here, when the last buffered bytes are written). Closed: 1.
+    // Closes the file. 0 when written text could not all reach the disk (a full disk often shows
+    // only here, when the last buffered bytes are written). Closed: 1. Every failed write, here
+    // or in the writing operations, sets the soft error 4104 with the file name.
     INT_U8 close_stream();
 
 private:
@@ -80,6 +81,7 @@ private:
     INT_S32 read_code_point();
     bool write_unit(INT_U16 unit);
     bool write_code_point(INT_S32 code_point);
+    bool write_failed();
     bool can_read() const { return file && mode == FILE_MODE_READ; }
     bool can_write() const { return file && mode != FILE_MODE_READ; }
 };
