@@ -14,6 +14,7 @@
 #include "os_services.h"
 #include "text_file.h"
 #include "text_utils.h"
+#include "velk_error.h"
 
 DEBUG_STREAM** DEBUG_STREAM::streams = nullptr;
 INT_S16 DEBUG_STREAM::streams_sz = 0;
@@ -69,6 +70,19 @@ static void append(char* buffer, size_t size, const char* format, ...)
     std::vsnprintf(buffer + used, size - used, format, args);
     va_end(args);
 }
+
+// Tracing never changes the soft error a caller is about to read: the settings and file
+// operations below set and clear it, so it is put back as it was.
+class SOFT_ERROR_KEEPER
+{
+public:
+    SOFT_ERROR_KEEPER() : code(current_error_code) { std::memcpy(arg, current_arg_string, sizeof arg); }
+    ~SOFT_ERROR_KEEPER() { set_error_code(code, arg); }
+
+private:
+    INT_U16 code;
+    char arg[sizeof current_arg_string];
+};
 
 static const char* date_now()
 {
@@ -150,6 +164,7 @@ DEBUG_STREAM* DEBUG_STREAM::find_stream(const char* stream_name)
 
 void DEBUG_STREAM::load_config()
 {
+    SOFT_ERROR_KEEPER keep;
     flags = 0;
     set_default_filename();
     FOLDER folder;
@@ -177,6 +192,7 @@ void DEBUG_STREAM::load_config()
 
 void DEBUG_STREAM::save_config()
 {
+    SOFT_ERROR_KEEPER keep;
     FOLDER folder;
     if (!folder.set(debug_folder_path, 1, nullptr, 1)) return;
     CONFIG_FILE config(file_name_for(name, "_release.cfg").c_str(), 1);
@@ -196,6 +212,7 @@ void DEBUG_STREAM::close_log()
 
 void DEBUG_STREAM::write_to_log(const char* prefix, const char* message, INT_U8 add_newline)
 {
+    SOFT_ERROR_KEEPER keep;
     FOLDER folder;
     if (!folder.set(debug_folder_path, 1, nullptr, 1) || !is_plain_name(filename)) return;
     if ((flags & DEBUG_FILE_ROLLING_BACKUP) && write_count >= rolling_limit)
