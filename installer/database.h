@@ -1,0 +1,424 @@
+// DATABASE, the installer's data model: settings, window and dialog geometry, the skin, the
+// installation types with their files and shortcuts, the languages with their interface texts, the
+// installer clients, the open package and the wizard state; with its binary record.
+#ifndef INSTALLER_DATABASE_H
+#define INSTALLER_DATABASE_H
+
+#include "data_device.h"
+#include "data_file.h"
+#include "debug_stream.h"
+#include "folder.h"
+#include "image.h"
+#include "package.h"
+#include "platform_caps.h"
+#include "velk_string.h"
+#include "velk_types.h"
+
+class INSTALL_DIALOG;
+class DATABASE;
+
+// Wizard states, in the order the wizard normally visits them.
+enum : INT_S32
+{
+    INSTALLER_STATE_PACK_DATA = 0,
+    INSTALLER_STATE_PACK_LOG = 1,
+    INSTALLER_STATE_WELCOME = 2,
+    INSTALLER_STATE_SELECT_LANGUAGE = 3,
+    INSTALLER_STATE_LICENCE = 4,
+    INSTALLER_STATE_RELEASE_NOTES = 5,
+    INSTALLER_STATE_INSTALL_TYPE = 6,
+    INSTALLER_STATE_SELECT_OPTIONS = 7,
+    INSTALLER_STATE_INSTALLING = 8,
+    INSTALLER_STATE_README = 9,
+    INSTALLER_STATE_FINISH = 10
+};
+
+// Shortcut kinds; the first argument of the host's desktop and menu shortcut operations.
+enum : INT_U8
+{
+    SHORTCUT_APPLICATION = 1,
+    SHORTCUT_WEBLINK = 2,
+    SHORTCUT_TEXTFILE = 3
+};
+
+// When an installed file replaces one that is already there.
+enum : INT_S8
+{
+    OVERWRITE_ALWAYS = 0,
+    OVERWRITE_IF_OLDER = 1,
+    OVERWRITE_IF_MISSING = 2
+};
+
+// The record version the writer produces; the reader takes 0 up to this.
+constexpr INT_U8 DATABASE_RECORD_VERSION = 18;
+
+// Text fields of the records hold at most their size minus one characters.
+constexpr INT_S32 DATABASE_TEXT_SZ = 1024;
+constexpr INT_S32 DATABASE_PATH_SZ = 2048;
+constexpr INT_S32 DATABASE_PACKED_NAME_SZ = 1025;
+
+constexpr INT_S16 DATABASE_ICON_COUNT = 24;
+
+// The skin's style sets, by the index the record and the skin records below use: first the data
+// model's fourteen in member order, then the four window-manager defaults that travel with them.
+enum DATABASE_STYLE_SET_ID : INT_S16
+{
+    DATABASE_TITLE_STYLE = 0,
+    DATABASE_DIALOG_TEXT_STYLE,
+    DATABASE_OPTIONS_STYLE,
+    DATABASE_HIDDEN_SCROLLBAR_STYLE,
+    DATABASE_TEXT_TITLE_STYLE,
+    DATABASE_TEXT_STYLE,
+    DATABASE_SCROLLBAR_STYLE,
+    DATABASE_CHECK_BOX_STYLE,
+    DATABASE_PROGRESS_BAR_STYLE,
+    DATABASE_PROGRESS_BAR_SCRIPT_STYLE,
+    DATABASE_MENU_DROPDOWN_STYLE,
+    DATABASE_MENU_BUTTON_STYLE,
+    DATABASE_MENU_ITEM_STYLE,
+    DATABASE_MENU_ALT_ITEM_STYLE,
+    DATABASE_STYLE_SET_COUNT,
+    DATABASE_DEFAULT_DIALOG_STYLE = DATABASE_STYLE_SET_COUNT,
+    DATABASE_DEFAULT_TITLE_STYLE,
+    DATABASE_DEFAULT_OBJECT_STYLE,
+    DATABASE_BUTTON_HINT_STYLE
+};
+
+// The dialog open and close effects that the record carries (the window manager's default).
+struct DATABASE_EFFECT_INFO
+{
+    INT_U16 flags = 0x047C;
+    INT_U32 open_delay = 300;
+    INT_U32 display_delay = 1000;
+    INT_U8 dragging_alpha = 0xC0;
+};
+
+// The records of the window manager and the image layer that the database record nests: the
+// shared image cache, images, style sets and the dialog defaults. The record code reaches them
+// only through this interface, so that where they live stays the window manager's business.
+// DATABASE::skin_records points at the one in use.
+class DATABASE_SKIN_RECORDS
+{
+public:
+    virtual ~DATABASE_SKIN_RECORDS() = default;
+    // The global image cache's stream.
+    virtual bool get_image_cache(DATA_DEVICE& device) = 0;
+    virtual bool put_image_cache(DATA_DEVICE& device) = 0;
+    // The raw image stream of one image.
+    virtual bool get_image(DATA_DEVICE& device, IMAGE& image) = 0;
+    virtual bool put_image(DATA_DEVICE& device, IMAGE& image) = 0;
+    // One style set's stream record (DATABASE_STYLE_SET_ID) of the data model db.
+    virtual bool get_style_set(DATA_DEVICE& device, DATABASE& db, INT_S16 id) = 0;
+    virtual bool put_style_set(DATA_DEVICE& device, DATABASE& db, INT_S16 id) = 0;
+    // Resets the data model's fourteen style sets as DATABASE::clear() asks.
+    virtual void clear_style_sets(DATABASE& db) = 0;
+    virtual void get_dialog_effects(DATABASE_EFFECT_INFO& effects) = 0;
+    virtual void set_dialog_effects(const DATABASE_EFFECT_INFO& effects) = 0;
+    // After a whole record was read: style sets take their state images from the cache only.
+    virtual void record_read() = 0;
+};
+
+class DATABASE : public DATA_DEVICE_CLIENT
+{
+public:
+    // ---- Records ----
+
+    struct FILE
+    {
+        char src_name[DATABASE_TEXT_SZ];
+        char src_path_from_xml[DATABASE_TEXT_SZ];
+        char dest_path_from_inst_loc[DATABASE_TEXT_SZ];
+        VELK_STRING platform;
+        char dest_name[DATABASE_TEXT_SZ];
+        char system_dest_path_from_inst_loc[DATABASE_TEXT_SZ];
+        INT_U8 stamp;
+        INT_U8 switch_user;
+        INT_S8 overwrite;
+        char packed_name[DATABASE_PACKED_NAME_SZ];
+
+        FILE();
+        FILE(const FILE&) = delete;
+        FILE& operator=(const FILE&) = delete;
+        bool get_from_data_device(DATA_DEVICE& device, INT_U8 version);
+        bool put_to_data_device(DATA_DEVICE& device);
+    };
+
+    struct SHORTCUT
+    {
+        INT_U8 type;
+        char target[DATABASE_TEXT_SZ];
+        char name[DATABASE_TEXT_SZ];
+        char menu_group[DATABASE_TEXT_SZ];
+        VELK_STRING platform;
+        char extra_text[DATABASE_TEXT_SZ];
+        char extra_path_from_inst_loc[DATABASE_TEXT_SZ];
+        char system_extra_path_from_inst_loc[DATABASE_TEXT_SZ];
+        char extra_filename[DATABASE_TEXT_SZ];
+        char target_path_from_inst_loc[DATABASE_TEXT_SZ];
+        char system_target_path_from_inst_loc[DATABASE_TEXT_SZ];
+
+        SHORTCUT();
+        SHORTCUT(const SHORTCUT&) = delete;
+        SHORTCUT& operator=(const SHORTCUT&) = delete;
+        bool get_from_data_device(DATA_DEVICE& device, INT_U8 version);
+        bool put_to_data_device(DATA_DEVICE& device);
+    };
+
+    struct INSTALLATION
+    {
+        char name[DATABASE_TEXT_SZ];
+        char default_path[DATABASE_TEXT_SZ];
+        INT_U8 allow_system_paths;
+        FILE* files;          // owned array of file_count
+        INT_S16 file_count;
+        SHORTCUT* shortcuts;  // owned array of shortcut_count
+        INT_S16 shortcut_count;
+        char uninstaller_name[DATABASE_TEXT_SZ];
+        char uninstaller_filename[DATABASE_TEXT_SZ];
+        char uninstaller_path[DATABASE_TEXT_SZ];
+        char uninstaller_syspath[DATABASE_TEXT_SZ];
+        INT_U8 has_desktop_shortcut;
+        INT_U8 has_menu_shortcut;
+
+        INSTALLATION();
+        ~INSTALLATION();
+        INSTALLATION(const INSTALLATION&) = delete;
+        INSTALLATION& operator=(const INSTALLATION&) = delete;
+        // Frees the files and shortcuts.
+        void release();
+        bool get_from_data_device(DATA_DEVICE& device, INT_U8 version);
+        bool put_to_data_device(DATA_DEVICE& device);
+    };
+
+    struct LANGUAGE
+    {
+        // The interface texts by index; each index's key is the element name in patch.xml.
+        enum STRING_ID : INT_S16
+        {
+            NAME = 0, LANGUAGE_TITLE, INSTALLER_TITLE, QUIT_TITLE, QUIT_MSG, QUIT_YES, QUIT_NO,
+            PATH_ERROR_TITLE, PATH_ERROR_MSG, PATH_ERROR_BUTTON, COPY_ERROR_TITLE, COPY_ERROR_MSG,
+            COPY_ERROR_YES, COPY_ERROR_NO, FORWARD, FORWARD_HINT, PREVIOUS, PREVIOUS_HINT, AGREE,
+            AGREE_HINT, DISAGREE, DISAGREE_HINT, QUIT, QUIT_HINT, ABOUT, ABOUT_HINT, INSTALL,
+            INSTALL_HINT, FINISH, FINISH_HINT, SELECT_LANGUAGE, LICENCE_TITLE, README_TITLE,
+            RELEASE_NOTES_TITLE, INSTALL_TYPE_TITLE, SELECT_OPTIONS_TITLE,
+            SELECT_OPTIONS_LOCATION_QUESTION, SELECT_OPTIONS_USE_SYSTEM_PATHS,
+            SELECT_OPTIONS_SHORTCUT_QUESTION, SELECT_OPTIONS_DESKTOP_SHORTCUT,
+            SELECT_OPTIONS_MENU_SHORTCUT, SELECT_OPTIONS_SYSPATHS_SELECTED, INSTALLING_TITLE,
+            INSTALLING_STRING, INITIALIZING_STRING, INSTALLING_DESKTOP_SHORTCUT,
+            INSTALLING_MENU_SHORTCUT, PACK_DATA_TITLE, PACK_LOG_TITLE, COMPLETE, OK_BUTTON,
+            CANCEL_BUTTON, NEW_FOLDER_BUTTON, SELECT_FOLDER_TITLE, SELECT_FOLDER_MSG,
+            SELECT_FOLDER_MENU_TITLE, MY_COMPUTER, NEW_FOLDER_TITLE, NEW_FOLDER_MSG,
+            CHECK_DESKTOP_FAILED_TITLE, CHECK_DESKTOP_FAILED, PATCH_MSG,
+            STRING_COUNT
+        };
+        // The keys by index; index 0, the language's name, has none ("").
+        static const char* const string_keys[STRING_COUNT];
+
+        struct TEXT_REF
+        {
+            char path[DATABASE_TEXT_SZ];
+            char filename[DATABASE_TEXT_SZ];
+        };
+        struct TEXT_WINDOW_REF
+        {
+            char path[DATABASE_TEXT_SZ];
+            char filename[DATABASE_TEXT_SZ];
+            INT_S16 lines;  // line capacity of the text window
+        };
+
+        char strings[STRING_COUNT][DATABASE_TEXT_SZ];
+        // One display name per installation, in installation order; owned, null without any.
+        char (*installation_names)[DATABASE_TEXT_SZ];
+        INT_S16 installation_name_count;
+        TEXT_REF licence;
+        TEXT_WINDOW_REF readme;
+        TEXT_WINDOW_REF release_notes;
+
+        LANGUAGE();
+        ~LANGUAGE();
+        LANGUAGE(const LANGUAGE&) = delete;
+        LANGUAGE& operator=(const LANGUAGE&) = delete;
+        void release();
+        // installation_count names are read (the record's installation count).
+        bool get_from_data_device(DATA_DEVICE& device, INT_U8 version, INT_S16 installation_count);
+        bool put_to_data_device(DATA_DEVICE& device, INT_S16 installation_count);
+    };
+
+    struct INSTALLER_CLIENT
+    {
+        VELK_STRING platform;
+        FOLDER path;
+        VELK_STRING filename;
+        VELK_STRING destname;
+        INT_U8 compress_data = 0;
+
+        INSTALLER_CLIENT();
+        INSTALLER_CLIENT(const INSTALLER_CLIENT&) = delete;
+        INSTALLER_CLIENT& operator=(const INSTALLER_CLIENT&) = delete;
+        bool get_from_data_device(DATA_DEVICE& device, INT_U8 version);
+        bool put_to_data_device(DATA_DEVICE& device);
+    };
+
+    // ---- Members, in declaration order (defaults: clear()) ----
+
+    INT_U32 log_settings_value;
+    INT_U8 show_frame_rate;
+    INT_U8 show_filenames;
+    INT_U8 show_filepaths;
+    INT_S32 file_cache_sz;
+    char default_language_name[DATABASE_TEXT_SZ];
+    struct WINDOW
+    {
+        INT_S16 width, height;
+        INT_U8 fullscreen, show_bg_title;
+    } window;
+    struct DIALOG
+    {
+        INT_S16 x = 0, y = 0;  // kept by clear()
+        INT_S16 width, height, button_gap;
+        INT_U8 can_drag;
+    } dialog;
+    struct EXIT
+    {
+        INT_S16 x, y, width, height;
+        INT_U8 can_drag;
+    } exit;
+    struct ERROR
+    {
+        INT_S16 x, y, width, height;
+        INT_U8 can_drag;
+    } error;
+    struct FILE_SELECT
+    {
+        INT_S16 x, y, width, height;
+        INT_U8 new_folder_too, can_drag;
+    } file_select;
+    struct ABOUT
+    {
+        INT_S16 x, y, width, height;
+        INT_U8 can_drag;
+    } about;
+    struct BACKGROUND
+    {
+        char path[DATABASE_TEXT_SZ];
+        char filename[DATABASE_TEXT_SZ];
+        INT_U32 speed;  // 0: a still background
+        INT_S16 width, height, start_offset_ms;
+    } background;
+    struct LOG
+    {
+        char dest_path_from_inst_loc[DATABASE_TEXT_SZ];
+        char system_dest_path_from_inst_loc[DATABASE_TEXT_SZ];
+    } log;
+    struct PATCH
+    {
+        char dest_path_from_inst_loc[DATABASE_TEXT_SZ];
+        char system_dest_path_from_inst_loc[DATABASE_TEXT_SZ];
+        INT_U8 do_check;
+    } patch;
+    // The fourteen style sets (title_style ... menu_alt_item_style) belong here in
+    // DATABASE_STYLE_SET_ID order; they are reached through skin_records.
+    IMAGE icons[DATABASE_ICON_COUNT];  // kept by clear()
+    INT_S16 progress_bar_animation_x_rate = 0;       // kept by clear()
+    INT_S16 progress_bar_animation_y_rate = 0;       // kept by clear()
+    INT_S16 progress_bar_animation_update_rate = 0;  // kept by clear()
+    struct APPLICATION
+    {
+        char version[DATABASE_TEXT_SZ];
+        INT_U32 build_number;
+        char app_string[DATABASE_TEXT_SZ];  // alternative base name of "$app" while installing
+    } application;
+    INT_U32 time_stamp;
+    struct CHECK_DESKTOP_SIZE
+    {
+        INT_S16 width, height;  // -1 in either: no check
+    } check_desktop_size;
+    INSTALLATION* installations;
+    INT_S16 installation_count;
+    LANGUAGE* languages;
+    INT_S16 language_count;
+    IMAGE background_image;  // kept by clear()
+    PACKAGE* package;        // kept by clear(); owned
+    INT_S16 current_installation;
+    INT_S16 current_language;
+    INT_S32 state;
+    PLATFORM_CAPS caps;
+    INT_U8 packing;
+    char install_location[DATABASE_PATH_SZ];
+    INT_S16 total_files;
+    INT_U8 use_system_paths;
+    INT_U8 desktop_shortcut;
+    INT_U8 menu_shortcut;
+    INT_U8 desktop_size_checked;
+    INSTALLER_CLIENT** clients;
+    INT_S16 client_count;
+    INT_U8 package_unpacked = 0;  // not touched by clear()
+    char desktop_size_message[256];
+    char skin_path[DATABASE_PATH_SZ];
+    INT_U8 packing_filter = 0;    // kept by clear()
+    VELK_STRING xml_filename;
+    FOLDER data_folder;
+
+    // Where the nested skin records live; never null.
+    static DATABASE_SKIN_RECORDS* skin_records;
+    // The records used when nobody installed others: images through their own stream; the image
+    // cache and the style sets refuse until the window manager provides them.
+    static DATABASE_SKIN_RECORDS& get_default_skin_records();
+
+    // ---- Construction and reset ----
+
+    DATABASE();
+    ~DATABASE() override;
+    DATABASE(const DATABASE&) = delete;
+    DATABASE& operator=(const DATABASE&) = delete;
+
+    // Every member back to its default; frees the installations, languages and clients.
+    void clear();
+    // clear(), then closes the package.
+    void finish();
+    // No description-file reader exists: always false.
+    INT_U8 import_xml();
+
+    // ---- Names and codes ----
+
+    // The name of a platform code, "" for codes it does not know.
+    static const char* get_platform_string(INT_U8 code);
+    // "application" 1, "weblink" 2, "textfile" 3 (any case); 0 otherwise.
+    static INT_U8 get_shortcut_type_from_string(const char* text);
+    // Sets packing_filter from a platform name (any case); an unknown name leaves it.
+    void set_packing_filter_from_platform_string(const char* text);
+
+    // ---- Wizard state order ----
+
+    int get_next_state();
+    int get_prev_state();
+
+    // ---- The record ----
+
+    bool get_from_data_device(DATA_DEVICE& device) override;
+    bool put_to_data_device(DATA_DEVICE& device) override;
+    // The record as "installer.idx" in data_folder.
+    bool save();
+    bool load();
+
+    // ---- Specified with the install engine, the wizard and the tools ----
+
+    INT_U8 load_database(const char* filename);
+    void monitor(INSTALL_DIALOG* dialog);
+    INT_U8 does_platform_match_filter(VELK_STRING& platform, INT_U8* filter);
+    INT_U8 check_for_log();
+    void read_in_skin(const char* path);
+    INT_U8 write_skin_to_file(DATA_FILE& file);
+
+private:
+    // Whether the open package holds the per-language text of that stem for the current language.
+    bool is_language_text_packed(const char* stem);
+    void free_records();
+};
+
+// The data model of the run.
+extern DATABASE db;
+// The installer's trace channel, "Installer Debug".
+extern DEBUG_STREAM installer_debug;
+
+#endif
