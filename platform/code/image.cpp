@@ -367,17 +367,3 @@ void IMAGE::get(INT_S16 x, INT_S16 y, IMAGE* src, IMAGE_COPY_TYPE type)
         return;
     copy(src, x, y, x_origin, y_origin, width, height, type);
 }
-
-// The raw image stream belongs with the image files; until that code is linked in, these weak
-// stand-ins refuse every stream so that a caller sees a clean failure.
-__attribute__((weak)) bool IMAGE::get_from_data_device(DATA_DEVICE& device)
-{
-    device.failed = true;
-    return false;
-}
-
-__attribute__((weak)) bool IMAGE::put_to_data_device(DATA_DEVICE& device)
-{
-    device.failed = true;
-    return false;
-}
