@@ -1,0 +1,660 @@
+// The installer database record: the whole data model as one versioned binary record ("database.bin"
+// in the package, or "installer.idx" in the data folder), written at the newest version and read
+// at any version up to it, older versions leaving the fields they lack at their defaults.
+#include "database.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <new>
+
+namespace {
+
+// ---- Strict transfers: a value moves whole or the record fails ----
+
+template <typename T> bool get(DATA_DEVICE& device, T& value)
+{
+    T raw = 0;
+    INT_S32 got = device.read_data_block(reinterpret_cast<INT_U8*>(&raw), INT_S32(sizeof(T)));
+    if (got != INT_S32(sizeof(T)))
+    {
+        device.failed = true;
+        return false;
+    }
+    device.swap_bytes_if_needed(&raw, INT_S32(sizeof(T)));
+    value = raw;
+    return true;
+}
+
+template <typename T> bool put(DATA_DEVICE& device, T value)
+{
+    device.swap_bytes_if_needed(&value, INT_S32(sizeof(T)));
+    INT_S32 done = device.write_data_block(reinterpret_cast<const INT_U8*>(&value), INT_S32(sizeof(T)));
+    device.failed = done != INT_S32(sizeof(T));
+    return !device.failed;
+}
+
+// A text into a field of size bytes: the first size - 1 characters are kept, the rest skipped.
+bool get_text(DATA_DEVICE& device, char* field, INT_S32 size)
+{
+    if (!device.read_dynamic_text(field, size) || device.failed)
+    {
+        field[0] = 0;
+        device.failed = true;
+        return false;
+    }
+    return true;
+}
+
+// Writes at most the field's own characters, even from a field that lost its terminator.
+bool put_text(DATA_DEVICE& device, const char* field, INT_S32 size)
+{
+    INT_S32 length = INT_S32(strnlen(field, size_t(size)));
+    if (!put(device, length))
+        return false;
+    if (length == 0)
+        return true;
+    INT_S32 done = device.write_data_block(reinterpret_cast<const INT_U8*>(field), length);
+    device.failed = done != length;
+    return !device.failed;
+}
+
+// Platforms are texts from version 16 on; before, a code byte named as get_platform_string does.
+bool get_platform(DATA_DEVICE& device, VELK_STRING& platform, INT_U8 version)
+{
+    if (version >= 16)
+    {
+        if (!platform.get_from_data_device(device) || device.failed)
+        {
+            device.failed = true;
+            return false;
+        }
+        return true;
+    }
+    INT_U8 code = 0;
+    if (!get(device, code))
+        return false;
+    platform = DATABASE::get_platform_string(code);
+    return true;
+}
+
+bool put_string(DATA_DEVICE& device, VELK_STRING& platform)
+{
+    return put_text(device, platform.text ? platform.text : "", DATA_DEVICE_MAX_RECORD_LENGTH);
+}
+
+// Reads a record count. A negative count, or one whose records cannot fit in the bytes left
+// (each takes at least min_bytes), fails before anything is allocated.
+bool get_count(DATA_DEVICE& device, INT_S16& count, INT_S32 min_bytes)
+{
+    if (!get(device, count))
+        return false;
+    INT_S32 remaining = device.get_remaining();
+    if (count < 0 || (remaining >= 0 && INT_S64(count) * min_bytes > remaining))
+    {
+        device.failed = true;
+        return false;
+    }
+    return true;
+}
+
+constexpr INT_S32 TEXT_MIN = 4; // an empty text is its length alone
+
+INT_S32 platform_min(INT_U8 version) { return version >= 16 ? TEXT_MIN : 1; }
+
+INT_S32 file_min(INT_U8 version)
+{
+    return 5 * TEXT_MIN + platform_min(version) + 1 + (version >= 18) + (version >= 8) + TEXT_MIN;
+}
+
+INT_S32 shortcut_min(INT_U8 version) { return 1 + 9 * TEXT_MIN + platform_min(version); }
+
+INT_S32 installation_min(INT_U8 version)
+{
+    return TEXT_MIN + 1 + (version >= 7 ? TEXT_MIN : 0) + 2 + 2 + (version >= 9 ? 4 * TEXT_MIN : 0);
+}
+
+INT_S32 client_min(INT_U8 version)
+{
+    return platform_min(version) + FOLDER::STREAM_SIZE + 2 * TEXT_MIN + 1;
+}
+
+// The language strings in record order, with the version that brought each run. String 0 (the
+// name) follows string 1 because the name came later.
+struct STRING_RUN
+{
+    INT_S16 first, last;
+    INT_U8 from;
+};
+const STRING_RUN language_string_runs[] = {
+    {1, 1, 0},   {0, 0, 6},   {2, 6, 0},   {7, 9, 17},  {10, 32, 0}, {33, 33, 15},
+    {34, 42, 0}, {43, 44, 3}, {45, 58, 0}, {59, 60, 9}, {61, 61, 14}};
+
+INT_S32 language_min(INT_U8 version, INT_S16 installation_count)
+{
+    INT_S32 texts = installation_count + 4;
+    for (const STRING_RUN& run : language_string_runs)
+        if (version >= run.from)
+            texts += run.last - run.first + 1;
+    INT_S32 bytes = texts * TEXT_MIN + 2;
+    if (version >= 15)
+        bytes += 2 * TEXT_MIN + 2;
+    return bytes;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// File, shortcut and installation records
+
+bool DATABASE::FILE::get_from_data_device(DATA_DEVICE& device, INT_U8 version)
+{
+    return get_text(device, src_name, DATABASE_TEXT_SZ) &&
+           get_text(device, src_path_from_xml, DATABASE_TEXT_SZ) &&
+           get_text(device, dest_path_from_inst_loc, DATABASE_TEXT_SZ) &&
+           get_platform(device, platform, version) &&
+           get_text(device, dest_name, DATABASE_TEXT_SZ) &&
+           get_text(device, system_dest_path_from_inst_loc, DATABASE_TEXT_SZ) &&
+           get(device, stamp) && (version < 18 || get(device, switch_user)) &&
+           (version < 8 || get(device, overwrite)) &&
+           get_text(device, packed_name, DATABASE_TEXT_SZ);
+}
+
+bool DATABASE::FILE::put_to_data_device(DATA_DEVICE& device)
+{
+    return put_text(device, src_name, DATABASE_TEXT_SZ) &&
+           put_text(device, src_path_from_xml, DATABASE_TEXT_SZ) &&
+           put_text(device, dest_path_from_inst_loc, DATABASE_TEXT_SZ) &&
+           put_string(device, platform) && put_text(device, dest_name, DATABASE_TEXT_SZ) &&
+           put_text(device, system_dest_path_from_inst_loc, DATABASE_TEXT_SZ) &&
+           put(device, stamp) && put(device, switch_user) && put(device, overwrite) &&
+           put_text(device, packed_name, DATABASE_TEXT_SZ);
+}
+
+bool DATABASE::SHORTCUT::get_from_data_device(DATA_DEVICE& device, INT_U8 version)
+{
+    return get(device, type) && get_text(device, target, DATABASE_TEXT_SZ) &&
+           get_text(device, name, DATABASE_TEXT_SZ) &&
+           get_text(device, menu_group, DATABASE_TEXT_SZ) &&
+           get_platform(device, platform, version) &&
+           get_text(device, extra_text, DATABASE_TEXT_SZ) &&
+           get_text(device, extra_path_from_inst_loc, DATABASE_TEXT_SZ) &&
+           get_text(device, system_extra_path_from_inst_loc, DATABASE_TEXT_SZ) &&
+           get_text(device, extra_filename, DATABASE_TEXT_SZ) &&
+           get_text(device, target_path_from_inst_loc, DATABASE_TEXT_SZ) &&
+           get_text(device, system_target_path_from_inst_loc, DATABASE_TEXT_SZ);
+}
+
+bool DATABASE::SHORTCUT::put_to_data_device(DATA_DEVICE& device)
+{
+    return put(device, type) && put_text(device, target, DATABASE_TEXT_SZ) &&
+           put_text(device, name, DATABASE_TEXT_SZ) &&
+           put_text(device, menu_group, DATABASE_TEXT_SZ) && put_string(device, platform) &&
+           put_text(device, extra_text, DATABASE_TEXT_SZ) &&
+           put_text(device, extra_path_from_inst_loc, DATABASE_TEXT_SZ) &&
+           put_text(device, system_extra_path_from_inst_loc, DATABASE_TEXT_SZ) &&
+           put_text(device, extra_filename, DATABASE_TEXT_SZ) &&
+           put_text(device, target_path_from_inst_loc, DATABASE_TEXT_SZ) &&
+           put_text(device, system_target_path_from_inst_loc, DATABASE_TEXT_SZ);
+}
+
+bool DATABASE::INSTALLATION::get_from_data_device(DATA_DEVICE& device, INT_U8 version)
+{
+    release();
+    if (!get_text(device, name, DATABASE_TEXT_SZ) || !get(device, allow_system_paths))
+        return false;
+    if (version >= 7 && !get_text(device, default_path, DATABASE_TEXT_SZ))
+        return false;
+
+    INT_S16 count = 0;
+    if (!get_count(device, count, file_min(version)))
+        return false;
+    if (count > 0)
+    {
+        files = new (std::nothrow) FILE[count];
+        if (files == nullptr)
+            return false;
+        file_count = count;
+        for (INT_S16 i = 0; i < count; ++i)
+            if (!files[i].get_from_data_device(device, version))
+                return false;
+    }
+
+    if (!get_count(device, count, shortcut_min(version)))
+        return false;
+    if (count > 0)
+    {
+        shortcuts = new (std::nothrow) SHORTCUT[count];
+        if (shortcuts == nullptr)
+            return false;
+        shortcut_count = count;
+        for (INT_S16 i = 0; i < count; ++i)
+            if (!shortcuts[i].get_from_data_device(device, version))
+                return false;
+    }
+
+    if (version < 9)
+        return true;
+    return get_text(device, uninstaller_name, DATABASE_TEXT_SZ) &&
+           get_text(device, uninstaller_filename, DATABASE_TEXT_SZ) &&
+           get_text(device, uninstaller_path, DATABASE_TEXT_SZ) &&
+           get_text(device, uninstaller_syspath, DATABASE_TEXT_SZ);
+}
+
+bool DATABASE::INSTALLATION::put_to_data_device(DATA_DEVICE& device)
+{
+    if (!put_text(device, name, DATABASE_TEXT_SZ) || !put(device, allow_system_paths) ||
+        !put_text(device, default_path, DATABASE_TEXT_SZ))
+        return false;
+    INT_S16 count = files != nullptr && file_count > 0 ? file_count : 0;
+    if (!put(device, count))
+        return false;
+    for (INT_S16 i = 0; i < count; ++i)
+        if (!files[i].put_to_data_device(device))
+            return false;
+    count = shortcuts != nullptr && shortcut_count > 0 ? shortcut_count : 0;
+    if (!put(device, count))
+        return false;
+    for (INT_S16 i = 0; i < count; ++i)
+        if (!shortcuts[i].put_to_data_device(device))
+            return false;
+    return put_text(device, uninstaller_name, DATABASE_TEXT_SZ) &&
+           put_text(device, uninstaller_filename, DATABASE_TEXT_SZ) &&
+           put_text(device, uninstaller_path, DATABASE_TEXT_SZ) &&
+           put_text(device, uninstaller_syspath, DATABASE_TEXT_SZ);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Language and client records
+
+bool DATABASE::LANGUAGE::get_from_data_device(DATA_DEVICE& device, INT_U8 version,
+                                              INT_S16 installation_count)
+{
+    release();
+    for (const STRING_RUN& run : language_string_runs)
+    {
+        if (version < run.from)
+            continue;
+        for (INT_S16 k = run.first; k <= run.last; ++k)
+            if (!get_text(device, strings[k], DATABASE_TEXT_SZ))
+                return false;
+    }
+    if (version < 6)
+        memcpy(strings[NAME], strings[LANGUAGE_TITLE], DATABASE_TEXT_SZ);
+
+    if (installation_count > 0)
+    {
+        installation_names = new (std::nothrow) char[installation_count][DATABASE_TEXT_SZ];
+        if (installation_names == nullptr)
+            return false;
+        installation_name_count = installation_count;
+        for (INT_S16 i = 0; i < installation_count; ++i)
+            installation_names[i][0] = 0;
+        for (INT_S16 i = 0; i < installation_count; ++i)
+            if (!get_text(device, installation_names[i], DATABASE_TEXT_SZ))
+                return false;
+    }
+
+    if (!get_text(device, licence.path, DATABASE_TEXT_SZ) ||
+        !get_text(device, licence.filename, DATABASE_TEXT_SZ) ||
+        !get_text(device, readme.path, DATABASE_TEXT_SZ) ||
+        !get_text(device, readme.filename, DATABASE_TEXT_SZ) || !get(device, readme.lines))
+        return false;
+    if (version < 15)
+        return true;
+    return get_text(device, release_notes.path, DATABASE_TEXT_SZ) &&
+           get_text(device, release_notes.filename, DATABASE_TEXT_SZ) &&
+           get(device, release_notes.lines);
+}
+
+bool DATABASE::LANGUAGE::put_to_data_device(DATA_DEVICE& device, INT_S16 installation_count)
+{
+    for (const STRING_RUN& run : language_string_runs)
+        for (INT_S16 k = run.first; k <= run.last; ++k)
+            if (!put_text(device, strings[k], DATABASE_TEXT_SZ))
+                return false;
+    // One name per installation of the model, whatever this language was given.
+    for (INT_S16 i = 0; i < installation_count; ++i)
+    {
+        const char* name =
+            installation_names != nullptr && i < installation_name_count ? installation_names[i] : "";
+        if (!put_text(device, name, DATABASE_TEXT_SZ))
+            return false;
+    }
+    return put_text(device, licence.path, DATABASE_TEXT_SZ) &&
+           put_text(device, licence.filename, DATABASE_TEXT_SZ) &&
+           put_text(device, readme.path, DATABASE_TEXT_SZ) &&
+           put_text(device, readme.filename, DATABASE_TEXT_SZ) && put(device, readme.lines) &&
+           put_text(device, release_notes.path, DATABASE_TEXT_SZ) &&
+           put_text(device, release_notes.filename, DATABASE_TEXT_SZ) &&
+           put(device, release_notes.lines);
+}
+
+bool DATABASE::INSTALLER_CLIENT::get_from_data_device(DATA_DEVICE& device, INT_U8 version)
+{
+    if (!get_platform(device, platform, version))
+        return false;
+    if (!path.get_from_data_device(device) || device.failed)
+        return false;
+    if (!filename.get_from_data_device(device) || device.failed)
+        return false;
+    if (!destname.get_from_data_device(device) || device.failed)
+        return false;
+    return get(device, compress_data);
+}
+
+bool DATABASE::INSTALLER_CLIENT::put_to_data_device(DATA_DEVICE& device)
+{
+    return put_string(device, platform) && path.put_to_data_device(device) && !device.failed &&
+           put_string(device, filename) && put_string(device, destname) &&
+           put(device, compress_data);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The whole record
+
+namespace {
+
+// The fourteen style sets in the order the record stores them.
+const INT_S16 record_style_set_order[DATABASE_STYLE_SET_COUNT] = {
+    DATABASE_CHECK_BOX_STYLE,     DATABASE_PROGRESS_BAR_STYLE,  DATABASE_PROGRESS_BAR_SCRIPT_STYLE,
+    DATABASE_MENU_DROPDOWN_STYLE, DATABASE_MENU_BUTTON_STYLE,   DATABASE_MENU_ITEM_STYLE,
+    DATABASE_MENU_ALT_ITEM_STYLE, DATABASE_DIALOG_TEXT_STYLE,   DATABASE_SCROLLBAR_STYLE,
+    DATABASE_TEXT_TITLE_STYLE,    DATABASE_TEXT_STYLE,          DATABASE_TITLE_STYLE,
+    DATABASE_OPTIONS_STYLE,       DATABASE_HIDDEN_SCROLLBAR_STYLE};
+
+const INT_S16 record_default_style_sets[] = {DATABASE_DEFAULT_DIALOG_STYLE,
+                                             DATABASE_DEFAULT_TITLE_STYLE,
+                                             DATABASE_DEFAULT_OBJECT_STYLE,
+                                             DATABASE_BUTTON_HINT_STYLE};
+
+template <typename T> bool get_all(DATA_DEVICE& device, std::initializer_list<T*> values)
+{
+    for (T* value : values)
+        if (!get(device, *value))
+            return false;
+    return true;
+}
+
+template <typename T> bool put_all(DATA_DEVICE& device, std::initializer_list<T> values)
+{
+    for (T value : values)
+        if (!put(device, value))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool DATABASE::get_from_data_device(DATA_DEVICE& device)
+{
+    clear();
+    DATABASE_SKIN_RECORDS& skin = *skin_records;
+
+    INT_U8 version = 0;
+    if (!get(device, version))
+        return false;
+    if (version > DATABASE_RECORD_VERSION)
+        version = DATABASE_RECORD_VERSION;
+
+    if (!skin.get_image_cache(device) || device.failed)
+        return false;
+    if (!skin.get_image(device, background_image) || device.failed)
+        return false;
+    if (version >= 10 && !get(device, log_settings_value))
+        return false;
+    if (!get(device, show_frame_rate))
+        return false;
+    if (version >= 2 && !get(device, show_filenames))
+        return false;
+    if (version >= 3 && !get(device, show_filepaths))
+        return false;
+    if (!get(device, file_cache_sz) || !get_text(device, default_language_name, DATABASE_TEXT_SZ))
+        return false;
+    if (!get_all<INT_S16>(device, {&window.width, &window.height}) ||
+        !get_all<INT_U8>(device, {&window.fullscreen, &window.show_bg_title}) ||
+        !get_all<INT_S16>(device, {&dialog.x, &dialog.y, &dialog.width, &dialog.height,
+                                   &dialog.button_gap}))
+        return false;
+    if (version < 4)
+    {
+        // Only the sizes of the exit and error confirmations existed then.
+        if (!get_all<INT_S16>(device, {&exit.width, &exit.height, &error.width, &error.height}))
+            return false;
+    }
+    else if (!get(device, dialog.can_drag) ||
+             !get_all<INT_S16>(device, {&exit.x, &exit.y, &exit.width, &exit.height}) ||
+             !get(device, exit.can_drag) ||
+             !get_all<INT_S16>(device, {&error.x, &error.y, &error.width, &error.height}) ||
+             !get(device, error.can_drag) ||
+             !get_all<INT_S16>(device, {&file_select.x, &file_select.y, &file_select.width,
+                                        &file_select.height}) ||
+             !get_all<INT_U8>(device, {&file_select.new_folder_too, &file_select.can_drag}) ||
+             !get_all<INT_S16>(device, {&about.x, &about.y, &about.width, &about.height}) ||
+             !get(device, about.can_drag))
+        return false;
+    if (!get_text(device, background.path, DATABASE_TEXT_SZ) ||
+        !get_text(device, background.filename, DATABASE_TEXT_SZ) || !get(device, background.speed) ||
+        !get_all<INT_S16>(device, {&background.width, &background.height,
+                                   &background.start_offset_ms}))
+        return false;
+    if (!get_text(device, log.dest_path_from_inst_loc, DATABASE_TEXT_SZ) ||
+        !get_text(device, log.system_dest_path_from_inst_loc, DATABASE_TEXT_SZ))
+        return false;
+    if (version >= 13 &&
+        (!get_text(device, patch.dest_path_from_inst_loc, DATABASE_TEXT_SZ) ||
+         !get_text(device, patch.system_dest_path_from_inst_loc, DATABASE_TEXT_SZ) ||
+         !get(device, patch.do_check)))
+        return false;
+
+    for (INT_S16 id : record_style_set_order)
+        if (!skin.get_style_set(device, *this, id) || device.failed)
+            return false;
+    for (IMAGE& icon : icons)
+        if (!skin.get_image(device, icon) || device.failed)
+            return false;
+    for (INT_S16 id : record_default_style_sets)
+        if (!skin.get_style_set(device, *this, id) || device.failed)
+            return false;
+    if (version >= 4)
+    {
+        DATABASE_EFFECT_INFO effects;
+        if (!get(device, effects.flags) || !get(device, effects.open_delay) ||
+            !get(device, effects.display_delay) || !get(device, effects.dragging_alpha))
+            return false;
+        skin.set_dialog_effects(effects);
+    }
+    if (version >= 5 &&
+        !get_all<INT_S16>(device, {&progress_bar_animation_x_rate, &progress_bar_animation_y_rate,
+                                   &progress_bar_animation_update_rate}))
+        return false;
+
+    if (!get_text(device, application.version, DATABASE_TEXT_SZ) ||
+        !get(device, application.build_number) ||
+        !get_text(device, application.app_string, DATABASE_TEXT_SZ))
+        return false;
+    if (version >= 8 && !get(device, time_stamp))
+        return false;
+    if (version >= 9 &&
+        !get_all<INT_S16>(device, {&check_desktop_size.width, &check_desktop_size.height}))
+        return false;
+
+    INT_S16 count = 0;
+    if (!get_count(device, count, installation_min(version)))
+        return false;
+    if (count > 0)
+    {
+        installations = new (std::nothrow) INSTALLATION[count];
+        if (installations == nullptr)
+            return false;
+        installation_count = count;
+        for (INT_S16 i = 0; i < count; ++i)
+            if (!installations[i].get_from_data_device(device, version))
+                return false;
+    }
+
+    if (!get_count(device, count, language_min(version, installation_count)))
+        return false;
+    if (count > 0)
+    {
+        languages = new (std::nothrow) LANGUAGE[count];
+        if (languages == nullptr)
+            return false;
+        language_count = count;
+        for (INT_S16 i = 0; i < count; ++i)
+        {
+            if (!languages[i].get_from_data_device(device, version, installation_count))
+                return false;
+            // The last language with the default name wins.
+            if (strcmp(languages[i].strings[LANGUAGE::NAME], default_language_name) == 0)
+                current_language = i;
+        }
+    }
+
+    if (version >= 11 && !get_text(device, skin_path, DATABASE_PATH_SZ))
+        return false;
+
+    if (version >= 12)
+    {
+        if (!get_count(device, count, client_min(version)))
+            return false;
+        if (count > 0)
+        {
+            clients = new (std::nothrow) INSTALLER_CLIENT*[count];
+            if (clients == nullptr)
+                return false;
+            for (INT_S16 i = 0; i < count; ++i)
+                clients[i] = nullptr;
+            client_count = count;
+            for (INT_S16 i = 0; i < count; ++i)
+            {
+                clients[i] = new (std::nothrow) INSTALLER_CLIENT;
+                if (clients[i] == nullptr || !clients[i]->get_from_data_device(device, version))
+                    return false;
+            }
+        }
+    }
+
+    // The wizard starts on the page after the welcome page.
+    state = INSTALLER_STATE_WELCOME;
+    state = get_next_state();
+    skin.record_read();
+    return true;
+}
+
+bool DATABASE::put_to_data_device(DATA_DEVICE& device)
+{
+    DATABASE_SKIN_RECORDS& skin = *skin_records;
+
+    if (!put(device, DATABASE_RECORD_VERSION))
+        return false;
+    if (!skin.put_image_cache(device) || device.failed)
+        return false;
+    if (!skin.put_image(device, background_image) || device.failed)
+        return false;
+    if (!put(device, log_settings_value) ||
+        !put_all<INT_U8>(device, {show_frame_rate, show_filenames, show_filepaths}) ||
+        !put(device, file_cache_sz) ||
+        !put_text(device, default_language_name, DATABASE_TEXT_SZ))
+        return false;
+    if (!put_all<INT_S16>(device, {window.width, window.height}) ||
+        !put_all<INT_U8>(device, {window.fullscreen, window.show_bg_title}) ||
+        !put_all<INT_S16>(device, {dialog.x, dialog.y, dialog.width, dialog.height,
+                                   dialog.button_gap}) ||
+        !put(device, dialog.can_drag) ||
+        !put_all<INT_S16>(device, {exit.x, exit.y, exit.width, exit.height}) ||
+        !put(device, exit.can_drag) ||
+        !put_all<INT_S16>(device, {error.x, error.y, error.width, error.height}) ||
+        !put(device, error.can_drag) ||
+        !put_all<INT_S16>(device, {file_select.x, file_select.y, file_select.width,
+                                   file_select.height}) ||
+        !put_all<INT_U8>(device, {file_select.new_folder_too, file_select.can_drag}) ||
+        !put_all<INT_S16>(device, {about.x, about.y, about.width, about.height}) ||
+        !put(device, about.can_drag))
+        return false;
+    if (!put_text(device, background.path, DATABASE_TEXT_SZ) ||
+        !put_text(device, background.filename, DATABASE_TEXT_SZ) ||
+        !put(device, background.speed) ||
+        !put_all<INT_S16>(device, {background.width, background.height,
+                                   background.start_offset_ms}))
+        return false;
+    if (!put_text(device, log.dest_path_from_inst_loc, DATABASE_TEXT_SZ) ||
+        !put_text(device, log.system_dest_path_from_inst_loc, DATABASE_TEXT_SZ) ||
+        !put_text(device, patch.dest_path_from_inst_loc, DATABASE_TEXT_SZ) ||
+        !put_text(device, patch.system_dest_path_from_inst_loc, DATABASE_TEXT_SZ) ||
+        !put(device, patch.do_check))
+        return false;
+
+    for (INT_S16 id : record_style_set_order)
+        if (!skin.put_style_set(device, *this, id) || device.failed)
+            return false;
+    for (IMAGE& icon : icons)
+        if (!skin.put_image(device, icon) || device.failed)
+            return false;
+    for (INT_S16 id : record_default_style_sets)
+        if (!skin.put_style_set(device, *this, id) || device.failed)
+            return false;
+    DATABASE_EFFECT_INFO effects;
+    skin.get_dialog_effects(effects);
+    if (!put(device, effects.flags) || !put(device, effects.open_delay) ||
+        !put(device, effects.display_delay) || !put(device, effects.dragging_alpha))
+        return false;
+    if (!put_all<INT_S16>(device, {progress_bar_animation_x_rate, progress_bar_animation_y_rate,
+                                   progress_bar_animation_update_rate}))
+        return false;
+
+    if (!put_text(device, application.version, DATABASE_TEXT_SZ) ||
+        !put(device, application.build_number) ||
+        !put_text(device, application.app_string, DATABASE_TEXT_SZ) || !put(device, time_stamp) ||
+        !put_all<INT_S16>(device, {check_desktop_size.width, check_desktop_size.height}))
+        return false;
+
+    INT_S16 installs = installations != nullptr && installation_count > 0 ? installation_count : 0;
+    if (!put(device, installs))
+        return false;
+    for (INT_S16 i = 0; i < installs; ++i)
+        if (!installations[i].put_to_data_device(device))
+            return false;
+    INT_S16 count = languages != nullptr && language_count > 0 ? language_count : 0;
+    if (!put(device, count))
+        return false;
+    for (INT_S16 i = 0; i < count; ++i)
+        if (!languages[i].put_to_data_device(device, installs))
+            return false;
+    if (!put_text(device, skin_path, DATABASE_PATH_SZ))
+        return false;
+    count = clients != nullptr && client_count > 0 ? client_count : 0;
+    if (!put(device, count))
+        return false;
+    for (INT_S16 i = 0; i < count; ++i)
+    {
+        // A missing client cannot be left out without changing the count: write an empty one.
+        INSTALLER_CLIENT empty;
+        INSTALLER_CLIENT& client = clients[i] != nullptr ? *clients[i] : empty;
+        if (!client.put_to_data_device(device))
+            return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// "installer.idx"
+
+bool DATABASE::save()
+{
+    DATA_FILE* file = data_folder.open_data_file("installer.idx", FILE_MODE_WRITE, char(-1), INT_U8(0));
+    if (file == nullptr)
+        return false;
+    bool written = put_to_data_device(*file);
+    FOLDER::close(file);
+    return written;
+}
+
+bool DATABASE::load()
+{
+    DATA_FILE* file = data_folder.open_data_file("installer.idx", FILE_MODE_READ, char(-1), INT_U8(0));
+    if (file == nullptr)
+        return false;
+    bool read = get_from_data_device(*file);
+    FOLDER::close(file);
+    return read;
+}
