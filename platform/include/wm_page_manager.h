@@ -161,6 +161,9 @@ public:
     // direction 0 random, 1 left, 2 right, 3 up, 4 down; mode 0 over, 1 off, 2 push.
     void slide_page(INT_S32 area, INT_U8 direction, INT_U8 mode);
 
+    // Releases a record, keeping its data alive while another record of any area still holds it.
+    void release_record(WM_SCREEN_INFO& record);
+
 private:
     INT_U32 last_page_monitor_ms = 0;
 
@@ -170,7 +173,6 @@ private:
                      WM_SCREEN_OBJECT*& prev, WM_SCREEN_OBJECT*& next);
     void give_focus_if_none();
     void rebuild_area(WM_AREA& a, INT_U8 modals);
-    void release_entry(WM_SCREEN_INFO& record);
     bool is_data_shared(const WM_SCREEN_INFO& record);
     void remove_history_entry(WM_AREA& a, INT_S32 index);
     void do_action(WM_MESG result, INT_S32 responding_area);

@@ -1,0 +1,70 @@
+// Helpers shared by the window manager's sources: reading the object lists and walking them so
+// that an object taken out of a list during the walk never leaves the walk on a freed node.
+#ifndef WM_INTERNAL_H
+#define WM_INTERNAL_H
+
+#include <cstring>
+
+#include "llist.h"
+#include "wm_screen_object.h"
+
+// Raised by every change of a children list or of the modal list; a walk that sees it move
+// checks that its next node is still in the list before going on.
+extern INT_U32 wm_tree_stamp;
+
+inline WM_SCREEN_OBJECT* wm_node_object(const LISTNODE* node)
+{
+    void* pointer = nullptr;
+    if (node && node->data)
+        std::memcpy(&pointer, node->data, sizeof(pointer));
+    return static_cast<WM_SCREEN_OBJECT*>(pointer);
+}
+
+inline LISTNODE* wm_find_node(PTRLLIST& list, const WM_SCREEN_OBJECT* object)
+{
+    for (LISTNODE* node = list.first; node; node = node->next)
+        if (wm_node_object(node) == object)
+            return node;
+    return nullptr;
+}
+
+inline bool wm_list_has_node(PTRLLIST& list, const LISTNODE* wanted)
+{
+    for (LISTNODE* node = list.first; node; node = node->next)
+        if (node == wanted)
+            return true;
+    return false;
+}
+
+// Appends at the end whatever the list's own cursor says.
+inline void wm_list_append(PTRLLIST& list, WM_SCREEN_OBJECT* object)
+{
+    list.cursor = nullptr;
+    list.add_node(object);
+    ++wm_tree_stamp;
+}
+
+inline void wm_list_take_out(PTRLLIST& list, LISTNODE* node)
+{
+    list.remove_node_ref(node);
+    ++wm_tree_stamp;
+}
+
+// Calls visit for each object, first to last (or last to first), until it answers false. A node
+// that leaves the list during a visit ends the walk there instead of being followed.
+template <class VISIT>
+void wm_walk(PTRLLIST& list, bool forward, VISIT visit)
+{
+    for (LISTNODE* node = forward ? list.first : list.last; node;)
+    {
+        LISTNODE* following = forward ? node->next : node->prev;
+        const INT_U32 stamp = wm_tree_stamp;
+        if (!visit(wm_node_object(node)))
+            return;
+        if (stamp != wm_tree_stamp && following && !wm_list_has_node(list, following))
+            return;
+        node = following;
+    }
+}
+
+#endif
