@@ -215,3 +215,12 @@ TEST_F(Shortcuts, DesktopFolderComesFromUserDirsWhenTheVariableIsUnset) {
   EXPECT_EQ(std::string(dir), std::string(getenv("HOME")) + "/Desktop");
   setenv("XDG_DESKTOP_DIR", saved.c_str(), 1);
 }
+
+TEST(Popups, StayOnStandardErrorWithoutADisplayEvenWhenSwitchedOff) {
+  set_popups_to_console(0);
+  EXPECT_TRUE(are_popups_on_console());  // VELK_HEADLESS=1 and the dummy driver: no display
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(display_popup_dialog("Title", "Caf\xE9"), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Title: Caf\xC3\xA9\n");
+  set_popups_to_console(1);
+}
