@@ -202,13 +202,19 @@ void BM_TarExtractLargeFile(benchmark::State& state)
     state.SetBytesProcessed(INT_S64(state.iterations()) * INT_S64(LARGE_SIZE));
 }
 
-// tar works in a child process, so every run is timed by the wall clock.
-BENCHMARK(BM_PackageExtractSmallFiles)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_TarExtractSmallFiles)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_PackageExtractLargeFile)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
-BENCHMARK(BM_TarExtractLargeFile)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+// tar works in a child process, so every run is timed by the wall clock; the ratios compare the
+// medians of five repetitions, which a busy machine disturbs less than single runs.
+BENCHMARK(BM_PackageExtractSmallFiles)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime()
+    ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TarExtractSmallFiles)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime()
+    ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PackageExtractLargeFile)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime()
+    ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TarExtractLargeFile)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime()
+    ->Repetitions(5)->ReportAggregatesOnly(true);
 
-// Keeps the real time per iteration of every run, to print the ratios after the table.
+// Keeps the median real time per iteration of every benchmark, to print the ratios after the
+// table.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -216,8 +222,10 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
-            if (run.iterations > 0 && !run.error_occurred)
-                seconds[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations);
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
+                run.iterations > 0 && !run.error_occurred)
+                seconds[run.run_name.function_name] =
+                    run.real_accumulated_time / double(run.iterations);
         ConsoleReporter::ReportRuns(runs);
     }
 };

@@ -232,6 +232,9 @@ TEST(Package, RoundTripsManyFilesAndSizes)
                 EXPECT_EQ(progress.last_done, INT_S32(size));
             }
         }
+        // Lookups in any order, from wherever the last one ended.
+        for (size_t i = names.size(); i-- > 0;)
+            EXPECT_TRUE(package.is_file_packed(names[(i * 7) % names.size()].c_str()));
         EXPECT_FALSE(package.is_file_packed("missing"));
         EXPECT_FALSE(package.extract_file(target.folder, "missing", nullptr, nullptr, nullptr));
         EXPECT_EQ(current_error_code, SOFT_ERROR_NOT_IN_PACKAGE);

@@ -25,6 +25,7 @@ const INT_U64 FILE_RECORD_TAIL = 16;
 const INT_U64 FOLDER_RECORD_TAIL = 20;
 const INT_U64 BLOCK_OVERHEAD = 8;
 const char TEMP_SUFFIX[] = ".tmp";
+const char PART_SUFFIX[] = ".part";
 
 // Packed text files opened and not yet closed, so that PACKAGE::close can tell them from plain
 // text files.
@@ -530,14 +531,23 @@ INT_U8 PACKAGE::find_file_in_current_folder(const char* name, PKG_FILE& record)
     if (!file || !name)
         return 0;
     if (preload) {
-        for (PKG_FILE* entry = preload_first; entry; entry = entry->next) {
-            if (entry->name && std::strcmp(entry->name, name) == 0) {
+        // From behind the last match to the end, then from the start up to it.
+        PKG_FILE* start = last_found && last_found->next ? last_found->next : preload_first;
+        for (int pass = 0; pass < 2; ++pass) {
+            PKG_FILE* stop = pass == 0 ? nullptr : start;
+            for (PKG_FILE* entry = pass == 0 ? start : preload_first; entry != stop;
+                 entry = entry->next) {
+                if (!entry->name || std::strcmp(entry->name, name) != 0)
+                    continue;
                 if (!record.copy_from(*entry)) {
                     PACKAGE_REPORT(SOFT_ERROR_PACKAGE_MEMORY, nullptr);
                     return 0;
                 }
+                last_found = entry;
                 return 1;
             }
+            if (start == preload_first)
+                break;
         }
         return 0;
     }
@@ -759,7 +769,7 @@ void PACKAGE::save_preloaded_file()
 void PACKAGE::clear_preloaded_data()
 {
     preloaded.clear();
-    preload_first = preload_last = nullptr;
+    preload_first = preload_last = last_found = nullptr;
 }
 
 // ---- operations ----
@@ -796,7 +806,7 @@ INT_U8 PACKAGE::extract_file(FOLDER& target, const char* name, const char* packe
     // The contents go to a temporary name beside the target and replace it only when complete,
     // so a failed extraction leaves an earlier file as it was.
     char temp_name[PACKAGE_NAME_SIZE];
-    if (!target.get_unique_name(temp_name, INT_S16(sizeof temp_name), TEMP_SUFFIX)) {
+    if (!take_temp_name(target, name, temp_name)) {
         PACKAGE_REPORT(SOFT_ERROR_FILE_CREATE, name);
         return 0;
     }
@@ -846,6 +856,16 @@ INT_U8 PACKAGE::extract_file(FOLDER& target, const char* name, const char* packe
     }
     set_error_code(SOFT_ERROR_NONE, nullptr);
     return 1;
+}
+
+bool PACKAGE::take_temp_name(FOLDER& target, const char* name, char* temp_name)
+{
+    // A free name can still be the target's own (a caller's unique name of the same suffix):
+    // then the other suffix tells them apart.
+    if (!target.get_unique_name(temp_name, PACKAGE_NAME_SIZE, TEMP_SUFFIX))
+        return false;
+    return std::strcmp(temp_name, name) != 0 ||
+           target.get_unique_name(temp_name, PACKAGE_NAME_SIZE, PART_SUFFIX);
 }
 
 INT_U8 PACKAGE::pack_file(FOLDER& source, const char* name, const char* packed_name,
