@@ -116,5 +116,15 @@ TEST(PlainLog, FirstUnnamedWriteEmptiesDebugTxtLaterOnesAppend) {
   write_to_file(nullptr, 0, "lost", "missing/x.txt");
   std::string out = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(out.find("WARNING: 0002:\nUnable to open debug file missing/x.txt"), std::string::npos);
+
+  // The log is never written through a symbolic link planted under its name.
+  ASSERT_TRUE(velk_test::write_file("target.txt", "untouched\n"));
+  ASSERT_EQ(symlink("target.txt", "linked.txt"), 0);
+  ::testing::internal::CaptureStderr();
+  write_to_file(nullptr, 0, "sneaky", "linked.txt");
+  ::testing::internal::GetCapturedStderr();
+  std::string target;
+  ASSERT_TRUE(velk_test::read_file("target.txt", target));
+  EXPECT_EQ(target, "untouched\n");
   ASSERT_EQ(chdir(old_dir), 0);
 }

@@ -3,6 +3,7 @@
 
 #include "os_services.h"
 #include "velk_main.h"
+#include "host_data_file.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -247,7 +248,7 @@ static bool debug_file_started = false;
 void write_to_file(const char *source_file, long line, const char *text, const char *file_name) {
   FILE *f;
   if (!file_name && !debug_file_started) {
-    f = fopen("debug.txt", "w");
+    f = host_open_file_nofollow("debug.txt", "w");
     if (!f) {
       display_warning(WARNING_DEBUG_FILE_CREATE, "debug.txt");
       return;
@@ -255,7 +256,7 @@ void write_to_file(const char *source_file, long line, const char *text, const c
     debug_file_started = true;
   } else {
     const char *name = file_name ? file_name : "debug.txt";
-    f = fopen(name, "a");
+    f = host_open_file_nofollow(name, "a");
     if (!f) {
       display_warning(WARNING_DEBUG_FILE_OPEN, name);
       return;
