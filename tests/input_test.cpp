@@ -321,7 +321,12 @@ static double pump_ms() {
 }
 
 TEST_F(InputTest, IdleWaitUsesRealMillisecondsUnlessOffOrBusy) {
-  host_use_fake_clock(1);  // the wait is real time even while tests fake the clock
+  // Under the fake clock an idle frame returns at once: tests move time themselves.
+  host_use_fake_clock(1);
+  events_max_delay_ms = 60;
+  EXPECT_LT(pump_ms(), 30.0);
+
+  host_use_fake_clock(0);  // the real wait is measured in real milliseconds
   events_max_delay_ms = 0;
   EXPECT_LT(pump_ms(), 30.0);
 
@@ -341,7 +346,7 @@ TEST_F(InputTest, IdleWaitUsesRealMillisecondsUnlessOffOrBusy) {
   EXPECT_LT(pump_ms(), 1000.0);
   typist.join();
   EXPECT_EQ(KEYBOARD::get_code(), KEY_TAB);
-  host_use_fake_clock(0);
+  host_use_fake_clock(1);
 
   set_max_idle_ms(0);
   EXPECT_EQ(get_max_idle_ms(), 0u);

@@ -1,6 +1,7 @@
 // The Linux event pump: SDL events become the library's keyboard and pointer
 // state, with SDL scancodes translated into the Mac virtual key numbering.
 #include "host_input.h"
+#include "host_system.h"
 
 #include <SDL.h>
 
@@ -272,6 +273,13 @@ INT_U32 host_input_drain_events() {
 INT_U8 host_input_wait_event(INT_U32 ms) {
   if (ms == 0 || !start_event_queue()) return 0;
   SDL_Event event;
+  // Under the tests' fake clock time moves only when a test moves it: an idle frame takes
+  // what is queued and returns at once.
+  if (host_is_fake_clock()) {
+    if (!SDL_PollEvent(&event)) return 0;
+    main_window_events(event);
+    return 1;
+  }
   if (ms > 0x7FFFFFFF) ms = 0x7FFFFFFF;
   if (!SDL_WaitEventTimeout(&event, static_cast<int>(ms))) return 0;
   main_window_events(event);
