@@ -157,7 +157,6 @@ private:
     // Walks a record's block chain without reading data; true when it is sound and ends at
     // last_block_pos.
     bool check_block_chain(const PKG_FILE& record);
-    void fail(INT_U16 code, const char* argument, int line);
     // Set when a walk met a damaged structure, so that a lookup can tell damage from absence.
     bool damaged = false;
     // The preloaded record found last: callers mostly ask for files in package order, so a
