@@ -123,6 +123,8 @@ public:
 protected:
     // Replaces the text parameter's value without any redraw or fitting.
     void store_text(const char* new_text);
+    // Switches the flashing look when the blink phase asks for it.
+    void update_flashing();
 };
 
 // A label that types its text from its first drawing on, char_delay milliseconds per character.
