@@ -1,0 +1,949 @@
+// The installer data model: defaults, name tables, the wizard state order and the database record
+// (round trip, older versions, damaged records), with packages made by the package builder.
+#include "package_builder.h"
+#include "test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+typedef DATABASE::LANGUAGE LANG;
+
+// A fresh folder of the scratch area as a FOLDER.
+FOLDER scratch_folder(const char* name)
+{
+    FOLDER folder;
+    EXPECT_TRUE(folder.set_from_path_string(velk_test::make_scratch_subdir(name).c_str())) << name;
+    return folder;
+}
+
+// Every test reads and writes records with the stand-in skin records bound.
+class DatabaseTest : public ::testing::Test
+{
+protected:
+    STAND_IN_SKIN_RECORDS skin;
+    STAND_IN_SKIN_RECORDS::BINDING binding{skin};
+
+    static std::unique_ptr<DATABASE> make_database() { return std::unique_ptr<DATABASE>(new DATABASE); }
+
+    static bool read_record(DATABASE& db, const INT_U8* bytes, INT_S32 size)
+    {
+        MEMORY_DATA_DEVICE device(bytes, size);
+        return db.get_from_data_device(device);
+    }
+
+    static bool read_record(DATABASE& db, MEMORY_DATA_DEVICE& written)
+    {
+        return read_record(db, written.get_data(), written.get_length());
+    }
+};
+
+// A model that sets every field the record carries to something other than its default.
+PACKAGE_BUILDER full_builder()
+{
+    PACKAGE_BUILDER builder;
+    PACKAGE_BUILDER::INSTALLATION_SPEC& full = builder.add_installation("Full", "$USERAPP/demo");
+    PACKAGE_BUILDER::FILE_SPEC& app = builder.add_file(full, "bin", "demo", "#!binary");
+    app.platform = "linux:64";
+    app.overwrite = OVERWRITE_IF_OLDER;
+    app.switch_user = 1;
+    app.system_dest_path = "sysbin";
+    builder.add_file(full, "doc", "notes.txt", "notes").overwrite = OVERWRITE_IF_MISSING;
+    PACKAGE_BUILDER::SHORTCUT_SPEC& link =
+        builder.add_shortcut(full, SHORTCUT_WEBLINK, "Home page", "http://example.invalid", "Demo");
+    link.platform = "macosx";
+    link.target_path = "web";
+    PACKAGE_BUILDER::INSTALLATION_SPEC& small = builder.add_installation("Small", "$ROOT0/opt/x");
+    small.allow_system_paths = 0;
+    builder.add_file(small, "", "only", "1");
+
+    PACKAGE_BUILDER::LANGUAGE_SPEC& english = builder.add_language("English");
+    english.licence = "licence text";
+    english.readme = "read me";
+    english.installation_names = {"Everything", "Just one"};
+    PACKAGE_BUILDER::LANGUAGE_SPEC& german = builder.add_language("Deutsch");
+    for (INT_S16 k = 1; k < LANG::STRING_COUNT; ++k)
+        german.strings[k] = "de-" + std::to_string(k);
+    german.release_notes = "neu";
+    german.readme_lines = 12;
+    german.release_notes_lines = 34;
+    builder.default_language_name = "Deutsch";
+
+    builder.customise = [](DATABASE& db) {
+        db.log_settings_value = 0x01020304;
+        db.show_frame_rate = 1;
+        db.show_filenames = 0;
+        db.show_filepaths = 0;
+        db.file_cache_sz = 4096;
+        db.window = {640, 480, 1, 1};
+        db.dialog = {5, 6, 300, 250, 12, 0};
+        db.exit = {1, 2, 3, 4, 0};
+        db.error = {5, 6, 7, 8, 0};
+        db.file_select = {9, 10, 11, 12, 1, 0};
+        db.about = {13, 14, 15, 16, 0};
+        strcpy(db.background.path, "$APPDATA/bg");
+        strcpy(db.background.filename, "sky");
+        db.background.speed = 0;
+        db.background.width = 800;
+        db.background.height = 600;
+        db.background.start_offset_ms = 250;
+        strcpy(db.log.dest_path_from_inst_loc, "logs");
+        strcpy(db.log.system_dest_path_from_inst_loc, "syslogs");
+        strcpy(db.patch.dest_path_from_inst_loc, "old");
+        strcpy(db.patch.system_dest_path_from_inst_loc, "sysold");
+        db.patch.do_check = 1;
+        db.progress_bar_animation_x_rate = 3;
+        db.progress_bar_animation_y_rate = -4;
+        db.progress_bar_animation_update_rate = 50;
+        strcpy(db.application.version, "2.5");
+        db.application.build_number = 77;
+        strcpy(db.application.app_string, "demoapp");
+        db.time_stamp = 123456789;
+        db.check_desktop_size = {1024, 768};
+        strcpy(db.skin_path, "$APPDATA/wug");
+        strcpy(db.installations[0].uninstaller_name, "Remove");
+        strcpy(db.installations[0].uninstaller_filename, "uninstall");
+        strcpy(db.installations[0].uninstaller_path, "bin");
+        strcpy(db.installations[0].uninstaller_syspath, "sbin");
+        strcpy(db.languages[0].licence.path, "texts");
+        strcpy(db.languages[0].licence.filename, "licence.txt");
+        strcpy(db.languages[1].release_notes.path, "texts/de");
+        strcpy(db.languages[1].release_notes.filename, "neu.txt");
+        db.clients = new DATABASE::INSTALLER_CLIENT*[2];
+        db.client_count = 2;
+        for (INT_S16 i = 0; i < 2; ++i)
+        {
+            db.clients[i] = new DATABASE::INSTALLER_CLIENT;
+            db.clients[i]->platform = i == 0 ? "linux" : "windows";
+            db.clients[i]->filename = i == 0 ? "client" : "client.exe";
+            db.clients[i]->destname = "dest";
+            db.clients[i]->compress_data = INT_U8(i);
+        }
+        db.clients[1]->path.set("$TEMP");
+        db.icons[3].reset(8, 9);
+        db.background_image.reset(20, 10);
+    };
+    return builder;
+}
+
+void set_style_names(STAND_IN_SKIN_RECORDS& skin)
+{
+    for (INT_S16 id = 0; id < STAND_IN_SKIN_RECORDS::STYLE_SET_IDS; ++id)
+        snprintf(skin.style_names[id], STAND_IN_SKIN_RECORDS::NAME_SZ, "style-%d", int(id));
+    skin.image_cache_tag = 0xCAFEF00D;
+    skin.effects.flags = 0x11;
+    skin.effects.open_delay = 22;
+    skin.effects.display_delay = 33;
+    skin.effects.dragging_alpha = 44;
+}
+
+void expect_same_model(DATABASE& a, DATABASE& b)
+{
+    EXPECT_EQ(a.log_settings_value, b.log_settings_value);
+    EXPECT_EQ(a.show_frame_rate, b.show_frame_rate);
+    EXPECT_EQ(a.show_filenames, b.show_filenames);
+    EXPECT_EQ(a.show_filepaths, b.show_filepaths);
+    EXPECT_EQ(a.file_cache_sz, b.file_cache_sz);
+    EXPECT_STREQ(a.default_language_name, b.default_language_name);
+    auto geometry = [](const auto& g) {
+        return std::vector<int>{g.x, g.y, g.width, g.height, g.can_drag};
+    };
+    EXPECT_EQ(std::vector<int>({a.window.width, a.window.height, a.window.fullscreen,
+                                a.window.show_bg_title}),
+              std::vector<int>({b.window.width, b.window.height, b.window.fullscreen,
+                                b.window.show_bg_title}));
+    EXPECT_EQ(geometry(a.dialog), geometry(b.dialog));
+    EXPECT_EQ(a.dialog.button_gap, b.dialog.button_gap);
+    EXPECT_EQ(geometry(a.exit), geometry(b.exit));
+    EXPECT_EQ(geometry(a.error), geometry(b.error));
+    EXPECT_EQ(geometry(a.file_select), geometry(b.file_select));
+    EXPECT_EQ(a.file_select.new_folder_too, b.file_select.new_folder_too);
+    EXPECT_EQ(geometry(a.about), geometry(b.about));
+    EXPECT_STREQ(a.background.path, b.background.path);
+    EXPECT_STREQ(a.background.filename, b.background.filename);
+    EXPECT_EQ(a.background.speed, b.background.speed);
+    EXPECT_EQ(a.background.width, b.background.width);
+    EXPECT_EQ(a.background.height, b.background.height);
+    EXPECT_EQ(a.background.start_offset_ms, b.background.start_offset_ms);
+    EXPECT_STREQ(a.log.dest_path_from_inst_loc, b.log.dest_path_from_inst_loc);
+    EXPECT_STREQ(a.log.system_dest_path_from_inst_loc, b.log.system_dest_path_from_inst_loc);
+    EXPECT_STREQ(a.patch.dest_path_from_inst_loc, b.patch.dest_path_from_inst_loc);
+    EXPECT_STREQ(a.patch.system_dest_path_from_inst_loc, b.patch.system_dest_path_from_inst_loc);
+    EXPECT_EQ(a.patch.do_check, b.patch.do_check);
+    for (INT_S16 i = 0; i < DATABASE_ICON_COUNT; ++i)
+    {
+        EXPECT_EQ(a.icons[i].width, b.icons[i].width) << "icon " << i;
+        EXPECT_EQ(a.icons[i].height, b.icons[i].height) << "icon " << i;
+    }
+    EXPECT_EQ(a.background_image.width, b.background_image.width);
+    EXPECT_EQ(a.progress_bar_animation_x_rate, b.progress_bar_animation_x_rate);
+    EXPECT_EQ(a.progress_bar_animation_y_rate, b.progress_bar_animation_y_rate);
+    EXPECT_EQ(a.progress_bar_animation_update_rate, b.progress_bar_animation_update_rate);
+    EXPECT_STREQ(a.application.version, b.application.version);
+    EXPECT_EQ(a.application.build_number, b.application.build_number);
+    EXPECT_STREQ(a.application.app_string, b.application.app_string);
+    EXPECT_EQ(a.time_stamp, b.time_stamp);
+    EXPECT_EQ(a.check_desktop_size.width, b.check_desktop_size.width);
+    EXPECT_EQ(a.check_desktop_size.height, b.check_desktop_size.height);
+    EXPECT_STREQ(a.skin_path, b.skin_path);
+    EXPECT_EQ(a.current_language, b.current_language);
+
+    ASSERT_EQ(a.installation_count, b.installation_count);
+    for (INT_S16 i = 0; i < a.installation_count; ++i)
+    {
+        DATABASE::INSTALLATION& x = a.installations[i];
+        DATABASE::INSTALLATION& y = b.installations[i];
+        EXPECT_STREQ(x.name, y.name);
+        EXPECT_STREQ(x.default_path, y.default_path);
+        EXPECT_EQ(x.allow_system_paths, y.allow_system_paths);
+        EXPECT_STREQ(x.uninstaller_name, y.uninstaller_name);
+        EXPECT_STREQ(x.uninstaller_filename, y.uninstaller_filename);
+        EXPECT_STREQ(x.uninstaller_path, y.uninstaller_path);
+        EXPECT_STREQ(x.uninstaller_syspath, y.uninstaller_syspath);
+        ASSERT_EQ(x.file_count, y.file_count);
+        for (INT_S16 j = 0; j < x.file_count; ++j)
+        {
+            DATABASE::FILE& f = x.files[j];
+            DATABASE::FILE& g = y.files[j];
+            EXPECT_STREQ(f.src_name, g.src_name);
+            EXPECT_STREQ(f.src_path_from_xml, g.src_path_from_xml);
+            EXPECT_STREQ(f.dest_path_from_inst_loc, g.dest_path_from_inst_loc);
+            EXPECT_EQ(0, f.platform.compare(g.platform.get_string()));
+            EXPECT_STREQ(f.dest_name, g.dest_name);
+            EXPECT_STREQ(f.system_dest_path_from_inst_loc, g.system_dest_path_from_inst_loc);
+            EXPECT_EQ(f.stamp, g.stamp);
+            EXPECT_EQ(f.switch_user, g.switch_user);
+            EXPECT_EQ(f.overwrite, g.overwrite);
+            EXPECT_STREQ(f.packed_name, g.packed_name);
+        }
+        ASSERT_EQ(x.shortcut_count, y.shortcut_count);
+        for (INT_S16 j = 0; j < x.shortcut_count; ++j)
+        {
+            DATABASE::SHORTCUT& s = x.shortcuts[j];
+            DATABASE::SHORTCUT& t = y.shortcuts[j];
+            EXPECT_EQ(s.type, t.type);
+            EXPECT_STREQ(s.target, t.target);
+            EXPECT_STREQ(s.name, t.name);
+            EXPECT_STREQ(s.menu_group, t.menu_group);
+            EXPECT_EQ(0, s.platform.compare(t.platform.get_string()));
+            EXPECT_STREQ(s.target_path_from_inst_loc, t.target_path_from_inst_loc);
+            EXPECT_STREQ(s.system_target_path_from_inst_loc, t.system_target_path_from_inst_loc);
+        }
+    }
+    ASSERT_EQ(a.language_count, b.language_count);
+    for (INT_S16 l = 0; l < a.language_count; ++l)
+    {
+        LANG& x = a.languages[l];
+        LANG& y = b.languages[l];
+        for (INT_S16 k = 0; k < LANG::STRING_COUNT; ++k)
+            EXPECT_STREQ(x.strings[k], y.strings[k]) << "language " << l << " string " << k;
+        ASSERT_EQ(x.installation_name_count, y.installation_name_count);
+        for (INT_S16 i = 0; i < x.installation_name_count; ++i)
+            EXPECT_STREQ(x.installation_names[i], y.installation_names[i]);
+        EXPECT_STREQ(x.licence.path, y.licence.path);
+        EXPECT_STREQ(x.licence.filename, y.licence.filename);
+        EXPECT_STREQ(x.readme.path, y.readme.path);
+        EXPECT_STREQ(x.readme.filename, y.readme.filename);
+        EXPECT_EQ(x.readme.lines, y.readme.lines);
+        EXPECT_STREQ(x.release_notes.path, y.release_notes.path);
+        EXPECT_STREQ(x.release_notes.filename, y.release_notes.filename);
+        EXPECT_EQ(x.release_notes.lines, y.release_notes.lines);
+    }
+    ASSERT_EQ(a.client_count, b.client_count);
+    for (INT_S16 i = 0; i < a.client_count; ++i)
+    {
+        DATABASE::INSTALLER_CLIENT& x = *a.clients[i];
+        DATABASE::INSTALLER_CLIENT& y = *b.clients[i];
+        EXPECT_EQ(0, x.platform.compare(y.platform.get_string()));
+        EXPECT_TRUE(x.path == y.path);
+        EXPECT_EQ(0, x.filename.compare(y.filename.get_string()));
+        EXPECT_EQ(0, x.destname.compare(y.destname.get_string()));
+        EXPECT_EQ(x.compress_data, y.compress_data);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hand-made records of older versions, written field by field from the record's table
+
+class OLD_RECORD
+{
+public:
+    MEMORY_DATA_DEVICE device;
+    INT_U8 v;
+
+    explicit OLD_RECORD(INT_U8 version) : v(version) { device << v; }
+
+    void u8(INT_U8 x) { device << x; }
+    void s16(INT_S16 x) { device << x; }
+    void u32(INT_U32 x) { device << x; }
+    void text(const std::string& s) { device.write_dynamic_text(s.c_str()); }
+    void platform(INT_U8 code, const std::string& name) { v >= 16 ? text(name) : u8(code); }
+    void text_from(INT_U8 from, const std::string& s) { if (v >= from) text(s); }
+
+    // Everything up to and including the installation count.
+    void head(INT_S16 installation_count)
+    {
+        u32(7);              // stand-in image cache
+        s16(0), s16(0);      // background image
+        if (v >= 10) u32(99);
+        u8(1);               // show_frame_rate
+        if (v >= 2) u8(0);
+        if (v >= 3) u8(0);
+        u32(2048);           // file_cache_sz
+        text("Second");      // default_language_name
+        s16(320), s16(240), u8(0), u8(1);
+        s16(1), s16(2), s16(210), s16(160), s16(8);
+        if (v < 4)
+        {
+            s16(111), s16(112), s16(421), s16(322);
+        }
+        else
+        {
+            u8(0);
+            s16(3), s16(4), s16(111), s16(112), u8(0);
+            s16(5), s16(6), s16(421), s16(322), u8(0);
+            s16(7), s16(8), s16(9), s16(10), u8(1), u8(0);
+            s16(11), s16(12), s16(13), s16(14), u8(0);
+        }
+        text("bg"), text("sky"), u32(900), s16(-1), s16(-1), s16(0);
+        text("logs"), text("syslogs");
+        if (v >= 13) text("p1"), text("p2"), u8(1);
+        for (int i = 0; i < DATABASE_STYLE_SET_COUNT; ++i) text("s");
+        for (int i = 0; i < DATABASE_ICON_COUNT; ++i) s16(0), s16(0);
+        for (int i = 0; i < 4; ++i) text("d");
+        if (v >= 4) device << INT_U16(0x1), u32(2), u32(3), u8(4);
+        if (v >= 5) s16(5), s16(6), s16(7);
+        text("1.0"), u32(12), text("app");
+        if (v >= 8) u32(1000);
+        if (v >= 9) s16(800), s16(600);
+        s16(installation_count);
+    }
+
+    void installation(const std::string& name)
+    {
+        text(name), u8(1);
+        text_from(7, "$ROOT0/x");
+        s16(1);  // one file
+        text("src"), text("xml"), text("dest");
+        platform(17, "macosx");
+        text("dname"), text("sysdest"), u8(1);
+        if (v >= 18) u8(1);
+        if (v >= 8) u8(OVERWRITE_IF_MISSING);
+        text("packed");
+        s16(1);  // one shortcut
+        u8(SHORTCUT_TEXTFILE), text("t"), text("n"), text("");
+        platform(200, "unknown");
+        for (int i = 0; i < 6; ++i) text("x");
+        if (v >= 9) for (int i = 0; i < 4; ++i) text("u");
+    }
+
+    void language(const std::string& name, INT_S16 installation_count)
+    {
+        text("title:" + name);
+        text_from(6, name);
+        for (int k = 2; k <= 6; ++k) text("s" + std::to_string(k));
+        for (int k = 7; k <= 9; ++k) text_from(17, "s" + std::to_string(k));
+        for (int k = 10; k <= 32; ++k) text("s" + std::to_string(k));
+        text_from(15, "s33");
+        for (int k = 34; k <= 42; ++k) text("s" + std::to_string(k));
+        for (int k = 43; k <= 44; ++k) text_from(3, "s" + std::to_string(k));
+        for (int k = 45; k <= 58; ++k) text("s" + std::to_string(k));
+        for (int k = 59; k <= 60; ++k) text_from(9, "s" + std::to_string(k));
+        text_from(14, "s61");
+        for (INT_S16 i = 0; i < installation_count; ++i) text("inst" + std::to_string(i));
+        text("lp"), text("lf"), text("rp"), text("rf"), s16(40);
+        if (v >= 15) text("np"), text("nf"), s16(50);
+    }
+
+    void tail()
+    {
+        text_from(11, "$APPDATA/skin");
+        if (v >= 12)
+        {
+            s16(1);
+            platform(33, "windows");
+            FOLDER folder("$TEMP");
+            folder.put_to_data_device(device);
+            text("client.exe"), text("dest"), u8(1);
+        }
+    }
+
+    // A whole record: one installation, two languages named "First" and "Second".
+    void whole()
+    {
+        head(1);
+        installation("only");
+        s16(2);
+        language("First", 1);
+        language("Second", 1);
+        tail();
+    }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Defaults and name tables
+
+TEST_F(DatabaseTest, ClearedModelHoldsTheDefaults)
+{
+    INT_U32 before = INT_U32(time(nullptr));
+    auto db = make_database();
+    db->use_system_paths = 0;
+    db->state = 7;
+    db->packing_filter = 33;
+    db->package_unpacked = 1;
+    db->clear();
+    EXPECT_EQ(INSTALLER_STATE_WELCOME, db->state);
+    EXPECT_STREQ("$ROOT0", db->install_location);
+    EXPECT_EQ(1, db->use_system_paths);
+    EXPECT_EQ(1, db->desktop_shortcut);
+    EXPECT_EQ(1, db->menu_shortcut);
+    EXPECT_EQ(0, db->installation_count);
+    EXPECT_EQ(nullptr, db->installations);
+    EXPECT_EQ(0, db->language_count);
+    EXPECT_EQ(0, db->client_count);
+    EXPECT_GE(db->time_stamp, before);
+    EXPECT_LE(db->time_stamp, INT_U32(time(nullptr)));
+    EXPECT_EQ(0x100000, db->file_cache_sz);
+    EXPECT_EQ(300, db->window.width);
+    EXPECT_EQ(-1, db->exit.x);
+    EXPECT_EQ(400, db->error.width);
+    EXPECT_EQ(-1, db->file_select.width);
+    EXPECT_EQ(600u, db->background.speed);
+    EXPECT_EQ(-1, db->check_desktop_size.width);
+    // Kept by clear(): the packing filter and whether the package was unpacked.
+    EXPECT_EQ(33, db->packing_filter);
+    EXPECT_EQ(1, db->package_unpacked);
+    EXPECT_EQ(0, db->import_xml());
+    // The system information is there without anyone asking for it again.
+    EXPECT_EQ(OS_TYPE_INTEL_LINUX, db->caps.os_type);
+    EXPECT_EQ(1, db->caps.desktop_icons);
+}
+
+TEST_F(DatabaseTest, PlatformAndShortcutNames)
+{
+    const struct
+    {
+        INT_U8 code;
+        const char* name;
+    } platforms[] = {{1, "linux"},      {17, "macosx"}, {33, "windows"}, {129, "gp2x"},
+                     {130, "winmob_arm"}, {131, "psp"},  {132, "nds"},   {0, ""},
+                     {133, ""},          {255, ""}};
+    for (const auto& p : platforms)
+        EXPECT_STREQ(p.name, DATABASE::get_platform_string(p.code)) << int(p.code);
+
+    EXPECT_EQ(SHORTCUT_APPLICATION, DATABASE::get_shortcut_type_from_string("Application"));
+    EXPECT_EQ(SHORTCUT_WEBLINK, DATABASE::get_shortcut_type_from_string("WEBLINK"));
+    EXPECT_EQ(SHORTCUT_TEXTFILE, DATABASE::get_shortcut_type_from_string("textfile"));
+    EXPECT_EQ(0, DATABASE::get_shortcut_type_from_string("link"));
+    EXPECT_EQ(0, DATABASE::get_shortcut_type_from_string(nullptr));
+
+    auto db = make_database();
+    const struct
+    {
+        const char* name;
+        INT_U8 filter;
+    } filters[] = {{"WIN32", 33}, {"bsd", 33}, {"linux_i86", 1}, {"MacOSX", 17}, {"windows", 33},
+                   {"gp2x", 129}, {"winmob_arm", 130}, {"PSP", 131}, {"nds", 132}, {"", 132}};
+    for (const auto& f : filters)
+    {
+        db->set_packing_filter_from_platform_string(f.name);
+        EXPECT_EQ(f.filter, db->packing_filter) << f.name;
+    }
+    EXPECT_STREQ("PATCH_MSG", LANG::string_keys[LANG::PATCH_MSG]);
+    EXPECT_STREQ("COPY_ERROR_MSG", LANG::string_keys[11]);
+    EXPECT_STREQ("CHECK_DESKTOP_FAILED_TITLE", LANG::string_keys[59]);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Wizard state order
+
+namespace {
+
+struct STATE_CASE
+{
+    INT_S16 languages, installations;
+    bool licence, release_notes, readme, packing;
+    INT_S32 state;
+    int next, prev;
+};
+
+} // namespace
+
+TEST_F(DatabaseTest, StateOrderFollowsWhatThePackageHolds)
+{
+    const STATE_CASE cases[] = {
+        // One language, a licence, one installation: welcome, licence, options.
+        {1, 1, true, false, false, false, 2, 4, 2},
+        {1, 1, true, false, false, false, 4, 7, 2},
+        {1, 1, true, false, false, false, 7, 8, 4},
+        // Two installations and release notes: release notes, install type, options.
+        {1, 2, false, true, false, false, 2, 5, 2},
+        {1, 2, false, true, false, false, 5, 6, 2},
+        {1, 2, false, true, false, false, 6, 7, 5},
+        {1, 2, false, true, false, false, 7, 8, 6},
+        // Several languages: the language page follows the welcome page and precedes the rest.
+        {2, 1, false, false, false, false, 2, 3, 2},
+        {2, 1, false, false, false, false, 3, 7, 2},
+        {2, 1, false, false, false, false, 7, 8, 3},
+        {2, 1, true, true, false, false, 5, 7, 4},
+        {2, 2, true, true, false, false, 5, 6, 4},
+        {2, 1, false, true, false, false, 4, 5, 3},
+        {2, 1, false, false, false, false, 4, 7, 3},
+        // Nothing at all.
+        {1, 1, false, false, false, false, 2, 7, 2},
+        {0, 0, false, false, false, false, 2, 7, 2},
+        {0, 0, false, false, false, false, 4, 7, 2},
+        // Installing, read-me and finish.
+        {1, 1, false, false, true, false, 8, 9, 7},
+        {1, 1, false, false, true, false, 9, 10, 8},
+        {1, 1, false, false, true, false, 10, 10, 9},
+        {1, 1, false, false, false, false, 8, 10, 7},
+        {1, 1, false, false, false, false, 10, 10, 8},
+        // Packing pages.
+        {2, 1, true, false, false, true, 3, 0, 2},
+        {1, 1, true, false, false, true, 2, 0, 2},
+        {1, 1, false, false, false, true, 0, 1, 0},
+        {1, 1, false, false, false, true, 1, 10, 1},
+        // Out of range in both directions.
+        {1, 1, true, true, true, false, 11, 2, 2},
+        {1, 1, true, true, true, false, -1, 2, 2},
+    };
+
+    FOLDER folder = scratch_folder("state_order");
+    for (const STATE_CASE& c : cases)
+    {
+        auto db = make_database();
+        db->language_count = c.languages;
+        db->installation_count = c.installations;
+        db->packing = c.packing;
+        db->state = c.state;
+        // The counts are all the state order reads of the records.
+        PACKAGE_BUILDER texts;
+        PACKAGE_BUILDER::LANGUAGE_SPEC& language = texts.add_language("L");
+        language.licence = c.licence ? "l" : "";
+        language.release_notes = c.release_notes ? "r" : "";
+        language.readme = c.readme ? "m" : "";
+        ASSERT_TRUE(texts.write(folder, "states.pkg"));
+        db->package = new PACKAGE(folder, "states.pkg", 0, 1024, 1, 1);
+        SCOPED_TRACE(testing::Message() << "languages " << c.languages << " installations "
+                                        << c.installations << " licence " << c.licence
+                                        << " notes " << c.release_notes << " readme " << c.readme
+                                        << " packing " << c.packing << " state " << c.state);
+        EXPECT_EQ(c.next, db->get_next_state());
+        EXPECT_EQ(c.prev, db->get_prev_state());
+        db->language_count = 0;
+        db->installation_count = 0;
+    }
+}
+
+TEST_F(DatabaseTest, StateOrderUsesTheCurrentLanguageAndNeedsAPackage)
+{
+    FOLDER folder = scratch_folder("state_language");
+    PACKAGE_BUILDER texts;
+    texts.add_language("zero");
+    texts.add_language("one").licence = "only the second language has a licence";
+    ASSERT_TRUE(texts.write(folder, "lang.pkg"));
+
+    auto db = make_database();
+    db->language_count = 2;
+    db->installation_count = 1;
+    db->state = INSTALLER_STATE_SELECT_LANGUAGE;
+    // No package: no text counts as present.
+    db->current_language = 1;
+    EXPECT_EQ(INSTALLER_STATE_SELECT_OPTIONS, db->get_next_state());
+
+    db->package = new PACKAGE(folder, "lang.pkg", 0, 1024, 1, 1);
+    db->current_language = 0;
+    EXPECT_EQ(INSTALLER_STATE_SELECT_OPTIONS, db->get_next_state());
+    // Choosing the second language changes the page that follows the language page.
+    db->current_language = 1;
+    EXPECT_EQ(INSTALLER_STATE_LICENCE, db->get_next_state());
+    db->state = INSTALLER_STATE_SELECT_OPTIONS;
+    EXPECT_EQ(INSTALLER_STATE_LICENCE, db->get_prev_state());
+    db->language_count = 0;
+    db->installation_count = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The record: round trips
+
+TEST_F(DatabaseTest, FullModelRoundTripsAtTheNewestVersion)
+{
+    PACKAGE_BUILDER builder = full_builder();
+    for (bool swap : {false, true})
+    {
+        auto written = make_database();
+        builder.fill(*written);
+        set_style_names(skin);
+        MEMORY_DATA_DEVICE device;
+        device.swap = swap;
+        ASSERT_TRUE(written->put_to_data_device(device));
+        EXPECT_EQ(DATABASE_RECORD_VERSION, device.get_data()[0]);
+
+        STAND_IN_SKIN_RECORDS expected = skin;
+        skin = STAND_IN_SKIN_RECORDS();
+        auto read = make_database();
+        MEMORY_DATA_DEVICE input(device.get_data(), device.get_length());
+        input.swap = swap;
+        ASSERT_TRUE(read->get_from_data_device(input));
+        EXPECT_EQ(input.get_length(), input.get_pos()) << "the whole record is read";
+        expect_same_model(*written, *read);
+        EXPECT_EQ(1, read->current_language) << "the default language name picks the language";
+
+        // The nested records came back in their places.
+        EXPECT_EQ(expected.image_cache_tag, skin.image_cache_tag);
+        for (INT_S16 id = 0; id < STAND_IN_SKIN_RECORDS::STYLE_SET_IDS; ++id)
+            EXPECT_STREQ(expected.style_names[id], skin.style_names[id]) << "style set " << id;
+        EXPECT_EQ(0x11, skin.effects.flags);
+        EXPECT_EQ(22u, skin.effects.open_delay);
+        EXPECT_EQ(33u, skin.effects.display_delay);
+        EXPECT_EQ(44, skin.effects.dragging_alpha);
+        EXPECT_EQ(1, skin.records_read);
+        // No package: nothing but the counts decide the first page.
+        EXPECT_EQ(INSTALLER_STATE_SELECT_LANGUAGE, read->state);
+    }
+}
+
+TEST_F(DatabaseTest, ClearedModelRoundTrips)
+{
+    auto written = make_database();
+    MEMORY_DATA_DEVICE device;
+    ASSERT_TRUE(written->put_to_data_device(device));
+    auto read = make_database();
+    read->time_stamp = 0;
+    ASSERT_TRUE(read_record(*read, device));
+    expect_same_model(*written, *read);
+    EXPECT_EQ(INSTALLER_STATE_SELECT_OPTIONS, read->state);
+}
+
+TEST_F(DatabaseTest, PackageFromTheBuilderReadsBack)
+{
+    FOLDER folder = scratch_folder("builder");
+    PACKAGE_BUILDER builder = full_builder();
+    ASSERT_TRUE(builder.write(folder, "installer.pkg"));
+
+    PACKAGE package(folder, "installer.pkg", 0, 1024, 1, 1);
+    ASSERT_NE(nullptr, package.file);
+    for (const char* member : {"database.bin", "file-0-0", "file-0-1", "file-1-0", "licence-0",
+                               "readme-0", "release_notes-1"})
+        EXPECT_TRUE(package.is_file_packed(member)) << member;
+    for (const char* member : {"licence-1", "readme-1", "release_notes-0"})
+        EXPECT_FALSE(package.is_file_packed(member)) << member;
+
+    auto db = make_database();
+    db->package = new PACKAGE(folder, "installer.pkg", 0, 1024, 1, 1);
+    DATA_FILE* record = db->package->open_data_file("database.bin", FILE_MODE_READ, -1);
+    ASSERT_NE(nullptr, record);
+    EXPECT_TRUE(db->get_from_data_device(*record));
+    PACKAGE::close(record);
+    EXPECT_EQ(2, db->installation_count);
+    EXPECT_STREQ("Deutsch", db->languages[db->current_language].strings[LANG::NAME]);
+    // Two languages: the wizard starts on the language page.
+    EXPECT_EQ(INSTALLER_STATE_SELECT_LANGUAGE, db->state);
+
+    auto expected = make_database();
+    builder.fill(*expected);
+    expect_same_model(*expected, *db);
+    // The packed data is what the file records name.
+    FOLDER out = scratch_folder("builder_out");
+    ASSERT_TRUE(db->package->extract_file(out, "notes.txt", db->installations[0].files[1].packed_name,
+                                          nullptr, nullptr));
+    std::string bytes;
+    ASSERT_TRUE(velk_test::read_file(out.get_path_string("notes.txt"), bytes));
+    EXPECT_EQ("notes", bytes);
+}
+
+TEST_F(DatabaseTest, SaveAndLoadTheIndexFile)
+{
+    auto written = make_database();
+    full_builder().fill(*written);
+    written->data_folder = scratch_folder("idx");
+    ASSERT_TRUE(written->save());
+    EXPECT_TRUE(written->data_folder.file_exists("installer.idx"));
+
+    auto read = make_database();
+    read->data_folder = written->data_folder;
+    ASSERT_TRUE(read->load());
+    expect_same_model(*written, *read);
+
+    auto missing = make_database();
+    missing->data_folder = scratch_folder("idx_missing");
+    EXPECT_FALSE(missing->load());
+}
+
+TEST_F(DatabaseTest, WithoutBoundSkinRecordsTheRecordFailsCleanly)
+{
+    STAND_IN_SKIN_RECORDS::BINDING unbound(DATABASE::get_default_skin_records());
+    auto db = make_database();
+    MEMORY_DATA_DEVICE device;
+    EXPECT_FALSE(db->put_to_data_device(device));
+    OLD_RECORD record(18);
+    record.whole();
+    EXPECT_FALSE(read_record(*db, record.device));
+    EXPECT_EQ(0, db->installation_count);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The record: older versions
+
+TEST_F(DatabaseTest, OlderVersionsTakeTheDefaultsOfWhatTheyLack)
+{
+    for (INT_U8 v = 0; v <= DATABASE_RECORD_VERSION + 1; ++v)
+    {
+        SCOPED_TRACE(testing::Message() << "version " << int(v));
+        skin.effects = DATABASE_EFFECT_INFO();
+        skin.effects.flags = 0x99;
+        OLD_RECORD record(v);
+        record.whole();
+        auto db = make_database();
+        db->progress_bar_animation_x_rate = 42;
+        ASSERT_TRUE(read_record(*db, record.device));
+        INT_U8 r = v > DATABASE_RECORD_VERSION ? DATABASE_RECORD_VERSION : v;
+
+        EXPECT_EQ(r >= 10 ? 99u : 0u, db->log_settings_value);
+        EXPECT_EQ(r >= 2 ? 0 : 1, db->show_filenames);
+        EXPECT_EQ(r >= 3 ? 0 : 1, db->show_filepaths);
+        EXPECT_EQ(2048, db->file_cache_sz);
+        EXPECT_EQ(210, db->dialog.width);
+        EXPECT_EQ(r >= 4 ? 0 : 1, db->dialog.can_drag);
+        EXPECT_EQ(r >= 4 ? 3 : -1, db->exit.x);
+        EXPECT_EQ(111, db->exit.width);
+        EXPECT_EQ(112, db->exit.height);
+        EXPECT_EQ(r >= 4 ? 0 : 1, db->exit.can_drag);
+        EXPECT_EQ(r >= 4 ? 6 : -1, db->error.y);
+        EXPECT_EQ(421, db->error.width);
+        EXPECT_EQ(322, db->error.height);
+        EXPECT_EQ(r >= 4 ? 9 : -1, db->file_select.width);
+        EXPECT_EQ(r >= 4 ? 1 : 0, db->file_select.new_folder_too);
+        EXPECT_EQ(r >= 4 ? 13 : -1, db->about.width);
+        EXPECT_EQ(r >= 4 ? 0x1 : 0x99, skin.effects.flags) << "effects before 4 stay unchanged";
+        EXPECT_EQ(r >= 5 ? 5 : 42, db->progress_bar_animation_x_rate);
+        EXPECT_EQ(900u, db->background.speed);
+        EXPECT_STREQ(r >= 13 ? "p1" : "", db->patch.dest_path_from_inst_loc);
+        EXPECT_EQ(r >= 13 ? 1 : 0, db->patch.do_check);
+        if (r >= 8)
+            EXPECT_EQ(1000u, db->time_stamp);
+        else
+            EXPECT_GT(db->time_stamp, 1000u);
+        EXPECT_EQ(r >= 9 ? 800 : -1, db->check_desktop_size.width);
+        EXPECT_STREQ(r >= 11 ? "$APPDATA/skin" : "", db->skin_path);
+
+        ASSERT_EQ(1, db->installation_count);
+        DATABASE::INSTALLATION& installation = db->installations[0];
+        EXPECT_STREQ("only", installation.name);
+        EXPECT_STREQ(r >= 7 ? "$ROOT0/x" : "", installation.default_path);
+        EXPECT_STREQ(r >= 9 ? "u" : "", installation.uninstaller_name);
+        ASSERT_EQ(1, installation.file_count);
+        EXPECT_STREQ("macosx", installation.files[0].platform.get_string());
+        EXPECT_EQ(r >= 18 ? 1 : 0, installation.files[0].switch_user);
+        EXPECT_EQ(r >= 8 ? OVERWRITE_IF_MISSING : OVERWRITE_ALWAYS, installation.files[0].overwrite);
+        EXPECT_STREQ("packed", installation.files[0].packed_name);
+        ASSERT_EQ(1, installation.shortcut_count);
+        EXPECT_STREQ(r >= 16 ? "unknown" : "", installation.shortcuts[0].platform.get_string())
+            << "an unknown code has no name";
+        EXPECT_STREQ("x", installation.shortcuts[0].system_target_path_from_inst_loc);
+
+        ASSERT_EQ(2, db->language_count);
+        for (INT_S16 l = 0; l < 2; ++l)
+        {
+            LANG& language = db->languages[l];
+            const char* name = l == 0 ? "First" : "Second";
+            std::string title = std::string("title:") + name;
+            EXPECT_STREQ(title.c_str(), language.strings[LANG::LANGUAGE_TITLE]);
+            EXPECT_STREQ(r >= 6 ? name : title.c_str(), language.strings[LANG::NAME])
+                << "before 6 the title stands for the name";
+            EXPECT_STREQ(r >= 17 ? "s8" : "", language.strings[LANG::PATH_ERROR_MSG]);
+            EXPECT_STREQ("s32", language.strings[32]);
+            EXPECT_STREQ(r >= 15 ? "s33" : "", language.strings[LANG::RELEASE_NOTES_TITLE]);
+            EXPECT_STREQ(r >= 3 ? "s44" : "", language.strings[LANG::INITIALIZING_STRING]);
+            EXPECT_STREQ("s58", language.strings[58]);
+            EXPECT_STREQ(r >= 9 ? "s60" : "", language.strings[LANG::CHECK_DESKTOP_FAILED]);
+            EXPECT_STREQ(r >= 14 ? "s61" : "", language.strings[LANG::PATCH_MSG]);
+            ASSERT_EQ(1, language.installation_name_count);
+            EXPECT_STREQ("inst0", language.installation_names[0]);
+            EXPECT_STREQ("rf", language.readme.filename);
+            EXPECT_EQ(40, language.readme.lines);
+            EXPECT_STREQ(r >= 15 ? "nf" : "", language.release_notes.filename);
+        }
+        // The default name only matches once names exist.
+        EXPECT_EQ(r >= 6 ? 1 : 0, db->current_language);
+
+        ASSERT_EQ(r >= 12 ? 1 : 0, db->client_count);
+        if (r >= 12)
+        {
+            EXPECT_STREQ("windows", db->clients[0]->platform.get_string());
+            EXPECT_STREQ("client.exe", db->clients[0]->filename.get_string());
+            EXPECT_EQ(1, db->clients[0]->compress_data);
+        }
+        EXPECT_EQ(INSTALLER_STATE_SELECT_LANGUAGE, db->state);
+    }
+}
+
+TEST_F(DatabaseTest, RecordWithoutInstallationsOrLanguagesReads)
+{
+    // No installations: languages carry no installation names and still their text references.
+    OLD_RECORD record(18);
+    record.head(0);
+    record.s16(1);
+    record.language("Only", 0);
+    record.tail();
+    auto db = make_database();
+    ASSERT_TRUE(read_record(*db, record.device));
+    EXPECT_EQ(0, db->installation_count);
+    ASSERT_EQ(1, db->language_count);
+    EXPECT_EQ(nullptr, db->languages[0].installation_names);
+    EXPECT_STREQ("lf", db->languages[0].licence.filename);
+    EXPECT_STREQ("nf", db->languages[0].release_notes.filename);
+    EXPECT_EQ(INSTALLER_STATE_SELECT_OPTIONS, db->state);
+
+    // Nothing at all: an empty model that the state order still handles.
+    OLD_RECORD empty(18);
+    empty.head(0);
+    empty.s16(0);
+    empty.tail();
+    ASSERT_TRUE(read_record(*db, empty.device));
+    EXPECT_EQ(0, db->installation_count);
+    EXPECT_EQ(0, db->language_count);
+    EXPECT_EQ(INSTALLER_STATE_SELECT_OPTIONS, db->state);
+    EXPECT_EQ(INSTALLER_STATE_WELCOME, db->get_prev_state());
+}
+
+TEST_F(DatabaseTest, LastLanguageWithTheDefaultNameWins)
+{
+    OLD_RECORD record(18);
+    record.head(1);
+    record.installation("a");
+    record.s16(3);
+    record.language("Second", 1);
+    record.language("Other", 1);
+    record.language("Second", 1);
+    record.tail();
+    auto db = make_database();
+    ASSERT_TRUE(read_record(*db, record.device));
+    EXPECT_EQ(2, db->current_language);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The record: long texts and damage
+
+TEST_F(DatabaseTest, OverlongTextsKeepTheirStartAndTheStreamStaysInStep)
+{
+    auto written = make_database();
+    PACKAGE_BUILDER builder = full_builder();
+    builder.languages[0].strings[LANG::QUIT] = std::string(2000, 'q');
+    builder.installations[0].files[0].packed_name = std::string(1500, 'p');
+    builder.fill(*written);
+    // Fields written straight from a longer source: the writer never reads past a field.
+    std::string long_skin(3000, 's');
+    memcpy(written->skin_path, long_skin.data(), DATABASE_PATH_SZ);
+
+    MEMORY_DATA_DEVICE device;
+    ASSERT_TRUE(written->put_to_data_device(device));
+    auto read = make_database();
+    ASSERT_TRUE(read_record(*read, device));
+    EXPECT_EQ(std::string(1023, 'q'), read->languages[0].strings[LANG::QUIT]);
+    EXPECT_STREQ("QUIT_HINT", read->languages[0].strings[LANG::QUIT_HINT]);
+    EXPECT_EQ(std::string(1023, 'p'), read->installations[0].files[0].packed_name);
+    EXPECT_EQ(std::string(2047, 's'), read->skin_path);
+    EXPECT_EQ(2, read->client_count);
+
+    // A 2000-character text in a 1024-character field, hand-made.
+    OLD_RECORD record(18);
+    record.head(1);
+    record.text(std::string(2000, 'n'));
+    record.u8(1);
+    record.text("after");
+    record.s16(0), record.s16(0);
+    for (int i = 0; i < 4; ++i) record.text("u");
+    record.s16(0);
+    record.tail();
+    ASSERT_TRUE(read_record(*read, record.device));
+    EXPECT_EQ(std::string(1023, 'n'), read->installations[0].name);
+    EXPECT_STREQ("after", read->installations[0].default_path);
+}
+
+TEST_F(DatabaseTest, DamagedRecordsFailCleanly)
+{
+    // Where each count sits in a record of one installation (one file, one shortcut) and two
+    // languages: found by writing the record up to it.
+    auto count_offset = [](int which) {
+        OLD_RECORD r(18);
+        r.head(1);
+        if (which == 0)
+            return r.device.get_length() - 2;
+        r.text("only"), r.u8(1), r.text("$ROOT0/x");
+        return r.device.get_length();
+    };
+    OLD_RECORD good(18);
+    good.whole();
+    std::vector<INT_U8> bytes(good.device.get_data(), good.device.get_data() + good.device.get_length());
+    auto db = make_database();
+    ASSERT_TRUE(read_record(*db, bytes.data(), INT_S32(bytes.size())));
+
+    auto patched = [&](INT_S32 offset, std::vector<INT_U8> value) {
+        std::vector<INT_U8> copy = bytes;
+        for (size_t i = 0; i < value.size(); ++i)
+            copy[size_t(offset) + i] = value[i];
+        return copy;
+    };
+    // Negative and oversized installation and file counts.
+    for (std::vector<INT_U8> value : {std::vector<INT_U8>{0xFF, 0xFF}, std::vector<INT_U8>{0x00, 0x80},
+                                      std::vector<INT_U8>{0xFF, 0x7F}})
+        for (int which : {0, 1})
+        {
+            std::vector<INT_U8> damaged = patched(count_offset(which), value);
+            EXPECT_FALSE(read_record(*db, damaged.data(), INT_S32(damaged.size())))
+                << "count " << which;
+        }
+
+    // Negative, huge and past-the-end text lengths (default_language_name, just after the
+    // stand-in image cache and background image, the flags and the cache size).
+    const INT_S32 text_offset = 1 + 4 + 4 + 4 + 3 + 4;
+    for (INT_U32 length : {0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu, 0x04000001u, 100000u})
+    {
+        std::vector<INT_U8> damaged = bytes;
+        memcpy(&damaged[text_offset], &length, 4);
+        EXPECT_FALSE(read_record(*db, damaged.data(), INT_S32(damaged.size()))) << length;
+    }
+
+    // Negative language and client counts, written by hand.
+    {
+        OLD_RECORD r(18);
+        r.head(1);
+        r.installation("only");
+        r.s16(-1);
+        EXPECT_FALSE(read_record(*db, r.device));
+        EXPECT_EQ(1, db->installation_count) << "what was read stays";
+    }
+    {
+        OLD_RECORD r(18);
+        r.head(0);
+        r.s16(0);
+        r.text("");
+        r.s16(-3);
+        EXPECT_FALSE(read_record(*db, r.device));
+    }
+    // A language count far beyond the bytes left fails before allocating the languages.
+    {
+        OLD_RECORD r(18);
+        r.head(0);
+        r.s16(32767);
+        r.language("x", 0);
+        EXPECT_FALSE(read_record(*db, r.device));
+        EXPECT_EQ(0, db->language_count);
+    }
+
+    // Every truncation of a good record fails, and a later good read still succeeds.
+    for (size_t size = 0; size < bytes.size(); ++size)
+        ASSERT_FALSE(read_record(*db, bytes.data(), INT_S32(size))) << "cut at " << size;
+    EXPECT_TRUE(read_record(*db, bytes.data(), INT_S32(bytes.size())));
+    EXPECT_EQ(2, db->language_count);
+}
