@@ -155,11 +155,8 @@ const char* FOLDER_FILE_SETTINGS::get_modtime_string() const
 {
     static char text[64];
     time_t when = modtime;
-    struct tm parts;
-    text[0] = 0;
-    if (localtime_r(&when, &parts) && strftime(text, sizeof(text), "%a %b %e %H:%M:%S %Y", &parts) == 0) {
-        text[0] = 0;
-    }
+    if (!ctime_r(&when, text)) text[0] = 0;
+    text[strcspn(text, "\n")] = 0;
     return text;
 }
 
