@@ -246,6 +246,9 @@ public:
     }
 
 private:
+    INT_U8 drag_saved_not_owned = 0;
+    // Drawing (wm_button_draw.cpp).
+    void draw_ghost();
     void apply_style(WM_STYLE_SET& style, const char* hint_text);
     // Tooltip placement and closing (input).
     void place_hint(INT_S16 hx, INT_S16 hy);

@@ -1,0 +1,492 @@
+// WM_BUTTON hit test and drawing: a skin state image or a drawn fill with a bevel, then the icon,
+// the text, the tick mark, the arrows and, during a drag, the ghost.
+#include "wm_button.h"
+
+#include "font.h"
+#include "image.h"
+#include "image_box.h"
+
+// ---- Constants ---------------------------------------------------------------------------------
+
+namespace {
+
+// Alpha of the saved background laid back over a disabled button's icon, and of the drag ghost.
+const INT_U8 DISABLED_ICON_ALPHA = 208;
+const INT_U8 GHOST_ALPHA = 160;
+
+// The nested draw of the ghost must not draw another ghost.
+bool ghost_allowed = true;
+
+// ---- Static helpers ----------------------------------------------------------------------------
+
+struct CLIP
+{
+    INT_S16 x1, y1, x2, y2;
+};
+
+CLIP save_clip(IMAGE* image)
+{
+    return CLIP{image->active_x1, image->active_y1, image->active_x2, image->active_y2};
+}
+
+void restore_clip(IMAGE* image, const CLIP& clip)
+{
+    image->set_active_area(clip.x1, clip.y1, clip.x2, clip.y2);
+}
+
+} // namespace
+
+// ---- Public operations -------------------------------------------------------------------------
+
+INT_U8 WM_BUTTON::is_in_it(INT_S16 px, INT_S16 py)
+{
+    if (!visible)
+        return 0;
+    if (is_in_child(px, py))
+        return 1;
+    if (!is_in_me(px, py))
+        return 0;
+    if (is_graphical() && !(flags & bf_dont_mask_click))
+        return state_images[BUTTON_IMAGE_UP].is_in_it((INT_S16)(px - x), (INT_S16)(py - y), width,
+                                                      height);
+    return 1;
+}
+
+void WM_BUTTON::draw_object()
+{
+    IMAGE* s = surface;
+    const INT_S16 x2 = (INT_S16)(x + width - 1), y2 = (INT_S16)(y + height - 1);
+    INT_S16 radius = (INT_S16)(IMAGE::calc_rounded_rect_radius(x, y, x2, y2) / 2);
+    if (radius > 20)
+        radius = 20;
+
+    const CLIP saved = save_clip(s);
+    s->add_rect_to_active_area(x, y, x2, y2);
+
+    const bool disabled = !enabled;
+    const bool hover = hover_look();
+
+    COLOUR fill = bg_colour;
+    if (hover && mouse_over_colour.is_visible())
+        fill = mouse_over_colour;
+    if (activated && !tick_mark[0])
+        fill = active_colour;
+    if (pressed && highlight_colour.is_visible())
+        fill = highlight_colour;
+    if (flash_on && flashing_colour.is_visible())
+        fill = flashing_colour;
+    if (disabled && disabled_colour.is_visible())
+        fill = disabled_colour;
+    COLOUR dark, light;
+    get_shading_colours(fill, dark, light);
+
+    COLOUR ink = (activated && !tick_mark[0] && active_text_colour.is_visible())
+                     ? active_text_colour
+                     : text_colour;
+    if (pressed && highlight_text_colour.is_visible())
+        ink = highlight_text_colour;
+    if (flash_on && flashing_text_colour.is_visible())
+        ink = flashing_text_colour;
+    if (hover && mouse_over_text_colour.is_visible())
+        ink = mouse_over_text_colour;
+    if (disabled && !keep_enabled_look)
+        ink = disabled_text_colour;
+
+    if (!(flags & bf_fixed_border))
+    {
+        if (pressed || (indent_when_active && activated))
+            shading_flags |= SCROBJ_SHADE_PRESSED;
+        else
+            shading_flags &= (INT_U16)~SCROBJ_SHADE_PRESSED;
+    }
+    const bool pressed_border = (shading_flags & SCROBJ_SHADE_PRESSED) != 0;
+
+    // Background.
+    if (is_graphical())
+    {
+        IMAGE_BOX* box = nullptr;
+        auto pick = [&](int index) {
+            if (box == nullptr && state_images[index].are_images_valid())
+                box = &state_images[index];
+        };
+        if (flash_on)
+            pick(BUTTON_IMAGE_FLASHING);
+        if (pressed)
+            pick(BUTTON_IMAGE_HIGHLIGHTED);
+        if (activated && box == nullptr)
+        {
+            if (disabled)
+                pick(BUTTON_IMAGE_ACTIVE_DISABLED);
+            else if (pressed_border && state_images[BUTTON_IMAGE_ACTIVE_DOWN].are_images_valid())
+                pick(BUTTON_IMAGE_ACTIVE_DOWN);
+            else if (hover && state_images[BUTTON_IMAGE_ACTIVE_OVER].are_images_valid())
+                pick(BUTTON_IMAGE_ACTIVE_OVER);
+            else
+                pick(BUTTON_IMAGE_ACTIVE_UP);
+        }
+        if (box == nullptr)
+        {
+            if (disabled && state_images[BUTTON_IMAGE_DISABLED].are_images_valid())
+                pick(BUTTON_IMAGE_DISABLED);
+            else if (pressed_border)
+                pick(BUTTON_IMAGE_DOWN);
+            else if (hover && state_images[BUTTON_IMAGE_OVER].are_images_valid())
+                pick(BUTTON_IMAGE_OVER);
+            else
+                pick(BUTTON_IMAGE_UP);
+        }
+        if (box)
+            box->draw(x, y, x2, y2, (flags & bf_dont_resize_image) ? 0 : 1, s, IMAGE_COPY_BLEND,
+                      0);
+    }
+    else
+    {
+        const INT_U8 corners = (INT_U8)((shading_flags >> 4) & 0x0F);
+        if ((flags & bf_darkened_background) && !(flash_on && flashing_colour.is_visible()))
+        {
+            if (corners)
+                s->plot_rounded_rect(x, y, x2, y2, radius, corners, COLOUR_BLACK, COLOUR_BLACK, 50,
+                                     IMAGE::PLOT_ROUNDED_RECT_SHADED);
+            else
+                s->darken_rect(x, y, x2, y2, 50);
+        }
+        else if (fill.is_visible())
+        {
+            const bool plain = (pressed && highlight_colour.is_visible()) ||
+                               !(flags & (bf_hfading | bf_vfading));
+            if (!plain && (flags & bf_hfading))
+            {
+                if (corners)
+                    s->plot_rounded_rect(x, y, x2, y2, radius, corners, fill, fading_colour, 0,
+                                         IMAGE::PLOT_ROUNDED_RECT_HFADED);
+                else
+                    s->fill_hfaded_rect(x, y, x2, y2, fill, fading_colour, 1);
+            }
+            else if (!plain && (flags & bf_vfading))
+            {
+                const bool invert = pressed_border && (flags & bf_invert_vfading_on_press);
+                const COLOUR first = invert ? fading_colour : fill;
+                const COLOUR second = invert ? fill : fading_colour;
+                if (corners)
+                    s->plot_rounded_rect(x, y, x2, y2, radius, corners, first, second, 0,
+                                         IMAGE::PLOT_ROUNDED_RECT_VFADED);
+                else
+                    s->fill_vfaded_rect(x, y, x2, y2, first, second, 1);
+            }
+            else if (corners)
+                s->plot_rounded_rect(x, y, x2, y2, radius, corners, fill, fill, 0,
+                                     IMAGE::PLOT_ROUNDED_RECT_SOLID);
+            else
+                s->fill_rect(x, y, x2, y2, fill, 1);
+        }
+        const COLOUR saved_outline = outline_colour;
+        if (flags & bf_use_text_colour_for_outline)
+            outline_colour = text_colour;
+        draw_shading(x, y, x2, y2, shading_flags, fill, SCROBJ_SHADING_DEFAULT, radius);
+        outline_colour = saved_outline;
+    }
+
+    // Text style and the pressed offset.
+    INT_S16 text_flags = 0;
+    if (flags & bf_left_justify_text)
+        text_flags |= IMAGE_TEXT_LEFT_JUSTIFY;
+    if (flags & bf_right_justify_text)
+        text_flags |= IMAGE_TEXT_RIGHT_JUSTIFY;
+    if (flags & bf_top_align_text)
+        text_flags |= IMAGE_TEXT_TOP_ALIGN;
+    if (flags & bf_bottom_align_text)
+        text_flags |= IMAGE_TEXT_BOTTOM_ALIGN;
+    if (flags & bf_shadow_text)
+        text_flags |= IMAGE_TEXT_SHADOW;
+    if (flags & bf_inset_text)
+        text_flags |= IMAGE_TEXT_INSET;
+    if (flags & bf_chiseled_text)
+        text_flags |= IMAGE_TEXT_CHISELED;
+    if (flags & bf_reflect_text)
+        text_flags |= IMAGE_TEXT_REFLECT;
+    INT_S16 off = 0;
+    if ((shading_flags & SCROBJ_SHADE_SIDES) &&
+        (((flags & bf_fixed_border) && pressed_border) ||
+         (!(flags & bf_fixed_border) && (pressed || (indent_when_active && activated)))))
+        off = 1;
+    if (disabled)
+    {
+        off = 0;
+        if (!fast_disabled_text && !keep_enabled_look)
+        {
+            text_flags &= (INT_S16) ~(IMAGE_TEXT_SHADOW | IMAGE_TEXT_INSET | IMAGE_TEXT_CHISELED);
+            text_flags |= ink.is_visible() ? IMAGE_TEXT_INSET : IMAGE_TEXT_CHISELED;
+        }
+    }
+
+    const char* shown = (flash_on && flash_text.type == STRING_TYPE && flash_text.value.str)
+                            ? flash_text.value.str
+                            : (text ? text : "");
+    const INT_S16 font_height = font_y_sz == -1 ? s->font_y_sz : font_y_sz;
+    int left = x + left_gap, top = y + top_gap;
+    int right = x + width - right_gap, bottom = y + height - bottom_gap;  // exclusive
+    const int text_width = s->get_string_width(font_id, font_x_sz, font_y_sz, shown, -1, 0);
+    int tx, ty;
+    if (flags & bf_left_justify_text)
+        tx = x + left_gap + off;
+    else if (flags & bf_right_justify_text)
+        tx = x + width - right_gap - text_width - 1 + off;
+    else
+        tx = x + left_gap + (width - left_gap - right_gap - text_width) / 2;
+    if (flags & bf_top_align_text)
+        ty = y + top_gap;
+    else if (flags & bf_bottom_align_text)
+        ty = y + height - bottom_gap - font_height - 1;
+    else
+        ty = y + top_gap + (height - top_gap - bottom_gap - font_height) / 2;
+
+    // Icon.
+    IMAGE* picture = (hover && over_icon.width != 0) ? &over_icon : &icon;
+    int clip_shift = 0;
+    if (picture->width != 0)
+    {
+        const int iw = picture->width, ih = picture->height;
+        int bx1, bx2, by1, by2;
+        const bool attach = (flags & bf_icon_attach_to_text) != 0;
+        if (attach)
+        {
+            const int shift_x = icon_x_gap + iw, shift_y = icon_y_gap + ih;
+            if (flags & bf_icon_left)
+            {
+                if (flags & bf_left_justify_text)
+                    tx += shift_x;
+                else if (!(flags & bf_right_justify_text))
+                    tx += shift_x / 2;
+                if (flags & bf_wrap_text)
+                {
+                    bx1 = left;
+                    bx2 = left + iw - 1;
+                    left += shift_x;
+                }
+                else
+                {
+                    bx2 = tx - icon_x_gap - 1;
+                    bx1 = bx2 - iw + 1;
+                    clip_shift = shift_x / 2;
+                }
+            }
+            else if (flags & bf_icon_right)
+            {
+                if (flags & bf_right_justify_text)
+                    tx -= shift_x;
+                else if (!(flags & bf_left_justify_text))
+                    tx -= shift_x / 2;
+                if (flags & bf_wrap_text)
+                {
+                    bx2 = right - 1;
+                    bx1 = right - iw;
+                    right -= shift_x;
+                }
+                else
+                {
+                    bx1 = tx + text_width + icon_x_gap;
+                    bx2 = bx1 + iw - 1;
+                    clip_shift = -(shift_x / 2);
+                }
+            }
+            else
+            {
+                bx1 = tx;
+                bx2 = tx + text_width - 1;
+            }
+            if (flags & bf_icon_top)
+            {
+                if (flags & bf_top_align_text)
+                    ty += shift_y;
+                else if (!(flags & bf_bottom_align_text))
+                    ty += shift_y / 2;
+                by2 = ty - icon_y_gap - 1;
+                by1 = by2 - ih + 1;
+            }
+            else if (flags & bf_icon_bottom)
+            {
+                if (flags & bf_bottom_align_text)
+                    ty -= shift_y;
+                else if (!(flags & bf_top_align_text))
+                    ty -= shift_y / 2;
+                by1 = ty + font_height + icon_y_gap;
+                by2 = by1 + ih - 1;
+            }
+            else
+            {
+                by1 = ty;
+                by2 = ty + font_height - 1;
+            }
+        }
+        else
+        {
+            if (flags & bf_icon_left)
+            {
+                bx1 = x;
+                bx2 = x + left_gap - 1;
+            }
+            else if (flags & bf_icon_right)
+            {
+                bx1 = x + width - right_gap;
+                bx2 = x + width - 1;
+            }
+            else
+            {
+                bx1 = left;
+                bx2 = right - 1;
+            }
+            if (flags & bf_icon_top)
+            {
+                by1 = y;
+                by2 = y + top_gap - 1;
+            }
+            else if (flags & bf_icon_bottom)
+            {
+                by1 = y + height - bottom_gap;
+                by2 = y + height - 1;
+            }
+            else
+            {
+                by1 = top;
+                by2 = bottom - 1;
+            }
+        }
+        s->add_rect_to_active_area((INT_S16)bx1, (INT_S16)by1, (INT_S16)bx2, (INT_S16)by2);
+        const int ix = bx1 + (bx2 - bx1 + 1 - iw) / 2 + off;
+        const int iy = by1 + (by2 - by1 + 1 - ih) / 2 + off;
+        if (disabled && !keep_enabled_look)
+        {
+            IMAGE under;
+            under.reset((INT_S16)iw, (INT_S16)ih);
+            under.get((INT_S16)ix, (INT_S16)iy, s, IMAGE_COPY_SOLID);
+            picture->put((INT_S16)ix, (INT_S16)iy, s, IMAGE_COPY_BLEND);
+            under.realpha(DISABLED_ICON_ALPHA, 0, 0);
+            under.put((INT_S16)ix, (INT_S16)iy, s, IMAGE_COPY_BLEND);
+        }
+        else
+            picture->put((INT_S16)ix, (INT_S16)iy, s, IMAGE_COPY_BLEND);
+        restore_clip(s, saved);
+        s->add_rect_to_active_area(x, y, x2, y2);
+    }
+
+    // Text.
+    s->add_rect_to_active_area((INT_S16)(left + clip_shift), (INT_S16)top,
+                               (INT_S16)(right - 1 + clip_shift), (INT_S16)(bottom - 1));
+    const bool any_ink = text_colour.is_visible() || active_text_colour.is_visible() ||
+                         highlight_text_colour.is_visible() ||
+                         mouse_over_text_colour.is_visible() ||
+                         flashing_text_colour.is_visible() || disabled_text_colour.is_visible();
+    if (any_ink && shown[0])
+    {
+        auto draw_text_at = [&](int dx, int dy, COLOUR colour, COLOUR line) {
+            if (flags & bf_wrap_text)
+                s->draw_string((INT_S16)(left + dx), (INT_S16)(top + dy),
+                               (INT_S16)(right - 1 + dx), (INT_S16)(bottom - 1 + dy), colour,
+                               COLOUR_INVISIBLE, line, font_id, font_x_sz, font_y_sz, shown,
+                               text_flags);
+            else
+                s->process_and_render_string((INT_S16)(tx + dx), (INT_S16)(ty + dy), colour,
+                                             COLOUR_INVISIBLE, line, font_id, font_x_sz, font_y_sz,
+                                             shown, text_flags, -1, 0);
+        };
+        if (disabled && fast_disabled_text && !keep_enabled_look)
+        {
+            draw_text_at(1, 1, light, underline_colour.is_visible() ? light : COLOUR_INVISIBLE);
+            draw_text_at(0, 0, dark, underline_colour.is_visible() ? dark : COLOUR_INVISIBLE);
+        }
+        else
+            draw_text_at(off, off, ink, underline_colour);
+    }
+    restore_clip(s, saved);
+    s->add_rect_to_active_area(x, y, x2, y2);
+
+    // Tick mark.
+    if (activated && tick_mark[0])
+    {
+        s->add_rect_to_active_area(x, y, (INT_S16)(x + left_gap - 1), y2);
+        const int tick_width = s->get_string_width(font_id, font_x_sz, font_y_sz, tick_mark, -1, 0);
+        const int kx = x + (left_gap + off - tick_width) / 2;
+        const int ky = y + (height - font_height) / 2 - bottom_gap + off;
+        if (disabled)
+        {
+            s->process_and_render_string((INT_S16)(kx + 1), (INT_S16)(ky + 1), light,
+                                         COLOUR_INVISIBLE, COLOUR_INVISIBLE, font_id, font_x_sz,
+                                         font_y_sz, tick_mark, 0, -1, 0);
+            s->process_and_render_string((INT_S16)kx, (INT_S16)ky, dark, COLOUR_INVISIBLE,
+                                         COLOUR_INVISIBLE, font_id, font_x_sz, font_y_sz,
+                                         tick_mark, 0, -1, 0);
+        }
+        else if (ink.is_visible())
+            s->process_and_render_string((INT_S16)kx, (INT_S16)ky, ink, COLOUR_INVISIBLE,
+                                         COLOUR_INVISIBLE, font_id, font_x_sz, font_y_sz,
+                                         tick_mark, 0, -1, 0);
+        restore_clip(s, saved);
+        s->add_rect_to_active_area(x, y, x2, y2);
+    }
+
+    // Arrows.
+    const INT_S16 thick = get_shading_size(SCROBJ_SHADING_DEFAULT);
+    auto arrow = [&](int ax1, int ay1, int ax2, int ay2, SCROBJ_ARROW_TYPE type) {
+        if (disabled)
+        {
+            if (light.is_visible())
+                draw_arrow((INT_S16)(ax1 + 1), (INT_S16)(ay1 + 1), (INT_S16)(ax2 + 1),
+                           (INT_S16)(ay2 + 1), light, type, -1, -1);
+            if (dark.is_visible())
+                draw_arrow((INT_S16)ax1, (INT_S16)ay1, (INT_S16)ax2, (INT_S16)ay2, dark, type, -1,
+                           -1);
+        }
+        else if (ink.is_visible())
+            draw_arrow((INT_S16)(ax1 + off), (INT_S16)(ay1 + off), (INT_S16)(ax2 + off),
+                       (INT_S16)(ay2 + off), ink, type, -1, -1);
+    };
+    if (flags & bf_left_arrow)
+        arrow(x + thick, y + thick, x + height - thick - 1, y + height - thick - 1,
+              SCROBJ_ARROW_LEFT);
+    const int rx1 = x + width - height + thick, rx2 = x + width - thick - 1;
+    const int ry1 = y + thick, ry2 = y + height - thick - 1;
+    if (flags & bf_right_arrow)
+        arrow(rx1, ry1, rx2, ry2, SCROBJ_ARROW_RIGHT);
+    if (flags & bf_up_arrow)
+        arrow(rx1, ry1, rx2, ry2, SCROBJ_ARROW_UP);
+    if (flags & bf_down_arrow)
+        arrow(rx1, ry1, rx2, ry2, SCROBJ_ARROW_DOWN);
+
+    if (dragging && ghost_allowed)
+        draw_ghost();
+    restore_clip(s, saved);
+}
+
+// ---- Private operations ------------------------------------------------------------------------
+
+void WM_BUTTON::draw_ghost()
+{
+    IMAGE* s = surface;
+    s->set_active_area(0, 0, (INT_S16)(s->width - 1), (INT_S16)(s->height - 1));
+    const INT_S16 gx = (INT_S16)(drag_x + drag_offset_x), gy = (INT_S16)(drag_y + drag_offset_y);
+    if (drag_icon.width != 0)
+    {
+        drag_icon.put(gx, gy, s, IMAGE_COPY_BLEND);
+        return;
+    }
+    if (state_images[BUTTON_IMAGE_DRAGGING].are_images_valid())
+    {
+        state_images[BUTTON_IMAGE_DRAGGING].draw(gx, gy, (INT_S16)(gx + width - 1),
+                                                 (INT_S16)(gy + height - 1), 1, s,
+                                                 IMAGE_COPY_BLEND, 0);
+        return;
+    }
+    IMAGE under;
+    under.reset(width, height);
+    under.get(gx, gy, s, IMAGE_COPY_SOLID);
+    const INT_S16 home_x = x, home_y = y;
+    x = gx;
+    y = gy;
+    ghost_allowed = false;
+    draw_object();
+    ghost_allowed = true;
+    x = home_x;
+    y = home_y;
+    under.realpha(GHOST_ALPHA, 0, 0);
+    under.put(gx, gy, s, IMAGE_COPY_BLEND);
+}
