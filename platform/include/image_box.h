@@ -71,6 +71,8 @@ public:
 private:
     IMAGE** image_slot(int index);
     void fit(IMAGE*& image, INT_S16 width, INT_S16 height);
+    int original_width(IMAGE* image);
+    int original_height(IMAGE* image);
     void draw_slices(IMAGE* target, int X1, int Y1, int X2, int Y2, int w, int h, INT_U8 stretch,
                      IMAGE_COPY_TYPE type);
     void draw_overlays(IMAGE* target, int X1, int Y1, int w, int h, INT_U8 stretch);
