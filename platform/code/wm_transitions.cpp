@@ -147,6 +147,16 @@ void draw_grey_step(IMAGE* buffer, const IMAGE& source, const EFFECT_RECT& r, IN
     buffer->mark_dirty_area(r.x1, r.y1, (INT_S16)(r.x1 + r.w), (INT_S16)(r.y1 + r.h));
 }
 
+// The caller changes the page after a fade-out; the whole faded rectangle is recorded so that the
+// change redraws all of it, not only the areas that change, and nothing stays black or grey.
+void mark_faded(IMAGE* buffer, const EFFECT_RECT& r)
+{
+    const int x2 = r.x1 + r.w - 1 < buffer->width - 1 ? r.x1 + r.w - 1 : buffer->width - 1;
+    const int y2 = r.y1 + r.h - 1 < buffer->height - 1 ? r.y1 + r.h - 1 : buffer->height - 1;
+    if (x2 >= r.x1 && y2 >= r.y1)
+        WM_SCREEN_OBJECT::add_update_region(r.x1, r.y1, (INT_S16)x2, (INT_S16)y2);
+}
+
 } // namespace
 
 // ---- Fades -------------------------------------------------------------------------------------
@@ -210,6 +220,7 @@ void WM_PAGE_MANAGER::fade_out_page()
     });
     blit_to_window(-1);
     unclip(buffer);
+    mark_faded(buffer, r);
 }
 
 void WM_PAGE_MANAGER::greyfade_in_page(INT_S32 area)
@@ -239,6 +250,7 @@ void WM_PAGE_MANAGER::greyfade_out_page()
         draw_grey_step(buffer, old_page, r, t, total, true);
     });
     blit_to_window(-1);
+    mark_faded(buffer, r);
 }
 
 void WM_PAGE_MANAGER::fade_out_in_page(INT_S32 area)
