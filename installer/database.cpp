@@ -6,44 +6,10 @@
 
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 #include <new>
 
-// ---------------------------------------------------------------------------------------------
-// Skin records used until the window manager provides its own
-
 namespace {
-
-class UNBOUND_SKIN_RECORDS : public DATABASE_SKIN_RECORDS
-{
-public:
-    bool get_image_cache(DATA_DEVICE& device) override { return refuse(device); }
-    bool put_image_cache(DATA_DEVICE& device) override { return refuse(device); }
-    bool get_image(DATA_DEVICE& device, IMAGE& image) override
-    {
-        return image.get_from_data_device(device);
-    }
-    bool put_image(DATA_DEVICE& device, IMAGE& image) override
-    {
-        return image.put_to_data_device(device);
-    }
-    bool get_style_set(DATA_DEVICE& device, DATABASE&, INT_S16) override { return refuse(device); }
-    bool put_style_set(DATA_DEVICE& device, DATABASE&, INT_S16) override { return refuse(device); }
-    void clear_style_sets(DATABASE&) override {}
-    void get_dialog_effects(DATABASE_EFFECT_INFO& out) override { out = effects; }
-    void set_dialog_effects(const DATABASE_EFFECT_INFO& in) override { effects = in; }
-    void record_read() override {}
-
-private:
-    DATABASE_EFFECT_INFO effects;
-
-    static bool refuse(DATA_DEVICE& device)
-    {
-        device.failed = true;
-        return false;
-    }
-};
-
-UNBOUND_SKIN_RECORDS unbound_skin_records;
 
 // The system information is taken once per run: every clear() copies it, so resetting the model
 // never waits on the system again.
@@ -83,10 +49,6 @@ void set_text(char* field, INT_S32 size, const char* text)
 }
 
 } // namespace
-
-DATABASE_SKIN_RECORDS* DATABASE::skin_records = &unbound_skin_records;
-
-DATABASE_SKIN_RECORDS& DATABASE::get_default_skin_records() { return unbound_skin_records; }
 
 // ---------------------------------------------------------------------------------------------
 // Records
@@ -242,7 +204,17 @@ void DATABASE::clear()
     log.dest_path_from_inst_loc[0] = log.system_dest_path_from_inst_loc[0] = 0;
     patch.dest_path_from_inst_loc[0] = patch.system_dest_path_from_inst_loc[0] = 0;
     patch.do_check = 0;
-    skin_records->clear_style_sets(*this);
+    for (WM_STYLE_SET* style :
+         {&title_style, &dialog_text_style, &options_style, &hidden_scrollbar_style,
+          &text_title_style, &text_style, &scrollbar_style, &check_box_style, &progress_bar_style,
+          &progress_bar_script_style, &menu_dropdown_style, &menu_button_style, &menu_item_style,
+          &menu_alt_item_style})
+        style->clear();
+    // The grids' scroll bars stay out of sight.
+    hidden_scrollbar_style.fg_colour = COLOUR_INVISIBLE;
+    hidden_scrollbar_style.bg_colour = COLOUR_INVISIBLE;
+    hidden_scrollbar_style.shading_flags = 0;
+    hidden_scrollbar_style.ssf = 0;
     application.version[0] = application.app_string[0] = 0;
     application.build_number = 0;
     time_stamp = INT_U32(time(nullptr));

@@ -13,8 +13,10 @@
 #include "platform_caps.h"
 #include "velk_string.h"
 #include "velk_types.h"
+#include "wm_style_set.h"
 
 class INSTALL_DIALOG;
+struct EFFECT_INFO;
 class DATABASE;
 
 // Wizard states, in the order the wizard normally visits them.
@@ -59,63 +61,14 @@ constexpr INT_S32 DATABASE_PACKED_NAME_SZ = 1025;
 
 constexpr INT_S16 DATABASE_ICON_COUNT = 24;
 
-// The skin's style sets, by the index the record and the skin records below use: first the data
-// model's fourteen in member order, then the four window-manager defaults that travel with them.
-enum DATABASE_STYLE_SET_ID : INT_S16
+// The window manager's defaults that travel with the record, in record order.
+enum : INT_S16
 {
-    DATABASE_TITLE_STYLE = 0,
-    DATABASE_DIALOG_TEXT_STYLE,
-    DATABASE_OPTIONS_STYLE,
-    DATABASE_HIDDEN_SCROLLBAR_STYLE,
-    DATABASE_TEXT_TITLE_STYLE,
-    DATABASE_TEXT_STYLE,
-    DATABASE_SCROLLBAR_STYLE,
-    DATABASE_CHECK_BOX_STYLE,
-    DATABASE_PROGRESS_BAR_STYLE,
-    DATABASE_PROGRESS_BAR_SCRIPT_STYLE,
-    DATABASE_MENU_DROPDOWN_STYLE,
-    DATABASE_MENU_BUTTON_STYLE,
-    DATABASE_MENU_ITEM_STYLE,
-    DATABASE_MENU_ALT_ITEM_STYLE,
-    DATABASE_STYLE_SET_COUNT,
-    DATABASE_DEFAULT_DIALOG_STYLE = DATABASE_STYLE_SET_COUNT,
-    DATABASE_DEFAULT_TITLE_STYLE,
-    DATABASE_DEFAULT_OBJECT_STYLE,
-    DATABASE_BUTTON_HINT_STYLE
-};
-
-// The dialog open and close effects that the record carries (the window manager's default).
-struct DATABASE_EFFECT_INFO
-{
-    INT_U16 flags = 0x047C;
-    INT_U32 open_delay = 300;
-    INT_U32 display_delay = 1000;
-    INT_U8 dragging_alpha = 0xC0;
-};
-
-// The records of the window manager and the image layer that the database record nests: the
-// shared image cache, images, style sets and the dialog defaults. The record code reaches them
-// only through this interface, so that where they live stays the window manager's business.
-// DATABASE::skin_records points at the one in use.
-class DATABASE_SKIN_RECORDS
-{
-public:
-    virtual ~DATABASE_SKIN_RECORDS() = default;
-    // The global image cache's stream.
-    virtual bool get_image_cache(DATA_DEVICE& device) = 0;
-    virtual bool put_image_cache(DATA_DEVICE& device) = 0;
-    // The raw image stream of one image.
-    virtual bool get_image(DATA_DEVICE& device, IMAGE& image) = 0;
-    virtual bool put_image(DATA_DEVICE& device, IMAGE& image) = 0;
-    // One style set's stream record (DATABASE_STYLE_SET_ID) of the data model db.
-    virtual bool get_style_set(DATA_DEVICE& device, DATABASE& db, INT_S16 id) = 0;
-    virtual bool put_style_set(DATA_DEVICE& device, DATABASE& db, INT_S16 id) = 0;
-    // Resets the data model's fourteen style sets as DATABASE::clear() asks.
-    virtual void clear_style_sets(DATABASE& db) = 0;
-    virtual void get_dialog_effects(DATABASE_EFFECT_INFO& effects) = 0;
-    virtual void set_dialog_effects(const DATABASE_EFFECT_INFO& effects) = 0;
-    // After a whole record was read: style sets take their state images from the cache only.
-    virtual void record_read() = 0;
+    DATABASE_DEFAULT_DIALOG_STYLE = 0,
+    DATABASE_DEFAULT_TITLE_STYLE = 1,
+    DATABASE_DEFAULT_OBJECT_STYLE = 2,
+    DATABASE_BUTTON_HINT_STYLE = 3,
+    DATABASE_WM_DEFAULT_STYLE_COUNT = 4
 };
 
 class DATABASE : public DATA_DEVICE_CLIENT
@@ -316,8 +269,20 @@ public:
         char system_dest_path_from_inst_loc[DATABASE_TEXT_SZ];
         INT_U8 do_check;
     } patch;
-    // The fourteen style sets (title_style ... menu_alt_item_style) belong here in
-    // DATABASE_STYLE_SET_ID order; they are reached through skin_records.
+    WM_STYLE_SET title_style;
+    WM_STYLE_SET dialog_text_style;
+    WM_STYLE_SET options_style;
+    WM_STYLE_SET hidden_scrollbar_style;
+    WM_STYLE_SET text_title_style;
+    WM_STYLE_SET text_style;
+    WM_STYLE_SET scrollbar_style;
+    WM_STYLE_SET check_box_style;
+    WM_STYLE_SET progress_bar_style;
+    WM_STYLE_SET progress_bar_script_style;
+    WM_STYLE_SET menu_dropdown_style;
+    WM_STYLE_SET menu_button_style;
+    WM_STYLE_SET menu_item_style;
+    WM_STYLE_SET menu_alt_item_style;
     IMAGE icons[DATABASE_ICON_COUNT];  // kept by clear()
     INT_S16 progress_bar_animation_x_rate = 0;       // kept by clear()
     INT_S16 progress_bar_animation_y_rate = 0;       // kept by clear()
@@ -359,11 +324,12 @@ public:
     VELK_STRING xml_filename;
     FOLDER data_folder;
 
-    // Where the nested skin records live; never null.
-    static DATABASE_SKIN_RECORDS* skin_records;
-    // The records used when nobody installed others: images through their own stream; the image
-    // cache and the style sets refuse until the window manager provides them.
-    static DATABASE_SKIN_RECORDS& get_default_skin_records();
+    // The window manager's defaults that the record carries (DATABASE_DEFAULT_DIALOG_STYLE ...):
+    // copied out for writing, copied in after reading.
+    static void get_wm_default_style_set(INT_S16 which, WM_STYLE_SET& style);
+    static void set_wm_default_style_set(INT_S16 which, WM_STYLE_SET& style);
+    static void get_wm_dialog_effects(EFFECT_INFO& effects);
+    static void set_wm_dialog_effects(const EFFECT_INFO& effects);
 
     // ---- Construction and reset ----
 

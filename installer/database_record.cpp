@@ -3,6 +3,9 @@
 // at any version up to it, older versions leaving the fields they lack at their defaults.
 #include "database.h"
 
+#include "image_cache.h"
+#include "wm_dialog.h"
+
 #include <cstring>
 #include <initializer_list>
 #include <new>
@@ -355,17 +358,33 @@ bool DATABASE::INSTALLER_CLIENT::put_to_data_device(DATA_DEVICE& device)
 namespace {
 
 // The fourteen style sets in the order the record stores them.
-const INT_S16 record_style_set_order[DATABASE_STYLE_SET_COUNT] = {
-    DATABASE_CHECK_BOX_STYLE,     DATABASE_PROGRESS_BAR_STYLE,  DATABASE_PROGRESS_BAR_SCRIPT_STYLE,
-    DATABASE_MENU_DROPDOWN_STYLE, DATABASE_MENU_BUTTON_STYLE,   DATABASE_MENU_ITEM_STYLE,
-    DATABASE_MENU_ALT_ITEM_STYLE, DATABASE_DIALOG_TEXT_STYLE,   DATABASE_SCROLLBAR_STYLE,
-    DATABASE_TEXT_TITLE_STYLE,    DATABASE_TEXT_STYLE,          DATABASE_TITLE_STYLE,
-    DATABASE_OPTIONS_STYLE,       DATABASE_HIDDEN_SCROLLBAR_STYLE};
+WM_STYLE_SET DATABASE::* const record_style_sets[] = {
+    &DATABASE::check_box_style,   &DATABASE::progress_bar_style, &DATABASE::progress_bar_script_style,
+    &DATABASE::menu_dropdown_style, &DATABASE::menu_button_style, &DATABASE::menu_item_style,
+    &DATABASE::menu_alt_item_style, &DATABASE::dialog_text_style, &DATABASE::scrollbar_style,
+    &DATABASE::text_title_style,  &DATABASE::text_style,         &DATABASE::title_style,
+    &DATABASE::options_style,     &DATABASE::hidden_scrollbar_style};
 
-const INT_S16 record_default_style_sets[] = {DATABASE_DEFAULT_DIALOG_STYLE,
-                                             DATABASE_DEFAULT_TITLE_STYLE,
-                                             DATABASE_DEFAULT_OBJECT_STYLE,
-                                             DATABASE_BUTTON_HINT_STYLE};
+// A nested record of another layer: its own result and the device's failed flag both count.
+bool get_record(DATA_DEVICE& device, DATA_DEVICE_CLIENT& record)
+{
+    if (!record.get_from_data_device(device) || device.failed)
+    {
+        device.failed = true;
+        return false;
+    }
+    return true;
+}
+
+bool put_record(DATA_DEVICE& device, DATA_DEVICE_CLIENT& record)
+{
+    if (!record.put_to_data_device(device) || device.failed)
+    {
+        device.failed = true;
+        return false;
+    }
+    return true;
+}
 
 template <typename T> bool get_all(DATA_DEVICE& device, std::initializer_list<T*> values)
 {
@@ -388,7 +407,6 @@ template <typename T> bool put_all(DATA_DEVICE& device, std::initializer_list<T>
 bool DATABASE::get_from_data_device(DATA_DEVICE& device)
 {
     clear();
-    DATABASE_SKIN_RECORDS& skin = *skin_records;
 
     INT_U8 version = 0;
     if (!get(device, version))
@@ -396,9 +414,7 @@ bool DATABASE::get_from_data_device(DATA_DEVICE& device)
     if (version > DATABASE_RECORD_VERSION)
         version = DATABASE_RECORD_VERSION;
 
-    if (!skin.get_image_cache(device) || device.failed)
-        return false;
-    if (!skin.get_image(device, background_image) || device.failed)
+    if (!get_record(device, wm_image_cache()) || !get_record(device, background_image))
         return false;
     if (version >= 10 && !get(device, log_settings_value))
         return false;
@@ -446,22 +462,29 @@ bool DATABASE::get_from_data_device(DATA_DEVICE& device)
          !get(device, patch.do_check)))
         return false;
 
-    for (INT_S16 id : record_style_set_order)
-        if (!skin.get_style_set(device, *this, id) || device.failed)
+    for (WM_STYLE_SET DATABASE::*style : record_style_sets)
+        if (!get_record(device, this->*style))
             return false;
     for (IMAGE& icon : icons)
-        if (!skin.get_image(device, icon) || device.failed)
+        if (!get_record(device, icon))
             return false;
-    for (INT_S16 id : record_default_style_sets)
-        if (!skin.get_style_set(device, *this, id) || device.failed)
-            return false;
+    {
+        WM_STYLE_SET style;
+        for (INT_S16 which = 0; which < DATABASE_WM_DEFAULT_STYLE_COUNT; ++which)
+        {
+            if (!get_record(device, style))
+                return false;
+            set_wm_default_style_set(which, style);
+        }
+    }
     if (version >= 4)
     {
-        DATABASE_EFFECT_INFO effects;
+        EFFECT_INFO effects;
+        get_wm_dialog_effects(effects);
         if (!get(device, effects.flags) || !get(device, effects.open_delay) ||
             !get(device, effects.display_delay) || !get(device, effects.dragging_alpha))
             return false;
-        skin.set_dialog_effects(effects);
+        set_wm_dialog_effects(effects);
     }
     if (version >= 5 &&
         !get_all<INT_S16>(device, {&progress_bar_animation_x_rate, &progress_bar_animation_y_rate,
@@ -537,19 +560,14 @@ bool DATABASE::get_from_data_device(DATA_DEVICE& device)
     // The wizard starts on the page after the welcome page.
     state = INSTALLER_STATE_WELCOME;
     state = get_next_state();
-    skin.record_read();
+    WM_STYLE_SET::cache_flags = 8;
     return true;
 }
 
 bool DATABASE::put_to_data_device(DATA_DEVICE& device)
 {
-    DATABASE_SKIN_RECORDS& skin = *skin_records;
-
-    if (!put(device, DATABASE_RECORD_VERSION))
-        return false;
-    if (!skin.put_image_cache(device) || device.failed)
-        return false;
-    if (!skin.put_image(device, background_image) || device.failed)
+    if (!put(device, DATABASE_RECORD_VERSION) || !put_record(device, wm_image_cache()) ||
+        !put_record(device, background_image))
         return false;
     if (!put(device, log_settings_value) ||
         !put_all<INT_U8>(device, {show_frame_rate, show_filenames, show_filepaths}) ||
@@ -584,17 +602,23 @@ bool DATABASE::put_to_data_device(DATA_DEVICE& device)
         !put(device, patch.do_check))
         return false;
 
-    for (INT_S16 id : record_style_set_order)
-        if (!skin.put_style_set(device, *this, id) || device.failed)
+    for (WM_STYLE_SET DATABASE::*style : record_style_sets)
+        if (!put_record(device, this->*style))
             return false;
     for (IMAGE& icon : icons)
-        if (!skin.put_image(device, icon) || device.failed)
+        if (!put_record(device, icon))
             return false;
-    for (INT_S16 id : record_default_style_sets)
-        if (!skin.put_style_set(device, *this, id) || device.failed)
-            return false;
-    DATABASE_EFFECT_INFO effects;
-    skin.get_dialog_effects(effects);
+    {
+        WM_STYLE_SET style;
+        for (INT_S16 which = 0; which < DATABASE_WM_DEFAULT_STYLE_COUNT; ++which)
+        {
+            get_wm_default_style_set(which, style);
+            if (!put_record(device, style))
+                return false;
+        }
+    }
+    EFFECT_INFO effects;
+    get_wm_dialog_effects(effects);
     if (!put(device, effects.flags) || !put(device, effects.open_delay) ||
         !put(device, effects.display_delay) || !put(device, effects.dragging_alpha))
         return false;

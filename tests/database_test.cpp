@@ -2,6 +2,8 @@
 // (round trip, older versions, damaged records), with packages made by the package builder.
 #include "package_builder.h"
 #include "test_env.h"
+#include "image_cache.h"
+#include "wm_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -23,13 +25,9 @@ FOLDER scratch_folder(const char* name)
     return folder;
 }
 
-// Every test reads and writes records with the stand-in skin records bound.
 class DatabaseTest : public ::testing::Test
 {
 protected:
-    STAND_IN_SKIN_RECORDS skin;
-    STAND_IN_SKIN_RECORDS::BINDING binding{skin};
-
     static std::unique_ptr<DATABASE> make_database() { return std::unique_ptr<DATABASE>(new DATABASE); }
 
     static bool read_record(DATABASE& db, const INT_U8* bytes, INT_S32 size)
@@ -127,20 +125,67 @@ PACKAGE_BUILDER full_builder()
         }
         db.clients[1]->path.set("$TEMP");
         db.icons[3].reset(8, 9);
+        db.icons[3].fill_rect(0, 0, 3, 3, COLOUR(0xFF102030u), 0);
+        db.icons[23].reset(2, 2);
+        db.icons[23].fill_rect(0, 0, 1, 1, COLOUR(0x80FFFFFFu), 0);
         db.background_image.reset(20, 10);
     };
     return builder;
 }
 
-void set_style_names(STAND_IN_SKIN_RECORDS& skin)
+WM_STYLE_SET DATABASE::* const all_styles[] = {
+    &DATABASE::title_style,        &DATABASE::dialog_text_style,   &DATABASE::options_style,
+    &DATABASE::hidden_scrollbar_style, &DATABASE::text_title_style, &DATABASE::text_style,
+    &DATABASE::scrollbar_style,    &DATABASE::check_box_style,     &DATABASE::progress_bar_style,
+    &DATABASE::progress_bar_script_style, &DATABASE::menu_dropdown_style,
+    &DATABASE::menu_button_style,  &DATABASE::menu_item_style,     &DATABASE::menu_alt_item_style};
+
+// Gives each style set, the window manager's defaults and the effects values of their own.
+void set_styles(DATABASE& db)
 {
-    for (INT_S16 id = 0; id < STAND_IN_SKIN_RECORDS::STYLE_SET_IDS; ++id)
-        snprintf(skin.style_names[id], STAND_IN_SKIN_RECORDS::NAME_SZ, "style-%d", int(id));
-    skin.image_cache_tag = 0xCAFEF00D;
-    skin.effects.flags = 0x11;
-    skin.effects.open_delay = 22;
-    skin.effects.display_delay = 33;
-    skin.effects.dragging_alpha = 44;
+    INT_U32 n = 0;
+    for (WM_STYLE_SET DATABASE::*style : all_styles)
+    {
+        (db.*style).set_name(("style-" + std::to_string(n)).c_str());
+        (db.*style).fg_colour = COLOUR(0xFF000000u + n++);
+    }
+    for (INT_S16 which = 0; which < DATABASE_WM_DEFAULT_STYLE_COUNT; ++which)
+    {
+        WM_STYLE_SET style;
+        style.set_name(("default-" + std::to_string(which)).c_str());
+        style.x_spacing = INT_S16(10 + which);
+        DATABASE::set_wm_default_style_set(which, style);
+    }
+    EFFECT_INFO effects = {0x11, 22, 33, 44};
+    DATABASE::set_wm_dialog_effects(effects);
+}
+
+// Empties the window manager's defaults, so that a read must bring them back.
+void forget_wm_defaults()
+{
+    WM_STYLE_SET empty;
+    for (INT_S16 which = 0; which < DATABASE_WM_DEFAULT_STYLE_COUNT; ++which)
+        DATABASE::set_wm_default_style_set(which, empty);
+    EFFECT_INFO effects = {0, 0, 0, 0};
+    DATABASE::set_wm_dialog_effects(effects);
+}
+
+void expect_wm_defaults_set()
+{
+    for (INT_S16 which = 0; which < DATABASE_WM_DEFAULT_STYLE_COUNT; ++which)
+    {
+        WM_STYLE_SET style;
+        DATABASE::get_wm_default_style_set(which, style);
+        ASSERT_NE(nullptr, style.name);
+        EXPECT_STREQ(("default-" + std::to_string(which)).c_str(), style.name);
+        EXPECT_EQ(10 + which, style.x_spacing);
+    }
+    EFFECT_INFO effects;
+    DATABASE::get_wm_dialog_effects(effects);
+    EXPECT_EQ(0x11, effects.flags);
+    EXPECT_EQ(22u, effects.open_delay);
+    EXPECT_EQ(33u, effects.display_delay);
+    EXPECT_EQ(44, effects.dragging_alpha);
 }
 
 void expect_same_model(DATABASE& a, DATABASE& b)
@@ -176,12 +221,22 @@ void expect_same_model(DATABASE& a, DATABASE& b)
     EXPECT_STREQ(a.patch.dest_path_from_inst_loc, b.patch.dest_path_from_inst_loc);
     EXPECT_STREQ(a.patch.system_dest_path_from_inst_loc, b.patch.system_dest_path_from_inst_loc);
     EXPECT_EQ(a.patch.do_check, b.patch.do_check);
+    for (WM_STYLE_SET DATABASE::*style : all_styles)
+    {
+        EXPECT_STREQ((a.*style).name ? (a.*style).name : "", (b.*style).name ? (b.*style).name : "");
+        EXPECT_EQ((a.*style).fg_colour.colour, (b.*style).fg_colour.colour);
+        EXPECT_EQ((a.*style).ssf, (b.*style).ssf);
+    }
     for (INT_S16 i = 0; i < DATABASE_ICON_COUNT; ++i)
     {
-        EXPECT_EQ(a.icons[i].width, b.icons[i].width) << "icon " << i;
-        EXPECT_EQ(a.icons[i].height, b.icons[i].height) << "icon " << i;
+        ASSERT_EQ(a.icons[i].width, b.icons[i].width) << "icon " << i;
+        ASSERT_EQ(a.icons[i].height, b.icons[i].height) << "icon " << i;
+        for (INT_S16 y = 0; y < a.icons[i].height; ++y)
+            EXPECT_EQ(0, memcmp(a.icons[i].pixels + y * a.icons[i].pitch,
+                                b.icons[i].pixels + y * b.icons[i].pitch, size_t(a.icons[i].width) * 4));
     }
     EXPECT_EQ(a.background_image.width, b.background_image.width);
+    EXPECT_EQ(a.background_image.height, b.background_image.height);
     EXPECT_EQ(a.progress_bar_animation_x_rate, b.progress_bar_animation_x_rate);
     EXPECT_EQ(a.progress_bar_animation_y_rate, b.progress_bar_animation_y_rate);
     EXPECT_EQ(a.progress_bar_animation_update_rate, b.progress_bar_animation_update_rate);
@@ -286,16 +341,32 @@ public:
     void platform(INT_U8 code, const std::string& name) { v >= 16 ? text(name) : u8(code); }
     void text_from(INT_U8 from, const std::string& s) { if (v >= from) text(s); }
 
+    INT_S32 default_language_name_offset = 0;
+
+    void style_set(const char* name)
+    {
+        WM_STYLE_SET style;
+        style.set_name(name);
+        style.put_to_data_device(device);
+    }
+    void image(INT_S16 width, INT_S16 height)
+    {
+        IMAGE picture;
+        picture.reset(width, height);
+        picture.put_to_data_device(device);
+    }
+
     // Everything up to and including the installation count.
     void head(INT_S16 installation_count)
     {
-        u32(7);              // stand-in image cache
-        s16(0), s16(0);      // background image
+        wm_image_cache().put_to_data_device(device);
+        image(0, 0);         // background image
         if (v >= 10) u32(99);
         u8(1);               // show_frame_rate
         if (v >= 2) u8(0);
         if (v >= 3) u8(0);
         u32(2048);           // file_cache_sz
+        default_language_name_offset = device.get_length();
         text("Second");      // default_language_name
         s16(320), s16(240), u8(0), u8(1);
         s16(1), s16(2), s16(210), s16(160), s16(8);
@@ -314,9 +385,9 @@ public:
         text("bg"), text("sky"), u32(900), s16(-1), s16(-1), s16(0);
         text("logs"), text("syslogs");
         if (v >= 13) text("p1"), text("p2"), u8(1);
-        for (int i = 0; i < DATABASE_STYLE_SET_COUNT; ++i) text("s");
-        for (int i = 0; i < DATABASE_ICON_COUNT; ++i) s16(0), s16(0);
-        for (int i = 0; i < 4; ++i) text("d");
+        for (int i = 0; i < 14; ++i) style_set(("s" + std::to_string(i)).c_str());
+        for (int i = 0; i < DATABASE_ICON_COUNT; ++i) image(i == 5 ? 3 : 0, i == 5 ? 2 : 0);
+        for (int i = 0; i < 4; ++i) style_set(("default-" + std::to_string(i)).c_str());
         if (v >= 4) device << INT_U16(0x1), u32(2), u32(3), u8(4);
         if (v >= 5) s16(5), s16(6), s16(7);
         text("1.0"), u32(12), text("app");
@@ -582,14 +653,14 @@ TEST_F(DatabaseTest, FullModelRoundTripsAtTheNewestVersion)
     {
         auto written = make_database();
         builder.fill(*written);
-        set_style_names(skin);
+        set_styles(*written);
         MEMORY_DATA_DEVICE device;
         device.swap = swap;
         ASSERT_TRUE(written->put_to_data_device(device));
         EXPECT_EQ(DATABASE_RECORD_VERSION, device.get_data()[0]);
 
-        STAND_IN_SKIN_RECORDS expected = skin;
-        skin = STAND_IN_SKIN_RECORDS();
+        forget_wm_defaults();
+        WM_STYLE_SET::cache_flags = 1;
         auto read = make_database();
         MEMORY_DATA_DEVICE input(device.get_data(), device.get_length());
         input.swap = swap;
@@ -598,15 +669,9 @@ TEST_F(DatabaseTest, FullModelRoundTripsAtTheNewestVersion)
         expect_same_model(*written, *read);
         EXPECT_EQ(1, read->current_language) << "the default language name picks the language";
 
-        // The nested records came back in their places.
-        EXPECT_EQ(expected.image_cache_tag, skin.image_cache_tag);
-        for (INT_S16 id = 0; id < STAND_IN_SKIN_RECORDS::STYLE_SET_IDS; ++id)
-            EXPECT_STREQ(expected.style_names[id], skin.style_names[id]) << "style set " << id;
-        EXPECT_EQ(0x11, skin.effects.flags);
-        EXPECT_EQ(22u, skin.effects.open_delay);
-        EXPECT_EQ(33u, skin.effects.display_delay);
-        EXPECT_EQ(44, skin.effects.dragging_alpha);
-        EXPECT_EQ(1, skin.records_read);
+        // The window manager's defaults came back in their places.
+        expect_wm_defaults_set();
+        EXPECT_EQ(8, WM_STYLE_SET::cache_flags) << "state images come from the cache only";
         // No package: nothing but the counts decide the first page.
         EXPECT_EQ(INSTALLER_STATE_SELECT_LANGUAGE, read->state);
     }
@@ -679,18 +744,6 @@ TEST_F(DatabaseTest, SaveAndLoadTheIndexFile)
     EXPECT_FALSE(missing->load());
 }
 
-TEST_F(DatabaseTest, WithoutBoundSkinRecordsTheRecordFailsCleanly)
-{
-    STAND_IN_SKIN_RECORDS::BINDING unbound(DATABASE::get_default_skin_records());
-    auto db = make_database();
-    MEMORY_DATA_DEVICE device;
-    EXPECT_FALSE(db->put_to_data_device(device));
-    OLD_RECORD record(18);
-    record.whole();
-    EXPECT_FALSE(read_record(*db, record.device));
-    EXPECT_EQ(0, db->installation_count);
-}
-
 // ---------------------------------------------------------------------------------------------
 // The record: older versions
 
@@ -699,8 +752,8 @@ TEST_F(DatabaseTest, OlderVersionsTakeTheDefaultsOfWhatTheyLack)
     for (INT_U8 v = 0; v <= DATABASE_RECORD_VERSION + 1; ++v)
     {
         SCOPED_TRACE(testing::Message() << "version " << int(v));
-        skin.effects = DATABASE_EFFECT_INFO();
-        skin.effects.flags = 0x99;
+        EFFECT_INFO before = {0x99, 1, 1, 1};
+        DATABASE::set_wm_dialog_effects(before);
         OLD_RECORD record(v);
         record.whole();
         auto db = make_database();
@@ -724,7 +777,16 @@ TEST_F(DatabaseTest, OlderVersionsTakeTheDefaultsOfWhatTheyLack)
         EXPECT_EQ(r >= 4 ? 9 : -1, db->file_select.width);
         EXPECT_EQ(r >= 4 ? 1 : 0, db->file_select.new_folder_too);
         EXPECT_EQ(r >= 4 ? 13 : -1, db->about.width);
-        EXPECT_EQ(r >= 4 ? 0x1 : 0x99, skin.effects.flags) << "effects before 4 stay unchanged";
+        EFFECT_INFO effects;
+        DATABASE::get_wm_dialog_effects(effects);
+        EXPECT_EQ(r >= 4 ? 0x1 : 0x99, effects.flags) << "effects before 4 stay unchanged";
+        EXPECT_EQ(3, db->icons[5].width);
+        ASSERT_NE(nullptr, db->options_style.name);
+        EXPECT_STREQ("s12", db->options_style.name) << "the record's style set order";
+        EXPECT_STREQ("s0", db->check_box_style.name);
+        WM_STYLE_SET hint;
+        DATABASE::get_wm_default_style_set(DATABASE_BUTTON_HINT_STYLE, hint);
+        EXPECT_STREQ("default-3", hint.name);
         EXPECT_EQ(r >= 5 ? 5 : 42, db->progress_bar_animation_x_rate);
         EXPECT_EQ(900u, db->background.speed);
         EXPECT_STREQ(r >= 13 ? "p1" : "", db->patch.dest_path_from_inst_loc);
@@ -906,7 +968,7 @@ TEST_F(DatabaseTest, DamagedRecordsFailCleanly)
 
     // Negative, huge and past-the-end text lengths (default_language_name, just after the
     // stand-in image cache and background image, the flags and the cache size).
-    const INT_S32 text_offset = 1 + 4 + 4 + 4 + 3 + 4;
+    const INT_S32 text_offset = good.default_language_name_offset;
     for (INT_U32 length : {0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu, 0x04000001u, 100000u})
     {
         std::vector<INT_U8> damaged = bytes;

@@ -1,4 +1,4 @@
-// The package builder and the stand-in skin records of the installer tests.
+// The package builder of the installer tests and the demo.
 #include "package_builder.h"
 
 #include <cstdio>
@@ -247,68 +247,3 @@ bool PACKAGE_BUILDER::write(FOLDER& folder, const char* name, DATABASE& db) cons
     }
     return ok;
 }
-
-// ---------------------------------------------------------------------------------------------
-// Stand-in skin records
-
-bool STAND_IN_SKIN_RECORDS::get_image_cache(DATA_DEVICE& device)
-{
-    return device.read_data_block(reinterpret_cast<INT_U8*>(&image_cache_tag), 4) == 4;
-}
-
-bool STAND_IN_SKIN_RECORDS::put_image_cache(DATA_DEVICE& device)
-{
-    return device.write_data_block(reinterpret_cast<const INT_U8*>(&image_cache_tag), 4) == 4;
-}
-
-bool STAND_IN_SKIN_RECORDS::get_image(DATA_DEVICE& device, IMAGE& image)
-{
-    INT_S16 width = 0, height = 0;
-    if (!(device >> width) || !(device >> height) || width < 0 || height < 0 ||
-        width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE)
-    {
-        device.failed = true;
-        return false;
-    }
-    image.reset(width, height);
-    return true;
-}
-
-bool STAND_IN_SKIN_RECORDS::put_image(DATA_DEVICE& device, IMAGE& image)
-{
-    return (device << image.width) && (device << image.height);
-}
-
-bool STAND_IN_SKIN_RECORDS::get_style_set(DATA_DEVICE& device, DATABASE&, INT_S16 id)
-{
-    if (id < 0 || id >= STYLE_SET_IDS)
-        return false;
-    return device.read_dynamic_text(style_names[id], NAME_SZ) && !device.failed;
-}
-
-bool STAND_IN_SKIN_RECORDS::put_style_set(DATA_DEVICE& device, DATABASE&, INT_S16 id)
-{
-    if (id < 0 || id >= STYLE_SET_IDS)
-        return false;
-    return device.write_dynamic_text(style_names[id]);
-}
-
-void STAND_IN_SKIN_RECORDS::clear_style_sets(DATABASE&)
-{
-    for (INT_S16 id = 0; id < DATABASE_STYLE_SET_COUNT; ++id)
-        style_names[id][0] = 0;
-}
-
-void STAND_IN_SKIN_RECORDS::get_dialog_effects(DATABASE_EFFECT_INFO& out) { out = effects; }
-
-void STAND_IN_SKIN_RECORDS::set_dialog_effects(const DATABASE_EFFECT_INFO& in) { effects = in; }
-
-void STAND_IN_SKIN_RECORDS::record_read() { ++records_read; }
-
-STAND_IN_SKIN_RECORDS::BINDING::BINDING(DATABASE_SKIN_RECORDS& records)
-    : earlier(DATABASE::skin_records)
-{
-    DATABASE::skin_records = &records;
-}
-
-STAND_IN_SKIN_RECORDS::BINDING::~BINDING() { DATABASE::skin_records = earlier; }

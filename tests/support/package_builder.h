@@ -94,42 +94,4 @@ public:
     bool write(FOLDER& folder, const char* name, DATABASE& db) const;
 };
 
-// Stand-ins for the window manager's records inside the database record (image cache, images,
-// style sets, dialog effects) for as long as the real ones are not bound: a marker word for the
-// cache, the size of each image, a short name per style set. Binding installs them for a scope.
-class STAND_IN_SKIN_RECORDS : public DATABASE_SKIN_RECORDS
-{
-public:
-    enum { STYLE_SET_IDS = DATABASE_BUTTON_HINT_STYLE + 1, NAME_SZ = 64, MAX_IMAGE_SIDE = 256 };
-
-    INT_U32 image_cache_tag = 0;
-    char style_names[STYLE_SET_IDS][NAME_SZ] = {};
-    DATABASE_EFFECT_INFO effects;
-    INT_S32 records_read = 0;
-
-    bool get_image_cache(DATA_DEVICE& device) override;
-    bool put_image_cache(DATA_DEVICE& device) override;
-    bool get_image(DATA_DEVICE& device, IMAGE& image) override;
-    bool put_image(DATA_DEVICE& device, IMAGE& image) override;
-    bool get_style_set(DATA_DEVICE& device, DATABASE& db, INT_S16 id) override;
-    bool put_style_set(DATA_DEVICE& device, DATABASE& db, INT_S16 id) override;
-    void clear_style_sets(DATABASE& db) override;
-    void get_dialog_effects(DATABASE_EFFECT_INFO& out) override;
-    void set_dialog_effects(const DATABASE_EFFECT_INFO& in) override;
-    void record_read() override;
-
-    // Installs the records for its lifetime and puts the earlier ones back afterwards.
-    class BINDING
-    {
-    public:
-        explicit BINDING(DATABASE_SKIN_RECORDS& records);
-        ~BINDING();
-        BINDING(const BINDING&) = delete;
-        BINDING& operator=(const BINDING&) = delete;
-
-    private:
-        DATABASE_SKIN_RECORDS* earlier;
-    };
-};
-
 #endif
