@@ -4,6 +4,7 @@
 
 #include "host_system.h"
 #include "os_services.h"
+#include "wm_style_set.h"
 
 #include <vector>
 
@@ -322,6 +323,25 @@ TEST_F(ScreenObject, UpdateSamplesTheClockOncePerPass)
     for (int bit = 0; bit < 8; ++bit)
         EXPECT_EQ((WM_SCREEN_OBJECT::flashing_flags >> bit) & 1, (now / periods[bit]) & 1) << bit;
     EXPECT_EQ(child->updates, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScreenObjectStatics, StartValues)
+{
+    EXPECT_EQ(&WM_SCREEN_OBJECT::image_cache, &wm_image_cache());
+    EXPECT_EQ(WM_SCREEN_OBJECT::return_key, (INT_U32)KEY_RETURN);
+    EXPECT_EQ(WM_SCREEN_OBJECT::system_default_shading_type, SCROBJ_SHADING_DOUBLE);
+    EXPECT_EQ(WM_SCREEN_OBJECT::object_effects_delay, 200);
+    EXPECT_EQ(WM_SCREEN_OBJECT::outline_colour, COLOUR_YELLOW);
+    WM_SCREEN_OBJECT object(0, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(object.visible);
+    EXPECT_FALSE(object.draw_requested);
+    EXPECT_EQ(object.area, -1);
+    EXPECT_EQ(object.right_click_mode, 2);
+    EXPECT_EQ(WM_SCREEN_OBJECT::surface, get_back_buffer(0));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "window.h"
 #include "wm_internal.h"
 #include "wm_page_manager.h"
+#include "wm_style_set.h"
 
 // ---- Class-wide state --------------------------------------------------------------------------
 
@@ -32,6 +33,7 @@ INT_U32 WM_SCREEN_OBJECT::now_ms = 0;
 INT_U8 WM_SCREEN_OBJECT::clip_update_to_area = 1;
 INT_U8 WM_SCREEN_OBJECT::clip_monitor_to_area = 1;
 int WM_SCREEN_OBJECT::object_effects_delay = 200;
+IMAGE_CACHE& WM_SCREEN_OBJECT::image_cache = wm_image_cache();
 COLOUR WM_SCREEN_OBJECT::dark_shading_colour = COLOUR_DARK_GREY;
 COLOUR WM_SCREEN_OBJECT::light_shading_colour = COLOUR_WHITE;
 COLOUR WM_SCREEN_OBJECT::border_colour = COLOUR_BLACK;

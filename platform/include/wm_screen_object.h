@@ -15,6 +15,7 @@ class WM_PAGE_MANAGER;
 class WM_SCREEN_OBJECT;
 class WM_PTM_OBJECT_INFO;
 class SOUND_BUFFER;
+class IMAGE_CACHE;
 
 // What callbacks, update, monitor and page monitor functions answer. The page manager's frame acts
 // on 3 to 36; other values pass through it unchanged.
@@ -221,6 +222,8 @@ public:
     static INT_U8 clip_update_to_area;
     static INT_U8 clip_monitor_to_area;
     static int object_effects_delay;
+    // The shared image cache; the same cache as wm_image_cache ().
+    static IMAGE_CACHE& image_cache;
     static COLOUR dark_shading_colour;
     static COLOUR light_shading_colour;
     static COLOUR border_colour;
