@@ -1,0 +1,377 @@
+// The push button: construction from style sets and colours, the trigger modes, auto-repeat
+// timing, Return and hot keys, the tooltip's delay and placement, hover and disabled states, and
+// the drawn and skinned looks against reference screenshots.
+#include "widgets_test_util.h"
+
+#include "host_input.h"
+#include "wm_button.h"
+#include "wm_script.h"
+#include "wm_style_set.h"
+
+#include <vector>
+
+using widgets_test::frame;
+using widgets_test::pointer;
+
+namespace {
+
+class Button : public widgets_test::WIDGET_FIXTURE
+{
+};
+
+struct CALLS
+{
+    int count = 0;
+    std::vector<INT_U8> releasing;
+    WM_MESG answer = WM_MESG_NONE;
+};
+
+WM_MESG count_call(WM_SCREEN_OBJECT* object, void* data, void*)
+{
+    CALLS* calls = static_cast<CALLS*>(data);
+    ++calls->count;
+    calls->releasing.push_back(static_cast<WM_BUTTON*>(object)->releasing);
+    return calls->answer;
+}
+
+WM_BUTTON* make_button(CALLS& calls, INT_U8 trigger)
+{
+    return new WM_BUTTON(20, 20, 79, 39, COLOUR(0xFF808080u), COLOUR_WHITE, "OK",
+                         BUTTON_TYPE_NORMAL, 0, 0x000F, count_call, &calls, nullptr, 1, trigger);
+}
+
+int created = 0;
+void count_creation(WM_SCREEN_OBJECT*, void*) { ++created; }
+
+TEST_F(Button, StyleSetConstructionMapsTheLook)
+{
+    WM_STYLE_SET style;
+    style.ssf = ssf_draw_border | ssf_indent_border | ssf_left_justify_text;
+    style.ssef = ssef_auto_depress | ssef_indent_when_active;
+    style.shading_flags = 0x00FF;
+    style.bg_colour = COLOUR(0xFF102030u);
+    style.active_colour = COLOUR_INVISIBLE;
+    style.fg_colour = COLOUR(0xFFFFFF00u);
+    style.mouse_over_colour = COLOUR(0xFF00FF00u);
+    style.border_left_gap = 3;
+    created = 0;
+    WM_SCREEN_OBJECT::creation_callback = count_creation;
+
+    // A far corner before the near one sizes the button to its text and gaps.
+    WM_BUTTON button(10, 10, 0, 0, style, "Install", nullptr, nullptr, nullptr, nullptr,
+                     TRIGGER_ON_RELEASE);
+    const INT_S16 thick = button.get_shading_size(SCROBJ_SHADING_DEFAULT);
+    const INT_S32 text_width = WM_SCREEN_OBJECT::surface->get_string_width(
+        button.font_id, button.font_x_sz, button.font_y_sz, "Install", -1, 0);
+    EXPECT_EQ(button.width, text_width + 3 + thick);
+    EXPECT_EQ(button.height, button.font_y_sz + 2 * thick);
+    EXPECT_EQ(button.shading_flags, 0x80FF);
+    EXPECT_TRUE(button.flags & bf_fixed_border);
+    EXPECT_TRUE(button.flags & bf_left_justify_text);
+    EXPECT_EQ(button.button_type, BUTTON_TYPE_AUTO_DEPRESS);
+    EXPECT_EQ(button.active_colour, style.bg_colour);
+    EXPECT_EQ(button.text_colour, style.fg_colour);
+    EXPECT_EQ(button.mouse_over_colour, style.mouse_over_colour);
+    EXPECT_EQ(button.indent_when_active, 1);
+    EXPECT_TRUE(button.object_type & WM_OBJECT_TYPE_BUTTON);
+    EXPECT_EQ(created, 1);
+
+    // Fitting widens to the text plus gaps plus 1, never narrows.
+    const INT_S16 wide = button.width;
+    EXPECT_EQ(button.set_string("A", 1), 1);
+    EXPECT_EQ(button.width, wide);
+    EXPECT_EQ(button.set_string("Install everything", 1), 1);
+    EXPECT_EQ(button.width, WM_SCREEN_OBJECT::surface->get_string_width(
+                                button.font_id, button.font_x_sz, button.font_y_sz,
+                                "Install everything", -1, 0) +
+                                3 + thick + 1);
+    EXPECT_EQ(button.set_string(nullptr, 1), 0);
+
+    style.ssf = 0;
+    WM_BUTTON plain(0, 0, 9, 9, style, "", "", nullptr, nullptr, nullptr, TRIGGER_ON_RELEASE);
+    EXPECT_EQ(plain.shading_flags, 0);
+    EXPECT_EQ(plain.hint, nullptr);
+}
+
+// Each row: the trigger mode and a pointer script (x, y, buttons) with the callback count expected
+// after each frame.
+struct TRIGGER_CASE
+{
+    const char* what;
+    INT_U8 mode;
+    std::vector<std::vector<int>> steps;  // {x, y, buttons, expected calls}
+};
+
+TEST_F(Button, TriggerModes)
+{
+    const int in = 30, out = 150;
+    const TRIGGER_CASE cases[] = {
+        {"release inside", TRIGGER_ON_RELEASE, {{in, 30, 0, 0}, {in, 30, 1, 0}, {in, 30, 0, 1}}},
+        {"release after leaving", TRIGGER_ON_RELEASE,
+         {{in, 30, 0, 0}, {in, 30, 1, 0}, {out, 30, 1, 0}, {out, 30, 0, 0}, {in, 30, 0, 0}}},
+        {"press outside release inside", TRIGGER_ON_RELEASE,
+         {{out, 30, 1, 0}, {in, 30, 1, 0}, {in, 30, 0, 0}}},
+        {"press", TRIGGER_ON_PRESS, {{in, 30, 0, 0}, {in, 30, 1, 1}, {in, 30, 1, 1}, {in, 30, 0, 1}}},
+        {"release outside", TRIGGER_ON_RELEASE_OUTSIDE,
+         {{in, 30, 0, 0}, {in, 30, 1, 0}, {out, 30, 1, 0}, {out, 30, 0, 1}}},
+        {"release outside, released inside", TRIGGER_ON_RELEASE_OUTSIDE,
+         {{in, 30, 0, 0}, {in, 30, 1, 0}, {in, 30, 0, 0}}},
+    };
+    for (const TRIGGER_CASE& c : cases)
+    {
+        CALLS calls;
+        WM_MANAGER root;
+        WM_BUTTON* button = make_button(calls, c.mode);
+        root.add_object(button, 0);
+        int step = 0;
+        for (const std::vector<int>& s : c.steps)
+        {
+            pointer((INT_S16)s[0], (INT_S16)s[1], s[2]);
+            frame(root);
+            EXPECT_EQ(calls.count, s[3]) << c.what << " step " << step;
+            ++step;
+        }
+        if (c.mode == TRIGGER_ON_RELEASE && calls.count == 1)
+        {
+            EXPECT_EQ(calls.releasing[0], 1) << c.what;
+        }
+    }
+}
+
+TEST_F(Button, AutoRepeatBeginsAfterTheThresholdAndEndsWithoutARelease)
+{
+    CALLS calls;
+    WM_MANAGER root;
+    WM_BUTTON* button = make_button(calls, TRIGGER_ON_RELEASE | TRIGGER_AUTO_REPEAT);
+    root.add_object(button, 0);
+    pointer(30, 30, 0);
+    frame(root);
+    pointer(30, 30, 1);
+    frame(root);  // the press
+    int first_repeat_ms = -1;
+    for (int elapsed = 10; elapsed <= 1000; elapsed += 10)
+    {
+        frame(root);
+        if (calls.count == 1 && first_repeat_ms < 0)
+            first_repeat_ms = elapsed;
+    }
+    // More than 300 ms after the press, then every frame more than 30 ms after the last.
+    EXPECT_EQ(first_repeat_ms, 310);
+    EXPECT_EQ(calls.count, 1 + (1000 - 310) / 40);
+    const int repeats = calls.count;
+    pointer(30, 30, 0);
+    frame(root);
+    EXPECT_EQ(calls.count, repeats);
+    EXPECT_EQ(button->pressed, 0);
+}
+
+TEST_F(Button, ReturnOnAFocalButtonAndHotKeysAnywhere)
+{
+    CALLS calls;
+    WM_MANAGER root;
+    WM_BUTTON* button = make_button(calls, TRIGGER_ON_RELEASE);
+    root.add_object(button, 0);
+    pointer(150, 120, 0);
+
+    // Not focal: Return does nothing.
+    host_input_set_key_down(KEY_RETURN, 1);
+    frame(root);
+    host_input_set_key_down(KEY_RETURN, 0);
+    frame(root);
+    EXPECT_EQ(calls.count, 0);
+
+    WM_SCREEN_OBJECT::focal_object = button;
+    host_input_set_key_down(KEY_RETURN, 1);
+    frame(root);
+    EXPECT_EQ(calls.count, 0);
+    EXPECT_EQ(button->pressed, 1);
+    frame(root);
+    host_input_set_key_down(KEY_RETURN, 0);
+    frame(root);
+    EXPECT_EQ(calls.count, 1);
+    WM_SCREEN_OBJECT::focal_object = nullptr;
+
+    // always_focal answers Return without focus.
+    button->always_focal = 1;
+    host_input_set_key_down(KEY_RETURN, 1);
+    frame(root);
+    host_input_set_key_down(KEY_RETURN, 0);
+    frame(root);
+    EXPECT_EQ(calls.count, 2);
+    button->always_focal = 0;
+
+    button->set_hotkey(KEY_SPACE);
+    host_input_set_key_down(KEY_SPACE, 1);
+    frame(root);
+    host_input_set_key_down(KEY_SPACE, 0);
+    frame(root);
+    EXPECT_EQ(calls.count, 3);
+}
+
+TEST_F(Button, CallbackResultsAndDisabledButtons)
+{
+    CALLS calls;
+    WM_BUTTON button(20, 20, 79, 39, COLOUR(0xFF808080u), COLOUR_WHITE, "OK", BUTTON_TYPE_NORMAL,
+                     0, 0x000F, count_call, &calls, nullptr, 1, TRIGGER_ON_PRESS);
+    pointer(30, 30, 1);
+    host_advance_fake_clock(10);
+    EXPECT_EQ(button.monitor(), WM_MESG_HANDLED);  // 0 from the callback becomes 1
+    pointer(30, 30, 0);
+    button.monitor();
+    calls.answer = WM_MESG_REBUILD_PAGE;
+    pointer(30, 30, 1);
+    EXPECT_EQ(button.monitor(), WM_MESG_REBUILD_PAGE);
+    pointer(30, 30, 0);
+    button.monitor();
+
+    pointer(150, 30, 0);
+    button.monitor();
+    button.set_enabled(0);
+    pointer(30, 30, 1);
+    EXPECT_EQ(button.monitor(), WM_MESG_NONE);
+    EXPECT_EQ(calls.count, 2);
+    EXPECT_EQ(button.hovered, 0);
+}
+
+TEST_F(Button, AutoActivateFiresOnEnteringAndLeaving)
+{
+    CALLS calls;
+    WM_BUTTON button(20, 20, 79, 39, COLOUR(0xFF808080u), COLOUR_WHITE, "Sub",
+                     BUTTON_TYPE_AUTO_ACTIVATE, 0, 0x000F, count_call, &calls, nullptr, 1,
+                     TRIGGER_ON_PRESS | TRIGGER_ON_RELEASE);
+    pointer(150, 30, 0);
+    button.monitor();
+    pointer(30, 30, 0);
+    button.monitor();
+    EXPECT_EQ(calls.count, 1);
+    EXPECT_EQ(calls.releasing.back(), 0);
+    pointer(30, 30, 1);  // a real click inside does nothing
+    EXPECT_EQ(button.monitor(), WM_MESG_NONE);
+    pointer(30, 30, 0);
+    button.monitor();
+    EXPECT_EQ(calls.count, 1);
+    pointer(150, 30, 0);
+    button.monitor();
+    EXPECT_EQ(calls.count, 2);
+    EXPECT_EQ(calls.releasing.back(), 1);
+}
+
+TEST_F(Button, TooltipOpensAfterTheDelayAndStaysOnScreen)
+{
+    CALLS calls;
+    WM_MANAGER root;
+    WM_BUTTON* button = new WM_BUTTON(150, 120, 199, 149, COLOUR(0xFF808080u), COLOUR_WHITE, "Go",
+                                      BUTTON_TYPE_NORMAL, 0, 0x000F, count_call, &calls, nullptr,
+                                      1, TRIGGER_ON_RELEASE);
+    root.add_object(button, 0);
+    button->set_hint_text("A long tooltip text");
+    ASSERT_NE(button->hint, nullptr);
+    WM_SCRIPT* hint = button->hint;
+
+    pointer(190, 140, 0);
+    frame(root);
+    EXPECT_EQ(button->hint_x, 190);
+    EXPECT_FALSE(hint->is_modal_object());
+    frame(root, 1000);
+    EXPECT_FALSE(hint->is_modal_object());  // one whole second is not enough
+    frame(root, 1100);
+    ASSERT_TRUE(hint->is_modal_object());
+    EXPECT_TRUE(hint->visible);
+    // Placed above the pointer, pulled back inside the window at the right.
+    EXPECT_EQ(hint->x, 200 - hint->width);
+    EXPECT_EQ(hint->y, 140 - hint->height);
+
+    // It follows the pointer.
+    pointer(160, 135, 0);
+    frame(root);
+    EXPECT_EQ(hint->y, 135 - hint->height);
+    EXPECT_EQ(hint->x, 200 - hint->width > 160 ? 160 : 200 - hint->width);
+
+    // A press inside closes it and restarts the timing.
+    pointer(160, 135, 1);
+    frame(root);
+    EXPECT_FALSE(hint->is_modal_object());
+    pointer(160, 135, 0);
+    frame(root);
+    pointer(10, 10, 0);
+    frame(root);
+    EXPECT_EQ(button->hint_x, -1);
+
+    // An empty hint removes the tooltip.
+    button->set_hint_text("");
+    EXPECT_EQ(button->hint, nullptr);
+}
+
+TEST_F(Button, FlashTextFlashesOnlyWhenNotEmpty)
+{
+    WM_BUTTON button(0, 0, 49, 19, COLOUR(0xFF808080u), COLOUR_WHITE, "Flash", BUTTON_TYPE_NORMAL,
+                     0, 0x000F, nullptr, nullptr, nullptr, 1, TRIGGER_ON_RELEASE);
+    for (int i = 0; i < 3; ++i)
+    {
+        frame(button, 2000);
+        EXPECT_EQ(button.flash_on, 0);
+    }
+    button.flash_text.set(button.flash_text.value, "NOW");
+    INT_U8 seen[2] = {0, 0};
+    for (int i = 0; i < 4; ++i)
+    {
+        frame(button, 2000);
+        seen[button.flash_on] = 1;
+    }
+    EXPECT_TRUE(seen[0] && seen[1]);
+}
+
+TEST_F(Button, DrawnLookPressedAndDisabled)
+{
+    IMAGE* back = WM_SCREEN_OBJECT::surface;
+    back->clear(COLOUR(0xFF204060u), 1);
+    WM_BUTTON normal(4, 4, 63, 25, COLOUR(0xFFC0C0C0u), COLOUR_BLACK, "Next", BUTTON_TYPE_NORMAL,
+                     bf_vfading, 0x000F, nullptr, nullptr, nullptr, 1, TRIGGER_ON_RELEASE);
+    normal.fading_colour = COLOUR(0xFF606060u);
+    WM_BUTTON pressed(68, 4, 127, 25, COLOUR(0xFFC0C0C0u), COLOUR_BLACK, "Next",
+                      BUTTON_TYPE_NORMAL, bf_right_arrow, 0x00FF, nullptr, nullptr, nullptr, 1,
+                      TRIGGER_ON_RELEASE);
+    pressed.pressed = 1;
+    WM_BUTTON disabled(132, 4, 191, 25, COLOUR(0xFFC0C0C0u), COLOUR_BLACK, "Next",
+                       BUTTON_TYPE_NORMAL, 0, 0x000F, nullptr, nullptr, nullptr, 1,
+                       TRIGGER_ON_RELEASE);
+    disabled.set_enabled(0);
+    WM_BUTTON ticked(4, 30, 63, 51, COLOUR(0xFFC0C0C0u), COLOUR_BLACK, "Item", BUTTON_TYPE_NORMAL,
+                     bf_left_justify_text, 0x000F, nullptr, nullptr, nullptr, 1,
+                     TRIGGER_ON_RELEASE);
+    ticked.left_gap = 14;
+    ticked.tick_mark[0] = '-';
+    ticked.activated = 1;
+    for (WM_BUTTON* button : {&normal, &pressed, &disabled, &ticked})
+        draw(*button);
+    // The pressed bevel is drawn and the fill stays the background.
+    EXPECT_EQ(pressed.shading_flags & SCROBJ_SHADE_PRESSED, SCROBJ_SHADE_PRESSED);
+    widgets_test::expect_screenshot("button_drawn", 0, 0, 196, 56);
+}
+
+TEST_F(Button, SkinnedLookAndMaskedClicks)
+{
+    widgets_test::write_skin_image("btn_up", 24, 12, COLOUR(0xFF3070C0u), COLOUR(0xFF102040u));
+    widgets_test::write_skin_image("btn_down", 24, 12, COLOUR(0xFF204080u), COLOUR(0xFF000000u));
+    widgets_test::write_skin_image("btn_over", 24, 12, COLOUR(0xFF50A0F0u), COLOUR(0xFF102040u));
+    IMAGE* back = WM_SCREEN_OBJECT::surface;
+    back->clear(COLOUR(0xFF000000u), 1);
+    WM_BUTTON up(4, 4, 63, 25, COLOUR_INVISIBLE, COLOUR_WHITE, "Skin", BUTTON_TYPE_NORMAL, 0, 0,
+                 nullptr, nullptr, nullptr, 1, TRIGGER_ON_RELEASE);
+    ASSERT_EQ(up.set_images(widgets_test::skin_root_path(), "btn", nullptr), 1);
+    WM_BUTTON down(68, 4, 127, 25, COLOUR_INVISIBLE, COLOUR_WHITE, "Skin", BUTTON_TYPE_NORMAL, 0,
+                   0x000F, nullptr, nullptr, nullptr, 1, TRIGGER_ON_RELEASE);
+    ASSERT_EQ(down.set_images(widgets_test::skin_root_path(), "btn", nullptr), 1);
+    down.pressed = 1;
+    WM_BUTTON over(132, 4, 191, 25, COLOUR_INVISIBLE, COLOUR_WHITE, "Skin", BUTTON_TYPE_NORMAL, 0,
+                   0, nullptr, nullptr, nullptr, 1, TRIGGER_ON_RELEASE);
+    ASSERT_EQ(over.set_images(widgets_test::skin_root_path(), "btn", nullptr), 1);
+    over.hovered = 1;
+    for (WM_BUTTON* button : {&up, &down, &over})
+        draw(*button);
+    widgets_test::expect_screenshot("button_skinned", 0, 0, 196, 30);
+    EXPECT_EQ(up.is_in_it(5, 5), 1);
+    EXPECT_EQ(up.is_in_it(3, 5), 0);
+}
+
+} // namespace
