@@ -809,6 +809,19 @@ bool WM_STYLE_SET::get_from_data_device(DATA_DEVICE& device)
     if (!read_stream_text(device, image_filename) || !read_stream_text(device, name))
         return false;
 
+    // The fixed part that follows: a device that knows its length refuses a record cut short
+    // before anything of it is taken, even inside the last value.
+    INT_S32 fixed = (version < 6 ? (INT_S32)FOLDER::STREAM_SIZE : (INT_S32)IMAGE_PATH_SZ) + 4 + 1 + 4 + 4 + 2 + 1 +
+                    2 * 16 + (version >= 7 ? 1 : 0);
+    for (const COLOUR_FIELD& entry : stream_colours)
+        fixed += version >= entry.since ? 4 : 0;
+    const INT_S32 remaining = device.get_remaining();
+    if (remaining >= 0 && remaining < fixed)
+    {
+        device.failed = true;
+        return false;
+    }
+
     if (version < 6)
     {
         FOLDER images;
