@@ -175,12 +175,13 @@ TEST_F(Frame, EveryMessageActsAsSpecified)
         {WM_MESG_EXIT, -1, 0, 0, false, false, false},
         {37, 37, 0, 0, false, false, false},
     };
+    int dialog_deleted = 0, plain_deleted = 0;  // outlive the objects that count into them
     for (const CASE& c : cases)
     {
         TearDown();
         SetUp();
         manager->transition_ms = 30;
-        int dialog_deleted = 0, plain_deleted = 0;
+        dialog_deleted = plain_deleted = 0;
         add_hidden_modals(&dialog_deleted, &plain_deleted);
         actor_result = c.value;
         const INT_U32 before = get_ms_count();
@@ -190,6 +191,7 @@ TEST_F(Frame, EveryMessageActsAsSpecified)
         EXPECT_EQ(dialog_deleted == 1, c.dialog_gone) << "value " << c.value;
         EXPECT_EQ(plain_deleted == 1, c.plain_gone) << "value " << c.value;
         EXPECT_EQ(next_page_setups == 1, c.page_changed) << "value " << c.value;
+        manager->areas[0].manager.clear_objects(1, 0, 0);
         if (c.page_changed)
         {
             EXPECT_EQ(pixel(20, 20), COLOUR_WHITE) << "value " << c.value;
