@@ -175,6 +175,10 @@ public:
     bool put_to_data_device(DATA_DEVICE& device) override;
 
     // ---- files ----
+    // Entry names are names inside this folder in the internal text form, cut to 255
+    // characters; a name with a ".." part or a leading "/" is refused. Operations that write
+    // report a failure with their result and the soft error code (4104, 4108 or 4111).
+    // A stdio file; a write mode ("w", "a", "r+") creates a missing file first.
     FILE* open_file(const char* name, const char* mode);
     static void close_file(FILE* file);
     INT_U8 open_text_file(const char* name, FILE_MODE mode, INT_U8 utf16, TEXT_FILE* text_file);
@@ -189,11 +193,16 @@ public:
     INT_U8 file_exists(const char* name, INT_U8 skip = 0);
     INT_U8 get_file_settings(const char* name, FOLDER_FILE_SETTINGS& settings);
     INT_U8 set_file_permissions(const char* name, INT_U16 mode);
+    // A file, a link or an empty folder.
     INT_U8 remove(const char* name);
+    // Across file systems a move copies and then removes the source.
     INT_U8 move(const char* name, FOLDER& target, const char* new_name = nullptr);
+    // A file or a whole tree; an entry of the target name is replaced. Links inside a tree are
+    // copied as links.
     INT_U8 copy(const char* name, FOLDER& target, const char* new_name = nullptr);
+    // Recursive removal and emptying never follow a link: a link is removed as a link.
     INT_U8 remove_directory(const char* name, INT_U8 recursive);
-    INT_U8 remove_directory_contents(const char* name);
+    INT_U8 remove_directory_contents(const char* name); // null: this folder
     INT_U8 get_unique_name(char* buffer, INT_S16 buffer_sz, const char* suffix);
 
     // ---- listings (sorted by name) ----
