@@ -126,15 +126,21 @@ public:
     // The slider coordinate P for a value (one past the right end of a horizontal slider, the
     // top of a vertical one).
     INT_S32 get_slider_pos(INT_S32 value) const;
+    // Whether the slider can be shown and moved: more than one value and room to travel.
+    INT_U8 has_slider() const;
+    // The rectangle of a part (0 bar, 1 slider, 2 less button, 3 more button) as drawn in the
+    // current look for a value; false when the part does not exist.
+    bool get_part_rect(int part, INT_S32 value, INT_S32& x1, INT_S32& y1, INT_S32& x2,
+                       INT_S32& y2) const;
 
 private:
     INT_S32 get_min() const;
     INT_S32 get_max() const;
     INT_S32 get_value() const;
     void set_value(INT_S32 value);
-    void apply_step(SCROLLBAR_BUTTON_DOWN_TYPE step);
+    INT_S32 apply_step(SCROLLBAR_BUTTON_DOWN_TYPE step, INT_S32 value);
     void update_hover(INT_S32 value, INT_U8& redraw);
-    void handle_key(INT_S32 key, INT_U8& redraw);
+    INT_S32 handle_key(INT_S32 key, INT_S32 value, INT_U8& redraw);
 };
 
 #endif
