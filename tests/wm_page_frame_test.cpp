@@ -397,4 +397,35 @@ TEST_F(Frame, PointerShapeFollowsTheWidgets)
     }
 }
 
+// A dialog that closes itself with its effect when the page manager asks.
+class CLOSING_DIALOG : public PROBE, public WM_DIALOG_CLOSING
+{
+public:
+    int close_calls = 0;
+    INT_U8 skip = 9;
+    CLOSING_DIALOG() : PROBE(0, 0, 10, 10, 0, 0) { object_type = WM_OBJECT_TYPE_DIALOG; }
+    void close_from_page_manager(INT_U8 skip_effects) override
+    {
+        ++close_calls;
+        skip = skip_effects;
+    }
+};
+
+TEST_F(Frame, DialogsAreAskedToCloseThemselves)
+{
+    CLOSING_DIALOG* dialog = new CLOSING_DIALOG;
+    PROBE* plain = new PROBE(0, 0, 10, 10, 0, 0);
+    manager->areas[0].manager.add_modal_object(dialog, 0);
+    manager->areas[0].manager.add_modal_object(plain, 0);
+    manager->close_modal_dialogs(1);
+    EXPECT_EQ(dialog->close_calls, 1);
+    EXPECT_EQ(dialog->skip, 1);
+    actor_result = WM_MESG_CLOSE_MODAL_DIALOGS;
+    frame();
+    EXPECT_EQ(dialog->close_calls, 2);
+    EXPECT_EQ(dialog->skip, 0);
+    EXPECT_EQ(WM_SCREEN_OBJECT::modal_screen_objects.count, 2);  // closing is the dialog's own
+    manager->areas[0].manager.clear_objects(1, 0, 0);
+}
+
 } // namespace

@@ -77,6 +77,8 @@ public:
     void clear();
 };
 
+// There is one page manager, owned by the application (the installer's global `pm`); its
+// constructor points WM_SCREEN_OBJECT::pm at it and its destructor clears that pointer again.
 class WM_PAGE_MANAGER
 {
 public:
