@@ -133,6 +133,13 @@ TEST_F(Frame, TheFirstPagesAppearInTheFirstFrame)
     EXPECT_EQ(WM_SCREEN_OBJECT::focal_object, actor());
     EXPECT_EQ(page_monitor_calls[0], 1);
     EXPECT_EQ(page_monitor_calls[1], 1);
+
+    // With blit set the frame presents the dirty rectangle of its redraw.
+    actor()->fill = COLOUR_YELLOW;
+    actor()->request_draw(0);
+    manager->monitor(1);
+    EXPECT_EQ(pixel(20, 20), COLOUR_YELLOW);
+    EXPECT_EQ(get_back_buffer(0)->dirty_x1, -1);
 }
 
 TEST_F(Frame, EveryMessageActsAsSpecified)
