@@ -74,6 +74,16 @@ TEST(Translation, SavedFileLoadsBackWithItsKeysAndProtectedTexts)
     EXPECT_STREQ(again.translate(ab), "A <&> B");
     EXPECT_STREQ(again.translate(yes), "Oui");
     EXPECT_STREQ(TRANSLATION::get_translation_name(folder, "copy.xml"), "Fran\xE7" "ais");
+
+    // Names and notes with quotes and ampersands survive a save and a load.
+    delete[] again.name;
+    again.name = new char[32];
+    strcpy(again.name, "Say \"A&B\" <x>");
+    ASSERT_EQ(again.save(folder, "quoted.xml"), 1);
+    TRANSLATION quoted;
+    ASSERT_EQ(quoted.load(folder, "quoted.xml"), 1);
+    EXPECT_STREQ(quoted.name, "Say \"A&B\" <x>");
+    EXPECT_EQ(quoted.entries.count, 2);
 }
 
 TEST(Translation, KeyIdEntryAndComputedEntryLoadTogether)

@@ -188,13 +188,9 @@ INT_U8 TRANSLATION::save(FOLDER& folder, const char* file)
     TEXT_FILE* out = folder.open_text_file(file, FILE_MODE_WRITE, 0);
     if (!out)
         return 0;
-    std::string text = "<LANGUAGE name=\"";
-    text += name ? name : "";
-    text += "\" author=\"";
-    text += author ? author : "";
-    text += "\" comment=\"";
-    text += comment ? comment : "";
-    text += "\">\n\n";
+    // Attribute values are escaped so that a name with quotes or ampersands reads back.
+    std::string text = "<LANGUAGE name=\"" + html_protected(name) + "\" author=\"" +
+                       html_protected(author) + "\" comment=\"" + html_protected(comment) + "\">\n\n";
     for (INT_S32 i = 0; i < entries.count; i++)
     {
         const TRANSLATION_ENTRY* e = static_cast<TRANSLATION_ENTRY*>(entries.items[i]);
@@ -205,7 +201,7 @@ INT_U8 TRANSLATION::save(FOLDER& folder, const char* file)
             if (info->comment && *info->comment)
                 text += "\t\t<COMMENT>" + html_protected(info->comment) + "</COMMENT>\n";
             if (info->key_file && *info->key_file)
-                text += std::string("\t\t<KEY_LOCATION file=\"") + info->key_file + "\" line=\"" +
+                text += "\t\t<KEY_LOCATION file=\"" + html_protected(info->key_file) + "\" line=\"" +
                         std::to_string(info->key_line) + "\"/>\n";
             if (info->key_string && *info->key_string)
                 text += "\t\t<KEY_STRING>" + html_protected(info->key_string) + "</KEY_STRING>\n";
