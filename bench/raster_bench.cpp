@@ -4,12 +4,15 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "image.h"
+#include "os_services.h"
+#include "window.h"
 
 namespace
 {
@@ -102,10 +105,29 @@ void BM_blended_fill(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * (INT_S64)f.to.size());
 }
 
+// One presentation of a 100 x 20 dirty rectangle of the window's back buffer: the cost a
+// blinking caret or a ticking progress text adds to a frame.
+void BM_blit_to_window_100x20(benchmark::State& state)
+{
+    if (!open_window("bench", WIDTH, HEIGHT, 0, 0))
+    {
+        state.SkipWithError("no window");
+        return;
+    }
+    IMAGE* back = get_back_buffer(0);
+    for (auto _ : state)
+    {
+        back->fill_rect(10, 10, 109, 29, 0xFF336699u, 1);
+        blit_to_window(0);
+    }
+    close_window(0);
+}
+
 BENCHMARK(BM_memcpy);
 BENCHMARK(BM_solid_blit);
 BENCHMARK(BM_blend_blit_skin_art);
 BENCHMARK(BM_blended_fill);
+BENCHMARK(BM_blit_to_window_100x20);
 
 // Keeps each benchmark's time per iteration so that the ratios can be printed after the run.
 class RATIO_REPORTER : public benchmark::ConsoleReporter
@@ -126,6 +148,10 @@ public:
 
 int main(int argc, char** argv)
 {
+    // Without a display the window is SDL's dummy one, which still measures the copy.
+    if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY"))
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+    set_popups_to_console(1);
     benchmark::Initialize(&argc, argv);
     RATIO_REPORTER reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -134,7 +160,7 @@ int main(int argc, char** argv)
     {
         printf("\nRatios to memcpy of the same %d x %d x 4 bytes:\n", WIDTH, HEIGHT);
         for (const auto& entry : reporter.times)
-            if (entry.first != "BM_memcpy")
+            if (entry.first != "BM_memcpy" && entry.first != "BM_blit_to_window_100x20")
                 printf("  %-26s %.2fx\n", entry.first.c_str(), entry.second / anchor->second);
     }
     benchmark::Shutdown();

@@ -564,7 +564,7 @@ INT_S32 TCPIP::receive(void* buffer, INT_S32 size, char*& sender, INT_U16& sende
                 continue;
             INT_S32 ip;
             memcpy(&ip, &from.sin_addr.s_addr, sizeof(ip));
-            snprintf(sender_text, sizeof(sender_text), "%s", ip_to_str(ip));
+            snprintf(sender_text, sizeof(sender_text), "%.27s", ip_to_str(ip));
             sender_port = ntohs(from.sin_port);
             local_port = entry.port;
             events_something_done = 1;
