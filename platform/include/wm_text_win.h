@@ -65,8 +65,8 @@ public:
     INT_S32 data_next = 0, data_count = 0;
     FLOAT_64 travel_per_line = 0;
     INT_S16 view_size = 0;
-    INT_S32 max_lines = 0;          // capacity of the stored-line ring
-    INT_S32 screen_capacity = 0;    // capacity of the display-line ring: grows with wrapping
+    INT_S32 max_lines = 0;          // stored lines allocated; grows as lines arrive
+    INT_S32 screen_capacity = 0;    // display lines allocated; grows with wrapping
     const char* clicked_tag = nullptr;
     INT_U8 show_from_top = 0;
     INT_U8 markable = 0;
@@ -89,7 +89,8 @@ public:
     IMAGE_BOX box;
     WM_STYLE_SET scrollbar_style;
 
-    // Most display lines the window keeps however long its text; a longer text keeps its start.
+    // Most stored or display lines a window keeps: a longer text keeps its beginning and the
+    // lines beyond are refused.
     static INT_S32 max_screen_lines;
 
     WM_TEXT_WIN(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, WM_STYLE_SET& style,
@@ -138,7 +139,12 @@ public:
 private:
     INT_U8 store_line(const char* line_text, INT_S32 length, const char* line_tag, COLOUR colour,
                       INT_U8 redraw, INT_U8 allow_scrollbar);
+    INT_U8 grow_data_ring(INT_S32 wanted);
     INT_U8 grow_screen_ring(INT_S32 wanted);
+    INT_S32 get_wrap_length(const char* line_text, INT_S32 available);
+    void add_scrollbar();
+    void remove_scrollbar();
+    INT_S16 get_scrollbar_width() const;
     INT_U8 in_text_area(INT_S16 px, INT_S16 py) const;
     INT_S32 slot_at(INT_S16 py) const;
     INT_U8 slot_in_marking(INT_S32 slot) const;
