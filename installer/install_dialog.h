@@ -1,0 +1,83 @@
+// INSTALL_DIALOG, the installer's wizard: one dialog built anew for every wizard state, with its
+// Quit, Previous and Forward buttons, the page of the current state and the one callback that
+// every control of the wizard, its folder chooser and its confirmations report to.
+#ifndef INSTALLER_INSTALL_DIALOG_H
+#define INSTALLER_INSTALL_DIALOG_H
+
+#include "velk_types.h"
+#include "wm_dialog.h"
+#include "wm_screen_object.h"
+
+class WM_BUTTON;
+class WM_GRID;
+class WM_PROGRESS_BAR;
+class WM_SCRIPT;
+
+// What a control asks of the wizard: the first user-data word of every wizard control. The second
+// word carries the target state, an index, the dialog or an answer.
+enum : INT_S32
+{
+    INSTALL_ACTION_QUIT = 1,                  // open the exit confirmation
+    INSTALL_ACTION_SELECT_INSTALLATION = 2,   // value: the installation's index
+    INSTALL_ACTION_SELECT_LANGUAGE = 3,       // value: the target state; the language index
+                                              // travels in the button's right_click_data
+    INSTALL_ACTION_SYSTEM_PATHS = 4,          // value: the wizard dialog
+    INSTALL_ACTION_CHOOSE_LOCATION = 5,       // value: the dialog (field and "..."), or accepted
+                                              // (from the folder chooser)
+    INSTALL_ACTION_DESKTOP_SHORTCUT = 6,
+    INSTALL_ACTION_MENU_SHORTCUT = 7,
+    INSTALL_ACTION_ABOUT = 8,
+    INSTALL_ACTION_DESKTOP_SIZE_WARNING = 9,  // value: Yes
+    INSTALL_ACTION_GO_TO_STATE = 100,         // value: the target state
+    INSTALL_ACTION_GO_ON = 101                // close the confirmation and go on
+};
+
+class INSTALL_DIALOG : public WM_DIALOG
+{
+public:
+    WM_BUTTON* quit_button = nullptr;       // Quit; About on the last pages
+    WM_BUTTON* previous_button = nullptr;   // Previous; Disagree on the licence page
+    WM_BUTTON* forward_button = nullptr;    // Forward; Agree, Install or Finish
+    WM_PROGRESS_BAR* progress_bar = nullptr;  // only on the progress pages
+    WM_SCRIPT* status_script = nullptr;       // status line above the bar; progress pages only
+
+    // Controls of the current dialog's choice and options pages; rewritten by every construction
+    // that builds those pages, null otherwise.
+    static WM_GRID* grid;
+    static WM_BUTTON* install_path;     // the location field
+    static WM_BUTTON* install_button;   // its "..." browse button
+
+    // Builds the page of db.state at (x, y); -1 centres.
+    INSTALL_DIALOG(INT_S16 x, INT_S16 y);
+    ~INSTALL_DIALOG() override;
+
+    // Sets the bar and the status line and shows them at once. A text that begins with "/" is a
+    // destination path and is shortened as the data model's show_filenames and show_filepaths say.
+    void update_progress_bar(INT_S32 percent, const char* text);
+    // The install engine has finished: Forward (and About, when the run ends here) become usable.
+    void db_done();
+
+    // The wizard's one callback: the first data word is an INSTALL_ACTION_*.
+    static WM_MESG callback(WM_SCREEN_OBJECT* object, void* action, void* value);
+
+private:
+    INT_S16 content_width = 0;   // W: the content area's width
+    INT_S16 page_height = 0;     // P: the page area's bottom row
+
+    void build_page();
+    void build_progress_page();
+    void build_text_page(INT_S32 lines, const char* packed_name, INT_U8 from_data_folder);
+    void build_language_page();
+    void build_install_type_page();
+    void build_options_page();
+    void check_desktop_size();
+    void fit_choice_grid(INT_S16 widest, INT_S16 total_height);
+    void relabel(WM_BUTTON* button, INT_S16 text, INT_S16 hint, INT_S16 icon);
+    void set_forward_from_log_check();
+    void place_buttons();
+};
+
+// The text of the data model's current language by string index ("" when there is none).
+const char* install_text(INT_S16 string_index);
+
+#endif
