@@ -3,6 +3,7 @@
 #include "database.h"
 
 #include "velk_main.h"
+#include "wm_page_manager.h"
 
 #include <cstring>
 #include <ctime>
@@ -302,10 +303,48 @@ void DATABASE::set_packing_filter_from_platform_string(const char* text)
 
 DATABASE db;
 
+namespace {
+
+// The window icon: a box with an arrow pointing into it, drawn once at start-up.
+IMAGE installer_icon;
+
+COLOUR icon_pixel(int x, int y)
+{
+    const COLOUR clear(0x00000000u), arrow(0xFF2E6FD8u), arrow_edge(0xFF163C7Au);
+    const COLOUR box(0xFFD9A441u), box_edge(0xFF7A5412u), lid(0xFFB9822Au);
+    // Arrow: a shaft from the top, then a head that narrows to the box's opening.
+    int half = y < 24 ? 6 : 18 - (y - 24);
+    if (y >= 2 && y < 42 && half >= 0 && x >= 32 - half && x < 32 + half)
+        return (x == 32 - half || x == 32 + half - 1 || y == 2) ? arrow_edge : arrow;
+    // Box: an outlined body with a darker lid band.
+    if (y >= 30 && y < 60 && x >= 6 && x < 58)
+    {
+        if (y == 30 || y == 59 || x == 6 || x == 57)
+            return box_edge;
+        return y < 37 ? lid : box;
+    }
+    return clear;
+}
+
+struct INSTALLER_ICON_MAKER
+{
+    INSTALLER_ICON_MAKER()
+    {
+        installer_icon.reset(64, 64);
+        if (installer_icon.pixels == nullptr)
+            return;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                installer_icon.pixels[y * installer_icon.pitch + x] = icon_pixel(x, y);
+    }
+} installer_icon_maker;
+
+} // namespace
+
 VELK_APP_SETTINGS velk_app_settings = {
     "Installer 1.14", // name
     0,                // no credits alert at exit
-    nullptr,          // window icon: the window system's own
+    &installer_icon,  // window icon
     1000,             // splash time
     nullptr,          // splash images
     0,                // flash LEDs
@@ -323,3 +362,5 @@ VELK_APP_SETTINGS velk_app_settings = {
     INT_S8(sizeof(void*) * 8)}; // the program's real bit width
 
 DEBUG_STREAM installer_debug("Installer Debug", 0, 1);
+
+WM_PAGE_MANAGER pm(1, -1);

@@ -16,6 +16,7 @@
 #include "wm_style_set.h"
 
 class INSTALL_DIALOG;
+class WM_PAGE_MANAGER;
 struct EFFECT_INFO;
 class DATABASE;
 
@@ -386,5 +387,7 @@ private:
 extern DATABASE db;
 // The installer's trace channel, "Installer Debug".
 extern DEBUG_STREAM installer_debug;
+// The page manager of the installer's window: one area.
+extern WM_PAGE_MANAGER pm;
 
 #endif
