@@ -1,0 +1,124 @@
+// The install engine: one step per frame in the installing state (set-up with the log header, one
+// file per frame, the shortcuts, the completion), the platform filter of files and shortcuts, and
+// the check of an earlier installation's log before a patch.
+#ifndef INSTALLER_INSTALL_ENGINE_H
+#define INSTALLER_INSTALL_ENGINE_H
+
+#include "database.h"
+#include "install_log.h"
+
+#include "folder.h"
+#include "velk_types.h"
+
+class WM_SCREEN_OBJECT;
+
+// What the engine asks of the page it runs under. The wizard dialog answers through
+// WIZARD_ENGINE_UI (below); tests and tool modes give their own or none.
+class INSTALL_ENGINE_UI
+{
+public:
+    virtual ~INSTALL_ENGINE_UI() = default;
+    // True while the user must answer a confirmation: the engine stands still.
+    virtual bool is_waiting() { return false; }
+    // Progress in percent and a status text (a destination path begins with "/").
+    virtual void update_progress_bar(INT_S32 percent, const char* text) = 0;
+    // The installation has finished (Forward may be enabled).
+    virtual void done() = 0;
+    // The installation or log folder cannot be made.
+    virtual void show_path_error() = 0;
+    // A file (or the log) at this path could not be written.
+    virtual void show_copy_error(const char* path) = 0;
+};
+
+// How the engine reaches the wizard dialog, whose class lives with the wizard. The wizard fills
+// these once at start-up; while one is null the engine leaves that report out.
+struct INSTALL_DIALOG_LINK
+{
+    void (*update_progress_bar)(INSTALL_DIALOG* dialog, long percent, char* text) = nullptr;
+    void (*db_done)(INSTALL_DIALOG* dialog) = nullptr;
+    // INSTALL_DIALOG::callback: the buttons of the path and copy error confirmations report to it.
+    WM_MESG (*callback)(WM_SCREEN_OBJECT* object, void* action, void* value) = nullptr;
+};
+extern INSTALL_DIALOG_LINK install_dialog_link;
+
+// Action codes of the wizard callback that the engine's confirmations use.
+enum : INT_S32
+{
+    INSTALL_ACTION_GO_TO_STATE = 100, // value: the target state
+    INSTALL_ACTION_GO_ON = 101        // close the confirmation and go on
+};
+
+// The engine's view of the wizard dialog: progress and completion through install_dialog_link,
+// the path and copy errors as confirmations on the page manager (DATABASE::error geometry).
+class WIZARD_ENGINE_UI : public INSTALL_ENGINE_UI
+{
+public:
+    WIZARD_ENGINE_UI(DATABASE& model, INSTALL_DIALOG* wizard) : db(model), dialog(wizard) {}
+    bool is_waiting() override;
+    void update_progress_bar(INT_S32 percent, const char* text) override;
+    void done() override;
+    void show_path_error() override;
+    void show_copy_error(const char* path) override;
+
+private:
+    DATABASE& db;
+    INSTALL_DIALOG* dialog;
+};
+
+class INSTALL_ENGINE
+{
+public:
+    // 0 before the set-up; 1 .. total_steps - 1 the files; total_steps the shortcuts;
+    // total_steps + 1 the completion; total_steps + 2 done.
+    INT_S16 current_step = 0;
+    INT_S16 total_steps = 0;
+    // Failed files of this installation; stops at 255 rather than wrapping.
+    INT_U8 error_count = 0;
+    // Set when the installation or log folder could not be made: nothing more happens until the
+    // state leaves the installing state.
+    bool halted = false;
+    FOLDER install_folder;       // I: the installation folder
+    FOLDER installing_log_path;  // folder of install_log.txt
+    INSTALL_LOG log;
+
+    // One step; outside the installing state only a reset.
+    void monitor(DATABASE& db, INSTALL_ENGINE_UI* ui);
+    // Back to step 0 (closes an open log).
+    void reset();
+
+    // Mode bits every installed file gets, and those a switch_user file adds.
+    static constexpr INT_U16 INSTALLED_MODE = 0755;
+    static constexpr INT_U16 SWITCH_USER_MODE = 06000;
+
+private:
+    void set_up(DATABASE& db, INSTALL_ENGINE_UI* ui);
+    void install_file(DATABASE& db, DATABASE::FILE& file, INSTALL_ENGINE_UI* ui);
+    void make_shortcuts(DATABASE& db, INSTALL_ENGINE_UI* ui);
+    void complete(DATABASE& db, INSTALL_ENGINE_UI* ui);
+    void count_error();
+};
+
+// The engine of the run, driven by DATABASE::monitor.
+extern INSTALL_ENGINE install_engine;
+
+// ---- Paths inside the installation folder ----
+
+// True when a folder text from the package names a place at or below the folder it is relative
+// to: no "..", no root ("$..."), no absolute path. Empty is the folder itself.
+bool is_contained_relative_path(const char* path);
+// True when a file name from the package is one plain entry name (no "/", not "." or "..").
+bool is_plain_file_name(const char* name);
+// Sets folder to path relative to base (missing folders made when create is set); false, with
+// folder unchanged, when the path would leave base or cannot be reached.
+bool set_folder_inside(FOLDER& folder, const FOLDER& base, const char* path, INT_U8 create);
+
+// Resolves the installation folder I of the data model as the engine does ("$SYSAPP" with system
+// paths, else install_location), leaving "$APP" standing for it; false when it cannot be set.
+// The caller ends the stand-in with FOLDER::clear_alt_base_path().
+bool resolve_install_folder(DATABASE& db, FOLDER& folder, INT_U8 create);
+
+// Whether this process may use the system-wide folders: the capability, the installation's
+// permission and the superuser's rights.
+bool can_use_system_paths(DATABASE& db);
+
+#endif

@@ -1,0 +1,66 @@
+// install_log.txt: the plain-text record of one installation, written line by line by the install
+// engine and read back by a later patch installation for the settings the earlier one used.
+#ifndef INSTALLER_INSTALL_LOG_H
+#define INSTALLER_INSTALL_LOG_H
+
+#include "folder.h"
+#include "velk_types.h"
+
+class TEXT_FILE;
+
+constexpr const char* INSTALL_LOG_NAME = "install_log.txt";
+// Longest installation location a reader takes from the "Settings: " line.
+constexpr INT_S32 INSTALL_LOG_LOCATION_SZ = 1024;
+
+// The "Settings: " line of a log.
+struct INSTALL_LOG_SETTINGS
+{
+    INT_S32 settings_value = 0;
+    INT_S16 use_system_paths = 0;
+    char install_location[INSTALL_LOG_LOCATION_SZ + 1] = {0};
+};
+
+class INSTALL_LOG
+{
+public:
+    INSTALL_LOG() = default;
+    ~INSTALL_LOG();
+    INSTALL_LOG(const INSTALL_LOG&) = delete;
+    INSTALL_LOG& operator=(const INSTALL_LOG&) = delete;
+
+    // Creates install_log.txt anew in the folder; false when it cannot be created.
+    bool create(FOLDER& folder);
+    bool is_open() const { return file != nullptr; }
+    void close();
+
+    // Every writer below does nothing while the log is closed. Texts are written as they stand,
+    // never used as formats.
+    void write_header(const char* language_name, INT_U32 settings_value, INT_U8 use_system_paths,
+                      const char* install_location, const char* desktop_size_message);
+    void installed(const char* path);
+    void skipped(const char* path);
+    void failed(const char* path, const char* packed_name);
+    // The file got the set-user-id and set-group-id bits.
+    void switched_user(const char* path);
+    // Folder paths are null for none ("null" in the line).
+    void desktop_shortcut(INT_U8 type, const char* target, const char* extra_text, const char* name,
+                          const char* extra_folder, const char* extra_filename,
+                          const char* target_folder);
+    void menu_shortcut(INT_U8 type, const char* target, const char* extra_text, const char* name,
+                       const char* menu_group, const char* extra_folder,
+                       const char* extra_filename, const char* target_folder);
+    void summary(INT_U8 error_count);
+
+    // Reads the "Settings: " line of install_log.txt in the folder; false when there is no log or
+    // no such line.
+    static bool read_settings(FOLDER& folder, INSTALL_LOG_SETTINGS& settings);
+    // Parses the text after "Settings: " ("%d %hd" and the rest of the line, up to 1024
+    // characters); false when the two numbers are missing.
+    static bool parse_settings(const char* text, INSTALL_LOG_SETTINGS& settings);
+
+private:
+    TEXT_FILE* file = nullptr;
+    void write(const char* text);
+};
+
+#endif
