@@ -345,6 +345,13 @@ public:
     void finish();
     // No description-file reader exists: always false.
     INT_U8 import_xml();
+    // Whether the model has something to install: at least one installation and one language.
+    // A record without either is "no installation data", whatever else it holds.
+    bool has_installation_data() const
+    {
+        return installations != nullptr && installation_count > 0 && languages != nullptr &&
+               language_count > 0;
+    }
 
     // ---- Names and codes ----
 

@@ -862,6 +862,7 @@ TEST_F(DatabaseTest, RecordWithoutInstallationsOrLanguagesReads)
     EXPECT_EQ(0, db->installation_count);
     ASSERT_EQ(1, db->language_count);
     EXPECT_EQ(nullptr, db->languages[0].installation_names);
+    EXPECT_FALSE(db->has_installation_data());
     EXPECT_STREQ("lf", db->languages[0].licence.filename);
     EXPECT_STREQ("nf", db->languages[0].release_notes.filename);
     EXPECT_EQ(INSTALLER_STATE_SELECT_OPTIONS, db->state);
@@ -874,7 +875,24 @@ TEST_F(DatabaseTest, RecordWithoutInstallationsOrLanguagesReads)
     ASSERT_TRUE(read_record(*db, empty.device));
     EXPECT_EQ(0, db->installation_count);
     EXPECT_EQ(0, db->language_count);
+    EXPECT_FALSE(db->has_installation_data());
     EXPECT_EQ(INSTALLER_STATE_SELECT_OPTIONS, db->state);
+
+    // Installations but no language.
+    OLD_RECORD no_language(18);
+    no_language.head(1);
+    no_language.installation("a");
+    no_language.s16(0);
+    no_language.tail();
+    ASSERT_TRUE(read_record(*db, no_language.device));
+    EXPECT_EQ(1, db->installation_count);
+    EXPECT_FALSE(db->has_installation_data());
+    EXPECT_EQ(INSTALLER_STATE_SELECT_OPTIONS, db->state);
+
+    OLD_RECORD both(18);
+    both.whole();
+    ASSERT_TRUE(read_record(*db, both.device));
+    EXPECT_TRUE(db->has_installation_data());
     EXPECT_EQ(INSTALLER_STATE_WELCOME, db->get_prev_state());
 }
 
