@@ -16,6 +16,7 @@ namespace
 
 // Largest ancillary chunk libpng may buffer; image data is streamed and not limited by it.
 const png_alloc_size_t PNG_CHUNK_LIMIT = 8 * 1024 * 1024;
+const png_alloc_size_t PNG_ALLOCATION_LIMIT = 2 * PNG_CHUNK_LIMIT;
 // zlib cannot shrink data by more than about this factor; a file too short for its own header's
 // size is refused before the pixels are allocated.
 const INT_S64 PNG_MAX_INFLATE_RATIO = 1032;
@@ -51,6 +52,18 @@ void png_quiet_error(png_structp png, png_const_charp)
 
 void png_quiet_warning(png_structp, png_const_charp)
 {
+}
+
+// libpng's own buffers (rows, chunks, inflate state) stay far below this; a damaged length field
+// must not make it reserve more on a file's word.
+void* png_bounded_malloc(png_structp, png_alloc_size_t size)
+{
+    return size > PNG_ALLOCATION_LIMIT ? nullptr : malloc(size);
+}
+
+void png_bounded_free(png_structp, png_voidp pointer)
+{
+    free(pointer);
 }
 
 // Decodes after the signature into scratch. No object with a destructor lives in this frame:
@@ -151,8 +164,9 @@ INT_U8 IMAGE::load_png(DATA_DEVICE* file)
     if (!image_file::read_exact(*file, signature, 4) || png_sig_cmp(signature, 0, 4) != 0)
         return 0;
 
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, png_quiet_error,
-                                             png_quiet_warning);
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, png_quiet_error,
+                                               png_quiet_warning, nullptr, png_bounded_malloc,
+                                               png_bounded_free);
     if (png == nullptr)
         return 0;
     png_infop info = png_create_info_struct(png);
