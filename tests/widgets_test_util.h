@@ -134,6 +134,9 @@ protected:
         WM_SCREEN_OBJECT::surface = get_back_buffer(0);
         IMAGE* back = WM_SCREEN_OBJECT::surface;
         back->set_active_area(0, 0, (INT_S16)(back->width - 1), (INT_S16)(back->height - 1));
+        // Widgets take the back buffer's font size when theirs is -1: small enough that the
+        // screenshots show several rows.
+        back->font_x_sz = back->font_y_sz = 12;
         WM_SCREEN_OBJECT::creation_callback = nullptr;
         WM_SCREEN_OBJECT::action_sound = nullptr;
         WM_SCREEN_OBJECT::pm = nullptr;

@@ -1,0 +1,353 @@
+// The text window: line breaks, wrapping (also of characters wider than the area), long texts
+// that keep their beginning, its scroll bar, marking and copying, tagged-line clicks, and the
+// drawn and skinned looks.
+#include "widgets_test_util.h"
+
+#include "folder.h"
+#include "text_file.h"
+#include "wm_scrollbar.h"
+#include "wm_style_set.h"
+#include "wm_text_win.h"
+
+#include <cstring>
+#include <string>
+
+using widgets_test::frame;
+using widgets_test::pointer;
+
+namespace {
+
+class TextWin : public widgets_test::WIDGET_FIXTURE
+{
+};
+
+WM_TEXT_WIN* make_window(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S32 lines,
+                         INT_U8 markable = 0, WM_CALLBACK callback = nullptr,
+                         void* data = nullptr)
+{
+    WM_TEXT_WIN* window = new WM_TEXT_WIN(x1, y1, x2, y2, 2, lines, 12, COLOUR(0xFFA0A0A0u),
+                                          COLOUR(0xFF404040u), COLOUR_WHITE, markable, 1,
+                                          callback, data, nullptr);
+    window->flags |= twf_top_align_text;
+    return window;
+}
+
+std::string screen_text(WM_TEXT_WIN& window, INT_S32 slot)
+{
+    const WM_TEXT_WIN_SCREEN_LINE& line = window.screen_lines[slot];
+    return std::string(line.text, (size_t)line.length);
+}
+
+INT_S32 available_width(WM_TEXT_WIN& window)
+{
+    return window.width - window.left_gap - window.right_gap - 2 -
+           (window.scrollbar ? window.scrollbar_style.scrollbar_button_width : 0);
+}
+
+INT_S32 text_width(WM_TEXT_WIN& window, const std::string& text)
+{
+    return WM_SCREEN_OBJECT::surface->get_string_width(window.font_id, window.font_x_sz,
+                                                       window.font_y_sz, text.c_str(), -1, 0);
+}
+
+TEST_F(TextWin, LineBreaks)
+{
+    const struct
+    {
+        const char* text;
+        int lines;
+    } cases[] = {
+        {"one", 1},
+        {"one\ntwo", 2},
+        {"one\r\ntwo", 2},  // CR LF is one break
+        {"one\rtwo", 2},
+        {"one\n\ntwo", 3},
+        {"one\r\n\r\ntwo\r\n", 4},
+    };
+    for (const auto& c : cases)
+    {
+        WM_TEXT_WIN* window = make_window(0, 0, 190, 140, 50);
+        EXPECT_EQ(window->add_line(c.text, nullptr, COLOUR_BLACK, 0, 1), 1);
+        EXPECT_EQ(window->data_count, c.lines) << c.text;
+        EXPECT_STREQ(window->data_lines[0].text, "one");
+        delete window;
+    }
+}
+
+TEST_F(TextWin, WrappingAlwaysEnds)
+{
+    // 300 characters without spaces in a window about 100 pixels wide.
+    WM_TEXT_WIN* window = make_window(0, 0, 99, 140, 50);
+    const std::string long_word(300, 'm');
+    window->add_line(long_word.c_str(), "", COLOUR_BLACK, 0, 1);
+    INT_S32 total = 0;
+    for (INT_S32 slot = 0; slot < window->screen_count; ++slot)
+    {
+        const std::string piece = screen_text(*window, slot);
+        EXPECT_LT(text_width(*window, piece), available_width(*window)) << slot;
+        total += (INT_S32)piece.size();
+    }
+    EXPECT_EQ(total, 300);
+    EXPECT_GT(window->screen_count, 5);
+    delete window;
+
+    // Two words too wide for one line break at the space, which is dropped.
+    window = make_window(0, 0, 99, 140, 50);
+    window->add_line("Installation finished successfully", "", COLOUR_BLACK, 0, 1);
+    ASSERT_GE(window->screen_count, 2);
+    EXPECT_EQ(screen_text(*window, 0).back() != ' ', true);
+    EXPECT_EQ(screen_text(*window, 1)[0] != ' ', true);
+    delete window;
+
+    // Characters wider than the whole area: one per line, and the wrapping ends.
+    window = make_window(0, 0, 19, 140, 50);
+    window->left_gap = window->right_gap = 8;
+    window->rebuild_screen();
+    window->add_line("WWW", "", COLOUR_BLACK, 0, 1);
+    EXPECT_EQ(window->screen_count, 3);
+    EXPECT_EQ(screen_text(*window, 2), "W");
+    delete window;
+}
+
+TEST_F(TextWin, ALongTextKeepsItsBeginning)
+{
+    WM_TEXT_WIN* window = make_window(0, 0, 190, 140, 200);
+    window->show_from_top = 1;
+    std::string licence;
+    for (int i = 1; i <= 3000; ++i)
+        licence += "Licence line " + std::to_string(i) +
+                   " with words enough to wrap once in this narrow window\r\n";
+    window->add_line(licence.c_str(), nullptr, COLOUR_BLACK, 0, 1);
+    EXPECT_EQ(window->data_count, 3001);  // the text ends with a break: one empty line
+    ASSERT_NE(window->scrollbar, nullptr);
+    EXPECT_GT(window->screen_count, 6000);
+    // Shown from its first line, and every line is still there.
+    const INT_S32 first = window->get_first_line();
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(window->screen_lines[first].text, window->data_lines[0].text);
+    EXPECT_EQ(screen_text(*window, first).rfind("Licence line 1", 0), 0u);
+    EXPECT_STREQ(window->data_lines[2999].text,
+                 "Licence line 3000 with words enough to wrap once in this narrow window");
+    EXPECT_EQ(window->scroll_pos.get_long(window->scroll_pos.value),
+              window->scroll_pos.get_long(window->scroll_pos.max));
+    delete window;
+
+    // Without show_from_top the view follows the newest line.
+    window = make_window(0, 0, 190, 140, 10);
+    for (int i = 1; i <= 40; ++i)
+        window->add_line(("Line " + std::to_string(i)).c_str(), nullptr, COLOUR_BLACK, 0, 1);
+    EXPECT_EQ(window->data_count, 40);
+    EXPECT_EQ(screen_text(*window, window->get_first_line() + window->view_size), "Line 40");
+    delete window;
+
+    // A full window that may not scroll refuses further lines but keeps them stored.
+    window = make_window(0, 0, 190, 40, 10);
+    INT_U8 last = 1;
+    for (int i = 1; i <= 10; ++i)
+        last = window->add_line("x", nullptr, COLOUR_BLACK, 0, 0);
+    EXPECT_EQ(last, 0);
+    EXPECT_EQ(window->scrollbar, nullptr);
+    EXPECT_EQ(window->data_count, 10);
+    delete window;
+}
+
+TEST_F(TextWin, TextFilesAddEveryLine)
+{
+    FOLDER folder;
+    ASSERT_TRUE(folder.set("$TEMP", 1));
+    ASSERT_TRUE(velk_test::write_file(folder.get_path_string("notes.txt"),
+                                      "first\r\nsecond\n\nfourth"));
+    WM_TEXT_WIN* window = make_window(0, 0, 190, 140, 5);
+    EXPECT_EQ(window->add_text_file(folder, "notes.txt", COLOUR_BLACK), 1);
+    EXPECT_EQ(window->data_count, 4);
+    EXPECT_STREQ(window->data_lines[3].text, "fourth");
+    EXPECT_EQ(window->add_text_file(folder, "missing.txt", COLOUR_BLACK), 0);
+    delete window;
+}
+
+struct TAG_LOG
+{
+    int calls = 0;
+    std::string tag;
+};
+
+WM_MESG tag_call(WM_SCREEN_OBJECT* object, void* data, void*)
+{
+    TAG_LOG* log = static_cast<TAG_LOG*>(data);
+    ++log->calls;
+    log->tag = static_cast<WM_TEXT_WIN*>(object)->clicked_tag;
+    return WM_MESG_HANDLED;
+}
+
+TEST_F(TextWin, MarkingAndCopying)
+{
+    WM_MANAGER root;
+    WM_TEXT_WIN* window = make_window(10, 10, 190, 140, 20, 1);
+    root.add_object(window, 0);
+    window->add_line("abcdefgh", nullptr, COLOUR_BLACK, 0, 1);
+    window->add_line("ijklmnop", nullptr, COLOUR_BLACK, 0, 1);
+    const INT_S16 line_height = window->get_line_height();
+    auto char_x = [&](const char* text, int index) {
+        return (INT_S16)(window->x + window->left_gap +
+                         WM_SCREEN_OBJECT::surface->get_string_width(
+                             window->font_id, window->font_x_sz, window->font_y_sz, text, index,
+                             0) +
+                         1);
+    };
+    const INT_S16 row0 = (INT_S16)(window->y + window->top_gap + line_height / 2);
+    const INT_S16 row1 = (INT_S16)(row0 + line_height);
+
+    pointer(char_x("abcdefgh", 2), row0, 1);
+    frame(*window);
+    pointer(char_x("ijklmnop", 1), row1, 1);
+    frame(*window);
+    EXPECT_EQ(window->mark_start_line, 0);
+    EXPECT_EQ(window->mark_start_char, 2);
+    EXPECT_EQ(window->mark_end_line, 1);
+    EXPECT_EQ(window->mark_end_char, 1);
+    pointer(char_x("ijklmnop", 1), row1, 0);
+    frame(*window);
+    char copy[64];
+    window->get_marked_section(copy, sizeof copy);
+    EXPECT_STREQ(copy, "cdefgh ij ");
+    char small[5];
+    window->get_marked_section(small, sizeof small);
+    EXPECT_STREQ(small, "cdef");
+    draw(*window);
+
+    // A drag back above its start marks from the pointer to the anchor.
+    pointer(char_x("ijklmnop", 3), row1, 1);
+    frame(*window);
+    pointer(char_x("abcdefgh", 5), row0, 1);
+    frame(*window);
+    EXPECT_EQ(window->mark_start_line, 0);
+    EXPECT_EQ(window->mark_start_char, 5);
+    EXPECT_EQ(window->mark_end_line, 1);
+    EXPECT_EQ(window->mark_end_char, 3);
+    pointer(char_x("abcdefgh", 5), row0, 0);
+    frame(*window);
+
+    // A click at one point clears the marking.
+    pointer(char_x("abcdefgh", 1), row0, 1);
+    frame(*window);
+    pointer(char_x("abcdefgh", 1), row0, 0);
+    frame(*window);
+    EXPECT_EQ(window->mark_start_line, -1);
+    window->get_marked_section(copy, sizeof copy);
+    EXPECT_STREQ(copy, "");
+}
+
+TEST_F(TextWin, TaggedLineClicks)
+{
+    TAG_LOG log;
+    WM_MANAGER root;
+    WM_TEXT_WIN* window = make_window(10, 10, 190, 140, 20, 0, tag_call, &log);
+    root.add_object(window, 0);
+    window->add_line("plain line", nullptr, COLOUR_BLACK, 0, 1);
+    window->add_line("tagged line", "home", COLOUR_BLACK, 0, 1);
+    const INT_S16 line_height = window->get_line_height();
+    const INT_S16 row0 = (INT_S16)(window->y + window->top_gap + line_height / 2);
+    const INT_S16 row1 = (INT_S16)(row0 + line_height);
+
+    pointer(40, row0, 1);
+    frame(*window);
+    pointer(40, row0, 0);
+    EXPECT_EQ(frame(*window), WM_MESG_NONE);
+    EXPECT_EQ(log.calls, 0);
+
+    pointer(40, row1, 1);
+    frame(*window);
+    pointer(40, row1, 0);
+    EXPECT_EQ(frame(*window), WM_MESG_HANDLED);
+    EXPECT_EQ(log.calls, 1);
+    EXPECT_EQ(log.tag, "home");
+    EXPECT_EQ(window->clicked_tag, nullptr);
+
+    // The right button fires on its release too.
+    pointer(40, row1, 2);
+    frame(*window);
+    pointer(40, row1, 0);
+    frame(*window);
+    EXPECT_EQ(log.calls, 2);
+
+    // A release outside ends the press: coming back later is no click.
+    pointer(40, row1, 1);
+    frame(*window);
+    pointer(195, 145, 0);
+    frame(*window);
+    pointer(40, row1, 0);
+    frame(*window);
+    frame(*window);
+    EXPECT_EQ(log.calls, 2);
+    EXPECT_EQ(window->left_pressed, 0);
+}
+
+TEST_F(TextWin, ScrollBarFollowsTheWheel)
+{
+    WM_MANAGER root;
+    WM_TEXT_WIN* window = make_window(10, 10, 190, 80, 20);
+    root.add_object(window, 0);
+    for (int i = 1; i <= 30; ++i)
+        window->add_line(("Line " + std::to_string(i)).c_str(), nullptr, COLOUR_BLACK, 0, 1);
+    ASSERT_NE(window->scrollbar, nullptr);
+    const INT_S32 newest_first = window->get_first_line();
+    // The newest scroll bar holds the wheel focus.
+    EXPECT_EQ(WM_SCREEN_OBJECT::mouse_wheel_focus, window->scrollbar);
+    pointer(100, 40, 0);
+    MOUSE::wheel_pos = 2;
+    frame(root);
+    EXPECT_EQ(window->scroll_pos.get_long(window->scroll_pos.value), 2);
+    EXPECT_EQ(window->get_first_line(), newest_first - 2);
+
+    // Clearing removes the bar, and the wheel focus goes with it.
+    window->clear();
+    EXPECT_EQ(window->scrollbar, nullptr);
+    EXPECT_EQ(window->data_count, 0);
+    EXPECT_EQ(WM_SCREEN_OBJECT::mouse_wheel_focus, nullptr);
+}
+
+TEST_F(TextWin, DrawnLook)
+{
+    IMAGE* back = WM_SCREEN_OBJECT::surface;
+    back->clear(COLOUR(0xFF305070u), 1);
+    WM_TEXT_WIN* window = make_window(4, 4, 150, 90, 20, 1);
+    window->flags &= (INT_U16)~twf_top_align_text;
+    window->bg_colour = COLOUR(0xFFF0F0E0u);
+    for (int i = 1; i <= 12; ++i)
+        window->add_line(("Line number " + std::to_string(i)).c_str(), nullptr,
+                         i % 2 ? COLOUR_BLACK : COLOUR(0xFF0000C0u), 0, 1);
+    WM_TEXT_WIN* few = make_window(154, 4, 195, 90, 20);
+    few->bg_colour = COLOUR(0xFFE0E0F0u);
+    few->flags &= (INT_U16)~twf_top_align_text;
+    few->add_line("One", nullptr, COLOUR_BLACK, 0, 1);
+    few->add_line("Two", nullptr, COLOUR_BLACK, 0, 1);
+    window->mark_start_line = window->get_first_line() + 1;
+    window->mark_start_char = 2;
+    window->mark_end_line = window->mark_start_line + 1;
+    window->mark_end_char = 3;
+    draw(*window);
+    draw(*window->scrollbar);
+    draw(*few);
+    widgets_test::expect_screenshot("text_win_drawn", 0, 0, 196, 94);
+    delete window;
+    delete few;
+}
+
+TEST_F(TextWin, SkinnedLook)
+{
+    widgets_test::write_skin_image("tw", 16, 16, COLOUR(0xFF202830u), COLOUR(0xFF8090A0u));
+    IMAGE* back = WM_SCREEN_OBJECT::surface;
+    back->clear(COLOUR_BLACK, 1);
+    WM_STYLE_SET style, bar_style;
+    style.fg_colour = COLOUR_WHITE;
+    std::strcpy(style.image_path, widgets_test::skin_root_path());
+    style.set_image_base_string("tw");
+    WM_TEXT_WIN window(4, 4, 120, 60, style, bar_style, 20, 0, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(window.is_graphical());
+    window.add_line("Skinned text window", nullptr, COLOUR_WHITE, 0, 1);
+    window.add_line("second line", nullptr, COLOUR(0xFFFFD000u), 0, 1);
+    draw(window);
+    widgets_test::expect_screenshot("text_win_skinned", 0, 0, 124, 64);
+}
+
+} // namespace
