@@ -363,4 +363,7 @@ VELK_APP_SETTINGS velk_app_settings = {
 
 DEBUG_STREAM installer_debug("Installer Debug", 0, 1);
 
-WM_PAGE_MANAGER pm(1, -1);
+// Made on the heap and never destroyed at exit: the teardown of the frame loop shuts it down
+// (pm_shutdown), and its destructor would otherwise meet the window manager's own statics already
+// gone.
+WM_PAGE_MANAGER& pm = *new WM_PAGE_MANAGER(1, -1);

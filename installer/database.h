@@ -395,6 +395,6 @@ extern DATABASE db;
 // The installer's trace channel, "Installer Debug".
 extern DEBUG_STREAM installer_debug;
 // The page manager of the installer's window: one area.
-extern WM_PAGE_MANAGER pm;
+extern WM_PAGE_MANAGER& pm;
 
 #endif
