@@ -9,6 +9,7 @@
 #include "debug_stream.h"
 #include "folder.h"
 #include "image.h"
+#include "os_services.h"  // the shortcut kinds, SHORTCUT_APPLICATION ...
 #include "package.h"
 #include "platform_caps.h"
 #include "velk_string.h"
@@ -34,14 +35,6 @@ enum : INT_S32
     INSTALLER_STATE_INSTALLING = 8,
     INSTALLER_STATE_README = 9,
     INSTALLER_STATE_FINISH = 10
-};
-
-// Shortcut kinds; the first argument of the host's desktop and menu shortcut operations.
-enum : INT_U8
-{
-    SHORTCUT_APPLICATION = 1,
-    SHORTCUT_WEBLINK = 2,
-    SHORTCUT_TEXTFILE = 3
 };
 
 // When an installed file replaces one that is already there.
