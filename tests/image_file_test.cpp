@@ -142,6 +142,16 @@ bool load_raw_bytes(IMAGE& image, const std::string& bytes, bool swap = false)
     return image.get_from_data_device(device);
 }
 
+// Found by fuzzing: a text chunk whose length field asks libpng for 128 MB.
+const char PNG_HUGE_CHUNK[] =
+    "\x89\x50\x4E\x47\x0D\x0A\x1A\x0A\x00\x00\x00\x0D\x49\x48\x44\x52\x00\x00\x00\x09\x00\x00"
+    "\x00\x07\x08\x06\x00\x00\x00\xDA\x9B\x67\x60\x00\x00\x00\x04\x73\x42\x49\x54\x08\x08\x08"
+    "\x00\x64\x88\x08\x7C\x08\x00\x00\x13\x74\x45\x58\x74\x41\x75\x74\x68\x6F\x72\x00\x56\x45"
+    "\x4C\xBA\x20\x6C\x69\x62\x72\x61\x72\x79\x70\x1D\xA2\x22\x00\x00\x00\x08\x74\x45\x58\x74"
+    "\x57\x28\x65\x62\x73\x69\x74\x65\x00\x8C\x75\xD7\x18\x00\x00\x00\x46\x49\x44\x41\x54\x18"
+    "\xFF\xFF\x69\x62\x65\x00\x8C\x75\xD7\x18\x00\x00\x00\x46\x49\x44\x41\x1D\xCC\x6D\x00\x00"
+    "\x00\x00\x49\x45\x4E\x44\xAE\x42\x60\x82";
+
 int grey_of(INT_U32 pixel)
 {
     return (int)(pixel & 0xFF);
@@ -267,6 +277,7 @@ TEST(ImageFiles, DamagedFilesFailAndLeaveTheImage)
         {"png bad signature", 'p', with(png, 1, 'Q')},
         {"png bad header CRC", 'p', with(png, 30, (char)(png[30] ^ 1))},
         {"png huge size", 'p', huge_png},
+        {"png huge chunk", 'p', std::string(PNG_HUGE_CHUNK, sizeof PNG_HUGE_CHUNK - 1)},
         {"jpg empty", 'j', ""},
         {"jpg header only", 'j', jpg.substr(0, 2)},
         {"jpg garbage", 'j', std::string(300, 'x')},
