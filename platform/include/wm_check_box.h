@@ -51,6 +51,7 @@ public:
 private:
     void apply_style(WM_STYLE_SET& style);
     void show_state();
+    static WM_CALLBACK callback_of();
 };
 
 #endif

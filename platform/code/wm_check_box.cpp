@@ -1,0 +1,206 @@
+// WM_CHECK_BOX: the square box and the label, two buttons whose clicks toggle the state and
+// report to the check box's own callback.
+#include "wm_check_box.h"
+
+#include "sound.h"
+#include "wm_button.h"
+#include "wm_style_set.h"
+
+// ---- Constants ---------------------------------------------------------------------------------
+
+namespace {
+
+const INT_S16 MIN_BOX_SIDE = 10;
+
+// ---- Static helpers ----------------------------------------------------------------------------
+
+void play_action_sound()
+{
+    SOUND_BUFFER* sound = WM_SCREEN_OBJECT::action_sound;
+    if (sound && sound->loaded)
+        sound->platform_play();
+}
+
+} // namespace
+
+// ---- Public operations -------------------------------------------------------------------------
+
+WM_CHECK_BOX::WM_CHECK_BOX(INT_S16 px, INT_S16 py, WM_STYLE_SET& style, const char* text,
+                           WM_CALLBACK action, void* data, void* data2)
+    : WM_SCREEN_OBJECT(style.visible, action, data, data2)
+{
+    shading_type = style.shading_type;
+    setup(px, py, -1, -1, style.bg_colour, style.fg_colour, text, style.font_id, style.font_x_sz,
+          style.font_y_sz);
+    apply_style(style);
+}
+
+WM_CHECK_BOX::WM_CHECK_BOX(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, WM_STYLE_SET& style,
+                           const char* text, WM_CALLBACK action, void* data, void* data2)
+    : WM_SCREEN_OBJECT(style.visible, action, data, data2)
+{
+    shading_type = style.shading_type;
+    setup(x1, y1, x2, y2, style.bg_colour, style.fg_colour, text, style.font_id, style.font_x_sz,
+          style.font_y_sz);
+    apply_style(style);
+}
+
+WM_CHECK_BOX::WM_CHECK_BOX(INT_S16 px, INT_S16 py, COLOUR background, COLOUR text_col,
+                           const char* text, INT_S8 font, INT_S16 font_x_size, INT_S16 font_y_size,
+                           WM_CALLBACK action, void* data, void* data2, INT_U8 is_visible)
+    : WM_SCREEN_OBJECT(is_visible, action, data, data2)
+{
+    setup(px, py, -1, -1, background, text_col, text, font, font_x_size, font_y_size);
+}
+
+WM_CHECK_BOX::~WM_CHECK_BOX() = default;
+
+void WM_CHECK_BOX::setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, COLOUR background,
+                         COLOUR text_col, const char* text, INT_S8 font, INT_S16 font_x_size,
+                         INT_S16 font_y_size)
+{
+    checked = 0;
+    const INT_S16 fx = font_x_size == -1 ? surface->font_x_sz : font_x_size;
+    const INT_S16 fy = font_y_size == -1 ? surface->font_y_sz : font_y_size;
+    label_gap = (INT_S16)(fx / 2);
+
+    INT_S16 side_w, side_h, label_w;
+    if (x2 == -1 || y2 == -1)
+    {
+        const INT_S16 thick = get_shading_size(SCROBJ_SHADING_DEFAULT);
+        side_w = (INT_S16)(fx + 2 * thick);
+        side_h = (INT_S16)(fy + 2 * thick);
+        if (side_w < MIN_BOX_SIDE)
+            side_w = MIN_BOX_SIDE;
+        if (side_h < MIN_BOX_SIDE)
+            side_h = MIN_BOX_SIDE;
+        label_w = 0;
+    }
+    else
+    {
+        side_w = side_h = (INT_S16)(y2 - y1 + 1);
+        label_w = (INT_S16)((x2 - x1 + 1) - side_w - label_gap);
+        if (label_w < 1)
+            label_w = 1;
+    }
+
+    box = new WM_BUTTON((INT_S16)(x1 + 1), (INT_S16)(y1 + 1), (INT_S16)(x1 + side_w - 3),
+                        (INT_S16)(y1 + side_h - 3), background, text_col, "", font, font_x_size,
+                        font_y_size, BUTTON_TYPE_NORMAL, bf_fixed_border, 0x800F, callback_of(),
+                        this, nullptr, 1, TRIGGER_ON_RELEASE);
+    box->state_callback = activated_callback;
+    box->state_data = this;
+    box->activated = activated_callback(box, this);
+    box->allow_focus = 1;
+    add_object(box, 0);
+
+    const INT_S16 label_x = (INT_S16)(x1 + label_gap + box->width);
+    // A far corner left of the near one sizes the label to its text.
+    const INT_S16 label_x2 = label_w > 0 ? (INT_S16)(label_x + label_w - 1) : (INT_S16)(label_x - 1);
+    label = new WM_BUTTON(label_x, y1, label_x2, (INT_S16)(y1 + side_h - 1), COLOUR_INVISIBLE,
+                          text_col, text, font, font_x_size, font_y_size, BUTTON_TYPE_NORMAL,
+                          bf_left_justify_text | bf_fixed_border, 0, callback_of(), this, nullptr,
+                          1, TRIGGER_ON_RELEASE);
+    add_object(label, 0);
+
+    x = x1;
+    y = y1;
+    width = (INT_S16)(label->width + label_gap + box->width);
+    height = label->height;
+    object_type |= WM_OBJECT_TYPE_CHECK_BOX;
+    if (creation_callback)
+        creation_callback(this, creation_data);
+}
+
+void WM_CHECK_BOX::hide(INT_U8 modals, INT_U8)
+{
+    WM_SCREEN_OBJECT::hide(modals, 1);
+}
+
+WM_SCREEN_OBJECT* WM_CHECK_BOX::find_object_at_pos(INT_S16 px, INT_S16 py)
+{
+    return (visible && WM_SCREEN_OBJECT::is_in_it(px, py)) ? this : nullptr;
+}
+
+void WM_CHECK_BOX::resize(INT_S16 w, INT_S16 h, INT_U8)
+{
+    if (fixed_size)
+        return;
+    box->resize((INT_S16)(h - 2), (INT_S16)(h - 2), 0);
+    label->resize((INT_S16)(w - h - label_gap), h, 1);
+    label->move((INT_S16)(x + h + label_gap), y);
+}
+
+INT_U8 WM_CHECK_BOX::can_have_focus()
+{
+    return (box->allow_focus || label->allow_focus) && (box->enabled || label->enabled);
+}
+
+void WM_CHECK_BOX::draw_object() {}
+
+void WM_CHECK_BOX::set_checked(INT_U8 on)
+{
+    checked = on ? 1 : 0;
+    show_state();
+    request_draw(0);
+}
+
+WM_MESG WM_CHECK_BOX::callback(WM_SCREEN_OBJECT*, void* data, void*)
+{
+    WM_CHECK_BOX* check_box = static_cast<WM_CHECK_BOX*>(data);
+    check_box->checked = check_box->checked ? 0 : 1;
+    check_box->show_state();
+    check_box->request_draw(0);
+    WM_CALLBACK owner = check_box->WM_SCREEN_OBJECT::callback;
+    if (owner == nullptr)
+        return WM_MESG_NONE;
+    play_action_sound();
+    return owner(check_box, check_box->user_data, check_box->user_data2);
+}
+
+INT_U8 WM_CHECK_BOX::activated_callback(WM_BUTTON*, void* data)
+{
+    return static_cast<WM_CHECK_BOX*>(data)->checked;
+}
+
+// ---- Private operations ------------------------------------------------------------------------
+
+void WM_CHECK_BOX::apply_style(WM_STYLE_SET& style)
+{
+    if (style.image_filename && style.image_filename[0])
+        box->set_images(style.image_path, style.image_filename, nullptr);
+    if (style.ssf & ssf_dont_resize_image)
+        box->flags |= bf_dont_resize_image;
+    const struct
+    {
+        COLOUR source;
+        COLOUR* target;
+    } colours[] = {
+        {style.highlight_text_colour, &label->highlight_text_colour},
+        {style.mouse_over_colour, &label->mouse_over_colour},
+        {style.mouse_over_text_colour, &label->mouse_over_text_colour},
+        {style.flashing_text_colour, &label->flashing_text_colour},
+        {style.disabled_colour, &label->disabled_colour},
+        {style.disabled_text_colour, &label->disabled_text_colour},
+        {style.active_text_colour, &label->active_text_colour},
+    };
+    for (const auto& entry : colours)
+        if (entry.source.is_visible())
+        {
+            *entry.target = entry.source;
+            if (label->visible)
+                label->request_draw();
+        }
+    show_state();
+}
+
+void WM_CHECK_BOX::show_state()
+{
+    if (!box->is_graphical())
+        box->set_string(checked ? "X" : " ", 0);
+}
+
+WM_CALLBACK WM_CHECK_BOX::callback_of()
+{
+    return &WM_CHECK_BOX::callback;
+}

@@ -1,0 +1,149 @@
+// The check box: its size from the font, toggling by the box or the label, set_checked without a
+// callback, skin images through the activated state, and the drawn and skinned looks.
+#include "widgets_test_util.h"
+
+#include "wm_button.h"
+#include "wm_check_box.h"
+#include "wm_style_set.h"
+
+#include <cstring>
+
+using widgets_test::frame;
+using widgets_test::pointer;
+
+namespace {
+
+class CheckBox : public widgets_test::WIDGET_FIXTURE
+{
+};
+
+struct LOG
+{
+    int calls = 0;
+    void* data = nullptr;
+    INT_U8 checked_seen = 0;
+};
+
+WM_MESG log_call(WM_SCREEN_OBJECT* object, void* data, void* data2)
+{
+    LOG* log = static_cast<LOG*>(data);
+    ++log->calls;
+    log->data = data2;
+    log->checked_seen = static_cast<WM_CHECK_BOX*>(object)->checked;
+    return WM_MESG_NONE;
+}
+
+void click(WM_SCREEN_OBJECT& root, INT_S16 px, INT_S16 py, INT_S16 release_x, INT_S16 release_y)
+{
+    pointer(px, py, 0);
+    frame(root);
+    pointer(px, py, 1);
+    frame(root);
+    pointer(release_x, release_y, 1);
+    frame(root);
+    pointer(release_x, release_y, 0);
+    frame(root);
+}
+
+TEST_F(CheckBox, SizedFromTheFontAndToggledByEitherPart)
+{
+    WM_STYLE_SET style;
+    style.fg_colour = COLOUR_WHITE;
+    style.bg_colour = COLOUR(0xFF404040u);
+    LOG log;
+    int marker = 0;
+    WM_MANAGER root;
+    WM_CHECK_BOX* check = new WM_CHECK_BOX(10, 10, style, "Desktop shortcut", log_call, &log,
+                                           &marker);
+    root.add_object(check, 0);
+    const INT_S16 thick = check->get_shading_size(SCROBJ_SHADING_DEFAULT);
+    EXPECT_EQ(check->label_gap, 6);
+    EXPECT_EQ(check->box->x, 11);
+    EXPECT_EQ(check->box->width, 12 + 2 * thick - 3);
+    EXPECT_EQ(check->height, 12 + 2 * thick);
+    EXPECT_EQ(check->label->x, 10 + 6 + check->box->width);
+    EXPECT_EQ(check->width, check->label->width + 6 + check->box->width);
+    EXPECT_TRUE(check->object_type & WM_OBJECT_TYPE_CHECK_BOX);
+    EXPECT_EQ(check->find_object_at_pos(check->label->x + 2, 15), check);
+
+    // The box.
+    click(root, 14, 14, 14, 14);
+    EXPECT_EQ(check->checked, 1);
+    EXPECT_EQ(log.calls, 1);
+    EXPECT_EQ(log.checked_seen, 1);
+    EXPECT_EQ(log.data, &marker);
+    EXPECT_STREQ(check->box->text, "X");
+    EXPECT_EQ(check->box->activated, 1);
+    // The label.
+    click(root, (INT_S16)(check->label->x + 5), 15, (INT_S16)(check->label->x + 5), 15);
+    EXPECT_EQ(check->checked, 0);
+    EXPECT_EQ(log.calls, 2);
+    EXPECT_STREQ(check->box->text, " ");
+    // Pressed inside, released outside: nothing.
+    click(root, 14, 14, 190, 140);
+    EXPECT_EQ(check->checked, 0);
+    EXPECT_EQ(log.calls, 2);
+
+    check->set_checked(1);
+    EXPECT_EQ(log.calls, 2);
+    EXPECT_STREQ(check->box->text, "X");
+}
+
+TEST_F(CheckBox, ExplicitCornersAndResize)
+{
+    WM_STYLE_SET style;
+    WM_CHECK_BOX check(10, 10, 109, 29, style, "Option", nullptr, nullptr, nullptr);
+    EXPECT_EQ(check.box->width, 20 - 3);
+    EXPECT_EQ(check.label->width, 100 - 20 - check.label_gap);
+    check.resize(120, 16, 1);
+    EXPECT_EQ(check.box->width, 14);
+    EXPECT_EQ(check.label->x, 10 + 16 + check.label_gap);
+    EXPECT_EQ(check.label->width, 120 - 16 - check.label_gap);
+}
+
+TEST_F(CheckBox, DrawnLook)
+{
+    IMAGE* back = WM_SCREEN_OBJECT::surface;
+    back->clear(COLOUR(0xFF405060u), 1);
+    WM_CHECK_BOX on(4, 4, COLOUR(0xFFE0E0E0u), COLOUR_BLACK, "Checked", -1, -1, -1, nullptr,
+                    nullptr, nullptr, 1);
+    on.set_checked(1);
+    WM_CHECK_BOX off(4, 30, COLOUR(0xFFE0E0E0u), COLOUR_WHITE, "Not checked", -1, -1, -1, nullptr,
+                     nullptr, nullptr, 1);
+    off.set_checked(0);
+    for (WM_CHECK_BOX* check : {&on, &off})
+    {
+        draw(*check->box);
+        draw(*check->label);
+    }
+    widgets_test::expect_screenshot("check_box_drawn", 0, 0, 120, 54);
+}
+
+TEST_F(CheckBox, SkinnedBoxShowsActiveImagesWhileChecked)
+{
+    widgets_test::write_skin_image("cb_up", 12, 12, COLOUR(0xFFD0D0D0u), COLOUR(0xFF404040u));
+    widgets_test::write_skin_image("cb_down", 12, 12, COLOUR(0xFFA0A0A0u), COLOUR(0xFF404040u));
+    widgets_test::write_skin_image("cb_active_up", 12, 12, COLOUR(0xFF30C030u),
+                                   COLOUR(0xFF105010u));
+    IMAGE* back = WM_SCREEN_OBJECT::surface;
+    back->clear(COLOUR_BLACK, 1);
+    WM_STYLE_SET style;
+    style.fg_colour = COLOUR_WHITE;
+    std::strcpy(style.image_path, widgets_test::skin_root_path());
+    style.set_image_base_string("cb");
+    WM_CHECK_BOX on(4, 4, style, "Skinned on", nullptr, nullptr, nullptr);
+    WM_CHECK_BOX off(4, 30, style, "Skinned off", nullptr, nullptr, nullptr);
+    ASSERT_TRUE(on.box->is_graphical());
+    on.set_checked(1);
+    on.box->monitor();  // the state callback refreshes activated
+    EXPECT_EQ(on.box->activated, 1);
+    EXPECT_STREQ(on.box->text, "");
+    for (WM_CHECK_BOX* check : {&on, &off})
+    {
+        draw(*check->box);
+        draw(*check->label);
+    }
+    widgets_test::expect_screenshot("check_box_skinned", 0, 0, 120, 54);
+}
+
+} // namespace
