@@ -409,7 +409,7 @@ bool IMAGE_CACHE::put_to_data_device(DATA_DEVICE& device)
         if (entry->custom || entry->temporary)
             continue;
         char path[PATH_SIZE] = {0};
-        strncpy(path, entry->path, PATH_SIZE - 1);
+        memcpy(path, entry->path, strnlen(entry->path, PATH_SIZE - 1));
         const INT_S32 name_length = entry->name ? (INT_S32)strlen(entry->name) : 0;
         if (!image_file::write_exact(device, path, PATH_SIZE) || !(device << name_length))
             return false;

@@ -244,7 +244,7 @@ inline int map_index(int i, int source_size, int target_size)
 // lives in this frame: libjpeg's errors jump back to the setjmp here.
 bool decode_jpeg(j_decompress_ptr cinfo, JPEG_ERROR* error, DATA_DEVICE* device,
                  const JOCTET* buffer, INT_S32 length, IMAGE* scratch, const IMAGE* target,
-                 int width, int height)
+                 int requested_width, int requested_height)
 {
     if (setjmp(error->jump))
         return false;
@@ -272,10 +272,8 @@ bool decode_jpeg(j_decompress_ptr cinfo, JPEG_ERROR* error, DATA_DEVICE* device,
     const int source_width = (int)cinfo->output_width, source_height = (int)cinfo->output_height;
     if (!image_file::size_ok(source_width, source_height))
         return false;
-    if (width < 1)
-        width = source_width;
-    if (height < 1)
-        height = source_height;
+    const int width = requested_width < 1 ? source_width : requested_width;
+    const int height = requested_height < 1 ? source_height : requested_height;
     if (!image_file::size_ok(width, height))
         return false;
 
