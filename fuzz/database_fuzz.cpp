@@ -3,7 +3,6 @@
 // way. Nothing may crash, hang or allocate beyond what the bytes can fill.
 #include "../installer/database.cpp"
 #include "../installer/database_record.cpp"
-#include "../installer/database_wm_defaults.cpp"
 #include "../installer/installer_state.cpp"
 
 #include <cstddef>

@@ -18,7 +18,6 @@
 
 class INSTALL_DIALOG;
 class WM_PAGE_MANAGER;
-struct EFFECT_INFO;
 class DATABASE;
 
 // Wizard states, in the order the wizard normally visits them.
@@ -54,16 +53,6 @@ constexpr INT_S32 DATABASE_PATH_SZ = 2048;
 constexpr INT_S32 DATABASE_PACKED_NAME_SZ = 1025;
 
 constexpr INT_S16 DATABASE_ICON_COUNT = 24;
-
-// The window manager's defaults that travel with the record, in record order.
-enum : INT_S16
-{
-    DATABASE_DEFAULT_DIALOG_STYLE = 0,
-    DATABASE_DEFAULT_TITLE_STYLE = 1,
-    DATABASE_DEFAULT_OBJECT_STYLE = 2,
-    DATABASE_BUTTON_HINT_STYLE = 3,
-    DATABASE_WM_DEFAULT_STYLE_COUNT = 4
-};
 
 class DATABASE : public DATA_DEVICE_CLIENT
 {
@@ -317,13 +306,6 @@ public:
     INT_U8 packing_filter = 0;    // kept by clear()
     VELK_STRING xml_filename;
     FOLDER data_folder;
-
-    // The window manager's defaults that the record carries (DATABASE_DEFAULT_DIALOG_STYLE ...):
-    // copied out for writing, copied in after reading.
-    static void get_wm_default_style_set(INT_S16 which, WM_STYLE_SET& style);
-    static void set_wm_default_style_set(INT_S16 which, WM_STYLE_SET& style);
-    static void get_wm_dialog_effects(EFFECT_INFO& effects);
-    static void set_wm_dialog_effects(const EFFECT_INFO& effects);
 
     // ---- Construction and reset ----
 

@@ -4,6 +4,7 @@
 #include "database.h"
 
 #include "image_cache.h"
+#include "wm_button.h"
 #include "wm_dialog.h"
 
 #include <cstring>
@@ -469,22 +470,27 @@ bool DATABASE::get_from_data_device(DATA_DEVICE& device)
         if (!get_record(device, icon))
             return false;
     {
+        // The window manager's defaults go through one style set, each copied in once read.
         WM_STYLE_SET style;
-        for (INT_S16 which = 0; which < DATABASE_WM_DEFAULT_STYLE_COUNT; ++which)
+        for (void (*set_default)(WM_STYLE_SET&) :
+             {&WM_DIALOG::set_default_dialog_style_set, &WM_DIALOG::set_default_title_style_set,
+              &WM_DIALOG::set_default_object_style_set})
         {
             if (!get_record(device, style))
                 return false;
-            set_wm_default_style_set(which, style);
+            set_default(style);
         }
+        if (!get_record(device, style))
+            return false;
+        WM_BUTTON::hint_style_set = style;
+        WM_BUTTON::hint_style_set_initialised = 1;
     }
     if (version >= 4)
     {
-        EFFECT_INFO effects;
-        get_wm_dialog_effects(effects);
+        EFFECT_INFO& effects = WM_DIALOG::default_dialog_effect_info;
         if (!get(device, effects.flags) || !get(device, effects.open_delay) ||
             !get(device, effects.display_delay) || !get(device, effects.dragging_alpha))
             return false;
-        set_wm_dialog_effects(effects);
     }
     if (version >= 5 &&
         !get_all<INT_S16>(device, {&progress_bar_animation_x_rate, &progress_bar_animation_y_rate,
@@ -610,15 +616,19 @@ bool DATABASE::put_to_data_device(DATA_DEVICE& device)
             return false;
     {
         WM_STYLE_SET style;
-        for (INT_S16 which = 0; which < DATABASE_WM_DEFAULT_STYLE_COUNT; ++which)
+        for (void (*get_default)(WM_STYLE_SET&) :
+             {&WM_DIALOG::get_default_dialog_style_set, &WM_DIALOG::get_default_title_style_set,
+              &WM_DIALOG::get_default_object_style_set})
         {
-            get_wm_default_style_set(which, style);
+            get_default(style);
             if (!put_record(device, style))
                 return false;
         }
+        style = WM_BUTTON::hint_style_set;
+        if (!put_record(device, style))
+            return false;
     }
-    EFFECT_INFO effects;
-    get_wm_dialog_effects(effects);
+    const EFFECT_INFO& effects = WM_DIALOG::default_dialog_effect_info;
     if (!put(device, effects.flags) || !put(device, effects.open_delay) ||
         !put(device, effects.display_delay) || !put(device, effects.dragging_alpha))
         return false;

@@ -3,6 +3,7 @@
 #include "package_builder.h"
 #include "test_env.h"
 #include "image_cache.h"
+#include "wm_button.h"
 #include "wm_dialog.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,29 @@ WM_STYLE_SET DATABASE::* const all_styles[] = {
     &DATABASE::progress_bar_script_style, &DATABASE::menu_dropdown_style,
     &DATABASE::menu_button_style,  &DATABASE::menu_item_style,     &DATABASE::menu_alt_item_style};
 
+// The window manager's defaults that the record carries, in record order.
+void get_wm_default(int which, WM_STYLE_SET& style)
+{
+    switch (which)
+    {
+    case 0: WM_DIALOG::get_default_dialog_style_set(style); break;
+    case 1: WM_DIALOG::get_default_title_style_set(style); break;
+    case 2: WM_DIALOG::get_default_object_style_set(style); break;
+    default: style = WM_BUTTON::hint_style_set; break;
+    }
+}
+
+void set_wm_default(int which, WM_STYLE_SET& style)
+{
+    switch (which)
+    {
+    case 0: WM_DIALOG::set_default_dialog_style_set(style); break;
+    case 1: WM_DIALOG::set_default_title_style_set(style); break;
+    case 2: WM_DIALOG::set_default_object_style_set(style); break;
+    default: WM_BUTTON::hint_style_set = style; break;
+    }
+}
+
 // Gives each style set, the window manager's defaults and the effects values of their own.
 void set_styles(DATABASE& db)
 {
@@ -149,39 +173,38 @@ void set_styles(DATABASE& db)
         (db.*style).set_name(("style-" + std::to_string(n)).c_str());
         (db.*style).fg_colour = COLOUR(0xFF000000u + n++);
     }
-    for (INT_S16 which = 0; which < DATABASE_WM_DEFAULT_STYLE_COUNT; ++which)
+    for (int which = 0; which < 4; ++which)
     {
         WM_STYLE_SET style;
         style.set_name(("default-" + std::to_string(which)).c_str());
         style.x_spacing = INT_S16(10 + which);
-        DATABASE::set_wm_default_style_set(which, style);
+        set_wm_default(which, style);
     }
-    EFFECT_INFO effects = {0x11, 22, 33, 44};
-    DATABASE::set_wm_dialog_effects(effects);
+    WM_DIALOG::default_dialog_effect_info = {0x11, 22, 33, 44};
 }
 
 // Empties the window manager's defaults, so that a read must bring them back.
 void forget_wm_defaults()
 {
     WM_STYLE_SET empty;
-    for (INT_S16 which = 0; which < DATABASE_WM_DEFAULT_STYLE_COUNT; ++which)
-        DATABASE::set_wm_default_style_set(which, empty);
-    EFFECT_INFO effects = {0, 0, 0, 0};
-    DATABASE::set_wm_dialog_effects(effects);
+    for (int which = 0; which < 4; ++which)
+        set_wm_default(which, empty);
+    WM_DIALOG::default_dialog_effect_info = {0, 0, 0, 0};
+    WM_BUTTON::hint_style_set_initialised = 0;
 }
 
 void expect_wm_defaults_set()
 {
-    for (INT_S16 which = 0; which < DATABASE_WM_DEFAULT_STYLE_COUNT; ++which)
+    for (int which = 0; which < 4; ++which)
     {
         WM_STYLE_SET style;
-        DATABASE::get_wm_default_style_set(which, style);
+        get_wm_default(which, style);
         ASSERT_NE(nullptr, style.name);
         EXPECT_STREQ(("default-" + std::to_string(which)).c_str(), style.name);
         EXPECT_EQ(10 + which, style.x_spacing);
     }
-    EFFECT_INFO effects;
-    DATABASE::get_wm_dialog_effects(effects);
+    EXPECT_EQ(1, WM_BUTTON::hint_style_set_initialised);
+    const EFFECT_INFO& effects = WM_DIALOG::default_dialog_effect_info;
     EXPECT_EQ(0x11, effects.flags);
     EXPECT_EQ(22u, effects.open_delay);
     EXPECT_EQ(33u, effects.display_delay);
@@ -752,8 +775,7 @@ TEST_F(DatabaseTest, OlderVersionsTakeTheDefaultsOfWhatTheyLack)
     for (INT_U8 v = 0; v <= DATABASE_RECORD_VERSION + 1; ++v)
     {
         SCOPED_TRACE(testing::Message() << "version " << int(v));
-        EFFECT_INFO before = {0x99, 1, 1, 1};
-        DATABASE::set_wm_dialog_effects(before);
+        WM_DIALOG::default_dialog_effect_info = {0x99, 1, 1, 1};
         OLD_RECORD record(v);
         record.whole();
         auto db = make_database();
@@ -777,16 +799,13 @@ TEST_F(DatabaseTest, OlderVersionsTakeTheDefaultsOfWhatTheyLack)
         EXPECT_EQ(r >= 4 ? 9 : -1, db->file_select.width);
         EXPECT_EQ(r >= 4 ? 1 : 0, db->file_select.new_folder_too);
         EXPECT_EQ(r >= 4 ? 13 : -1, db->about.width);
-        EFFECT_INFO effects;
-        DATABASE::get_wm_dialog_effects(effects);
-        EXPECT_EQ(r >= 4 ? 0x1 : 0x99, effects.flags) << "effects before 4 stay unchanged";
+        EXPECT_EQ(r >= 4 ? 0x1 : 0x99, WM_DIALOG::default_dialog_effect_info.flags)
+            << "effects before 4 stay unchanged";
         EXPECT_EQ(3, db->icons[5].width);
         ASSERT_NE(nullptr, db->options_style.name);
         EXPECT_STREQ("s12", db->options_style.name) << "the record's style set order";
         EXPECT_STREQ("s0", db->check_box_style.name);
-        WM_STYLE_SET hint;
-        DATABASE::get_wm_default_style_set(DATABASE_BUTTON_HINT_STYLE, hint);
-        EXPECT_STREQ("default-3", hint.name);
+        EXPECT_STREQ("default-3", WM_BUTTON::hint_style_set.name);
         EXPECT_EQ(r >= 5 ? 5 : 42, db->progress_bar_animation_x_rate);
         EXPECT_EQ(900u, db->background.speed);
         EXPECT_STREQ(r >= 13 ? "p1" : "", db->patch.dest_path_from_inst_loc);

@@ -3,4 +3,3 @@
 #include "../../installer/database.cpp"
 #include "../../installer/database_record.cpp"
 #include "../../installer/installer_state.cpp"
-#include "../../installer/database_wm_defaults.cpp"
