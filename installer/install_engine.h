@@ -9,8 +9,7 @@
 
 #include "folder.h"
 #include "velk_types.h"
-
-class WM_SCREEN_OBJECT;
+#include "wm_screen_object.h"
 
 // What the engine asks of the page it runs under. The wizard dialog answers through
 // WIZARD_ENGINE_UI (below); tests and tool modes give their own or none.
@@ -69,9 +68,10 @@ class INSTALL_ENGINE
 {
 public:
     // 0 before the set-up; 1 .. total_steps - 1 the files; total_steps the shortcuts;
-    // total_steps + 1 the completion; total_steps + 2 done.
-    INT_S16 current_step = 0;
-    INT_S16 total_steps = 0;
+    // total_steps + 1 the completion; total_steps + 2 done. 32 bits: an installation of 32767
+    // files has 32770 steps.
+    INT_S32 current_step = 0;
+    INT_S32 total_steps = 0;
     // Failed files of this installation; stops at 255 rather than wrapping.
     INT_U8 error_count = 0;
     // Set when the installation or log folder could not be made: nothing more happens until the

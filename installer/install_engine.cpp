@@ -1,0 +1,473 @@
+// The install engine: one step per frame (set-up, one file per frame, shortcuts, completion), the
+// platform filter and the check of an earlier installation's log.
+#include "install_engine.h"
+
+#include "../platform/host/host_install.h"
+#include "../platform/host/host_text.h"
+
+#include "input.h"
+#include "os_services.h"
+#include "package.h"
+
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+INSTALL_ENGINE install_engine;
+INSTALL_DIALOG_LINK install_dialog_link;
+
+namespace {
+
+const char* const PACKAGE_NAME = "installer.pkg";
+// A resource fork's name on the system the package was made for; Linux has no forks.
+const char* const RESOURCE_FORK_SUFFIX = "..namedfork/rsrc";
+
+bool has_text(const char* text) { return text && *text; }
+
+bool is_resource_fork(const char* name)
+{
+    size_t len = std::strlen(name), suffix = std::strlen(RESOURCE_FORK_SUFFIX);
+    return len > 16 && std::strcmp(name + len - suffix, RESOURCE_FORK_SUFFIX) == 0;
+}
+
+// A platform path of the host (UTF-8) in the library's text form, for the log and the status.
+std::string display_path(const char* platform_path)
+{
+    return host_text_from_utf8(platform_path);
+}
+
+// Folder path and name joined as the log and the status line show them.
+std::string join_display(const std::string& folder, const char* name)
+{
+    std::string path = folder;
+    if (path.empty() || path.back() != '/')
+        path += "/";
+    return path + name;
+}
+
+const char* language_string(DATABASE& db, INT_S16 id)
+{
+    if (db.current_language < 0 || db.current_language >= db.language_count || !db.languages)
+        return "";
+    return db.languages[db.current_language].strings[id];
+}
+
+DATABASE::INSTALLATION* current_installation(DATABASE& db)
+{
+    if (!db.installations || db.current_installation < 0 ||
+        db.current_installation >= db.installation_count)
+        return nullptr;
+    return &db.installations[db.current_installation];
+}
+
+// The system variant of a path when it is given and system paths are in use, else the normal one.
+const char* choose_path(DATABASE& db, const char* system_path, const char* path)
+{
+    return has_text(system_path) && db.use_system_paths ? system_path : path;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Paths inside the installation folder
+
+bool is_contained_relative_path(const char* path)
+{
+    if (!path)
+        return true;
+    if (path[0] == '$' || path[0] == '/')
+        return false;
+    for (const char* p = path; *p;) {
+        size_t len = std::strcspn(p, "/");
+        if (len == 2 && p[0] == '.' && p[1] == '.')
+            return false;
+        p += len;
+        while (*p == '/')
+            ++p;
+    }
+    return true;
+}
+
+bool is_plain_file_name(const char* name)
+{
+    return has_text(name) && !std::strchr(name, '/') && std::strcmp(name, ".") != 0 &&
+           std::strcmp(name, "..") != 0;
+}
+
+bool set_folder_inside(FOLDER& folder, const FOLDER& base, const char* path, INT_U8 create)
+{
+    if (!is_contained_relative_path(path))
+        return false;
+    FOLDER walker = base;
+    std::string full = "$HERE";
+    if (has_text(path)) {
+        full += "/";
+        full += path;
+    }
+    if (!walker.set(full.c_str(), create, &walker, 1, 0, 0))
+        return false;
+    // The walk only goes down, but make sure of it before anything is written there.
+    std::string inside = base.get_location();
+    std::string reached = walker.get_location();
+    if (reached != inside) {
+        if (inside.back() != '/')
+            inside += "/";
+        if (reached.compare(0, inside.size(), inside) != 0)
+            return false;
+    }
+    folder = walker;
+    return true;
+}
+
+bool can_use_system_paths(DATABASE& db)
+{
+    DATABASE::INSTALLATION* installation = current_installation(db);
+    return db.caps.system_folders && installation && installation->allow_system_paths &&
+           host_is_superuser();
+}
+
+bool resolve_install_folder(DATABASE& db, FOLDER& folder, INT_U8 create)
+{
+    folder.set("$app");
+    FOLDER::set_alt_base_path(folder, db.application.app_string);
+    INT_U8 ok;
+    if (db.use_system_paths)
+        ok = folder.set("$SYSAPP", create, nullptr, 1, 1, 0);
+    else
+        ok = folder.set(db.install_location, create, nullptr, 1, 0, 0);
+    FOLDER::set_alt_base_path(folder, db.application.app_string);
+    return ok != 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The engine
+
+void INSTALL_ENGINE::reset()
+{
+    // The set-up made "$APP" stand for the installation folder until the completion.
+    FOLDER::clear_alt_base_path();
+    log.close();
+    current_step = 0;
+    halted = false;
+}
+
+void INSTALL_ENGINE::count_error()
+{
+    if (error_count < 255)
+        ++error_count;
+}
+
+void INSTALL_ENGINE::monitor(DATABASE& db, INSTALL_ENGINE_UI* ui)
+{
+    if (ui && ui->is_waiting())
+        return;
+    if (db.state != INSTALLER_STATE_INSTALLING) {
+        if (current_step != 0 || halted)
+            reset();
+        return;
+    }
+    if (halted)
+        return;
+
+    if (current_step == 0) {
+        set_up(db, ui);
+    } else if (current_step < total_steps) {
+        DATABASE::INSTALLATION* installation = current_installation(db);
+        if (installation && current_step - 1 < installation->file_count)
+            install_file(db, installation->files[current_step - 1], ui);
+        ++current_step;
+    } else if (current_step == total_steps) {
+        make_shortcuts(db, ui);
+        ++current_step;
+    } else if (current_step == total_steps + 1) {
+        complete(db, ui);
+    }
+}
+
+void INSTALL_ENGINE::set_up(DATABASE& db, INSTALL_ENGINE_UI* ui)
+{
+    set_max_idle_ms(0);
+    error_count = 0;
+    if (!can_use_system_paths(db))
+        db.use_system_paths = 0;
+    DATABASE::INSTALLATION* installation = current_installation(db);
+    total_steps = (installation ? INT_S32(installation->file_count) : 0) + 1;
+
+    if (!db.package) {
+        PACKAGE* package = new PACKAGE(db.data_folder, PACKAGE_NAME, 1, -1, 0, 0);
+        if (!package->file) {
+            // Tried again next frame.
+            delete package;
+            return;
+        }
+        db.package = package;
+    }
+
+    current_step = 1;
+    if (ui)
+        ui->update_progress_bar(0, language_string(db, DATABASE::LANGUAGE::INSTALLING_STRING));
+
+    if (!resolve_install_folder(db, install_folder, 1)) {
+        halted = true;
+        if (ui)
+            ui->show_path_error();
+        return;
+    }
+    const char* log_path =
+        choose_path(db, db.log.system_dest_path_from_inst_loc, db.log.dest_path_from_inst_loc);
+    if (!set_folder_inside(installing_log_path, install_folder, log_path, 1)) {
+        halted = true;
+        if (ui)
+            ui->show_path_error();
+        return;
+    }
+    if (!log.create(installing_log_path)) {
+        if (ui)
+            ui->show_copy_error(
+                display_path(installing_log_path.get_path_string(INSTALL_LOG_NAME)).c_str());
+        return;
+    }
+    log.write_header(language_string(db, DATABASE::LANGUAGE::NAME), db.log_settings_value,
+                     db.use_system_paths ? 1 : 0, db.install_location, db.desktop_size_message);
+}
+
+void INSTALL_ENGINE::install_file(DATABASE& db, DATABASE::FILE& file, INSTALL_ENGINE_UI* ui)
+{
+    if (!has_text(file.packed_name) || !db.does_platform_match_filter(file.platform, nullptr))
+        return;
+    const char* path =
+        choose_path(db, file.system_dest_path_from_inst_loc, file.dest_path_from_inst_loc);
+    const char* name = has_text(file.dest_name) ? file.dest_name : file.src_name;
+
+    // Where the file would go, as the status line and the log show it even when it cannot go
+    // there.
+    FOLDER folder;
+    bool contained = is_contained_relative_path(path) && is_plain_file_name(name);
+    bool folder_made = contained && set_folder_inside(folder, install_folder, path, 1);
+    std::string folder_text = display_path(folder_made ? folder.get_path_string()
+                                                       : install_folder.get_path_string());
+    if (!folder_made && has_text(path))
+        folder_text = join_display(folder_text, path);
+    std::string target = join_display(folder_text, name);
+
+    if (ui)
+        ui->update_progress_bar(INT_S32(INT_S64(current_step) * 100 / total_steps),
+                                target.c_str());
+
+    if (is_resource_fork(name)) {
+        log.skipped(target.c_str());
+        return;
+    }
+    if (!folder_made) {
+        count_error();
+        log.failed(target.c_str(), file.packed_name);
+        if (ui)
+            ui->show_copy_error(target.c_str());
+        return;
+    }
+
+    bool extract = true;
+    if (file.overwrite == OVERWRITE_IF_MISSING) {
+        extract = !folder.file_exists(name);
+    } else if (file.overwrite == OVERWRITE_IF_OLDER && folder.file_exists(name)) {
+        FOLDER_FILE_SETTINGS settings;
+        extract = !folder.get_file_settings(name, settings) ||
+                  INT_S64(settings.modtime) < INT_S64(db.time_stamp);
+    }
+    if (!extract) {
+        log.skipped(target.c_str());
+        return;
+    }
+
+    // The package writes a temporary name beside the target and renames it over the target
+    // only when complete, so a failed extraction leaves an earlier file as it was.
+    INT_U16 mode = INSTALLED_MODE | (file.switch_user ? SWITCH_USER_MODE : 0);
+    if (!db.package || !db.package->extract_file(folder, name, file.packed_name, nullptr, nullptr) ||
+        !folder.set_file_permissions(name, mode)) {
+        count_error();
+        log.failed(target.c_str(), file.packed_name);
+        if (ui)
+            ui->show_copy_error(target.c_str());
+        return;
+    }
+    log.installed(target.c_str());
+    if (file.switch_user)
+        log.switched_user(target.c_str());
+}
+
+void INSTALL_ENGINE::make_shortcuts(DATABASE& db, INSTALL_ENGINE_UI* ui)
+{
+    DATABASE::INSTALLATION* installation = current_installation(db);
+    if (!installation)
+        return;
+    for (INT_S16 i = 0; i < installation->shortcut_count; ++i) {
+        DATABASE::SHORTCUT& shortcut = installation->shortcuts[i];
+        if (!db.does_platform_match_filter(shortcut.platform, nullptr))
+            continue;
+        bool desktop = !has_text(shortcut.menu_group);
+        if (desktop ? !(db.desktop_shortcut && db.caps.desktop_icons)
+                    : !(db.menu_shortcut && db.caps.desktop_menu))
+            continue;
+
+        FOLDER target_folder, extra_folder;
+        const char* target_path = choose_path(db, shortcut.system_target_path_from_inst_loc,
+                                              shortcut.target_path_from_inst_loc);
+        const char* extra_path = choose_path(db, shortcut.system_extra_path_from_inst_loc,
+                                             shortcut.extra_path_from_inst_loc);
+        bool has_target = has_text(target_path) &&
+                          set_folder_inside(target_folder, install_folder, target_path, 1);
+        bool has_extra = has_text(extra_path) &&
+                         set_folder_inside(extra_folder, install_folder, extra_path, 1);
+        std::string target_text =
+            has_target ? display_path(target_folder.get_path_string()) : std::string();
+        std::string extra_text =
+            has_extra ? display_path(extra_folder.get_path_string()) : std::string();
+
+        if (desktop) {
+            if (ui)
+                ui->update_progress_bar(
+                    100, language_string(db, DATABASE::LANGUAGE::INSTALLING_DESKTOP_SHORTCUT));
+            if (create_desktop_shortcut(shortcut.type, shortcut.target, shortcut.extra_text,
+                                               shortcut.name, has_extra ? &extra_folder : nullptr,
+                                               shortcut.extra_filename,
+                                               has_target ? &target_folder : nullptr) == 0)
+                log.desktop_shortcut(shortcut.type, shortcut.target, shortcut.extra_text,
+                                     shortcut.name, has_extra ? extra_text.c_str() : nullptr,
+                                     shortcut.extra_filename,
+                                     has_target ? target_text.c_str() : nullptr);
+        } else {
+            if (ui)
+                ui->update_progress_bar(
+                    100, language_string(db, DATABASE::LANGUAGE::INSTALLING_MENU_SHORTCUT));
+            if (create_os_menu_shortcut(shortcut.type, shortcut.target, shortcut.extra_text,
+                                               shortcut.name, shortcut.menu_group,
+                                               has_extra ? &extra_folder : nullptr,
+                                               shortcut.extra_filename,
+                                               has_target ? &target_folder : nullptr) == 0)
+                log.menu_shortcut(shortcut.type, shortcut.target, shortcut.extra_text,
+                                  shortcut.name, shortcut.menu_group,
+                                  has_extra ? extra_text.c_str() : nullptr,
+                                  shortcut.extra_filename,
+                                  has_target ? target_text.c_str() : nullptr);
+        }
+    }
+}
+
+void INSTALL_ENGINE::complete(DATABASE& db, INSTALL_ENGINE_UI* ui)
+{
+    FOLDER::clear_alt_base_path();
+    if (ui) {
+        ui->done();
+        ui->update_progress_bar(100, language_string(db, DATABASE::LANGUAGE::COMPLETE));
+    }
+    ++current_step;
+    log.summary(error_count);
+    log.close();
+    set_max_idle_ms(50);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The data model's side
+
+INT_U8 DATABASE::does_platform_match_filter(VELK_STRING& platform, INT_U8* filter)
+{
+    const char* text = platform.text;
+    if (!has_text(text))
+        return 1;
+
+    // The name is the text before the first ":" (all of it when the ":" leads or is missing).
+    std::string all = text;
+    size_t colon = all.find(':');
+    bool has_versions = colon != std::string::npos && colon != 0;
+    std::string name = has_versions ? all.substr(0, colon) : all;
+    std::string versions = has_versions ? all.substr(colon + 1) : std::string();
+    static const struct
+    {
+        const char* from;
+        const char* to;
+    } renames[] = {{"linux_i86", "linux"}, {"win32", "windows"}};
+    for (const auto& rename : renames) {
+        size_t at = name.find(rename.from);
+        if (at != std::string::npos)
+            name.replace(at, std::strlen(rename.from), rename.to);
+    }
+
+    if (filter) {
+        if (strcasecmp(name.c_str(), "lsb") == 0) {
+            static const INT_U8 little_endian_codes[] = {1, 17, 33, 129, 130, 131, 132, 133};
+            for (INT_U8 code : little_endian_codes)
+                if (*filter == code)
+                    return 1;
+            return 0;
+        }
+        if (strcasecmp(name.c_str(), "msb") == 0)
+            return *filter == 17;
+        return name == get_platform_string(*filter);
+    }
+
+    if (strcasecmp(name.c_str(), "lsb") == 0)
+        return 1;
+    if (strcasecmp(name.c_str(), "msb") == 0)
+        return 0;
+    if (name != get_platform_string(caps.os_type))
+        return 0;
+    if (!has_versions)
+        return 1;
+
+    static const char* const mac_versions[] = {"10.0", "10.1", "10.2", "10.3", "10.4", "10.5"};
+    size_t start = 0;
+    while (start <= versions.size()) {
+        size_t end = versions.find(',', start);
+        if (end == std::string::npos)
+            end = versions.size();
+        std::string item = versions.substr(start, end - start);
+        for (INT_S32 i = 0; i < 6; ++i)
+            if (strncasecmp(item.c_str(), mac_versions[i], item.size()) == 0 &&
+                item.size() <= 4 && caps.os_version == 0x1100 + i)
+                return 1;
+        if (strncasecmp(item.c_str(), "unknown", item.size()) == 0 && item.size() <= 7 &&
+            (caps.os_version == 0 || caps.os_version == 0x1106 || caps.os_version == 0x2999))
+            return 1;
+        start = end + 1;
+    }
+    return 0;
+}
+
+INT_U8 DATABASE::check_for_log()
+{
+    // Nothing is created here: a folder that does not exist holds no log either.
+    bool system_paths = use_system_paths && can_use_system_paths(*this);
+    INT_U8 saved = use_system_paths;
+    use_system_paths = system_paths ? 1 : 0;
+    FOLDER install_folder;
+    bool resolved = resolve_install_folder(*this, install_folder, 0);
+    use_system_paths = saved;
+    if (!resolved) {
+        FOLDER::clear_alt_base_path();
+        return 0;
+    }
+
+    bool system_log = has_text(patch.system_dest_path_from_inst_loc) && system_paths;
+    FOLDER log_folder;
+    if (!set_folder_inside(log_folder, install_folder,
+                           system_log ? patch.system_dest_path_from_inst_loc
+                                      : patch.dest_path_from_inst_loc,
+                           0))
+        log_folder = install_folder;
+    FOLDER::clear_alt_base_path();
+
+    INSTALL_LOG_SETTINGS settings;
+    if (!INSTALL_LOG::read_settings(log_folder, settings))
+        return 0;
+    if (settings.use_system_paths)
+        return system_log ? 1 : 0;
+    if (system_log)
+        return 0;
+
+    FOLDER::set_alt_base_path(install_folder, application.app_string);
+    FOLDER logged, chosen;
+    bool same = logged.set(settings.install_location, 0, &install_folder, 1, 0, 0) &&
+                chosen.set(install_location, 0, &install_folder, 1, 0, 0) && logged == chosen;
+    FOLDER::clear_alt_base_path();
+    return same ? 1 : 0;
+}

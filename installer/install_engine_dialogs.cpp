@@ -1,0 +1,110 @@
+// The install engine under the wizard: progress and completion through the wizard dialog, and
+// the path and copy error confirmations.
+#include "install_engine.h"
+
+#include "wm_button.h"
+#include "wm_confirm.h"
+#include "wm_page_manager.h"
+#include "wm_text_win.h"
+
+#include <string>
+
+namespace {
+
+const char* language_string(DATABASE& db, INT_S16 id)
+{
+    if (db.current_language < 0 || db.current_language >= db.language_count || !db.languages)
+        return "";
+    return db.languages[db.current_language].strings[id];
+}
+
+void give_icon(WM_BUTTON* button, IMAGE& icon)
+{
+    if (button && icon.width > 0 && icon.height > 0)
+        button->set_icon(icon);
+}
+
+// The message with its first "%s" replaced by the path; the message is never used as a format.
+std::string fill_in_path(const char* message, const char* path)
+{
+    std::string text = message ? message : "";
+    size_t at = text.find("%s");
+    if (at != std::string::npos)
+        text.replace(at, 2, path ? path : "");
+    return text;
+}
+
+void open_confirmation(DATABASE& db, WM_CONFIRM* confirm, const char* message)
+{
+    confirm->add_text(message, COLOUR_INVISIBLE, nullptr);
+    if (confirm->text_win)
+        confirm->text_win->flags = 0;
+    confirm->can_drag = db.error.can_drag;
+    if (WM_SCREEN_OBJECT::pm && WM_SCREEN_OBJECT::pm->current_area)
+        WM_SCREEN_OBJECT::pm->current_area->manager.add_modal_object(confirm, 0);
+}
+
+} // namespace
+
+bool WIZARD_ENGINE_UI::is_waiting()
+{
+    WM_SCREEN_OBJECT* top = WM_SCREEN_OBJECT::get_active_modal_object(0);
+    return top && (top->object_type & WM_OBJECT_TYPE_CONFIRM);
+}
+
+void WIZARD_ENGINE_UI::update_progress_bar(INT_S32 percent, const char* text)
+{
+    if (!install_dialog_link.update_progress_bar)
+        return;
+    // The dialog may cut the text in place and restore it: it gets a copy of its own.
+    std::string copy = text ? text : "";
+    install_dialog_link.update_progress_bar(dialog, percent, &copy[0]);
+}
+
+void WIZARD_ENGINE_UI::done()
+{
+    if (install_dialog_link.db_done)
+        install_dialog_link.db_done(dialog);
+}
+
+void WIZARD_ENGINE_UI::show_path_error()
+{
+    WM_CONFIRM* confirm = new WM_CONFIRM(
+        db.error.width, db.error.height, language_string(db, DATABASE::LANGUAGE::PATH_ERROR_TITLE),
+        language_string(db, DATABASE::LANGUAGE::PATH_ERROR_BUTTON), nullptr, 1,
+        install_dialog_link.callback, reinterpret_cast<void*>(INT_S64(INSTALL_ACTION_GO_TO_STATE)),
+        reinterpret_cast<void*>(INT_S64(db.get_prev_state())), nullptr, nullptr, nullptr,
+        db.error.x, db.error.y, 1, 100, nullptr, nullptr, nullptr, nullptr);
+    give_icon(confirm->button1, db.icons[3]);
+    open_confirmation(db, confirm, language_string(db, DATABASE::LANGUAGE::PATH_ERROR_MSG));
+}
+
+void WIZARD_ENGINE_UI::show_copy_error(const char* path)
+{
+    WM_CONFIRM* confirm = new WM_CONFIRM(
+        db.error.width, db.error.height, language_string(db, DATABASE::LANGUAGE::COPY_ERROR_TITLE),
+        language_string(db, DATABASE::LANGUAGE::COPY_ERROR_YES),
+        language_string(db, DATABASE::LANGUAGE::COPY_ERROR_NO), 1, install_dialog_link.callback,
+        reinterpret_cast<void*>(INT_S64(INSTALL_ACTION_GO_ON)), nullptr,
+        install_dialog_link.callback, reinterpret_cast<void*>(INT_S64(INSTALL_ACTION_GO_TO_STATE)),
+        reinterpret_cast<void*>(INT_S64(db.get_prev_state())), db.error.x, db.error.y, 0, 100,
+        nullptr, nullptr, nullptr, nullptr);
+    give_icon(confirm->button1, db.icons[2]);
+    give_icon(confirm->button2, db.icons[3]);
+    std::string message =
+        fill_in_path(language_string(db, DATABASE::LANGUAGE::COPY_ERROR_MSG), path);
+    open_confirmation(db, confirm, message.c_str());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The data model's side
+
+void DATABASE::monitor(INSTALL_DIALOG* dialog)
+{
+    if (!dialog) {
+        install_engine.monitor(*this, nullptr);
+        return;
+    }
+    WIZARD_ENGINE_UI ui(*this, dialog);
+    install_engine.monitor(*this, &ui);
+}

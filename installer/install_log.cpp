@@ -1,0 +1,170 @@
+// install_log.txt: writing the record of an installation line by line, and reading back the
+// settings an earlier installation used.
+#include "install_log.h"
+
+#include "text_file.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char SETTINGS_PREFIX[] = "Settings: ";
+constexpr size_t SETTINGS_PREFIX_LEN = sizeof(SETTINGS_PREFIX) - 1;
+
+// A quoted text as the log shows it.
+std::string quoted(const char* text)
+{
+    std::string line = "\"";
+    line += text ? text : "";
+    line += "\"";
+    return line;
+}
+
+const char* or_null(const char* path) { return path ? path : "null"; }
+
+} // namespace
+
+INSTALL_LOG::~INSTALL_LOG() { close(); }
+
+bool INSTALL_LOG::create(FOLDER& folder)
+{
+    close();
+    file = folder.open_text_file(INSTALL_LOG_NAME, FILE_MODE_WRITE);
+    return file != nullptr;
+}
+
+void INSTALL_LOG::close()
+{
+    if (file)
+        FOLDER::close(file);
+}
+
+void INSTALL_LOG::write(const char* text)
+{
+    if (file)
+        *file << text;
+}
+
+void INSTALL_LOG::write_header(const char* language_name, INT_U32 settings_value,
+                               INT_U8 use_system_paths, const char* install_location,
+                               const char* desktop_size_message)
+{
+    std::string text = "Installed Files\n---------------\n\nLanguage: ";
+    text += language_name ? language_name : "";
+    text += "\nSettings: ";
+    // The value travels as a signed decimal, as the reader takes it back.
+    text += std::to_string(INT_S32(settings_value));
+    text += use_system_paths ? " 1 " : " 0 ";
+    text += install_location ? install_location : "";
+    text += "\n";
+    text += desktop_size_message ? desktop_size_message : "";
+    text += "\n";
+    write(text.c_str());
+}
+
+void INSTALL_LOG::installed(const char* path)
+{
+    write(("Installed " + quoted(path) + "\n").c_str());
+}
+
+void INSTALL_LOG::skipped(const char* path)
+{
+    write(("Skipped " + quoted(path) + "\n").c_str());
+}
+
+void INSTALL_LOG::failed(const char* path, const char* packed_name)
+{
+    std::string text = quoted(path) + " failed to unpack (";
+    text += packed_name ? packed_name : "";
+    text += ")\n";
+    write(text.c_str());
+}
+
+void INSTALL_LOG::switched_user(const char* path)
+{
+    write(("Set user and group id " + quoted(path) + "\n").c_str());
+}
+
+void INSTALL_LOG::desktop_shortcut(INT_U8 type, const char* target, const char* extra_text,
+                                   const char* name, const char* extra_folder,
+                                   const char* extra_filename, const char* target_folder)
+{
+    std::string text = "create_desktop_shortcut( " + std::to_string(type) + ", " + quoted(target) +
+                       ", " + quoted(extra_text) + ", " + quoted(name) + ", " +
+                       quoted(or_null(extra_folder)) + ", " + quoted(extra_filename) + ", " +
+                       quoted(or_null(target_folder)) + " );\n";
+    write(text.c_str());
+}
+
+void INSTALL_LOG::menu_shortcut(INT_U8 type, const char* target, const char* extra_text,
+                                const char* name, const char* menu_group,
+                                const char* extra_folder, const char* extra_filename,
+                                const char* target_folder)
+{
+    std::string text = "create_os_menu_shortcut( " + std::to_string(type) + ", " +
+                       quoted(target) + ", " + quoted(extra_text) + ", " + quoted(name) + ", " +
+                       quoted(menu_group) + ", " + quoted(or_null(extra_folder)) + ", " +
+                       quoted(extra_filename) + ", " + quoted(or_null(target_folder)) + " );\n";
+    write(text.c_str());
+}
+
+void INSTALL_LOG::summary(INT_U8 error_count)
+{
+    if (error_count)
+        write(("Installation completed with " + std::to_string(error_count) + " errors.\n").c_str());
+    else
+        write("Installation completed without any errors.\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+bool INSTALL_LOG::parse_settings(const char* text, INSTALL_LOG_SETTINGS& settings)
+{
+    char* end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (end == text)
+        return false;
+    const char* p = end;
+    long system = std::strtol(p, &end, 10);
+    if (end == p)
+        return false;
+    settings.settings_value = INT_S32(value);
+    settings.use_system_paths = INT_S16(system);
+    // The location is the rest of the line after the one separating blank.
+    p = end;
+    if (*p == ' ')
+        ++p;
+    size_t len = std::strlen(p);
+    if (len > size_t(INSTALL_LOG_LOCATION_SZ))
+        len = size_t(INSTALL_LOG_LOCATION_SZ);
+    std::memcpy(settings.install_location, p, len);
+    settings.install_location[len] = 0;
+    return true;
+}
+
+bool INSTALL_LOG::read_settings(FOLDER& folder, INSTALL_LOG_SETTINGS& settings)
+{
+    if (!folder.file_exists(INSTALL_LOG_NAME))
+        return false;
+    TEXT_FILE* file = folder.open_text_file(INSTALL_LOG_NAME, FILE_MODE_READ);
+    if (!file)
+        return false;
+    // One line at a time through a bounded buffer: the prefix, the numbers and the location fit;
+    // the rest of a longer line is passed over.
+    char line[SETTINGS_PREFIX_LEN + 64 + INSTALL_LOG_LOCATION_SZ];
+    bool found = false;
+    bool line_start = true;
+    while (!found && file->_read_file(line, 1, INT_S16(sizeof(line)))) {
+        bool starts_line = line_start;
+        line_start = !file->line_continues();
+        if (starts_line && std::strncmp(line, SETTINGS_PREFIX, SETTINGS_PREFIX_LEN) == 0)
+            found = parse_settings(line + SETTINGS_PREFIX_LEN, settings);
+        if (starts_line && std::strncmp(line, SETTINGS_PREFIX, SETTINGS_PREFIX_LEN) == 0)
+            break;
+    }
+    FOLDER::close(file);
+    return found;
+}
