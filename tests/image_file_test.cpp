@@ -618,11 +618,11 @@ TEST_F(ImageLoad, ExtensionsAndFallbacks)
         EXPECT_EQ(px(image, 2, 2), px(source, 2, 2));
     }
 
-    // Nothing found: 0 and the image unchanged.
+    // Nothing found: 0 and an empty image.
     EXPECT_EQ(image.load(folder, "missing", -1, -1), 0);
+    EXPECT_EQ(image.width, 0);
     EXPECT_EQ(image.load(folder, "", -1, -1), 0);
     EXPECT_EQ(image.load(folder, nullptr, -1, -1), 0);
-    EXPECT_EQ(image.width, 3);
 
     // A requested size resizes afterwards.
     ASSERT_EQ(image.load(folder, "logo.png", 8, -1), 1);

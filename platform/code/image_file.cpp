@@ -306,12 +306,9 @@ void IMAGE::save_embedded_image_def(TEXT_FILE* file, const char* name)
 
 INT_U8 IMAGE::load(FOLDER& folder, const char* name, INT_S16 w, INT_S16 h)
 {
-    if (name == nullptr || *name == 0)
-        return 0;
     bool loaded = false;
-
     CODEC codec;
-    if (extension_codec(name, codec))
+    if (name != nullptr && *name != 0 && extension_codec(name, codec))
         loaded = load_with_codec(*this, folder, name, codec, w, h);
 
     static const struct
@@ -322,7 +319,7 @@ INT_U8 IMAGE::load(FOLDER& folder, const char* name, INT_S16 w, INT_S16 h)
                      {".raw", CODEC_RAW}};
     for (const auto& fallback : fallbacks)
     {
-        if (loaded)
+        if (loaded || name == nullptr || *name == 0)
             break;
         char candidate[NAME_BUFFER_SIZE];
         if (snprintf(candidate, sizeof candidate, "%s%s", name, fallback.ext) >=
@@ -332,12 +329,16 @@ INT_U8 IMAGE::load(FOLDER& folder, const char* name, INT_S16 w, INT_S16 h)
     }
     for (CODEC bare : {CODEC_PNG, CODEC_JPG, CODEC_PCX, CODEC_RAW})
     {
-        if (loaded)
+        if (loaded || name == nullptr || *name == 0)
             break;
         loaded = load_with_codec(*this, folder, name, bare, w, h);
     }
     if (!loaded)
+    {
+        // Callers test the size after a failed load: nothing found leaves nothing behind.
+        reset(0, 0);
         return 0;
+    }
     resize(w, h, use_quick_resize ? 0 : 1);
     return 1;
 }

@@ -264,7 +264,8 @@ public:
 
     // Loads a file by name: a ".png", ".jpg", ".pcx" or ".raw" extension (any case) picks the
     // codec first; then the name with each extension appended, then the bare name with every
-    // codec. The image is then resized to width x height (-1 keeps a side).
+    // codec. The image is then resized to width x height (-1 keeps a side). When nothing loads
+    // the image is left empty.
     INT_U8 load(class FOLDER& folder, const char* name, INT_S16 width = -1, INT_S16 height = -1);
     // A horizontal frame strip from the numbered files format % first .. last (last -1: up to
     // the first missing number); empty when no frame loads.
