@@ -321,6 +321,117 @@ TEST_F(Button, FlashTextFlashesOnlyWhenNotEmpty)
     EXPECT_TRUE(seen[0] && seen[1]);
 }
 
+struct DRAG_LOG
+{
+    std::vector<INT_S32> events;
+    std::vector<WM_SCREEN_OBJECT*> targets;
+};
+
+WM_MESG record_drag(WM_BUTTON*, WM_SCREEN_OBJECT* target, INT_S32, INT_S32, INT_S32 event,
+                    void* data, void*)
+{
+    DRAG_LOG* log = static_cast<DRAG_LOG*>(data);
+    log->events.push_back(event);
+    log->targets.push_back(target);
+    return WM_MESG_NONE;
+}
+
+TEST_F(Button, DragAndDropReportsItsEvents)
+{
+    CALLS calls;
+    DRAG_LOG log;
+    WM_MANAGER root;
+    WM_BUTTON* button = make_button(calls, TRIGGER_ON_RELEASE);
+    root.add_object(button, 0);
+    button->drag_callback = record_drag;
+    button->drag_data = &log;
+    button->drag_events = DRAG_START | DRAG_DROPPED_IN_PLACE | DRAG_DROPPED_ON_OBJECT |
+                          DRAG_DROPPED_ON_SELF;
+
+    // A plain click reports a drop in place, then its ordinary release.
+    pointer(30, 30, 0);
+    frame(root);
+    pointer(30, 30, 1);
+    frame(root);
+    pointer(30, 30, 0);
+    frame(root);
+    ASSERT_EQ(log.events.size(), 1u);
+    EXPECT_EQ(log.events[0], DRAG_DROPPED_IN_PLACE);
+    EXPECT_EQ(calls.count, 1);
+
+    // A real drag: the button draws on top while it moves, and the drop elsewhere disarms it.
+    log.events.clear();
+    pointer(30, 30, 1);
+    frame(root);
+    pointer(100, 90, 1);
+    frame(root);
+    EXPECT_EQ(button->dragging, 1);
+    EXPECT_TRUE(button->is_modal_object());
+    ASSERT_EQ(log.events.size(), 1u);
+    EXPECT_EQ(log.events[0], DRAG_START);
+    draw(*button);  // the ghost
+    pointer(110, 95, 1);
+    frame(root);
+    pointer(110, 95, 0);
+    frame(root);
+    ASSERT_EQ(log.events.size(), 2u);
+    EXPECT_EQ(log.events[1], DRAG_DROPPED_ON_OBJECT);
+    EXPECT_EQ(button->dragging, 0);
+    EXPECT_FALSE(button->is_modal_object());
+    EXPECT_EQ(button->drag_x, -1);
+    EXPECT_EQ(calls.count, 1);
+    EXPECT_EQ(button->visible, 1);
+}
+
+TEST_F(Button, PressTooltipAndHoverCallback)
+{
+    CALLS calls;
+    WM_MANAGER root;
+    WM_BUTTON* button = make_button(calls, TRIGGER_ON_RELEASE);
+    root.add_object(button, 0);
+    button->set_hint_text("Hold");
+    button->hint_on_press = 1;
+    static int entered, left;
+    entered = left = 0;
+    button->hover_callback = [](WM_BUTTON*, INT_U8 over, void*, void*) {
+        if (over)
+            ++entered;
+        else
+            ++left;
+    };
+    pointer(30, 30, 0);
+    frame(root);
+    EXPECT_EQ(entered, 1);
+    EXPECT_FALSE(button->hint->is_modal_object());
+    pointer(30, 30, 1);
+    frame(root);
+    frame(root);
+    ASSERT_TRUE(button->hint->is_modal_object());
+    // Centred above the button.
+    EXPECT_EQ(button->hint->x, 20 + (60 - button->hint->width) / 2);
+    EXPECT_EQ(button->hint->y, 20 - button->hint->height);
+    pointer(30, 30, 0);
+    frame(root);
+    frame(root);
+    EXPECT_FALSE(button->hint->is_modal_object());
+    pointer(150, 130, 0);
+    frame(root);
+    EXPECT_EQ(left, 1);
+}
+
+TEST_F(Button, SoakPressingIsOffByDefault)
+{
+    EXPECT_EQ(WM_BUTTON::auto_pressing_delay, 0u);
+    CALLS calls;
+    WM_MANAGER root;
+    root.add_object(make_button(calls, TRIGGER_ON_PRESS | TRIGGER_ON_RELEASE), 0);
+    pointer(-1, -1, 0);
+    for (int i = 0; i < 200; ++i)
+        frame(root, 1000);
+    EXPECT_EQ(calls.count, 0);
+    EXPECT_EQ(WM_BUTTON::auto_pressing_button, nullptr);
+}
+
 TEST_F(Button, DrawnLookPressedAndDisabled)
 {
     IMAGE* back = WM_SCREEN_OBJECT::surface;

@@ -2,6 +2,7 @@
 // window, the texture clock, and the drawn and skinned looks against reference screenshots.
 #include "widgets_test_util.h"
 
+#include "wm_page_manager.h"
 #include "wm_progress_bar.h"
 #include "wm_style_set.h"
 
@@ -89,6 +90,20 @@ TEST_F(ProgressBar, GeometryOutsideTheWindowIsClamped)
     EXPECT_LE(beyond.x + beyond.width, 200);
     EXPECT_LE(beyond.y + beyond.height, 150);
     draw(beyond);
+}
+
+TEST_F(ProgressBar, ImmediateModeDrawsAndBlitsAtOnce)
+{
+    WM_PAGE_MANAGER manager(1, 10);
+    WM_PROGRESS_BAR bar(10, 10, 150, 20, nullptr, 4, COLOUR(0xFF303030u), COLOUR_WHITE,
+                        COLOUR(0xFF2080FFu), 0, 1, -1, -1, -1, -1);
+    WM_SCREEN_OBJECT::surface->clear(COLOUR_BLACK, 1);
+    bar.set_pos(4, 1);
+    EXPECT_EQ(bar.pos, 4);
+    // The fill reached the back buffer without a frame.
+    EXPECT_EQ(wm_test::pixel(100, 20), COLOUR(0xFF2080FFu));
+    bar.set_custom_bar_string("Done", 1);
+    EXPECT_STREQ(bar.custom_bar_string, "Done");
 }
 
 TEST_F(ProgressBar, DrawnLook)

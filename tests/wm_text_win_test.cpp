@@ -306,6 +306,29 @@ TEST_F(TextWin, ScrollBarFollowsTheWheel)
     EXPECT_EQ(WM_SCREEN_OBJECT::mouse_wheel_focus, nullptr);
 }
 
+TEST_F(TextWin, MarkingScrollsTowardOlderLinesInTheTopBand)
+{
+    WM_TEXT_WIN* window = make_window(10, 10, 190, 80, 20, 1);
+    for (int i = 1; i <= 12; ++i)
+        window->add_line(("Line " + std::to_string(i)).c_str(), nullptr, COLOUR_BLACK, 0, 1);
+    ASSERT_NE(window->scrollbar, nullptr);
+    const INT_S32 top = window->scroll_pos.get_long(window->scroll_pos.max);
+    const INT_S16 line_height = window->get_line_height();
+    pointer(40, 50, 1);
+    frame(*window);
+    const INT_S16 band = (INT_S16)(window->y + window->top_gap + line_height / 2);
+    for (int pass = 1; pass <= top + 3; ++pass)
+    {
+        pointer(41, band, 1);
+        frame(*window);
+        EXPECT_EQ(window->scroll_pos.get_long(window->scroll_pos.value), pass < top ? pass : top);
+    }
+    pointer(41, band, 0);
+    frame(*window);
+    EXPECT_NE(window->mark_start_line, -1);
+    delete window;
+}
+
 TEST_F(TextWin, DrawnLook)
 {
     IMAGE* back = WM_SCREEN_OBJECT::surface;
