@@ -4,6 +4,7 @@
 #ifndef INSTALLER_INSTALL_DIALOG_H
 #define INSTALLER_INSTALL_DIALOG_H
 
+#include "install_engine.h"
 #include "velk_types.h"
 #include "wm_dialog.h"
 #include "wm_screen_object.h"
@@ -27,10 +28,10 @@ enum : INT_S32
     INSTALL_ACTION_DESKTOP_SHORTCUT = 6,
     INSTALL_ACTION_MENU_SHORTCUT = 7,
     INSTALL_ACTION_ABOUT = 8,
-    INSTALL_ACTION_DESKTOP_SIZE_WARNING = 9,  // value: Yes
-    INSTALL_ACTION_GO_TO_STATE = 100,         // value: the target state
-    INSTALL_ACTION_GO_ON = 101                // close the confirmation and go on
+    INSTALL_ACTION_DESKTOP_SIZE_WARNING = 9   // value: Yes
 };
+// INSTALL_ACTION_GO_TO_STATE (100, value: the target state) and INSTALL_ACTION_GO_ON (101, close
+// the confirmation and go on) come with the install engine, whose confirmations use them too.
 
 class INSTALL_DIALOG : public WM_DIALOG
 {
@@ -62,6 +63,7 @@ public:
 
 private:
     INT_S16 content_width = 0;   // W: the content area's width
+    INT_S16 content_height = 0;  // H: the content area's height
     INT_S16 page_height = 0;     // P: the page area's bottom row
 
     void build_page();

@@ -1,0 +1,316 @@
+// The installer's application hooks: the command line and its tool modes, start-up (payload,
+// package, window, main page), the per-frame hook, the exit confirmation and the teardown with
+// the end splash.
+#include "app_hooks.h"
+
+#include "database.h"
+#include "install_dialog.h"
+#include "main_page.h"
+#include "patch_writer.h"
+#include "payload.h"
+#include "skin_file.h"
+
+#include "colour.h"
+#include "command_line.h"
+#include "data_file.h"
+#include "debug_stream.h"
+#include "folder.h"
+#include "image.h"
+#include "os_services.h"
+#include "splash.h"
+#include "text_utils.h"
+#include "velk_main.h"
+#include "window.h"
+#include "wm_about.h"
+#include "wm_button.h"
+#include "wm_confirm.h"
+#include "wm_page_manager.h"
+#include "wm_screen_object.h"
+#include "wm_text_win.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+typedef DATABASE::LANGUAGE LANG;
+
+const char* const installer_options = "havs:x:p:d:";
+
+WM_CONFIRM* exit_confirm = nullptr;
+
+// Exit statuses of the tool modes and start-up failures.
+enum : int
+{
+    EXIT_OK = 0,
+    EXIT_FAILED = 1,
+    EXIT_USAGE = 2
+};
+
+static const char* const no_data_heading = "No installation data found!";
+static const char* const no_data_text = "Make sure you have got all required files.";
+
+// ---- Console -----------------------------------------------------------------------------------
+
+// Tool modes talk on standard output; the lines a user must see when something went wrong go to
+// standard error as well, so that they survive a redirected standard output.
+static void write_both(const char* text)
+{
+    write_to_console(text);
+    fputs(text, stderr);
+    fflush(stderr);
+}
+
+void write_usage(const char* program)
+{
+    char first[1024];
+    snprintf(first, sizeof(first),
+             "Usage:\n\t%s [-h] [-a] [-v] [-s filename] [-x filename] [-p filter] "
+             "[-d filename1=filename2]\n\n",
+             program ? program : "installer");
+    static const char* const lines[] = {"\t-h\t- Show help\n",
+                                        "\t-a\t- Automatic mode (non interactive)\n",
+                                        "\t-v\t- Be verbose\n",
+                                        "\t-s\t- Generate skin\n",
+                                        "\t-x\t- XML File\n",
+                                        "\t-p\t- Platform filter\n",
+                                        "\t-d\t- Diff files (used for patching)\n\n",
+                                        "\t-f\t- Force either 32bit or 64bit install\n\n"};
+    write_both(first);
+    for (const char* line : lines)
+        write_both(line);
+}
+
+// Ends a start-up that cannot go on: the message as a popup (a line on standard error without a
+// display) and on standard error, then the process with a failure status.
+[[noreturn]] static void fail_start(const char* heading, const char* text)
+{
+    close_window(0);
+    if (!are_popups_on_console())
+        fprintf(stderr, "%s\n%s\n", heading, text);
+    display_popup_dialog(heading, text);
+    exit_app_status(heading, EXIT_FAILED);
+}
+
+// ---- Command line ------------------------------------------------------------------------------
+
+// -x: the data folder becomes the folder that holds the named file, its name the description
+// file's name. A name without a root is taken from the working directory.
+static void take_xml_option(const char* argument)
+{
+    char leaf[DATABASE_TEXT_SZ] = "";
+    if (!db.data_folder.set_from_command_line(argument, leaf, (INT_S32)sizeof(leaf)))
+    {
+        char text[DATABASE_PATH_SZ + 64];
+        snprintf(text, sizeof(text), "The folder of \"%s\" cannot be found.", argument);
+        fail_start(no_data_heading, text);
+    }
+    installer_debug.printf("XML Path: %s\n", db.data_folder.get_path_string());
+    db.xml_filename = leaf;
+}
+
+static void run_automatic_mode()
+{
+    write_to_console("Loading automatic pack...\n");
+    if (!db.load_database("installer.pkg") || !db.has_installation_data())
+    {
+        write_both("ERROR: unable to load data\n");
+        write_to_console("Done\n");
+        exit_app_status(nullptr, EXIT_FAILED);
+    }
+    write_to_console("Packing data...\n");
+    db.state = INSTALLER_STATE_PACK_DATA;
+    // No packing step exists in this installer, so nothing would ever move the state on: the
+    // mode ends here rather than waiting for it.
+    write_to_console("Done\n");
+    exit_app_status(nullptr, EXIT_OK);
+}
+
+// Takes every option; tool modes end the process here. Returns whether automatic mode was asked.
+static bool take_options(INT_S16 argc, char** argv)
+{
+    bool automatic = false;
+    options_ind = 1;
+    options_err = 0;  // the usage text says what went wrong
+    for (;;)
+    {
+        const INT_S16 option = get_options(argc, argv, installer_options);
+        if (option == -1)
+            break;
+        switch (option)
+        {
+        case 'p':
+            db.set_packing_filter_from_platform_string(options_arg);
+            break;
+        case 'v':
+            if (DEBUG_STREAM* trace = DEBUG_STREAM::find_stream("Default Path Trace"))
+                trace->flags |= 0x1;
+            FOLDER::write_default_path_trace();
+            break;
+        case 'x':
+            take_xml_option(options_arg);
+            break;
+        case 's':
+            exit_app_status(nullptr, run_skin_tool(db, options_arg) ? EXIT_OK : EXIT_FAILED);
+        case 'd':
+            exit_app_status(nullptr, diff_files(options_arg) ? EXIT_OK : EXIT_FAILED);
+        case 'a':
+            automatic = true;
+            break;
+        case 'h':
+            write_usage(argc > 0 ? argv[0] : nullptr);
+            exit_app_status(nullptr, EXIT_OK);
+        default:  // '?': an unknown option or a missing argument
+            write_usage(argc > 0 ? argv[0] : nullptr);
+            exit_app_status(nullptr, EXIT_USAGE);
+        }
+    }
+    return automatic;
+}
+
+// ---- Hooks -------------------------------------------------------------------------------------
+
+void app_construct(INT_S16 argc, char** argv)
+{
+    DATA_FILE::default_cache_sz = 0x100000;
+    db.package_unpacked = 0;
+    exit_confirm = nullptr;
+
+    if (take_options(argc, argv))
+        run_automatic_mode();
+
+    const PAYLOAD_STEP_RESULT payload = run_payload_step(db);
+    if (payload.result != PAYLOAD_OK)
+        fail_start(no_data_heading, get_payload_result_text(payload.result));
+
+    if (!db.load_database("installer.pkg") || !db.has_installation_data())
+        fail_start(no_data_heading, no_data_text);
+
+    if (!(payload.window_open && payload.window_width == db.window.width &&
+          payload.window_height == db.window.height))
+    {
+        close_window(0);
+        OPEN_WINDOW_SETTINGS settings = {install_text(LANG::INSTALLER_TITLE),
+                                         db.window.width,
+                                         db.window.height,
+                                         db.window.fullscreen,
+                                         db.dialog.width,
+                                         -1,
+                                         db.dialog.height,
+                                         -1,
+                                         0,
+                                         -1,
+                                         -1};
+        if (!open_window(settings, 0))
+            fail_start("Unable to open the installer's window.",
+                       "The installer needs a graphical display.");
+    }
+    else
+        set_window_title(install_text(LANG::INSTALLER_TITLE), 0);
+
+    pm.current_area->manager.resize(get_window_width(0), get_window_height(0), 1);
+    main_screen(pm);
+    pm.fade_first_page = 1;
+    set_window_close_handler(app_close);
+    WM_SCREEN_OBJECT::dark_shading_colour = COLOUR_INVISIBLE;
+    WM_SCREEN_OBJECT::light_shading_colour = COLOUR_INVISIBLE;
+}
+
+INT_U8 app_main()
+{
+    const WM_MESG result = pm.monitor(0);
+
+    if (db.show_frame_rate)
+    {
+        IMAGE* surface = WM_SCREEN_OBJECT::surface;
+        if (surface)
+        {
+            const char* rate = get_frame_rate_string(nullptr);
+            surface->draw_string(0,
+                                 (INT_S16)(get_window_height(0) - surface->font_y_sz - 10),
+                                 COLOUR_WHITE, COLOUR_INVISIBLE, rate ? rate : "");
+        }
+    }
+
+    if (velk_app_info.about_requested)
+    {
+        velk_app_info.about_requested = 0;
+        WM_ABOUT* about = new WM_ABOUT(db.about.x, db.about.y, db.about.width, db.about.height);
+        about->can_drag = db.about.can_drag;
+        pm.current_area->manager.add_modal_object(about, 0);
+        if (*install_text(LANG::ABOUT))
+            about->set_title(install_text(LANG::ABOUT));
+        if (*install_text(LANG::OK_BUTTON) && about->close_button)
+            about->close_button->set_string(install_text(LANG::OK_BUTTON), 0);
+    }
+
+    blit_to_window(-1);
+    return result == WM_MESG_EXIT ? 0 : 1;
+}
+
+INT_U8 app_close(INT_S16)
+{
+    WM_SCREEN_OBJECT& area = pm.current_area->manager;
+    if (exit_confirm && exit_confirm->is_modal_object())
+        area.remove_modal_object(exit_confirm, 1, 0);
+    exit_confirm = nullptr;
+
+    WM_CONFIRM* confirm = new WM_CONFIRM(db.exit.width, db.exit.height,
+                                         install_text(LANG::QUIT_TITLE), 1, exit_callback,
+                                         reinterpret_cast<void*>(1), db.exit.x, db.exit.y, 0, 100,
+                                         nullptr, nullptr, nullptr, nullptr);
+    exit_confirm = confirm;
+    confirm->add_text(install_text(LANG::QUIT_MSG), COLOUR_INVISIBLE, nullptr);
+    if (confirm->text_win)
+        confirm->text_win->flags = 0;
+    confirm->can_drag = db.exit.can_drag;
+    if (confirm->button1 && confirm->button2)
+    {
+        confirm->button1->set_string(install_text(LANG::QUIT_YES), 0);
+        confirm->button2->set_string(install_text(LANG::QUIT_NO), 0);
+        if (db.icons[2].width > 0)
+            confirm->button1->set_icon(db.icons[2]);
+        if (db.icons[3].width > 0)
+            confirm->button2->set_icon(db.icons[3]);
+    }
+    area.add_modal_object(confirm, 0);
+    return 0;
+}
+
+WM_MESG exit_callback(WM_SCREEN_OBJECT* object, void* data, void* yes)
+{
+    if (object && (object->object_type & WM_OBJECT_TYPE_BUTTON) &&
+        !static_cast<WM_BUTTON*>(object)->releasing)
+        return WM_MESG_NONE;
+    if (reinterpret_cast<intptr_t>(data) != 1)
+        return WM_MESG_NONE;
+    if (yes)
+        return WM_MESG_EXIT;
+    if (exit_confirm)
+        exit_confirm->close(1);
+    exit_confirm = nullptr;
+    return WM_MESG_NONE;
+}
+
+void app_destruct()
+{
+    const INT_U8 unpacked = db.package_unpacked;
+    FOLDER data_folder = db.data_folder;
+
+    close_window(0);
+    IMAGE splash;
+    if (splash.load_embedded_image_def(endsplash))
+        open_splash_window(splash);
+    db.finish();
+    if (unpacked)
+        data_folder.remove("installer.pkg");
+    close_window(0);
+    exit_confirm = nullptr;
+}
+
+void app_suspending()
+{
+}
+
+void app_resuming()
+{
+}

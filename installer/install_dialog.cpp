@@ -1,0 +1,798 @@
+// The installer's wizard dialog: the page of each wizard state, the progress display the install
+// engine drives, and the one callback behind every wizard control.
+#include "install_dialog.h"
+
+#include "app_hooks.h"
+#include "database.h"
+#include "install_engine.h"
+
+#include "colour.h"
+#include "folder.h"
+#include "image.h"
+#include "input.h"
+#include "package.h"
+#include "window.h"
+#include "wm_about.h"
+#include "wm_button.h"
+#include "wm_check_box.h"
+#include "wm_confirm.h"
+#include "wm_file_select.h"
+#include "wm_grid.h"
+#include "wm_page_manager.h"
+#include "wm_progress_bar.h"
+#include "wm_script.h"
+#include "wm_style_set.h"
+#include "wm_text_win.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+// ---- Constants ---------------------------------------------------------------------------------
+
+// Icon indexes of the data model's skin.
+enum : INT_S16
+{
+    ICON_FORWARD = 0,
+    ICON_PREVIOUS = 1,
+    ICON_YES = 2,
+    ICON_NO = 3,
+    ICON_QUIT = 4,
+    ICON_ABOUT = 5,
+    ICON_FINISH = 6,
+    ICON_AGREE = 7,
+    ICON_DISAGREE = 8,
+    ICON_INSTALL = 9,
+    ICON_NEW_FOLDER = 10,
+    ICON_NONE = -1
+};
+
+// Line capacity of the packing log's text window: room for two lines per file, within what the
+// text window's 16-bit line count can hold.
+constexpr INT_S32 PACK_LOG_MAX_LINES = 32766;
+constexpr INT_S32 PACK_LOG_MIN_LINES = 250;
+constexpr INT_S32 LICENCE_LINES = 250;
+constexpr INT_S32 CONFIRM_LINES = 100;
+constexpr INT_S16 OPTIONS_ROWS = 8;
+
+// The wizard opens and closes without effects: each state is a new dialog in the same place.
+static EFFECT_INFO no_effects = {0, 0, 0, 255};
+
+typedef DATABASE::LANGUAGE LANG;
+
+WM_GRID* INSTALL_DIALOG::grid = nullptr;
+// The dialog whose page the three statics point into.
+static INSTALL_DIALOG* statics_owner = nullptr;
+WM_BUTTON* INSTALL_DIALOG::install_path = nullptr;
+WM_BUTTON* INSTALL_DIALOG::install_button = nullptr;
+
+// ---- Static helpers ----------------------------------------------------------------------------
+
+const char* install_text(INT_S16 string_index)
+{
+    if (db.languages == nullptr || db.current_language < 0 ||
+        db.current_language >= db.language_count || string_index < 0 ||
+        string_index >= LANG::STRING_COUNT)
+        return "";
+    return db.languages[db.current_language].strings[string_index];
+}
+
+static void* word(intptr_t value)
+{
+    return reinterpret_cast<void*>(value);
+}
+
+static intptr_t value_of(void* data)
+{
+    return reinterpret_cast<intptr_t>(data);
+}
+
+static bool icon_present(INT_S16 index)
+{
+    return index >= 0 && index < DATABASE_ICON_COUNT && db.icons[index].width > 0 &&
+           db.icons[index].height > 0;
+}
+
+static void give_icon(WM_BUTTON* button, INT_S16 index)
+{
+    if (button && icon_present(index))
+        button->set_icon(db.icons[index]);
+}
+
+// The location field's text: the chosen folder as a platform path, or the system-paths note.
+static const char* location_text()
+{
+    if (db.use_system_paths && can_use_system_paths(db))
+        return install_text(LANG::SELECT_OPTIONS_SYSPATHS_SELECTED);
+    return FOLDER::get_path_string_from_custom(db.install_location);
+}
+
+static WM_SCREEN_OBJECT* modal_parent()
+{
+    if (WM_SCREEN_OBJECT::pm && WM_SCREEN_OBJECT::pm->current_area)
+        return &WM_SCREEN_OBJECT::pm->current_area->manager;
+    return nullptr;
+}
+
+static void add_modal(WM_SCREEN_OBJECT* object)
+{
+    WM_SCREEN_OBJECT* parent = modal_parent();
+    if (parent)
+        parent->add_modal_object(object, 0);
+    else
+        delete object;
+}
+
+// Forward of a patch installation is usable only once the earlier installation's log confirms
+// the chosen location.
+static void check_forward_against_log(INSTALL_DIALOG* dialog)
+{
+    if (dialog && dialog->forward_button && db.patch.do_check)
+        dialog->forward_button->set_enabled(db.check_for_log() ? 1 : 0);
+}
+
+// ---- Construction ------------------------------------------------------------------------------
+
+INSTALL_DIALOG::INSTALL_DIALOG(INT_S16 px, INT_S16 py)
+    : WM_DIALOG(px, py, db.dialog.width, db.dialog.height, "", nullptr, nullptr, nullptr,
+                &no_effects)
+{
+    const WM_STYLE_SET& d = dialog_style_set;
+    content_width =
+        (INT_S16)(width - d.border_left_gap - d.border_right_gap - d.cell_left_gap -
+                  d.cell_right_gap);
+    content_height =
+        (INT_S16)(height - get_title_height() - d.border_bottom_gap - d.cell_bottom_gap);
+
+    mark_redraw_area();
+    visible = 1;
+    request_draw(1);
+    can_drag = db.dialog.can_drag;
+    progress_bar = nullptr;
+    status_script = nullptr;
+
+    quit_button = new WM_BUTTON(0, 0, -1, -1, object_style_set, install_text(LANG::QUIT),
+                                install_text(LANG::QUIT_HINT), callback,
+                                word(INSTALL_ACTION_QUIT), word(0),
+                                TRIGGER_ON_PRESS | TRIGGER_ON_RELEASE);
+    quit_button->move(0, (INT_S16)(content_height - quit_button->height));
+    give_icon(quit_button, ICON_QUIT);
+    add_object(quit_button, 1);
+
+    forward_button = new WM_BUTTON(0, 0, -1, -1, object_style_set, install_text(LANG::FORWARD),
+                                   install_text(LANG::FORWARD_HINT), callback,
+                                   word(INSTALL_ACTION_GO_TO_STATE), word(0),
+                                   TRIGGER_ON_PRESS | TRIGGER_ON_RELEASE);
+    give_icon(forward_button, ICON_FORWARD);
+    add_object(forward_button, 1);
+    previous_button = new WM_BUTTON(0, 0, -1, -1, object_style_set, install_text(LANG::PREVIOUS),
+                                    install_text(LANG::PREVIOUS_HINT), callback,
+                                    word(INSTALL_ACTION_GO_TO_STATE), word(0),
+                                    TRIGGER_ON_PRESS | TRIGGER_ON_RELEASE);
+    give_icon(previous_button, ICON_PREVIOUS);
+    add_object(previous_button, 1);
+
+    page_height = (INT_S16)(content_height - forward_button->height - db.dialog.button_gap);
+    build_page();
+    place_buttons();
+}
+
+INSTALL_DIALOG::~INSTALL_DIALOG()
+{
+    // The page's controls go with the content; the statics must not point at them any more.
+    if (statics_owner == this)
+    {
+        statics_owner = nullptr;
+        grid = nullptr;
+        install_path = nullptr;
+        install_button = nullptr;
+    }
+}
+
+void INSTALL_DIALOG::place_buttons()
+{
+    const INT_S16 cx = content ? content->x : 0;
+    const INT_S16 cy = content ? content->y : 0;
+    const INT_S16 row_y = (INT_S16)(cy + content_height - quit_button->height);
+    forward_button->move((INT_S16)(cx + content_width - forward_button->width), row_y);
+    previous_button->move((INT_S16)(cx + content_width - db.dialog.button_gap -
+                                    forward_button->width - previous_button->width),
+                          row_y);
+}
+
+void INSTALL_DIALOG::relabel(WM_BUTTON* button, INT_S16 text, INT_S16 hint, INT_S16 icon)
+{
+    const char* label = install_text(text);
+    button->set_string(label, 0);
+    button->resize(object_style_set.get_object_width(*surface, label), button->height, 1);
+    button->set_hint_text(install_text(hint));
+    give_icon(button, icon);
+}
+
+static void set_target(WM_BUTTON* button, INT_S32 state)
+{
+    button->user_data2 = word(state);
+}
+
+void INSTALL_DIALOG::build_page()
+{
+    statics_owner = this;
+    grid = nullptr;
+    install_path = nullptr;
+    install_button = nullptr;
+    const char* title_text = nullptr;
+
+    switch (db.state)
+    {
+    case INSTALLER_STATE_PACK_DATA:
+        title_text = install_text(LANG::PACK_DATA_TITLE);
+        build_progress_page();
+        previous_button->set_enabled(0);
+        forward_button->set_enabled(0);
+        set_target(forward_button, db.get_next_state());
+        break;
+    case INSTALLER_STATE_PACK_LOG:
+    {
+        title_text = install_text(LANG::PACK_LOG_TITLE);
+        INT_S32 lines = db.total_files >= 16383 ? PACK_LOG_MAX_LINES
+                                                : 2 * (INT_S32)db.total_files;
+        if (lines < PACK_LOG_MIN_LINES)
+            lines = PACK_LOG_MIN_LINES;
+        build_text_page(lines, "installer.pkg.errlog", 1);
+        previous_button->set_enabled(0);
+        relabel(forward_button, LANG::FINISH, LANG::FINISH_HINT, ICON_FINISH);
+        set_target(forward_button, db.get_next_state());
+        relabel(quit_button, LANG::ABOUT, LANG::ABOUT_HINT, ICON_ABOUT);
+        quit_button->user_data = word(INSTALL_ACTION_ABOUT);
+        break;
+    }
+    case INSTALLER_STATE_SELECT_LANGUAGE:
+        title_text = install_text(LANG::SELECT_LANGUAGE);
+        build_language_page();
+        previous_button->set_enabled(0);
+        forward_button->set_enabled(0);
+        break;
+    case INSTALLER_STATE_LICENCE:
+    {
+        title_text = install_text(LANG::LICENCE_TITLE);
+        char name[32];
+        snprintf(name, sizeof(name), "licence-%d", (int)db.current_language);
+        build_text_page(LICENCE_LINES, name, 0);
+        relabel(previous_button, LANG::DISAGREE, LANG::DISAGREE_HINT, ICON_DISAGREE);
+        set_target(previous_button, INSTALLER_STATE_FINISH);
+        relabel(forward_button, LANG::AGREE, LANG::AGREE_HINT, ICON_AGREE);
+        set_target(forward_button, db.get_next_state());
+        break;
+    }
+    case INSTALLER_STATE_RELEASE_NOTES:
+    {
+        title_text = install_text(LANG::RELEASE_NOTES_TITLE);
+        char name[32];
+        snprintf(name, sizeof(name), "release_notes-%d", (int)db.current_language);
+        build_text_page(db.languages ? db.languages[db.current_language].release_notes.lines : 0,
+                        name, 0);
+        previous_button->set_enabled(0);
+        set_target(forward_button, db.get_next_state());
+        break;
+    }
+    case INSTALLER_STATE_INSTALL_TYPE:
+    {
+        title_text = install_text(LANG::INSTALL_TYPE_TITLE);
+        build_install_type_page();
+        const int prev = db.get_prev_state();
+        previous_button->set_enabled(prev == INSTALLER_STATE_RELEASE_NOTES ? 1 : 0);
+        set_target(previous_button, prev);
+        set_target(forward_button, db.get_next_state());
+        break;
+    }
+    case INSTALLER_STATE_SELECT_OPTIONS:
+    {
+        title_text = install_text(LANG::SELECT_OPTIONS_TITLE);
+        build_options_page();
+        const int prev = db.get_prev_state();
+        set_target(previous_button, prev);
+        previous_button->set_enabled(
+            prev == INSTALLER_STATE_INSTALL_TYPE || prev == INSTALLER_STATE_RELEASE_NOTES ? 1 : 0);
+        relabel(forward_button, LANG::INSTALL, LANG::INSTALL_HINT, ICON_INSTALL);
+        set_target(forward_button, db.get_next_state());
+        check_forward_against_log(this);
+        check_desktop_size();
+        break;
+    }
+    case INSTALLER_STATE_INSTALLING:
+        title_text = install_text(LANG::INSTALLING_TITLE);
+        build_progress_page();
+        previous_button->set_enabled(0);
+        forward_button->set_enabled(0);
+        if (db.get_next_state() == INSTALLER_STATE_FINISH)
+            relabel(forward_button, LANG::FINISH, LANG::FINISH_HINT, ICON_FINISH);
+        set_target(forward_button, db.get_next_state());
+        break;
+    case INSTALLER_STATE_README:
+    {
+        title_text = install_text(LANG::README_TITLE);
+        char name[32];
+        snprintf(name, sizeof(name), "readme-%d", (int)db.current_language);
+        build_text_page(db.languages ? db.languages[db.current_language].readme.lines : 0, name,
+                        0);
+        previous_button->set_enabled(0);
+        relabel(forward_button, LANG::FINISH, LANG::FINISH_HINT, ICON_FINISH);
+        set_target(forward_button, db.get_next_state());
+        relabel(quit_button, LANG::ABOUT, LANG::ABOUT_HINT, ICON_ABOUT);
+        quit_button->user_data = word(INSTALL_ACTION_ABOUT);
+        break;
+    }
+    default:
+        // The welcome and finish states are never built in practice; they show the buttons only,
+        // Forward leading on and Previous standing still.
+        previous_button->set_enabled(0);
+        set_target(forward_button, db.get_next_state());
+        break;
+    }
+    if (title_text && title)
+        title->set_string(title_text, 0);
+}
+
+void INSTALL_DIALOG::build_progress_page()
+{
+    WM_STYLE_SET& style = db.progress_bar_style;
+    const INT_S16 font_height =
+        style.font_y_sz != -1 ? style.font_y_sz : (surface ? surface->font_y_sz : 12);
+    const INT_S16 bar_height =
+        (INT_S16)(style.get_object_y_gap() + style.y_spacing + font_height);
+    progress_bar = new WM_PROGRESS_BAR(0, (INT_S16)(page_height / 2), content_width, bar_height,
+                                       "", 100, style);
+    progress_bar->x_rate = db.progress_bar_animation_x_rate;
+    progress_bar->y_rate = db.progress_bar_animation_y_rate;
+    progress_bar->update_rate = db.progress_bar_animation_update_rate;
+    add_object(progress_bar, 1);
+
+    status_script = new WM_SCRIPT(0, 0, (INT_S16)(content_width - 1), -1,
+                                  db.progress_bar_script_style, "");
+    status_script->move(0, (INT_S16)(page_height / 2 - status_script->height));
+    add_object(status_script, 1);
+}
+
+void INSTALL_DIALOG::build_text_page(INT_S32 lines, const char* packed_name,
+                                     INT_U8 from_data_folder)
+{
+    if (lines < 1)
+        lines = 1;
+    WM_TEXT_WIN* text = new WM_TEXT_WIN(0, 0, (INT_S16)(content_width - 1), page_height,
+                                        db.text_style, db.scrollbar_style, lines, 0, nullptr,
+                                        nullptr, nullptr);
+    text->show_from_top = 1;
+    if (from_data_folder)
+        text->add_text_file(db.data_folder, packed_name, db.text_style.fg_colour);
+    else if (db.package && db.package->is_file_packed(packed_name))
+    {
+        FOLDER temp("$TEMP");
+        if (db.package->extract_file(temp, packed_name, packed_name, nullptr, nullptr))
+        {
+            text->add_text_file(temp, packed_name, db.text_style.fg_colour);
+            temp.remove(packed_name);
+        }
+    }
+    add_object(text, 1);
+}
+
+// A one-column grid over the page area that the choice pages fill row by row.
+static WM_GRID* new_choice_grid(INT_S16 content_width, INT_S16 page_height, INT_S16 rows)
+{
+    return new WM_GRID(0, 0, (INT_S16)(content_width - 1), page_height, 1, nullptr,
+                       rows > 0 ? rows : 1, db.options_style, db.hidden_scrollbar_style, nullptr,
+                       nullptr, nullptr);
+}
+
+void INSTALL_DIALOG::fit_choice_grid(INT_S16 widest, INT_S16 total_height)
+{
+    WM_STYLE_SET& style = db.options_style;
+    const INT_S16 grid_width =
+        (INT_S16)(widest + WM_GRID::calc_x_border_gap_from_style_set(style) +
+                  WM_GRID::calc_x_cell_gap_from_style_set(style));
+    const INT_S16 grid_height =
+        (INT_S16)(WM_GRID::calc_y_border_gap_from_style_set(style) + total_height);
+    grid->resize(grid_width, grid_height, 1);
+    grid->move((INT_S16)((content_width - grid_width) / 2),
+               (INT_S16)((page_height + 1 - grid_height) / 2));
+    add_object(grid, 1);
+}
+
+void INSTALL_DIALOG::build_language_page()
+{
+    grid = new_choice_grid(content_width, page_height, db.language_count);
+    const int target = db.get_next_state();
+    INT_S16 widest = 0, total = 0;
+    for (INT_S16 i = 0; i < db.language_count; ++i)
+    {
+        WM_BUTTON* button =
+            new WM_BUTTON(0, 0, -1, -1, object_style_set,
+                          db.languages[i].strings[LANG::LANGUAGE_TITLE], nullptr, callback,
+                          word(INSTALL_ACTION_SELECT_LANGUAGE), word(target), TRIGGER_ON_RELEASE);
+        button->right_click_data = word(i);
+        grid->set_current_row_height((INT_S16)(button->height + db.options_style.y_spacing));
+        if (button->width > widest)
+            widest = button->width;
+        total = (INT_S16)(total + db.options_style.y_spacing + button->height);
+        grid->add_object(0, i, button);
+    }
+    fit_choice_grid(widest, total);
+}
+
+void INSTALL_DIALOG::build_install_type_page()
+{
+    grid = new_choice_grid(content_width, page_height, db.installation_count);
+    const LANG* language = db.languages ? &db.languages[db.current_language] : nullptr;
+    INT_S16 widest = 0, total = 0;
+    for (INT_S16 i = 0; i < db.installation_count; ++i)
+    {
+        const char* label = language && language->installation_names &&
+                                    i < language->installation_name_count
+                                ? language->installation_names[i]
+                                : db.installations[i].name;
+        WM_CHECK_BOX* box = new WM_CHECK_BOX(0, 0, db.check_box_style, label, callback,
+                                             word(INSTALL_ACTION_SELECT_INSTALLATION), word(i));
+        box->set_checked(i == db.current_installation ? 1 : 0);
+        grid->set_current_row_height((INT_S16)(box->height + db.options_style.y_spacing));
+        if (box->width > widest)
+            widest = box->width;
+        total = (INT_S16)(total + db.options_style.y_spacing + box->height);
+        grid->add_object(0, i, box);
+    }
+    fit_choice_grid(widest, total);
+}
+
+void INSTALL_DIALOG::build_options_page()
+{
+    grid = new WM_GRID(0, 0, (INT_S16)(content_width - 1), page_height, 1, nullptr, OPTIONS_ROWS,
+                       db.options_style, db.hidden_scrollbar_style, nullptr, nullptr, nullptr);
+    add_object(grid, 1);
+    const INT_S16 row = grid->current_row_height > 0 ? grid->current_row_height
+                                                     : (INT_S16)((page_height + 1) / OPTIONS_ROWS);
+    const INT_S16 spacer = (INT_S16)(row / 3);
+    const INT_S16 band = (INT_S16)(row + (row - spacer) * 3 / 5);
+    INT_S16 four_columns[4] = {2, 11, 1, 2};
+    INT_S16 three_columns[3] = {2, 11, 1};
+
+    grid->set_current_row_height(row);
+    grid->add_script(0, 0, install_text(LANG::SELECT_OPTIONS_LOCATION_QUESTION),
+                     db.text_title_style);
+    grid->set_current_layout(4, four_columns);
+    grid->set_current_row_height(spacer);
+    grid->add_script(0, 1, "", db.text_title_style);
+    grid->set_current_row_height(band);
+
+    INT_S16 r = 2;
+    const bool system_box = can_use_system_paths(db);
+    if (system_box)
+    {
+        WM_CHECK_BOX* box = new WM_CHECK_BOX(0, 0, db.check_box_style,
+                                             install_text(LANG::SELECT_OPTIONS_USE_SYSTEM_PATHS),
+                                             callback, word(INSTALL_ACTION_SYSTEM_PATHS), this);
+        box->set_checked(db.use_system_paths ? 1 : 0);
+        grid->add_object(1, 2, box);
+        r = 3;
+    }
+    install_path = grid->add_button(1, r, location_text(), db.text_style, callback,
+                                    word(INSTALL_ACTION_CHOOSE_LOCATION), this,
+                                    TRIGGER_ON_PRESS | TRIGGER_ON_RELEASE);
+    install_button = grid->add_button(2, r, "...", object_style_set, callback,
+                                      word(INSTALL_ACTION_CHOOSE_LOCATION), this,
+                                      TRIGGER_ON_PRESS | TRIGGER_ON_RELEASE);
+    if (system_box)
+    {
+        const INT_U8 on = db.use_system_paths ? 0 : 1;
+        if (install_path)
+            install_path->set_enabled(on);
+        if (install_button)
+            install_button->set_enabled(on);
+    }
+    grid->set_current_row_height(spacer);
+    grid->add_script(0, (INT_S16)(r + 1), "", db.text_title_style);
+    grid->set_current_row_height(band);
+    INT_S16 n = (INT_S16)(r + 2);
+
+    if (db.patch.do_check)
+    {
+        grid->set_current_layout(1, nullptr);
+        grid->add_script(0, n, install_text(LANG::PATCH_MSG), db.text_title_style);
+        grid->set_current_row_height(spacer);
+        grid->add_script(0, (INT_S16)(n + 1), "", db.text_title_style);
+        grid->set_current_row_height(band);
+        n = (INT_S16)(n + 2);
+    }
+
+    const DATABASE::INSTALLATION* installation =
+        db.installations && db.current_installation < db.installation_count
+            ? &db.installations[db.current_installation]
+            : nullptr;
+    const bool desktop = installation && db.caps.desktop_icons && installation->has_desktop_shortcut;
+    const bool menu = installation && db.caps.desktop_menu && installation->has_menu_shortcut;
+    if (desktop || menu)
+    {
+        grid->set_current_layout(1, nullptr);
+        grid->add_script(0, n, install_text(LANG::SELECT_OPTIONS_SHORTCUT_QUESTION),
+                         db.text_title_style);
+        grid->set_current_layout(3, three_columns);
+        grid->set_current_row_height(spacer);
+        grid->add_script(0, (INT_S16)(n + 1), "", db.text_title_style);
+        grid->set_current_row_height(band);
+        n = (INT_S16)(n + 2);
+        if (desktop)
+        {
+            WM_CHECK_BOX* box = new WM_CHECK_BOX(
+                0, 0, db.check_box_style, install_text(LANG::SELECT_OPTIONS_DESKTOP_SHORTCUT),
+                callback, word(INSTALL_ACTION_DESKTOP_SHORTCUT), word(0));
+            box->set_checked(db.desktop_shortcut ? 1 : 0);
+            grid->add_object(1, n++, box);
+        }
+        if (menu)
+        {
+            WM_CHECK_BOX* box = new WM_CHECK_BOX(
+                0, 0, db.check_box_style, install_text(LANG::SELECT_OPTIONS_MENU_SHORTCUT),
+                callback, word(INSTALL_ACTION_MENU_SHORTCUT), word(0));
+            box->set_checked(db.menu_shortcut ? 1 : 0);
+            grid->add_object(1, n++, box);
+        }
+    }
+}
+
+void INSTALL_DIALOG::check_desktop_size()
+{
+    if (db.desktop_size_checked)
+        return;
+    db.desktop_size_checked = 1;
+    const INT_S16 need_w = db.check_desktop_size.width, need_h = db.check_desktop_size.height;
+    if (need_w == -1 || need_h == -1)
+        return;
+    const INT_S16 have_w = get_desktop_width(), have_h = get_desktop_height();
+    if (have_w >= need_w && have_h >= need_h)
+        return;
+    snprintf(db.desktop_size_message, sizeof(db.desktop_size_message),
+             "ERROR: screen %dx%d does not meet minimum requirement of %dx%d\n", (int)have_w,
+             (int)have_h, (int)need_w, (int)need_h);
+    WM_CONFIRM* warning = new WM_CONFIRM(
+        db.exit.width, db.exit.height, install_text(LANG::CHECK_DESKTOP_FAILED_TITLE), 1, callback,
+        word(INSTALL_ACTION_DESKTOP_SIZE_WARNING), db.exit.x, db.exit.y, 0, CONFIRM_LINES, nullptr,
+        nullptr, nullptr, nullptr);
+    warning->add_text(install_text(LANG::CHECK_DESKTOP_FAILED), COLOUR_INVISIBLE, nullptr);
+    if (warning->text_win)
+        warning->text_win->flags = 0;
+    warning->can_drag = db.exit.can_drag;
+    if (warning->button1)
+    {
+        warning->button1->set_string(install_text(LANG::QUIT_YES), 0);
+        give_icon(warning->button1, ICON_YES);
+    }
+    if (warning->button2)
+    {
+        warning->button2->set_string(install_text(LANG::QUIT_NO), 0);
+        give_icon(warning->button2, ICON_NO);
+    }
+    add_modal(warning);
+}
+
+// ---- Progress ----------------------------------------------------------------------------------
+
+void INSTALL_DIALOG::update_progress_bar(INT_S32 percent, const char* text)
+{
+    if (progress_bar == nullptr || text == nullptr)
+        return;
+    char shown[DATABASE_PATH_SZ];
+    snprintf(shown, sizeof(shown), "%s", text);
+    if (shown[0] == '/')
+    {
+        if (!db.show_filenames && !db.show_filepaths)
+        {
+            if (percent == progress_bar->pos)
+                return;
+            snprintf(shown, sizeof(shown), "%s", install_text(LANG::INITIALIZING_STRING));
+        }
+        else if (!db.show_filenames)
+        {
+            char* last = strrchr(shown, '/');
+            if (last)
+                last[1] = 0;
+            const char* current =
+                status_script ? status_script->text.value.str : nullptr;
+            if (percent == progress_bar->pos && current && strcmp(current, shown) == 0)
+                return;
+        }
+    }
+    progress_bar->set_pos(percent, 1);
+    if (status_script)
+    {
+        status_script->set_string(shown, 0);
+        force_draw_object(status_script);
+        blit_to_window(get_window_id_from_pos(x, y));
+        process_os_events();
+    }
+}
+
+void INSTALL_DIALOG::db_done()
+{
+    if (db.state == INSTALLER_STATE_PACK_DATA)
+        quit_button->set_enabled(0);
+    else if (db.state == INSTALLER_STATE_INSTALLING)
+    {
+        if (db.get_next_state() == INSTALLER_STATE_FINISH)
+        {
+            relabel(quit_button, LANG::ABOUT, LANG::ABOUT_HINT, ICON_ABOUT);
+            quit_button->user_data = word(INSTALL_ACTION_ABOUT);
+        }
+        else
+            quit_button->set_enabled(0);
+    }
+    if (db.state == INSTALLER_STATE_PACK_DATA || db.state == INSTALLER_STATE_INSTALLING)
+        forward_button->set_enabled(1);
+}
+
+// ---- Actions -----------------------------------------------------------------------------------
+
+static void open_folder_chooser(INSTALL_DIALOG* dialog)
+{
+    WM_FILE_SELECT* chooser = new WM_FILE_SELECT(
+        db.file_select.x, db.file_select.y, db.file_select.width, db.file_select.height,
+        db.menu_button_style, db.menu_dropdown_style, db.text_style, db.text_style,
+        db.scrollbar_style, 1, INSTALL_DIALOG::callback, word(INSTALL_ACTION_CHOOSE_LOCATION),
+        install_text(LANG::OK_BUTTON), install_text(LANG::CANCEL_BUTTON),
+        install_text(LANG::NEW_FOLDER_BUTTON), &db.menu_item_style, &db.menu_alt_item_style);
+    chooser->new_folder_too = db.file_select.new_folder_too;
+    FOLDER start;
+    if (!start.set(db.install_location))
+        start.set("$ROOT0");
+    chooser->set_data(3, start, nullptr, nullptr);
+    chooser->right_click_data = dialog;
+    chooser->can_drag = db.file_select.can_drag;
+    add_modal(chooser);
+    chooser->set_title(install_text(LANG::SELECT_FOLDER_TITLE));
+    give_icon(chooser->ok_button, ICON_YES);
+    give_icon(chooser->cancel_button, ICON_NO);
+    give_icon(chooser->new_folder_button, ICON_NEW_FOLDER);
+    if (chooser->prompt_label)
+        chooser->prompt_label->set_string(install_text(LANG::SELECT_FOLDER_MSG), 0);
+    if (chooser->location_label)
+        chooser->location_label->set_string(install_text(LANG::SELECT_FOLDER_MENU_TITLE), 0);
+    chooser->my_computer_text = install_text(LANG::MY_COMPUTER);
+    chooser->new_folder_title = install_text(LANG::NEW_FOLDER_TITLE);
+    chooser->new_folder_message = install_text(LANG::NEW_FOLDER_MSG);
+}
+
+static void folder_chosen(WM_FILE_SELECT* chooser, bool accepted)
+{
+    if (accepted)
+    {
+        FOLDER chosen;
+        char name[FOLDER::NAME_SIZE] = "";
+        chooser->get_data(chosen, name, (INT_S32)sizeof(name));
+        chosen.get(db.install_location);
+        if (INSTALL_DIALOG::install_path)
+            INSTALL_DIALOG::install_path->set_string(location_text(), 0);
+        check_forward_against_log(static_cast<INSTALL_DIALOG*>(chooser->right_click_data));
+    }
+    chooser->close(1);
+}
+
+static void open_about()
+{
+    WM_ABOUT* about = new WM_ABOUT(db.about.x, db.about.y, db.about.width, db.about.height);
+    add_modal(about);
+    about->set_title(install_text(LANG::ABOUT));
+    if (about->close_button)
+    {
+        about->close_button->set_string(install_text(LANG::OK_BUTTON), 0);
+        give_icon(about->close_button, ICON_YES);
+    }
+    about->can_drag = db.about.can_drag;
+}
+
+WM_MESG INSTALL_DIALOG::callback(WM_SCREEN_OBJECT* object, void* action, void* value)
+{
+    if (object && (object->object_type & WM_OBJECT_TYPE_BUTTON) &&
+        !static_cast<WM_BUTTON*>(object)->releasing)
+        return WM_MESG_NONE;
+
+    switch (value_of(action))
+    {
+    case INSTALL_ACTION_QUIT:
+        app_close(0);
+        return WM_MESG_NONE;
+    case INSTALL_ACTION_SELECT_INSTALLATION:
+    {
+        const intptr_t chosen = value_of(value);
+        if (chosen < 0 || chosen >= db.installation_count)
+            return WM_MESG_NONE;
+        if (grid)
+        {
+            WM_SCREEN_OBJECT* old = grid->get_object(0, db.current_installation);
+            if (old && (old->object_type & WM_OBJECT_TYPE_CHECK_BOX))
+                static_cast<WM_CHECK_BOX*>(old)->set_checked(0);
+        }
+        db.current_installation = (INT_S16)chosen;
+        snprintf(db.install_location, sizeof(db.install_location), "%s",
+                 db.installations[chosen].default_path);
+        if (grid)
+        {
+            WM_SCREEN_OBJECT* now = grid->get_object(0, db.current_installation);
+            if (now && (now->object_type & WM_OBJECT_TYPE_CHECK_BOX))
+                static_cast<WM_CHECK_BOX*>(now)->set_checked(1);
+        }
+        return WM_MESG_NONE;
+    }
+    case INSTALL_ACTION_SELECT_LANGUAGE:
+    {
+        const intptr_t chosen = object ? value_of(object->right_click_data) : -1;
+        if (chosen >= 0 && chosen < db.language_count)
+        {
+            db.current_language = (INT_S16)chosen;
+            set_window_title(install_text(LANG::INSTALLER_TITLE), 0);
+        }
+        break;  // on as a move to the target state
+    }
+    case INSTALL_ACTION_SYSTEM_PATHS:
+    {
+        if (object && (object->object_type & WM_OBJECT_TYPE_CHECK_BOX))
+            db.use_system_paths = static_cast<WM_CHECK_BOX*>(object)->checked ? 1 : 0;
+        const INT_U8 on = db.use_system_paths ? 0 : 1;
+        if (install_path)
+        {
+            install_path->set_enabled(on);
+            install_path->set_string(location_text(), 0);
+        }
+        if (install_button)
+            install_button->set_enabled(on);
+        check_forward_against_log(static_cast<INSTALL_DIALOG*>(value));
+        return WM_MESG_NONE;
+    }
+    case INSTALL_ACTION_CHOOSE_LOCATION:
+        if (object && (object->object_type & WM_OBJECT_TYPE_FILE_SELECT))
+            folder_chosen(static_cast<WM_FILE_SELECT*>(object), value != nullptr);
+        else
+            open_folder_chooser(static_cast<INSTALL_DIALOG*>(value));
+        return WM_MESG_NONE;
+    case INSTALL_ACTION_DESKTOP_SHORTCUT:
+        if (object && (object->object_type & WM_OBJECT_TYPE_CHECK_BOX))
+            db.desktop_shortcut = static_cast<WM_CHECK_BOX*>(object)->checked ? 1 : 0;
+        return WM_MESG_NONE;
+    case INSTALL_ACTION_MENU_SHORTCUT:
+        if (object && (object->object_type & WM_OBJECT_TYPE_CHECK_BOX))
+            db.menu_shortcut = static_cast<WM_CHECK_BOX*>(object)->checked ? 1 : 0;
+        return WM_MESG_NONE;
+    case INSTALL_ACTION_ABOUT:
+        open_about();
+        return WM_MESG_NONE;
+    case INSTALL_ACTION_DESKTOP_SIZE_WARNING:
+        if (value)
+            return WM_MESG_EXIT;
+        if (WM_SCREEN_OBJECT::pm)
+            WM_SCREEN_OBJECT::pm->close_modal_dialogs(0);
+        return WM_MESG_NONE;
+    case INSTALL_ACTION_GO_TO_STATE:
+        break;
+    case INSTALL_ACTION_GO_ON:
+        return WM_MESG_CLOSE;
+    default:
+        return WM_MESG_NONE;
+    }
+
+    const intptr_t target = value_of(value);
+    db.state = (INT_S32)target;
+    return target == INSTALLER_STATE_FINISH ? WM_MESG_EXIT : WM_MESG_REBUILD_PAGE_CLEAR_MODALS;
+}
+
+// ---- The engine's view of the wizard -----------------------------------------------------------
+
+static bool link_engine()
+{
+    install_dialog_link.update_progress_bar = [](INSTALL_DIALOG* dialog, long percent, char* text) {
+        if (dialog)
+            dialog->update_progress_bar((INT_S32)percent, text);
+    };
+    install_dialog_link.db_done = [](INSTALL_DIALOG* dialog) {
+        if (dialog)
+            dialog->db_done();
+    };
+    install_dialog_link.callback = INSTALL_DIALOG::callback;
+    return true;
+}
+static const bool engine_linked = link_engine();
