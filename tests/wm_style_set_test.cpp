@@ -508,6 +508,26 @@ TEST_F(StyleSetFolder, FlagKeysOldNamesAndDrawingFlags)
     }
 }
 
+TEST_F(StyleSetFolder, OverlongAndBinaryValuesStayBounded)
+{
+    std::string garbage;
+    for (int i = 1; i < 256; ++i)
+        if (i != '\n' && i != '\r')
+            garbage += (char)i;
+    const std::string text = "name\n\t" + garbage + "\nimage_filename\n\t" + std::string(3000, 'f') +
+                             "\nimage_path\n\t" + std::string(3000, 'p') +
+                             "\nshading_type\n\t99999999999\nfg_colour\n\t#\n";
+    write_text("long.ss", text);
+    WM_STYLE_SET s;
+    CONFIG_FILE file("long.ss", 1);
+    EXPECT_EQ(s.read_from_config_file(file, nullptr, nullptr, &folder), 0);
+    ASSERT_NE(s.image_filename, nullptr);
+    EXPECT_LT(std::strlen(s.image_filename), (size_t)CONFIG_FILE::VALUE_SZ);
+    EXPECT_LT(std::strlen(s.image_path), (size_t)WM_STYLE_SET::IMAGE_PATH_SZ);
+    for (IMAGE_BOX* box : s.runtime_image_cache)
+        EXPECT_EQ(box, nullptr);
+}
+
 TEST_F(StyleSetFolder, RelativeImagePathResolvesAgainstTheFolderOrTheDataRoot)
 {
     ASSERT_TRUE(folder.move_down("images", 1));
