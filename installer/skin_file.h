@@ -21,6 +21,9 @@ bool read_skin_from_file(DATABASE& db, DATA_DEVICE& device);
 // The stream that DATABASE::write_skin_to_file writes, on any device.
 bool write_skin_to_device(DATABASE& db, DATA_DEVICE& device);
 
+// Gives the file chooser its icons from the model's icons 11 to 23.
+void give_file_chooser_icons(DATABASE& db);
+
 // The -s tool: reads SKIN_TOOL_FOLDER into the model and writes the skin file the argument names
 // (a command-line file name) with the byte-order header, without compression. True on success.
 bool run_skin_tool(DATABASE& db, const char* argument);

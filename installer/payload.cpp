@@ -1,0 +1,387 @@
+// The appended installation payload: the trailer, the header, the chunk reader that streams each
+// chunk through zlib within its bounds, the writer and the build's helper that makes a
+// self-contained installer.
+#include "payload.h"
+
+#include "data_file.h"
+#include "image_cache.h"
+#include "os_services.h"
+#include "wm_screen_object.h"
+
+#include <zlib.h>
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+namespace {
+
+// Bytes moved through zlib and the devices at a time.
+constexpr INT_S32 STREAM_PIECE = 256 * 1024;
+
+// The payload's integers are big-endian: the device swaps exactly on a little-endian machine.
+bool big_endian_swap()
+{
+    const INT_U16 one = 1;
+    INT_U8 first;
+    std::memcpy(&first, &one, 1);
+    return first == 1;
+}
+
+// Sets a device's swap flag for the payload and puts it back when done.
+class SWAP_SCOPE
+{
+public:
+    explicit SWAP_SCOPE(DATA_DEVICE& d) : device(d), saved(d.swap) { d.swap = big_endian_swap(); }
+    ~SWAP_SCOPE() { device.swap = saved; }
+    SWAP_SCOPE(const SWAP_SCOPE&) = delete;
+    SWAP_SCOPE& operator=(const SWAP_SCOPE&) = delete;
+
+private:
+    DATA_DEVICE& device;
+    bool saved;
+};
+
+void put_u64_be(INT_U8* bytes, INT_U64 value)
+{
+    for (INT_S32 i = 7; i >= 0; --i) {
+        bytes[i] = INT_U8(value & 0xFF);
+        value >>= 8;
+    }
+}
+
+INT_U64 get_u64_be(const INT_U8* bytes)
+{
+    INT_U64 value = 0;
+    for (INT_S32 i = 0; i < 8; ++i)
+        value = (value << 8) | bytes[i];
+    return value;
+}
+
+bool write_all(DATA_DEVICE& out, const INT_U8* bytes, INT_S32 count)
+{
+    return count == 0 || out.write_data_block(bytes, count) == count;
+}
+
+// Copies count bytes from in to out through the buffer.
+PAYLOAD_RESULT copy_bytes(DATA_DEVICE& in, DATA_DEVICE& out, INT_S32 count, INT_U8* buffer)
+{
+    while (count > 0) {
+        INT_S32 piece = count < STREAM_PIECE ? count : STREAM_PIECE;
+        if (in.read_data_block(buffer, piece) != piece)
+            return PAYLOAD_TRUNCATED;
+        if (!write_all(out, buffer, piece))
+            return PAYLOAD_WRITE_FAILED;
+        count -= piece;
+    }
+    return PAYLOAD_OK;
+}
+
+// Inflates one chunk of count bytes; its output may not exceed limit bytes and its zlib stream
+// must end exactly with the chunk.
+PAYLOAD_RESULT inflate_chunk(DATA_DEVICE& in, DATA_DEVICE& out, INT_S32 count, INT_S64 limit,
+                             z_stream& stream, INT_U8* input, INT_U8* output)
+{
+    if (inflateReset(&stream) != Z_OK)
+        return PAYLOAD_BAD_ZLIB;
+    INT_S64 produced = 0;
+    int status = Z_OK;
+    while (status != Z_STREAM_END) {
+        if (stream.avail_in == 0) {
+            if (count == 0)
+                return PAYLOAD_BAD_ZLIB; // the chunk ended inside its zlib stream
+            INT_S32 piece = count < STREAM_PIECE ? count : STREAM_PIECE;
+            if (in.read_data_block(input, piece) != piece)
+                return PAYLOAD_TRUNCATED;
+            count -= piece;
+            stream.next_in = input;
+            stream.avail_in = uInt(piece);
+        }
+        stream.next_out = output;
+        stream.avail_out = uInt(STREAM_PIECE);
+        status = inflate(&stream, Z_NO_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
+            return PAYLOAD_BAD_ZLIB;
+        INT_S32 made = STREAM_PIECE - INT_S32(stream.avail_out);
+        if (status == Z_BUF_ERROR && made == 0 && stream.avail_in != 0)
+            return PAYLOAD_BAD_ZLIB;
+        produced += made;
+        if (produced > limit)
+            return PAYLOAD_BAD_ZLIB;
+        if (!write_all(out, output, made))
+            return PAYLOAD_WRITE_FAILED;
+    }
+    // Bytes after the stream's end inside the chunk make it a damaged chunk as well.
+    if (stream.avail_in != 0 || count != 0)
+        return PAYLOAD_BAD_ZLIB;
+    return PAYLOAD_OK;
+}
+
+} // namespace
+
+const char* get_payload_result_text(PAYLOAD_RESULT result)
+{
+    switch (result) {
+    case PAYLOAD_OK:
+        return "The installation data was unpacked.";
+    case PAYLOAD_BAD_HEADER:
+        return "The installation data appended to the installer is damaged: its header cannot be read.";
+    case PAYLOAD_CHUNK_TOO_LARGE:
+        return "The installation data appended to the installer is damaged: a chunk is larger than the chunk size.";
+    case PAYLOAD_BAD_ZLIB:
+        return "The installation data appended to the installer is damaged: a chunk does not uncompress.";
+    case PAYLOAD_TRUNCATED:
+        return "The installation data appended to the installer is incomplete: the installer file was cut short.";
+    case PAYLOAD_WRITE_FAILED:
+        return "The installation data could not be unpacked: the temporary folder cannot be written.";
+    case PAYLOAD_NO_MEMORY:
+        return "The installation data could not be unpacked: not enough memory.";
+    }
+    return "The installation data could not be unpacked.";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Header
+
+bool PAYLOAD_HEADER::read(DATA_DEVICE& device)
+{
+    SWAP_SCOPE scope(device);
+    if (!(device >> custom))
+        return false;
+    if (custom) {
+        if (!WM_SCREEN_OBJECT::image_cache.get_from_data_device(device) ||
+            !splash.get_from_data_device(device) || !(device >> bar_x) || !(device >> bar_y) ||
+            !(device >> bar_width) || !(device >> bar_height) ||
+            !title.get_from_data_device(device) || !bar_style.get_from_data_device(device))
+            return false;
+    }
+    if (!(device >> chunk_size) || !(device >> compressed))
+        return false;
+    return chunk_size > 0 && chunk_size <= PAYLOAD_MAX_CHUNK_SIZE;
+}
+
+bool PAYLOAD_HEADER::write(DATA_DEVICE& device)
+{
+    SWAP_SCOPE scope(device);
+    if (!(device << custom))
+        return false;
+    if (custom) {
+        if (!WM_SCREEN_OBJECT::image_cache.put_to_data_device(device) ||
+            !splash.put_to_data_device(device) || !(device << bar_x) || !(device << bar_y) ||
+            !(device << bar_width) || !(device << bar_height) ||
+            !title.put_to_data_device(device) || !bar_style.put_to_data_device(device))
+            return false;
+    }
+    return (device << chunk_size) && (device << compressed);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+bool find_payload(DATA_DEVICE& executable, INT_S32& start, INT_S32& end)
+{
+    INT_S32 length = executable.get_length();
+    if (length < PAYLOAD_TRAILER_SIZE)
+        return false;
+    INT_U8 trailer[PAYLOAD_TRAILER_SIZE];
+    executable.set_pos(length - PAYLOAD_TRAILER_SIZE, 0);
+    if (executable.read_data_block(trailer, PAYLOAD_TRAILER_SIZE) != PAYLOAD_TRAILER_SIZE ||
+        std::memcmp(trailer, PAYLOAD_TRAILER_MAGIC, 8) != 0)
+        return false;
+    INT_U64 offset = get_u64_be(trailer + 8);
+    if (offset > INT_U64(length - PAYLOAD_TRAILER_SIZE))
+        return false;
+    start = INT_S32(offset);
+    end = length - PAYLOAD_TRAILER_SIZE;
+    return true;
+}
+
+PAYLOAD_RESULT unpack_payload_chunks(DATA_DEVICE& in, const PAYLOAD_HEADER& header, INT_S32 end,
+                                     DATA_DEVICE& out, PAYLOAD_PROGRESS progress,
+                                     void* user_data)
+{
+    SWAP_SCOPE scope(in);
+    std::unique_ptr<INT_U8[]> input(new (std::nothrow) INT_U8[STREAM_PIECE]);
+    std::unique_ptr<INT_U8[]> output(new (std::nothrow) INT_U8[STREAM_PIECE]);
+    if (!input || !output)
+        return PAYLOAD_NO_MEMORY;
+    z_stream stream;
+    std::memset(&stream, 0, sizeof(stream));
+    if (header.compressed && inflateInit(&stream) != Z_OK)
+        return PAYLOAD_NO_MEMORY;
+    struct STREAM_END
+    {
+        z_stream* stream;
+        ~STREAM_END()
+        {
+            if (stream)
+                inflateEnd(stream);
+        }
+    } stream_end{header.compressed ? &stream : nullptr};
+
+    // The package file starts with its byte-order byte, which the payload leaves out.
+    const INT_U8 zero = 0;
+    if (!write_all(out, &zero, 1))
+        return PAYLOAD_WRITE_FAILED;
+
+    const INT_S32 first = in.get_pos();
+    const INT_S32 total = end - first;
+    // An uncompressed chunk is at most the chunk size and a fifth of it.
+    const INT_S64 limit = INT_S64(header.chunk_size) + header.chunk_size / 5;
+    INT_S32 pos = first;
+    while (pos < end) {
+        if (end - pos < 4)
+            return PAYLOAD_TRUNCATED;
+        INT_S32 length = 0;
+        if (!(in >> length))
+            return PAYLOAD_TRUNCATED;
+        pos += 4;
+        if (length < 0 || length > header.chunk_size)
+            return PAYLOAD_CHUNK_TOO_LARGE;
+        if (length > end - pos)
+            return PAYLOAD_TRUNCATED;
+        if (length > 0) {
+            PAYLOAD_RESULT result =
+                header.compressed
+                    ? inflate_chunk(in, out, length, limit, stream, input.get(), output.get())
+                    : copy_bytes(in, out, length, input.get());
+            if (result != PAYLOAD_OK)
+                return result;
+            pos += length;
+        }
+        if (progress)
+            progress(pos - first, total, user_data);
+    }
+    return PAYLOAD_OK;
+}
+
+PAYLOAD_RESULT unpack_payload(DATA_DEVICE& executable, DATA_DEVICE& out, PAYLOAD_HEADER& header,
+                              PAYLOAD_PROGRESS progress, void* user_data)
+{
+    INT_S32 start = 0, end = 0;
+    if (!find_payload(executable, start, end))
+        return PAYLOAD_BAD_HEADER;
+    executable.set_pos(start, 0);
+    if (!header.read(executable) || executable.get_pos() > end)
+        return PAYLOAD_BAD_HEADER;
+    return unpack_payload_chunks(executable, header, end, out, progress, user_data);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+bool write_payload(DATA_DEVICE& out, PAYLOAD_HEADER& header, DATA_DEVICE& package)
+{
+    if (header.chunk_size <= 0 || header.chunk_size > PAYLOAD_MAX_CHUNK_SIZE)
+        return false;
+    const INT_S32 piece = header.chunk_size;
+    // A compressed piece never exceeds zlib's bound, so that bound is the largest chunk.
+    const uLong bound = compressBound(uLong(piece));
+    INT_S32 written_chunk_size = header.compressed ? INT_S32(bound) : piece;
+    if (written_chunk_size <= 0 || written_chunk_size > PAYLOAD_MAX_CHUNK_SIZE)
+        return false;
+
+    PAYLOAD_HEADER& h = header;
+    INT_S32 saved_chunk_size = h.chunk_size;
+    h.chunk_size = written_chunk_size;
+    bool ok = h.write(out);
+    h.chunk_size = saved_chunk_size;
+    if (!ok)
+        return false;
+
+    std::unique_ptr<INT_U8[]> input(new (std::nothrow) INT_U8[size_t(piece)]);
+    std::unique_ptr<INT_U8[]> packed(new (std::nothrow) INT_U8[size_t(bound)]);
+    if (!input || !packed)
+        return false;
+    SWAP_SCOPE scope(out);
+    package.set_pos(1, 0);
+    for (;;) {
+        INT_S32 got = package.read_data_block(input.get(), piece);
+        if (got <= 0)
+            break;
+        if (header.compressed) {
+            uLongf packed_len = bound;
+            if (compress2(packed.get(), &packed_len, input.get(), uLong(got),
+                          Z_DEFAULT_COMPRESSION) != Z_OK)
+                return false;
+            if (!(out << INT_S32(packed_len)) || !write_all(out, packed.get(), INT_S32(packed_len)))
+                return false;
+        } else if (!(out << got) || !write_all(out, input.get(), got)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool append_payload_to_executable(FOLDER& exe_folder, const char* exe_name,
+                                  FOLDER& package_folder, const char* package_name,
+                                  FOLDER& out_folder, const char* out_name,
+                                  PAYLOAD_HEADER& header)
+{
+    char temp_name[FOLDER::NAME_SIZE];
+    if (!out_folder.get_unique_name(temp_name, INT_S16(sizeof(temp_name)), ".payload-part") ||
+        !exe_folder.copy(exe_name, out_folder, temp_name))
+        return false;
+
+    bool ok = false;
+    DATA_FILE* package = package_folder.open_data_file(package_name, FILE_MODE_READ, 0);
+    DATA_FILE* out = out_folder.open_data_file(temp_name, FILE_MODE_READ_WRITE, 0);
+    if (package && out) {
+        out->set_pos(0, 1);
+        INT_S32 start = out->get_pos();
+        ok = start >= 0 && write_payload(*out, header, *package);
+        if (ok) {
+            INT_U8 trailer[PAYLOAD_TRAILER_SIZE];
+            std::memcpy(trailer, PAYLOAD_TRAILER_MAGIC, 8);
+            put_u64_be(trailer + 8, INT_U64(start));
+            ok = write_all(*out, trailer, PAYLOAD_TRAILER_SIZE) && out->flush_cache();
+        }
+    }
+    if (package)
+        FOLDER::close(package);
+    if (out) {
+        ok = out->close_stream() && ok;
+        FOLDER::close(out);
+    }
+    ok = ok && out_folder.set_file_permissions(temp_name, 0755) &&
+         out_folder.move(temp_name, out_folder, out_name);
+    if (!ok)
+        out_folder.remove(temp_name);
+    return ok;
+}
+
+INT_S32 payload_tool_main(INT_S32 argc, char** argv)
+{
+    if (argc < 4) {
+        write_to_console("Usage: <executable> <installer.pkg> <output> [chunk size]\n");
+        return 2;
+    }
+    char exe_name[FOLDER::NAME_SIZE], package_name[FOLDER::NAME_SIZE], out_name[FOLDER::NAME_SIZE];
+    FOLDER exe_folder, package_folder, out_folder;
+    if (!exe_folder.set_from_command_line(argv[1], exe_name, INT_S32(sizeof(exe_name))) ||
+        !package_folder.set_from_command_line(argv[2], package_name,
+                                              INT_S32(sizeof(package_name))) ||
+        !out_folder.set_from_command_line(argv[3], out_name, INT_S32(sizeof(out_name)))) {
+        write_to_console("A folder of the arguments does not exist\n");
+        return 1;
+    }
+    PAYLOAD_HEADER header;
+    if (argc > 4) {
+        char* end = nullptr;
+        long size = std::strtol(argv[4], &end, 10);
+        if (!end || *end || size <= 0 || size > PAYLOAD_MAX_CHUNK_SIZE / 2) {
+            write_to_console("The chunk size is not a usable number\n");
+            return 2;
+        }
+        header.chunk_size = INT_S32(size);
+    }
+    if (!append_payload_to_executable(exe_folder, exe_name, package_folder, package_name,
+                                      out_folder, out_name, header)) {
+        write_to_console("Unable to write the installer with its payload\n");
+        return 1;
+    }
+    std::string done = std::string("Wrote ") + argv[3] + "\n";
+    write_to_console(done.c_str());
+    return 0;
+}
