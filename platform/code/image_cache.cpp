@@ -265,8 +265,9 @@ IMAGE_CACHE::CACHE_ENTRY* IMAGE_CACHE::copy_entry(CACHE_ENTRY* source)
 
 void IMAGE_CACHE::free_entry(CACHE_ENTRY* entry)
 {
-    entries.remove_node(entry);
-    delete entry;
+    // An entry of another cache handed in by mistake stays with its own list.
+    if (entries.remove_node(entry))
+        delete entry;
 }
 
 void IMAGE_CACHE::make_custom(IMAGE*& image)
