@@ -4,6 +4,7 @@
 #include "widgets_test_util.h"
 
 #include "folder.h"
+#include "random.h"
 #include "text_file.h"
 #include "wm_scrollbar.h"
 #include "wm_style_set.h"
@@ -327,6 +328,41 @@ TEST_F(TextWin, MarkingScrollsTowardOlderLinesInTheTopBand)
     frame(*window);
     EXPECT_NE(window->mark_start_line, -1);
     delete window;
+}
+
+TEST_F(TextWin, OddTextsWrapAndDraw)
+{
+    std::string random_bytes;
+    RANDOM_SESSION session;
+    session.set_random_index(7);
+    for (int i = 0; i < 4000; ++i)
+        random_bytes += (char)session.get_random_number(1, 256);
+    const std::string cases[] = {
+        "\x01,0041,0042\x01 wide run then text",
+        "\x01,0041 unterminated wide run that goes on and on and on and on",
+        "\x01\x01\x01",
+        std::string(5000, 'W'),
+        "tabs\tand\tspaces          everywhere                                  end",
+        random_bytes,
+    };
+    for (const std::string& text : cases)
+    {
+        WM_TEXT_WIN* window = make_window(0, 0, 60, 140, 10, 1);
+        window->add_line(text.c_str(), "tag", COLOUR_BLACK, 0, 1);
+        INT_S32 shown = 0;
+        for (INT_S32 slot = 0; slot < window->screen_count; ++slot)
+        {
+            // Every display line of a non-empty stored line shows at least one character.
+            if (window->screen_lines[slot].text[0])
+            {
+                EXPECT_GT(window->screen_lines[slot].length, 0);
+            }
+            shown += window->screen_lines[slot].length;
+        }
+        EXPECT_LE(shown, (INT_S32)text.size());
+        draw(*window);
+        delete window;
+    }
 }
 
 TEST_F(TextWin, DrawnLook)
