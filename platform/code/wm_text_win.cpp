@@ -20,6 +20,8 @@ namespace {
 
 // Margin added to the border thickness for a gap of -1.
 const INT_S16 DEFAULT_GAP_MARGIN = 5;
+// Most lines allocated at construction; the stores grow from there.
+const INT_S32 INITIAL_LINES_MAX = 256;
 // Longest line a text file delivers at once; the rest of a longer line follows as a new line.
 const INT_S16 FILE_LINE_SZ = 1024;
 // Byte that opens and closes a run of wide characters in the internal text form.
@@ -160,7 +162,8 @@ void WM_TEXT_WIN::setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S32 
     // its beginning instead of losing its oldest lines.
     max_lines = 0;
     screen_capacity = 0;
-    const INT_S32 initial = lines < 0 ? 0 : (lines > max_screen_lines ? max_screen_lines : lines);
+    // The requested count may come from data: it only sizes the first allocation.
+    const INT_S32 initial = lines < 0 ? 0 : (lines > INITIAL_LINES_MAX ? INITIAL_LINES_MAX : lines);
     if (initial > 0)
     {
         if (!grow_screen_ring(initial))
