@@ -56,12 +56,12 @@ struct WM_TEXT_WIN_SCREEN_LINE
 class WM_TEXT_WIN : public WM_SCREEN_OBJECT
 {
 public:
-    WM_TEXT_WIN_DATA_LINE* data_lines = nullptr;       // ring of max_lines
-    WM_TEXT_WIN_SCREEN_LINE* screen_lines = nullptr;   // ring of screen_capacity
+    WM_TEXT_WIN_DATA_LINE* data_lines = nullptr;       // stored lines, oldest first
+    WM_TEXT_WIN_SCREEN_LINE* screen_lines = nullptr;   // display lines, oldest first
     WM_SCROLLBAR* scrollbar = nullptr;                 // owned child
     PARAMETER scroll_pos;                              // lines scrolled up from the newest
     FLOAT_64 travel_scale = 1.0;
-    INT_S32 screen_next = 0, screen_count = 0;
+    INT_S32 screen_next = 0, screen_count = 0;   // next slot is always the count
     INT_S32 data_next = 0, data_count = 0;
     FLOAT_64 travel_per_line = 0;
     INT_S16 view_size = 0;
