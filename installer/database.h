@@ -18,7 +18,6 @@
 
 class INSTALL_DIALOG;
 class WM_PAGE_MANAGER;
-class DATABASE;
 
 // Wizard states, in the order the wizard normally visits them.
 enum : INT_S32
