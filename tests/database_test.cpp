@@ -716,12 +716,18 @@ TEST_F(DatabaseTest, PackageFromTheBuilderReadsBack)
 {
     FOLDER folder = scratch_folder("builder");
     PACKAGE_BUILDER builder = full_builder();
+    // The default font, packed under its slot's file name.
+    const char* font_file = IMAGE::get_font_info_filename(10);
+    ASSERT_NE(nullptr, font_file);
+    FOLDER fonts("$FONTDATA");
+    ASSERT_TRUE(fonts.file_exists(font_file)) << font_file;
+    builder.add_font(10, fonts, font_file);
     ASSERT_TRUE(builder.write(folder, "installer.pkg"));
 
     PACKAGE package(folder, "installer.pkg", 0, 1024, 1, 1);
     ASSERT_NE(nullptr, package.file);
     for (const char* member : {"database.bin", "file-0-0", "file-0-1", "file-1-0", "licence-0",
-                               "readme-0", "release_notes-1"})
+                               "readme-0", "release_notes-1", font_file})
         EXPECT_TRUE(package.is_file_packed(member)) << member;
     for (const char* member : {"licence-1", "readme-1", "release_notes-0"})
         EXPECT_FALSE(package.is_file_packed(member)) << member;
@@ -747,6 +753,11 @@ TEST_F(DatabaseTest, PackageFromTheBuilderReadsBack)
     std::string bytes;
     ASSERT_TRUE(velk_test::read_file(out.get_path_string("notes.txt"), bytes));
     EXPECT_EQ("notes", bytes);
+    ASSERT_TRUE(db->package->extract_file(out, "font", font_file, nullptr, nullptr));
+    FOLDER_FILE_SETTINGS packed_font, original_font;
+    ASSERT_TRUE(out.get_file_settings("font", packed_font));
+    ASSERT_TRUE(fonts.get_file_settings(font_file, original_font));
+    EXPECT_EQ(original_font.size, packed_font.size);
 }
 
 TEST_F(DatabaseTest, SaveAndLoadTheIndexFile)
