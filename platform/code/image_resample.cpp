@@ -145,17 +145,6 @@ private:
                              &contrib.weights[(size_t)x * contrib.window_size]);
     }
 
-    void ScaleCol(const COLOUR* source, unsigned long source_pitch, COLOUR* destination,
-                  unsigned long dest_pitch, unsigned long column, const LineContribType& contrib)
-    {
-        const COLOUR* in = source + column;
-        COLOUR* out = destination + column;
-        for (int y = 0; y < contrib.line_length; y++)
-            out[(size_t)y * dest_pitch] =
-                Combine(in, (ptrdiff_t)source_pitch, contrib.first[(size_t)y],
-                        contrib.last[(size_t)y], &contrib.weights[(size_t)y * contrib.window_size]);
-    }
-
     void HorizScale(const COLOUR* source, unsigned long source_width, unsigned long source_pitch,
                     unsigned long height, COLOUR* destination, unsigned long dest_width,
                     unsigned long dest_pitch)
@@ -174,6 +163,8 @@ private:
         }
     }
 
+    // Columns are filtered a destination row at a time: each pixel sums the same contributions
+    // in the same order as a walk down its column would, while the reads stay along rows.
     void VertScale(const COLOUR* source, unsigned long width, unsigned long source_pitch,
                    unsigned long source_height, COLOUR* destination, unsigned long dest_pitch,
                    unsigned long dest_height)
@@ -181,14 +172,18 @@ private:
         LineContribType contrib;
         CalcContributions(contrib, (int)dest_height, (int)source_height,
                           (double)dest_height / (double)source_height);
-        for (unsigned long i = 0; i < width; i++)
+        for (unsigned long y = 0; y < dest_height; y++)
         {
-            if (progress && !progress((INT_U8)((double)i / width * 50 + 50)))
+            if (progress && !progress((INT_U8)((double)y / dest_height * 50 + 50)))
             {
                 cancelled = true;
                 return;
             }
-            ScaleCol(source, source_pitch, destination, dest_pitch, i, contrib);
+            const int first = contrib.first[y], last = contrib.last[y];
+            const double* weights = &contrib.weights[y * contrib.window_size];
+            COLOUR* out = destination + y * dest_pitch;
+            for (unsigned long x = 0; x < width; x++)
+                out[x] = Combine(source + x, (ptrdiff_t)source_pitch, first, last, weights);
         }
     }
 };
