@@ -1,0 +1,100 @@
+// The demo's build step: draws the skin, builds installer.pkg from the demo product with the
+// package builder of the tests, and writes the self-contained demo installer (the installer with
+// the package appended as its payload).
+//
+//   demo_builder <demo folder> <output folder> <installer executable> <font folder>
+//
+// Folders and files are named as on any command line (relative to the working directory or
+// absolute). Writes <output>/skin, <output>/installer.pkg and <output>/velk-demo-installer.
+#include "demo_artwork.h"
+#include "demo_product.h"
+
+#include "../installer/database.h"
+#include "../installer/payload.h"
+
+#include "folder.h"
+#include "image.h"
+#include "os_services.h"
+#include "package_builder.h"
+#include "wm_style_set.h"
+
+#include <cstdio>
+#include <string>
+
+static const char* const SKIN_ROOT = "$DEMOSKIN";
+
+static int fail(const std::string& message)
+{
+    fprintf(stderr, "demo_builder: %s\n", message.c_str());
+    return 1;
+}
+
+// A folder named on the command line; it must exist.
+static bool folder_from_argument(FOLDER& folder, const char* argument)
+{
+    const std::string inside = std::string(argument) + "/.";
+    char leaf[FOLDER::NAME_SIZE];
+    return folder.set_from_command_line(inside.c_str(), leaf, (INT_S32)sizeof(leaf)) != 0;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 5)
+        return fail("usage: demo_builder <demo folder> <output folder> <installer> <font folder>");
+    set_popups_to_console(1);
+    IMAGE::startup_font_system();
+
+    FOLDER out, fonts, exe_folder;
+    char exe_name[FOLDER::NAME_SIZE];
+    if (!folder_from_argument(out, argv[2]))
+        return fail(std::string("no output folder ") + argv[2]);
+    if (!folder_from_argument(fonts, argv[4]))
+        return fail(std::string("no font folder ") + argv[4]);
+    if (!exe_folder.set_from_command_line(argv[3], exe_name, (INT_S32)sizeof(exe_name)))
+        return fail(std::string("no installer ") + argv[3]);
+
+    // The skin folder, drawn anew each build.
+    out.remove_directory("skin", 1);
+    FOLDER skin(out);
+    if (!skin.move_down("skin", 1) || !write_demo_skin(skin))
+        return fail("the skin cannot be written");
+    FOLDER::add_custom_path(SKIN_ROOT, skin);
+
+    PACKAGE_BUILDER builder;
+    std::string error;
+    if (!describe_demo_product(builder, argv[1], error))
+        return fail(error);
+    for (INT_S8 slot = 0; slot < 23; ++slot)
+    {
+        const char* file = IMAGE::get_font_info_filename(slot);
+        if (file && *file && fonts.file_exists(file))
+            builder.add_font(slot, fonts, file);
+    }
+    const auto describe = builder.customise;
+    builder.customise = [describe](DATABASE& model) {
+        if (describe)
+            describe(model);
+        WM_STYLE_SET::cache_flags = 1;
+        model.read_in_skin(SKIN_ROOT);
+        draw_demo_background(model.background_image, DEMO_WINDOW_WIDTH, DEMO_WINDOW_HEIGHT);
+    };
+    if (!builder.write(out, "installer.pkg"))
+        return fail("installer.pkg cannot be written");
+
+    PAYLOAD_HEADER header;
+    header.custom = 1;
+    draw_demo_splash(header.splash);
+    header.bar_x = DEMO_SPLASH_BAR_X;
+    header.bar_y = DEMO_SPLASH_BAR_Y;
+    header.bar_width = DEMO_SPLASH_BAR_WIDTH;
+    header.bar_height = DEMO_SPLASH_BAR_HEIGHT;
+    header.bar_style.bg_colour = COLOUR(0x40FFFFFFu);
+    header.bar_style.fg_colour = COLOUR(0xFFFFFFFFu);
+    header.bar_style.active_colour = COLOUR(0xFF5CCB7Au);
+    if (!append_payload_to_executable(exe_folder, exe_name, out, "installer.pkg", out,
+                                      "velk-demo-installer", header))
+        return fail("the self-contained installer cannot be written");
+    printf("demo_builder: wrote %s\n", out.get_path_string("velk-demo-installer"));
+    IMAGE::shutdown_font_system();
+    return 0;
+}
