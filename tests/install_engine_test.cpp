@@ -1,0 +1,489 @@
+// The install engine against packages made by the package builder: files byte for byte, modes,
+// shortcuts and the log line by line, the overwrite rules, hostile names, resource forks, path
+// errors, the error counter, the earlier-log check of a patch and the platform filter.
+#include "../installer/install_engine.cpp"
+#include "../installer/install_log.cpp"
+
+#include "../platform/host/host_install.h"
+#include "package_builder.h"
+#include "test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records what the engine reports instead of showing it.
+class RECORDING_UI : public INSTALL_ENGINE_UI
+{
+public:
+    std::vector<std::pair<INT_S32, std::string>> progress;
+    std::vector<std::string> copy_errors;
+    INT_S32 path_errors = 0;
+    INT_S32 done_calls = 0;
+    bool waiting = false;
+
+    bool is_waiting() override { return waiting; }
+    void update_progress_bar(INT_S32 percent, const char* text) override
+    {
+        progress.emplace_back(percent, text ? text : "");
+    }
+    void done() override { ++done_calls; }
+    void show_path_error() override { ++path_errors; }
+    void show_copy_error(const char* path) override { copy_errors.emplace_back(path); }
+};
+
+std::string read_text(const std::string& path)
+{
+    std::string bytes;
+    return velk_test::read_file(path, bytes) ? bytes : std::string("<missing>");
+}
+
+bool exists(const std::string& path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+INT_U32 mode_of(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? INT_U32(info.st_mode & 07777) : 0xFFFFFFFF;
+}
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+class InstallEngineTest : public ::testing::Test
+{
+protected:
+    std::string dir;       // the package's folder
+    std::string inst;      // the installation folder
+    PACKAGE_BUILDER builder;
+    PACKAGE_BUILDER::INSTALLATION_SPEC* installation = nullptr;
+    std::unique_ptr<DATABASE> db;
+    INSTALL_ENGINE engine;
+    RECORDING_UI ui;
+
+    void SetUp() override
+    {
+        dir = velk_test::make_scratch_subdir(
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        inst = dir + "/inst";
+        installation = &builder.add_installation("Main", "$ROOT0" + inst);
+        installation->allow_system_paths = 0;
+        PACKAGE_BUILDER::LANGUAGE_SPEC& language = builder.add_language("English");
+        language.strings[DATABASE::LANGUAGE::COPY_ERROR_MSG] = "Unable to copy %s";
+        builder.default_language_name = "English";
+    }
+
+    void TearDown() override
+    {
+        engine.reset();
+        if (db)
+            db->finish();
+    }
+
+    // Writes the package and loads it into a model in the installing state.
+    void load()
+    {
+        FOLDER folder;
+        ASSERT_TRUE(folder.set_from_path_string(dir.c_str()));
+        ASSERT_TRUE(builder.write(folder));
+        db.reset(new DATABASE);
+        builder.fill(*db);
+        db->data_folder = folder;
+        db->package = new PACKAGE(folder, "installer.pkg", 0, -1, 1, 1);
+        ASSERT_NE(db->package->file, nullptr);
+        db->state = INSTALLER_STATE_INSTALLING;
+    }
+
+    // Runs frames until the engine is done; the number of frames it took.
+    INT_S32 run(INT_S32 limit = 100000)
+    {
+        INT_S32 frames = 0;
+        while (frames < limit) {
+            engine.monitor(*db, &ui);
+            ++frames;
+            if (engine.halted || (engine.current_step > 0 &&
+                                  engine.current_step == engine.total_steps + 2))
+                break;
+        }
+        return frames;
+    }
+
+    std::string log_text(const std::string& folder = "") const
+    {
+        return read_text(inst + (folder.empty() ? "" : "/" + folder) + "/install_log.txt");
+    }
+};
+
+} // namespace
+
+TEST_F(InstallEngineTest, InstallsFilesModesShortcutsAndLog)
+{
+    builder.add_file(*installation, "bin", "app", std::string("\x7f" "ELF\0binary", 10));
+    PACKAGE_BUILDER::FILE_SPEC& helper = builder.add_file(*installation, "bin", "helper", "suid");
+    helper.switch_user = 1;
+    PACKAGE_BUILDER::FILE_SPEC& doc = builder.add_file(*installation, "", "readme.txt", "");
+    doc.src_name = "README";
+    doc.dest_name = "";
+    builder.add_file(*installation, "share/data", "other-os", "x").platform = "windows";
+    PACKAGE_BUILDER::SHORTCUT_SPEC& desktop =
+        builder.add_shortcut(*installation, SHORTCUT_APPLICATION, "App", "app");
+    desktop.target_path = "bin";
+    builder.add_shortcut(*installation, SHORTCUT_APPLICATION, "App Menu", "app", "Games")
+        .target_path = "bin";
+    builder.add_shortcut(*installation, SHORTCUT_APPLICATION, "Mac only", "app").platform =
+        "macosx";
+    builder.customise = [](DATABASE& model) {
+        model.log_settings_value = 7;
+        std::snprintf(model.log.dest_path_from_inst_loc, DATABASE_TEXT_SZ, "%s", "logs");
+    };
+    load();
+    const std::string home = velk_test::scratch_dir() + "/home";
+    mkdir(home.c_str(), 0755);
+    mkdir((home + "/Desktop").c_str(), 0755);
+
+    // Set-up, four file steps (one passed over), the shortcuts and the completion.
+    EXPECT_EQ(run(), 7);
+    EXPECT_EQ(ui.done_calls, 1);
+    EXPECT_TRUE(ui.copy_errors.empty());
+    EXPECT_EQ(engine.error_count, 0);
+
+    EXPECT_EQ(read_text(inst + "/bin/app"), std::string("\x7f" "ELF\0binary", 10));
+    EXPECT_EQ(read_text(inst + "/bin/helper"), "suid");
+    EXPECT_EQ(read_text(inst + "/README"), "");
+    EXPECT_FALSE(exists(inst + "/share"));
+    EXPECT_EQ(mode_of(inst + "/bin/app"), 0755u);
+    EXPECT_EQ(mode_of(inst + "/bin/helper") & 04755u, 04755u);
+    EXPECT_EQ(mode_of(inst + "/README"), 0755u);
+
+    std::string link(4096, 0);
+    ssize_t length = readlink((home + "/Desktop/App").c_str(), &link[0], link.size());
+    ASSERT_GT(length, 0);
+    EXPECT_EQ(link.substr(0, size_t(length)), inst + "/bin/app");
+    EXPECT_TRUE(exists(home + "/.local/share/applications/App Menu.desktop") ||
+                exists(home + "/.local/share/applications/App_Menu.desktop"));
+    EXPECT_FALSE(exists(home + "/Desktop/Mac only"));
+
+    std::vector<std::string> expected = {
+        "Installed Files",
+        "---------------",
+        "",
+        "Language: English",
+        "Settings: 7 0 $ROOT0" + inst,
+        "",
+        "Installed \"" + inst + "/bin/app\"",
+        "Installed \"" + inst + "/bin/helper\"",
+        "Set user and group id \"" + inst + "/bin/helper\"",
+        "Installed \"" + inst + "/README\"",
+        "create_desktop_shortcut( 1, \"app\", \"\", \"App\", \"null\", \"\", \"" + inst +
+            "/bin\" );",
+        "create_os_menu_shortcut( 1, \"app\", \"\", \"App Menu\", \"Games\", \"null\", \"\", \"" +
+            inst + "/bin\" );",
+        "Installation completed without any errors.",
+    };
+    EXPECT_EQ(lines_of(log_text("logs")), expected);
+
+    // Progress: the set-up's text, then each file's destination at step × 100 / 5.
+    ASSERT_GE(ui.progress.size(), 4u);
+    EXPECT_EQ(ui.progress[0], std::make_pair(0, std::string("INSTALLING_STRING")));
+    EXPECT_EQ(ui.progress[1], std::make_pair(20, inst + "/bin/app"));
+    EXPECT_EQ(ui.progress[3], std::make_pair(60, inst + "/README"));
+    EXPECT_EQ(ui.progress.back(), std::make_pair(100, std::string("COMPLETE")));
+
+    // Done: nothing further happens until the state changes; leaving resets the engine.
+    engine.monitor(*db, &ui);
+    EXPECT_EQ(ui.done_calls, 1);
+    db->state = INSTALLER_STATE_README;
+    engine.monitor(*db, &ui);
+    EXPECT_EQ(engine.current_step, 0);
+}
+
+TEST_F(InstallEngineTest, OverwriteRulesAndFailedCopyKeepEarlierFiles)
+{
+    builder.add_file(*installation, "", "missing-only", "new").overwrite = OVERWRITE_IF_MISSING;
+    builder.add_file(*installation, "", "newer-kept", "new").overwrite = OVERWRITE_IF_OLDER;
+    builder.add_file(*installation, "", "older-replaced", "new").overwrite = OVERWRITE_IF_OLDER;
+    builder.add_file(*installation, "", "always", "new");
+    PACKAGE_BUILDER::FILE_SPEC& broken = builder.add_file(*installation, "", "broken", "new");
+    broken.packed = false;
+    load();
+    // The record names data the package does not hold.
+    std::snprintf(db->installations[0].files[4].packed_name, DATABASE_PACKED_NAME_SZ, "%s",
+                  "no-such-member");
+    db->time_stamp = 1000000000;
+    ASSERT_EQ(mkdir(inst.c_str(), 0755), 0);
+    for (const char* name : {"missing-only", "newer-kept", "older-replaced", "always", "broken"})
+        ASSERT_TRUE(velk_test::write_file(inst + "/" + name, "old"));
+    struct timespec times[2] = {{2000000000, 0}, {2000000000, 0}};
+    utimensat(AT_FDCWD, (inst + "/newer-kept").c_str(), times, 0);
+    times[0].tv_sec = times[1].tv_sec = 500000000;
+    utimensat(AT_FDCWD, (inst + "/older-replaced").c_str(), times, 0);
+
+    run();
+    EXPECT_EQ(read_text(inst + "/missing-only"), "old");
+    EXPECT_EQ(read_text(inst + "/newer-kept"), "old");
+    EXPECT_EQ(read_text(inst + "/older-replaced"), "new");
+    EXPECT_EQ(read_text(inst + "/always"), "new");
+    EXPECT_EQ(read_text(inst + "/broken"), "old");
+    ASSERT_EQ(ui.copy_errors.size(), 1u);
+    EXPECT_EQ(ui.copy_errors[0], inst + "/broken");
+
+    std::vector<std::string> lines = lines_of(log_text());
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_EQ(lines[6], "Skipped \"" + inst + "/missing-only\"");
+    EXPECT_EQ(lines[7], "Skipped \"" + inst + "/newer-kept\"");
+    EXPECT_EQ(lines[8], "Installed \"" + inst + "/older-replaced\"");
+    EXPECT_EQ(lines[9], "Installed \"" + inst + "/always\"");
+    EXPECT_EQ(lines[10], "\"" + inst + "/broken\" failed to unpack (no-such-member)");
+    EXPECT_EQ(lines[11], "Installation completed with 1 errors.");
+    // No temporary file is left beside the targets.
+    EXPECT_EQ(read_text(inst + "/always"), "new");
+    FOLDER folder;
+    ASSERT_TRUE(folder.set_from_path_string(inst.c_str()));
+    FOLDER_FILE_INFO* list = nullptr;
+    INT_S32 count = 0;
+    folder.get_dir_list(0, 1, 0, list, count);
+    FOLDER::free_list(list);
+    EXPECT_EQ(count, 6); // five files and the log
+}
+
+TEST_F(InstallEngineTest, HostileNamesWriteNothingOutsideAndForksAreSkipped)
+{
+    const struct
+    {
+        const char* path;
+        const char* name;
+    } hostile[] = {{"../../x", "evil1"},          {"$ROOT0/tmp/x", "evil2"},
+                   {"/tmp/x", "evil3"},           {"a/../../b", "evil4"},
+                   {"", "../evil5"},              {"", "sub/evil6"},
+                   {"", ".."}};
+    for (const auto& entry : hostile)
+        builder.add_file(*installation, entry.path, entry.name, "bad");
+    builder.add_file(*installation, "", "App..namedfork/rsrc", "fork");
+    builder.add_file(*installation, "ok", "fine", "good");
+    load();
+    run();
+
+    EXPECT_EQ(engine.error_count, 7);
+    EXPECT_EQ(ui.copy_errors.size(), 7u);
+    EXPECT_EQ(read_text(inst + "/ok/fine"), "good");
+    EXPECT_FALSE(exists(dir + "/x"));
+    EXPECT_FALSE(exists(dir + "/b"));
+    EXPECT_FALSE(exists(dir + "/evil5"));
+    EXPECT_FALSE(exists(inst + "/sub"));
+    EXPECT_FALSE(exists(inst + "/App..namedfork"));
+    EXPECT_FALSE(exists(velk_test::scratch_dir() + "/x"));
+    struct stat info;
+    EXPECT_NE(stat("/tmp/x/evil2", &info), 0);
+    EXPECT_NE(stat("/tmp/x/evil3", &info), 0);
+
+    std::string log = log_text();
+    EXPECT_NE(log.find("Skipped \"" + inst + "/App..namedfork/rsrc\""), std::string::npos);
+    EXPECT_NE(log.find("failed to unpack"), std::string::npos);
+    EXPECT_NE(log.find("Installation completed with 7 errors."), std::string::npos);
+}
+
+TEST_F(InstallEngineTest, ErrorCounterStopsAtItsLimit)
+{
+    for (INT_S32 i = 0; i < 300; ++i)
+        builder.add_file(*installation, "../out", "f" + std::to_string(i), "");
+    load();
+    run();
+    EXPECT_EQ(engine.error_count, 255);
+    EXPECT_NE(log_text().find("Installation completed with 255 errors."), std::string::npos);
+}
+
+TEST_F(InstallEngineTest, PathErrorsHaltUntilTheStateChanges)
+{
+    builder.add_file(*installation, "", "f", "x");
+    load();
+    // The installation folder would have to be made inside a file.
+    ASSERT_TRUE(velk_test::write_file(dir + "/plain", "file"));
+    std::snprintf(db->install_location, DATABASE_PATH_SZ, "$ROOT0%s/plain/inst", dir.c_str());
+    run(10);
+    EXPECT_EQ(ui.path_errors, 1);
+    EXPECT_TRUE(engine.halted);
+    run(5);
+    EXPECT_EQ(ui.path_errors, 1);
+
+    db->state = INSTALLER_STATE_SELECT_OPTIONS;
+    engine.monitor(*db, &ui);
+    EXPECT_FALSE(engine.halted);
+    EXPECT_EQ(engine.current_step, 0);
+
+    // A log folder that leaves the installation folder is a path error too.
+    std::snprintf(db->install_location, DATABASE_PATH_SZ, "$ROOT0%s", inst.c_str());
+    std::snprintf(db->log.dest_path_from_inst_loc, DATABASE_TEXT_SZ, "%s", "../logs");
+    db->state = INSTALLER_STATE_INSTALLING;
+    run(10);
+    EXPECT_EQ(ui.path_errors, 2);
+    EXPECT_FALSE(exists(dir + "/logs"));
+}
+
+TEST_F(InstallEngineTest, WaitsWhileAConfirmationIsOpen)
+{
+    builder.add_file(*installation, "", "a", "1");
+    builder.add_file(*installation, "", "b", "2");
+    builder.add_file(*installation, "", "c", "3");
+    load();
+    engine.monitor(*db, &ui);
+    EXPECT_EQ(engine.current_step, 1);
+    ui.waiting = true;
+    for (INT_S32 i = 0; i < 5; ++i)
+        engine.monitor(*db, &ui);
+    EXPECT_EQ(engine.current_step, 1);
+    ui.waiting = false;
+    // Three files, the shortcut step and the completion: five frames after the set-up.
+    EXPECT_EQ(run(), 5);
+}
+
+TEST_F(InstallEngineTest, SystemPathsNeedTheSuperuser)
+{
+    builder.add_file(*installation, "", "f", "x");
+    installation->allow_system_paths = 1;
+    load();
+    db->caps.system_folders = 1;
+    EXPECT_EQ(can_use_system_paths(*db), host_is_superuser() != 0);
+    db->installations[0].allow_system_paths = 0;
+    EXPECT_FALSE(can_use_system_paths(*db));
+
+    // Not allowed: the engine installs into the chosen folder whatever the choice said.
+    db->use_system_paths = 1;
+    run();
+    EXPECT_EQ(db->use_system_paths, 0);
+    EXPECT_EQ(ui.path_errors, 0);
+    EXPECT_EQ(read_text(inst + "/f"), "x");
+}
+
+TEST_F(InstallEngineTest, CheckForLogComparesTheEarlierLocation)
+{
+    builder.add_file(*installation, "", "f", "x");
+    builder.customise = [](DATABASE& model) {
+        std::snprintf(model.log.dest_path_from_inst_loc, DATABASE_TEXT_SZ, "%s", "logs");
+        std::snprintf(model.patch.dest_path_from_inst_loc, DATABASE_TEXT_SZ, "%s", "logs");
+        model.patch.do_check = 1;
+    };
+    load();
+    EXPECT_FALSE(db->check_for_log()); // nothing installed yet
+    EXPECT_FALSE(exists(inst));        // and the check made no folder
+    run();
+    engine.reset();
+    EXPECT_TRUE(db->check_for_log());
+
+    // The same folder by another path still matches; another folder does not.
+    std::snprintf(db->install_location, DATABASE_PATH_SZ, "$ROOT0%s/../inst", inst.c_str());
+    EXPECT_TRUE(db->check_for_log());
+    ASSERT_EQ(mkdir((dir + "/elsewhere").c_str(), 0755), 0);
+    std::snprintf(db->install_location, DATABASE_PATH_SZ, "$ROOT0%s/elsewhere", dir.c_str());
+    EXPECT_FALSE(db->check_for_log());
+
+    // A log without its settings line does not count.
+    ASSERT_TRUE(velk_test::write_file(inst + "/logs/install_log.txt", "Installed Files\n"));
+    std::snprintf(db->install_location, DATABASE_PATH_SZ, "$ROOT0%s", inst.c_str());
+    EXPECT_FALSE(db->check_for_log());
+}
+
+TEST(InstallLogTest, SettingsLineParsing)
+{
+    INSTALL_LOG_SETTINGS settings;
+    ASSERT_TRUE(INSTALL_LOG::parse_settings("-3 1 $USERAPP/with blanks", settings));
+    EXPECT_EQ(settings.settings_value, -3);
+    EXPECT_EQ(settings.use_system_paths, 1);
+    EXPECT_STREQ(settings.install_location, "$USERAPP/with blanks");
+    EXPECT_FALSE(INSTALL_LOG::parse_settings("x 1 loc", settings));
+
+    // A location longer than 1024 characters is read up to 1024.
+    std::string long_location(2000, 'a');
+    ASSERT_TRUE(INSTALL_LOG::parse_settings(("0 0 " + long_location).c_str(), settings));
+    EXPECT_EQ(std::string(settings.install_location), long_location.substr(0, 1024));
+}
+
+TEST(PlatformFilterTest, NamesVersionsAndFilters)
+{
+    std::unique_ptr<DATABASE> db(new DATABASE);
+    db->caps.os_type = 1; // linux
+    const struct
+    {
+        const char* platform;
+        INT_S32 os_version;
+        bool expected;
+    } running[] = {
+        {"", 0x101, true},           {"linux", 0x101, true},        {"linux_i86", 0x101, true},
+        {"Linux", 0x101, false},     {"windows", 0x101, false},     {"lsb", 0x101, true},
+        {"LSB", 0x101, true},        {"msb", 0x101, false},         {"linux:10.4", 0x101, false},
+        {"linux:unknown", 0, true},  {"linux:unknown", 0x101, false}, {":linux", 0x101, false},
+    };
+    for (const auto& entry : running) {
+        VELK_STRING platform(entry.platform);
+        db->caps.os_version = entry.os_version;
+        EXPECT_EQ(db->does_platform_match_filter(platform, nullptr) != 0, entry.expected)
+            << entry.platform;
+    }
+    // The version lists as a Mac OS X host would see them.
+    db->caps.os_type = 17;
+    const struct
+    {
+        const char* platform;
+        INT_S32 os_version;
+        bool expected;
+    } mac[] = {{"macosx:10.3,10.4", 0x1104, true}, {"macosx:10.3,10.4", 0x1105, false},
+               {"macosx:10", 0x1105, true},        {"macosx:unknown", 0x1106, true}};
+    for (const auto& entry : mac) {
+        VELK_STRING platform(entry.platform);
+        db->caps.os_version = entry.os_version;
+        EXPECT_EQ(db->does_platform_match_filter(platform, nullptr) != 0, entry.expected)
+            << entry.platform;
+    }
+
+    const struct
+    {
+        const char* platform;
+        INT_U8 filter;
+        bool expected;
+    } filtered[] = {{"lsb", 133, true},   {"lsb", 134, false},  {"msb", 17, true},
+                    {"msb", 1, false},    {"win32", 33, true},  {"linux:1.0", 1, true},
+                    {"linux", 17, false}, {"", 99, true}};
+    for (const auto& entry : filtered) {
+        VELK_STRING platform(entry.platform);
+        INT_U8 filter = entry.filter;
+        EXPECT_EQ(db->does_platform_match_filter(platform, &filter) != 0, entry.expected)
+            << entry.platform;
+    }
+}
+
+TEST(ContainedPathTest, RelativePathsAndNames)
+{
+    EXPECT_TRUE(is_contained_relative_path(""));
+    EXPECT_TRUE(is_contained_relative_path("bin/tools"));
+    EXPECT_TRUE(is_contained_relative_path("a..b/c"));
+    EXPECT_FALSE(is_contained_relative_path(".."));
+    EXPECT_FALSE(is_contained_relative_path("a/../b"));
+    EXPECT_FALSE(is_contained_relative_path("a//.."));
+    EXPECT_FALSE(is_contained_relative_path("$ROOT0/tmp"));
+    EXPECT_FALSE(is_contained_relative_path("/etc"));
+    EXPECT_TRUE(is_plain_file_name("file..txt"));
+    EXPECT_FALSE(is_plain_file_name(""));
+    EXPECT_FALSE(is_plain_file_name("."));
+    EXPECT_FALSE(is_plain_file_name("a/b"));
+}
