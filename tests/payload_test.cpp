@@ -1,0 +1,216 @@
+// The appended payload: a round trip through a copy of an executable, and damaged payloads
+// (oversized, negative and truncated chunks, bad zlib data, bad trailers) that must fail cleanly.
+#include "../installer/payload.cpp"
+
+#include "package_builder.h"
+#include "test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string be32(INT_S32 value)
+{
+    std::string bytes(4, 0);
+    for (INT_S32 i = 3; i >= 0; --i) {
+        bytes[size_t(i)] = char(value & 0xFF);
+        value = INT_S32(INT_U32(value) >> 8);
+    }
+    return bytes;
+}
+
+std::string zlib(const std::string& data)
+{
+    uLongf length = compressBound(uLong(data.size()));
+    std::string packed(length, 0);
+    compress(reinterpret_cast<Bytef*>(&packed[0]), &length,
+             reinterpret_cast<const Bytef*>(data.data()), uLong(data.size()));
+    packed.resize(length);
+    return packed;
+}
+
+// An executable stand-in, a payload with the given chunk size, flag and raw chunk records, and
+// the trailer.
+std::string make_file(INT_S32 chunk_size, INT_U8 compressed, const std::string& chunks)
+{
+    std::string exe = "\x7f" "ELF-not-really-an-executable";
+    std::string file = exe;
+    file += char(0); // no custom part
+    file += be32(chunk_size);
+    file += char(compressed);
+    file += chunks;
+    file += "VELKPAY1";
+    std::string offset(8, 0);
+    INT_U64 start = exe.size();
+    for (INT_S32 i = 7; i >= 0; --i, start >>= 8)
+        offset[size_t(i)] = char(start & 0xFF);
+    return file + offset;
+}
+
+std::string chunk(const std::string& bytes) { return be32(INT_S32(bytes.size())) + bytes; }
+
+struct UNPACKED
+{
+    PAYLOAD_RESULT result;
+    std::string bytes;
+};
+
+UNPACKED unpack(const std::string& file)
+{
+    MEMORY_DATA_DEVICE in(reinterpret_cast<const INT_U8*>(file.data()), INT_S32(file.size()));
+    MEMORY_DATA_DEVICE out;
+    PAYLOAD_HEADER header;
+    UNPACKED unpacked;
+    unpacked.result = unpack_payload(in, out, header);
+    unpacked.bytes.assign(reinterpret_cast<const char*>(out.get_data()), size_t(out.get_length()));
+    return unpacked;
+}
+
+} // namespace
+
+TEST(PayloadTest, RoundTripThroughACopyOfTheExecutable)
+{
+    std::string dir = velk_test::make_scratch_subdir("payload_round_trip");
+    PACKAGE_BUILDER builder;
+    PACKAGE_BUILDER::INSTALLATION_SPEC& installation = builder.add_installation("Main", "$USERAPP");
+    std::string big;
+    for (INT_S32 i = 0; i < 50000; ++i)
+        big += char('a' + (i * 7919) % 26);
+    builder.add_file(installation, "", "big", big);
+    builder.add_language("English");
+    FOLDER folder;
+    ASSERT_TRUE(folder.set_from_path_string(dir.c_str()));
+    ASSERT_TRUE(builder.write(folder));
+    std::string package;
+    ASSERT_TRUE(velk_test::read_file(dir + "/installer.pkg", package));
+    std::string exe(3000, 0);
+    for (size_t i = 0; i < exe.size(); ++i)
+        exe[i] = char(i * 31 + 7);
+    exe[0] = 0x7f;
+    ASSERT_TRUE(velk_test::write_file(dir + "/setup", exe));
+
+    for (INT_U8 compressed : {1, 0}) {
+        SCOPED_TRACE(compressed ? "compressed" : "stored");
+        PAYLOAD_HEADER header;
+        header.chunk_size = 4096;
+        header.compressed = compressed;
+        ASSERT_TRUE(append_payload_to_executable(folder, "setup", folder, "installer.pkg", folder,
+                                                 "setup-full", header));
+        std::string made;
+        ASSERT_TRUE(velk_test::read_file(dir + "/setup-full", made));
+        EXPECT_EQ(made.substr(0, exe.size()), exe);
+        struct stat info;
+        ASSERT_EQ(stat((dir + "/setup-full").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0755u);
+
+        // Read back through a data file, as the start-up does.
+        DATA_FILE* file = folder.open_data_file("setup-full", FILE_MODE_READ, 1);
+        ASSERT_NE(file, nullptr);
+        MEMORY_DATA_DEVICE out;
+        PAYLOAD_HEADER read_header;
+        std::vector<INT_S32> progress;
+        EXPECT_EQ(unpack_payload(*file, out, read_header,
+                                 [](INT_S32 done, INT_S32, void* data) {
+                                     static_cast<std::vector<INT_S32>*>(data)->push_back(done);
+                                 },
+                                 &progress),
+                  PAYLOAD_OK);
+        FOLDER::close(file);
+        std::string unpacked(reinterpret_cast<const char*>(out.get_data()),
+                             size_t(out.get_length()));
+        std::string expected = package;
+        expected[0] = 0;
+        EXPECT_EQ(unpacked, expected);
+        EXPECT_EQ(read_header.compressed, compressed);
+        EXPECT_GE(read_header.chunk_size, 4096);
+        EXPECT_GT(progress.size(), 2u);
+    }
+}
+
+TEST(PayloadTest, ChunksOfEveryKindOfDamageFailCleanly)
+{
+    std::string data(1000, 'z');
+    std::string packed = zlib(data);
+    std::string corrupt = packed;
+    corrupt[corrupt.size() / 2] ^= 0x55;
+    corrupt[corrupt.size() - 1] ^= 0x55;
+    std::string two_streams = packed + packed;
+
+    const struct
+    {
+        const char* what;
+        INT_S32 chunk_size;
+        INT_U8 compressed;
+        std::string chunks;
+        PAYLOAD_RESULT expected;
+        std::string unpacked; // after the leading 0 byte, when OK
+    } cases[] = {
+        {"sound", 2000, 1, chunk(packed) + be32(0) + chunk(packed), PAYLOAD_OK, data + data},
+        {"stored", 1000, 0, chunk(data) + chunk("ab"), PAYLOAD_OK, data + "ab"},
+        {"empty", 1000, 1, "", PAYLOAD_OK, ""},
+        {"chunk over the chunk size", 10, 0, chunk("eleven byte"), PAYLOAD_CHUNK_TOO_LARGE, ""},
+        {"negative chunk", 1000, 1, be32(-5), PAYLOAD_CHUNK_TOO_LARGE, ""},
+        {"chunk past the end", 2000, 1, be32(1500) + packed, PAYLOAD_TRUNCATED, ""},
+        {"length cut short", 2000, 1, chunk(packed) + std::string(2, 0), PAYLOAD_TRUNCATED, ""},
+        {"bad zlib", 2000, 1, chunk(corrupt), PAYLOAD_BAD_ZLIB, ""},
+        {"not zlib at all", 2000, 1, chunk("plain text, no zlib"), PAYLOAD_BAD_ZLIB, ""},
+        {"inflates past its bound", 100, 1, chunk(zlib(std::string(500, 'q'))),
+         PAYLOAD_BAD_ZLIB, ""},
+        {"zlib stream cut short", 2000, 1, chunk(packed.substr(0, packed.size() - 4)),
+         PAYLOAD_BAD_ZLIB, ""},
+        {"bytes after the stream", 2000, 1, chunk(two_streams), PAYLOAD_BAD_ZLIB, ""},
+        {"chunk size 0", 0, 1, chunk(packed), PAYLOAD_BAD_HEADER, ""},
+        {"huge chunk size", 0x7FFFFFFF, 1, chunk(packed), PAYLOAD_BAD_HEADER, ""},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        UNPACKED result = unpack(make_file(entry.chunk_size, entry.compressed, entry.chunks));
+        EXPECT_EQ(result.result, entry.expected);
+        if (entry.expected == PAYLOAD_OK) {
+            EXPECT_EQ(result.bytes, std::string(1, 0) + entry.unpacked);
+        }
+        EXPECT_NE(std::string(get_payload_result_text(entry.expected)), "");
+    }
+}
+
+TEST(PayloadTest, TrailersThatDoNotFit)
+{
+    std::string sound = make_file(100, 0, chunk("abc"));
+    INT_S32 start = 0, end = 0;
+    {
+        MEMORY_DATA_DEVICE in(reinterpret_cast<const INT_U8*>(sound.data()),
+                              INT_S32(sound.size()));
+        ASSERT_TRUE(find_payload(in, start, end));
+        EXPECT_EQ(end, INT_S32(sound.size()) - 16);
+    }
+    std::string no_magic = sound;
+    no_magic[no_magic.size() - 16] = 'X';
+    std::string beyond = sound;
+    beyond[beyond.size() - 2] = 0x7F; // the start lies past the trailer
+    std::string huge = sound;
+    huge[huge.size() - 8] = char(0x80);
+    for (const std::string& file : {no_magic, beyond, huge, std::string("VELKPAY1")}) {
+        MEMORY_DATA_DEVICE in(reinterpret_cast<const INT_U8*>(file.data()), INT_S32(file.size()));
+        EXPECT_FALSE(find_payload(in, start, end));
+        EXPECT_EQ(unpack(file).result, PAYLOAD_BAD_HEADER);
+    }
+}
+
+TEST(PayloadTest, ToolChecksItsArguments)
+{
+    std::string dir = velk_test::make_scratch_subdir("payload_tool");
+    ASSERT_TRUE(velk_test::write_file(dir + "/exe", "\x7f" "ELF"));
+    char program[] = "tool";
+    std::string exe = dir + "/exe", missing = dir + "/none/installer.pkg", out = dir + "/out";
+    char* too_few[] = {program, &exe[0], nullptr};
+    EXPECT_EQ(payload_tool_main(2, too_few), 2);
+    char* missing_package[] = {program, &exe[0], &missing[0], &out[0], nullptr};
+    EXPECT_NE(payload_tool_main(4, missing_package), 0);
+    struct stat info;
+    EXPECT_NE(stat(out.c_str(), &info), 0);
+}
