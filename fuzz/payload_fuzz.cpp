@@ -1,0 +1,48 @@
+// Reads the fuzzer's bytes as an installer executable with an appended payload, and again as a
+// bare payload that runs to the end of the bytes. Nothing may crash, hang or allocate beyond the
+// reader's fixed buffers; a payload that unpacks must have produced its leading zero byte.
+#include "../installer/payload.cpp"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+// Counts what the unpacker writes without keeping it.
+class COUNTING_DEVICE : public DATA_DEVICE
+{
+public:
+    INT_S64 written = 0;
+    INT_S32 get_pos() override { return INT_S32(written > 0x7FFFFFFF ? 0x7FFFFFFF : written); }
+    void set_pos(INT_S32, INT_U8) override {}
+    INT_S32 read_data_block(INT_U8*, INT_S32) override { return 0; }
+    INT_S32 write_data_block(const INT_U8*, INT_S32 count) override
+    {
+        written += count;
+        return count;
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 0x7FFFFFFF)
+        return 0;
+    {
+        MEMORY_DATA_DEVICE in(data, INT_S32(size));
+        COUNTING_DEVICE out;
+        PAYLOAD_HEADER header;
+        if (unpack_payload(in, out, header) == PAYLOAD_OK && out.written < 1)
+            __builtin_trap();
+    }
+    {
+        MEMORY_DATA_DEVICE in(data, INT_S32(size));
+        PAYLOAD_HEADER header;
+        if (header.read(in)) {
+            COUNTING_DEVICE out;
+            unpack_payload_chunks(in, header, INT_S32(size), out, nullptr, nullptr);
+        }
+    }
+    return 0;
+}
