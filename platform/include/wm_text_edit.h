@@ -116,6 +116,8 @@ public:
     static void hide_keyboard();
 
 private:
+    INT_U8 return_pending = 0;      // Return was pressed; it acts once released
+
     INT_S16 font_height() const;
     // Byte offset of a character index in the stored text, and the width of characters.
     INT_S32 byte_of(INT_S16 index) const;
