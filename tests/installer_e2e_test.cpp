@@ -1,0 +1,197 @@
+// The whole interactive installation, clicked through the real wizard: the demo package, the start
+// hook, every page from the language choice to the finish with injected clicks and frames run one
+// at a time on the fake clock, then every installed file byte for byte with its mode, the desktop
+// shortcut, the menu entry and the install log.
+#include "installer_app_test_util.h"
+
+#include "host_input.h"
+#include "host_system.h"
+#include "os_services.h"
+#include "wm_check_box.h"
+#include "wm_confirm.h"
+#include "wm_grid.h"
+
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace installer_test;
+
+namespace {
+
+#ifndef VELK_INSTALLER_APP_LINKED
+// Built without the installer's sources (the demo's CMake part is not included).
+TEST(INSTALLER_E2E, NeedsTheInstallerSources)
+{
+    GTEST_SKIP() << "cmake/demo.cmake gives this test the installer's sources";
+}
+#else
+
+std::string read_all(const std::string& path)
+{
+    std::string bytes;
+    EXPECT_TRUE(velk_test::read_file(path, bytes)) << path;
+    return bytes;
+}
+
+std::string demo_file(const std::string& relative)
+{
+    return read_all(std::string(VELK_SOURCE_DIR) + "/demo/product/" + relative);
+}
+
+// Runs frames until the wizard shows a state (a rebuild takes a frame or two).
+bool wait_for_state(INT_S32 state, int limit = 50)
+{
+    for (int i = 0; i < limit; ++i)
+    {
+        if (db.state == state && wizard() != nullptr)
+            return frames(3);
+        if (!frame())
+            return false;
+    }
+    return false;
+}
+
+WM_BUTTON* forward()
+{
+    return wizard() ? wizard()->forward_button : nullptr;
+}
+
+class INSTALLER_E2E : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        host_use_fake_clock(1);
+        set_popups_to_console(1);
+        host_input_set_window_active(1);
+    }
+};
+
+TEST_F(INSTALLER_E2E, ClicksThroughEveryPageAndInstallsTheDemo)
+{
+    const std::string package_dir = build_demo_package("package");
+    ASSERT_TRUE(db.data_folder.set_from_path_string(package_dir.c_str()));
+    db.clear();  // the builder's model goes; the start hook loads the package itself
+
+    char program[] = "installer";
+    char* argv[] = {program, nullptr};
+    app_construct(1, argv);
+    ASSERT_TRUE(is_window_open(0));
+    EXPECT_EQ(get_window_width(0), DEMO_WINDOW_WIDTH);
+    EXPECT_EQ(get_window_height(0), DEMO_WINDOW_HEIGHT);
+
+    // The first page fades in; two languages make it the language page.
+    ASSERT_TRUE(wait_for_state(INSTALLER_STATE_SELECT_LANGUAGE));
+    ASSERT_TRUE(frames(50));
+    screenshot("1-language");
+    ASSERT_NE(INSTALL_DIALOG::grid, nullptr);
+    EXPECT_FALSE(forward()->enabled);
+
+    // Quit, then No: the wizard stays exactly where it was.
+    ASSERT_TRUE(click(wizard()->quit_button));
+    ASSERT_TRUE(frames(20));
+    ASSERT_NE(exit_confirm, nullptr);
+    screenshot("0-exit-confirmation");
+    ASSERT_NE(exit_confirm->button2, nullptr);
+    ASSERT_TRUE(click(exit_confirm->button2));
+    ASSERT_TRUE(frames(20));
+    EXPECT_EQ(exit_confirm, nullptr);
+    EXPECT_EQ(db.state, INSTALLER_STATE_SELECT_LANGUAGE);
+
+    // English.
+    ASSERT_TRUE(click(INSTALL_DIALOG::grid->get_object(0, 0)));
+    ASSERT_TRUE(wait_for_state(INSTALLER_STATE_LICENCE));
+    EXPECT_EQ(db.current_language, 0);
+    screenshot("2-licence");
+    ASSERT_TRUE(click(forward()));  // Agree
+
+    ASSERT_TRUE(wait_for_state(INSTALLER_STATE_RELEASE_NOTES));
+    screenshot("3-release-notes");
+    EXPECT_FALSE(wizard()->previous_button->enabled);
+    ASSERT_TRUE(click(forward()));
+
+    // Two installation types: pick the minimal one, then the full one again.
+    ASSERT_TRUE(wait_for_state(INSTALLER_STATE_INSTALL_TYPE));
+    ASSERT_NE(INSTALL_DIALOG::grid, nullptr);
+    EXPECT_TRUE(wizard()->previous_button->enabled);
+    ASSERT_TRUE(click(INSTALL_DIALOG::grid->get_object(0, 1)));
+    EXPECT_EQ(db.current_installation, 1);
+    ASSERT_TRUE(click(INSTALL_DIALOG::grid->get_object(0, 0)));
+    EXPECT_EQ(db.current_installation, 0);
+    ASSERT_TRUE(frames(5));
+    screenshot("4-install-type");
+    ASSERT_TRUE(click(forward()));
+
+    ASSERT_TRUE(wait_for_state(INSTALLER_STATE_SELECT_OPTIONS));
+    screenshot("5-options");
+    // Not the superuser: no system-wide choice, the location field shows the user's folder.
+    ASSERT_NE(INSTALL_DIALOG::install_path, nullptr);
+    EXPECT_TRUE(INSTALL_DIALOG::install_path->enabled);
+    EXPECT_TRUE(wizard()->previous_button->enabled);
+    ASSERT_TRUE(click(forward()));  // Install
+
+    // The engine copies one file per frame, then the shortcuts, then enables Finish.
+    ASSERT_TRUE(wait_for_state(INSTALLER_STATE_INSTALLING));
+    for (int i = 0; i < 200 && !forward()->enabled; ++i)
+        ASSERT_TRUE(frame());
+    ASSERT_TRUE(forward()->enabled);
+    ASSERT_TRUE(frames(5));
+    screenshot("6-installing");
+    ASSERT_TRUE(click(forward()));
+
+    ASSERT_TRUE(wait_for_state(INSTALLER_STATE_README));
+    screenshot("7-readme");
+    // Finish ends the frame loop.
+    EXPECT_FALSE(click(forward()));
+    app_destruct();
+    EXPECT_FALSE(is_window_open(0));
+
+    // Every file of the full installation, byte for byte, with its mode.
+    const std::string home = std::getenv("XDG_DATA_HOME");
+    const std::string installed = home + "/" + DEMO_APP_STRING;
+    const struct
+    {
+        const char* path;
+        std::string bytes;
+    } files[] = {{"bin/velk-demo", demo_file("bin/velk-demo")},
+                 {"data/levels/level1.txt", demo_file("data/levels/level1.txt")},
+                 {"data/levels/level2.txt", demo_file("data/levels/level2.txt")},
+                 {"data/palette.bin", demo_palette_bytes()},
+                 {"doc/manual.txt", demo_file("doc/manual.txt")}};
+    for (const auto& file : files)
+    {
+        const std::string path = installed + "/" + file.path;
+        EXPECT_EQ(read_all(path), file.bytes) << path;
+        struct stat info;
+        ASSERT_EQ(stat(path.c_str(), &info), 0) << path;
+        EXPECT_EQ(info.st_mode & 07777, 0755u) << path;
+    }
+
+    // The desktop shortcut points at the program; the menu entry starts it.
+    const std::string desktop = std::string(std::getenv("XDG_DESKTOP_DIR")) + "/VELK Demo";
+    char target[4096] = {0};
+    const ssize_t length = readlink(desktop.c_str(), target, sizeof(target) - 1);
+    ASSERT_GT(length, 0) << desktop;
+    EXPECT_EQ(std::string(target, size_t(length)), installed + "/bin/velk-demo");
+    const std::string entry = read_all(home + "/applications/VELK Demo.desktop");
+    EXPECT_NE(entry.find("[Desktop Entry]"), std::string::npos) << entry;
+    EXPECT_NE(entry.find(installed + "/bin/velk-demo"), std::string::npos) << entry;
+
+    // The log names the language, the settings, every file and both shortcuts, without errors.
+    const std::string log = read_all(installed + "/install_log.txt");
+    EXPECT_EQ(log.rfind("Installed Files\n---------------\n\nLanguage: English\n", 0), 0u) << log;
+    EXPECT_NE(log.find("Settings: 0 0 $USERDATA\n"), std::string::npos) << log;
+    for (const auto& file : files)
+        EXPECT_NE(log.find("Installed \"" + installed + "/" + file.path + "\"\n"),
+                  std::string::npos)
+            << file.path;
+    EXPECT_NE(log.find("create_desktop_shortcut( 1, \"velk-demo\""), std::string::npos) << log;
+    EXPECT_NE(log.find("create_os_menu_shortcut( 1, \"velk-demo\""), std::string::npos) << log;
+    EXPECT_NE(log.find("Installation completed without any errors.\n"), std::string::npos) << log;
+}
+
+#endif
+
+} // namespace
