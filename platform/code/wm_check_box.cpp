@@ -191,7 +191,6 @@ void WM_CHECK_BOX::apply_style(WM_STYLE_SET& style)
             if (label->visible)
                 label->request_draw();
         }
-    show_state();
 }
 
 void WM_CHECK_BOX::show_state()
