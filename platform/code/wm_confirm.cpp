@@ -396,6 +396,8 @@ void WM_CONFIRM::build_buttons(INT_S16 row_y, INT_S16 n, const char* const* text
             new WM_BUTTON(xs[i], row_y, (INT_S16)(xs[i] + bw), (INT_S16)(row_y + bh), S,
                           texts[i] ? texts[i] : "", nullptr, actions[i], data[i], data2[i],
                           TRIGGER_ON_RELEASE);
+        // Focusable, so that the focus keys reach the buttons and Return answers.
+        button->allow_focus = 1;
         *slots[i] = button;
         add_object(button, 1);
     }

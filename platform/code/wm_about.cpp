@@ -1,0 +1,72 @@
+// The About box: the maker's logo, the library's credits (a click on them opens the maker's web
+// page when one is set) and a centred Close button.
+#include "wm_about.h"
+
+#include <cstdio>
+
+#include "os_services.h"
+#include "splash.h"
+#include "text_utils.h"
+#include "wm_button.h"
+#include "wm_image.h"
+#include "wm_text_win.h"
+
+// ---- Constants ---------------------------------------------------------------------------------
+
+char WM_ABOUT::maker_web_page[256] = "";
+
+// ---- Public operations -------------------------------------------------------------------------
+
+WM_ABOUT::WM_ABOUT(INT_S16 px, INT_S16 py, INT_S16 w, INT_S16 h)
+    : WM_DIALOG(px, py, w == -1 ? 440 : w, h == -1 ? 320 : h, "About")
+{
+    WM_STYLE_SET& d = dialog_style_set;
+    const INT_S16 cw =
+        (INT_S16)(width - d.border_left_gap - d.border_right_gap - d.cell_left_gap - d.cell_right_gap);
+    const INT_S16 ch = (INT_S16)(height - get_title_height() - d.border_bottom_gap - d.cell_bottom_gap);
+
+    close_button = new WM_BUTTON(0, 0, -1, -1, object_style_set, "Close", nullptr, about_callback,
+                                 (void*)1, nullptr, TRIGGER_ON_PRESS | TRIGGER_ON_RELEASE);
+    close_button->move((INT_S16)((cw - close_button->width) / 2),
+                       (INT_S16)(ch - close_button->height));
+    add_object(close_button, 1);
+
+    WM_IMAGE* logo = new WM_IMAGE(0, 0, 0, 0, 1, nullptr, nullptr, nullptr, 0);
+    get_velk_logo(logo->image);
+    logo->resize(logo->image.width, logo->image.height, 1);
+    logo->move(0, (INT_S16)((ch - logo->image.height) / 4));
+    add_object(logo, 1);
+
+    WM_STYLE_SET text_style;
+    WM_STYLE_SET bar_style;
+    WM_TEXT_WIN* credits =
+        new WM_TEXT_WIN(logo->image.width, 0, (INT_S16)(cw - 1),
+                        (INT_S16)(ch - close_button->height - 1), text_style, bar_style, 50, 0,
+                        about_callback, (void*)2, nullptr);
+    add_object(credits, 1);
+    credits->add_line(get_credit_text(1), "credits", d.fg_colour, visible, 1);
+
+    object_type |= WM_OBJECT_TYPE_ABOUT;
+    if (creation_callback)
+        creation_callback(this, creation_data);
+}
+
+WM_ABOUT::~WM_ABOUT() = default;
+
+void WM_ABOUT::set_maker_web_page(const char* address)
+{
+    std::snprintf(maker_web_page, sizeof(maker_web_page), "%s", address ? address : "");
+}
+
+WM_MESG WM_ABOUT::about_callback(WM_SCREEN_OBJECT* object, void* action, void*)
+{
+    if (action == (void*)1)
+    {
+        WM_BUTTON* button = static_cast<WM_BUTTON*>(object);
+        return button && button->releasing ? WM_MESG_CLOSE : WM_MESG_NONE;
+    }
+    // The page opens through the host without a shell; with no page set nothing opens.
+    if (action == (void*)2 && maker_web_page[0])
+        open_url_in_default_browser(maker_web_page);
+    return WM_MESG_NONE;
+}
