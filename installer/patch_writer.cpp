@@ -2,6 +2,7 @@
 #include "patch_writer.h"
 
 #include "database.h"
+#include "payload.h"
 
 #include "data_file.h"
 #include "os_services.h"
@@ -38,7 +39,7 @@ bool load_package(DATABASE& db, const std::string& path)
 {
     char name[FOLDER::NAME_SIZE] = {0};
     FOLDER folder;
-    if (!folder.set_from_command_line(path.c_str(), name, INT_S32(sizeof(name))) || !name[0])
+    if (!set_folder_from_file_argument(path.c_str(), folder, name, INT_S32(sizeof(name))))
         return false;
     db.data_folder = folder;
     return db.load_database(name) != 0;

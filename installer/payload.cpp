@@ -10,6 +10,7 @@
 
 #include <zlib.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -351,6 +352,24 @@ bool append_payload_to_executable(FOLDER& exe_folder, const char* exe_name,
     return ok;
 }
 
+bool set_folder_from_file_argument(const char* argument, FOLDER& folder, char* leaf,
+                                   INT_S32 leaf_sz)
+{
+    if (!argument || !leaf || leaf_sz < 1)
+        return false;
+    std::string text = argument;
+    size_t slash = text.rfind('/');
+    std::string folder_part = slash == std::string::npos ? std::string(".")
+                              : slash == 0               ? std::string("/")
+                                                         : text.substr(0, slash);
+    std::string name = slash == std::string::npos ? text : text.substr(slash + 1);
+    if (name.empty() || name.size() >= size_t(leaf_sz) ||
+        !folder.set_from_command_line(folder_part.c_str()))
+        return false;
+    std::memcpy(leaf, name.c_str(), name.size() + 1);
+    return true;
+}
+
 INT_S32 payload_tool_main(INT_S32 argc, char** argv)
 {
     if (argc < 4) {
@@ -359,10 +378,10 @@ INT_S32 payload_tool_main(INT_S32 argc, char** argv)
     }
     char exe_name[FOLDER::NAME_SIZE], package_name[FOLDER::NAME_SIZE], out_name[FOLDER::NAME_SIZE];
     FOLDER exe_folder, package_folder, out_folder;
-    if (!exe_folder.set_from_command_line(argv[1], exe_name, INT_S32(sizeof(exe_name))) ||
-        !package_folder.set_from_command_line(argv[2], package_name,
-                                              INT_S32(sizeof(package_name))) ||
-        !out_folder.set_from_command_line(argv[3], out_name, INT_S32(sizeof(out_name)))) {
+    if (!set_folder_from_file_argument(argv[1], exe_folder, exe_name, INT_S32(sizeof(exe_name))) ||
+        !set_folder_from_file_argument(argv[2], package_folder, package_name,
+                                       INT_S32(sizeof(package_name))) ||
+        !set_folder_from_file_argument(argv[3], out_folder, out_name, INT_S32(sizeof(out_name)))) {
         write_to_console("A folder of the arguments does not exist\n");
         return 1;
     }

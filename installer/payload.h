@@ -94,6 +94,11 @@ bool append_payload_to_executable(FOLDER& exe_folder, const char* exe_name,
                                   FOLDER& out_folder, const char* out_name,
                                   PAYLOAD_HEADER& header);
 
+// A file name given on a command line: folder receives the folder that holds it, which must exist
+// as written, and leaf (leaf_sz bytes) its last part. False for a missing folder or an empty name.
+bool set_folder_from_file_argument(const char* argument, FOLDER& folder, char* leaf,
+                                   INT_S32 leaf_sz);
+
 // The build's helper: arguments <executable> <installer.pkg> <output> [chunk size]; file names as
 // on a command line. Returns the process exit status (0 on success) and reports on the console.
 INT_S32 payload_tool_main(INT_S32 argc, char** argv);

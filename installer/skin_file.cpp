@@ -3,6 +3,7 @@
 #include "skin_file.h"
 
 #include "database.h"
+#include "payload.h"
 
 #include "config_file.h"
 #include "data_file.h"
@@ -251,8 +252,7 @@ bool run_skin_tool(DATABASE& db, const char* argument)
 {
     FOLDER folder;
     char name[FOLDER::NAME_SIZE] = {0};
-    if (!argument || !folder.set_from_command_line(argument, name, INT_S32(sizeof(name))) ||
-        !name[0])
+    if (!set_folder_from_file_argument(argument, folder, name, INT_S32(sizeof(name))))
         return false;
     db.read_in_skin(SKIN_TOOL_FOLDER);
     DATA_FILE* file = folder.open_data_file(name, FILE_MODE_WRITE, DATA_FILE_BYTE_ORDER_HEADER);

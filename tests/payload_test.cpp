@@ -213,4 +213,20 @@ TEST(PayloadTest, ToolChecksItsArguments)
     EXPECT_NE(payload_tool_main(4, missing_package), 0);
     struct stat info;
     EXPECT_NE(stat(out.c_str(), &info), 0);
+
+    // Any bytes serve as the package here; an output folder that does not exist is refused.
+    std::string package = dir + "/installer.pkg", chunk_size = "64";
+    ASSERT_TRUE(velk_test::write_file(package, std::string(1, 0) + std::string(300, 'p')));
+    std::string lost = dir + "/no-such-folder/out";
+    char* lost_output[] = {program, &exe[0], &package[0], &lost[0], &chunk_size[0], nullptr};
+    EXPECT_NE(payload_tool_main(5, lost_output), 0);
+    EXPECT_NE(stat(lost.c_str(), &info), 0);
+    char* sound[] = {program, &exe[0], &package[0], &out[0], &chunk_size[0], nullptr};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(payload_tool_main(5, sound), 0);
+    testing::internal::GetCapturedStdout();
+    std::string made;
+    ASSERT_TRUE(velk_test::read_file(out, made));
+    EXPECT_EQ(made.substr(made.size() - 16), std::string("VELKPAY1") + std::string(7, 0) + "\x04");
+    EXPECT_EQ(unpack(made).bytes, std::string(1, 0) + std::string(300, 'p'));
 }
