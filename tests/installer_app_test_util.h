@@ -31,11 +31,9 @@ namespace installer_test {
 
 constexpr INT_U32 FRAME_MS = 20;
 
-// Writes the demo's installer.pkg (with its drawn skin) into a new scratch folder and returns that
-// folder's platform path.
-inline std::string build_demo_package(const std::string& name)
+// Writes the demo's installer.pkg (with its drawn skin) into an existing folder.
+inline void build_demo_package_at(const std::string& dir)
 {
-    const std::string dir = velk_test::make_scratch_subdir(name);
     FOLDER out;
     EXPECT_TRUE(out.set_from_path_string(dir.c_str()));
     FOLDER skin(out);
@@ -55,6 +53,13 @@ inline std::string build_demo_package(const std::string& name)
         draw_demo_background(model.background_image, DEMO_WINDOW_WIDTH, DEMO_WINDOW_HEIGHT);
     };
     EXPECT_TRUE(builder.write(out, "installer.pkg"));
+}
+
+// The same in a new scratch folder; returns that folder's platform path.
+inline std::string build_demo_package(const std::string& name)
+{
+    const std::string dir = velk_test::make_scratch_subdir(name);
+    build_demo_package_at(dir);
     return dir;
 }
 
