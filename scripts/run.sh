@@ -1,8 +1,24 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the installer on the demo package.
+# Installs what is missing, builds the self-contained demo installer and starts it in a window.
+# Extra arguments go to the installer (for example -h).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target installer
-exec ./build/installer/installer "$@"
+# The demo's build step lives in cmake/demo.cmake; a build whose top-level CMakeLists.txt does not
+# include it yet gets it through the project include hook.
+if ! grep -q "cmake/demo.cmake" CMakeLists.txt; then
+  cmake -S . -B build -DCMAKE_PROJECT_velk_installer_INCLUDE="$PWD/cmake/demo.cmake" >/dev/null
+fi
+cmake --build build -j "$(nproc)" --target demo
+installer=./build/demo/velk-demo-installer
+
+if [ $# -eq 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  cat >&2 <<MESSAGE
+No display is available, so the demo installer cannot open its window.
+It was built as $installer. Run this script (or the installer itself) from a graphical
+session, or forward a display, for example: ssh -X <host> $PWD/scripts/run.sh
+MESSAGE
+  exit 1
+fi
+exec "$installer" "$@"
