@@ -5,6 +5,7 @@
 
 #include "host_input.h"
 #include "wm_button.h"
+#include "wm_page_manager.h"
 #include "wm_script.h"
 #include "wm_style_set.h"
 
@@ -430,6 +431,43 @@ TEST_F(Button, SoakPressingIsOffByDefault)
         frame(root, 1000);
     EXPECT_EQ(calls.count, 0);
     EXPECT_EQ(WM_BUTTON::auto_pressing_button, nullptr);
+}
+
+CALLS* page_calls = nullptr;
+void build_button_page(WM_PAGE_MANAGER& manager)
+{
+    manager.areas[0].manager.add_object(
+        new WM_BUTTON(20, 20, 79, 39, COLOUR(0xFF00C000u), COLOUR_WHITE, "Page",
+                      BUTTON_TYPE_NORMAL, 0, 0x000F, count_call, page_calls, nullptr, 1,
+                      TRIGGER_ON_RELEASE),
+        0);
+}
+
+TEST_F(Button, ClickedAndDrawnThroughThePageManager)
+{
+    CALLS calls;
+    page_calls = &calls;
+    WM_PAGE_MANAGER manager(1, 10);
+    manager.set_next_page(0, build_button_page, nullptr, nullptr, nullptr, 0, 0, nullptr);
+    pointer(150, 130, 0);
+    for (int i = 0; i < 3; ++i)
+    {
+        host_advance_fake_clock(20);
+        manager.monitor(1);
+    }
+    EXPECT_EQ(wm_test::pixel(72, 30), COLOUR(0xFF00C000u));
+    pointer(50, 30, 0);
+    host_advance_fake_clock(20);
+    manager.monitor(1);
+    pointer(50, 30, 1);
+    host_advance_fake_clock(20);
+    manager.monitor(1);
+    pointer(50, 30, 0);
+    host_advance_fake_clock(20);
+    manager.monitor(1);
+    EXPECT_EQ(calls.count, 1);
+    manager.shutdown();
+    WM_SCREEN_OBJECT::pm = nullptr;
 }
 
 TEST_F(Button, DrawnLookPressedAndDisabled)
