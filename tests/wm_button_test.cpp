@@ -521,6 +521,21 @@ TEST_F(Button, SkinnedLookAndMaskedClicks)
     widgets_test::expect_screenshot("button_skinned", 0, 0, 196, 30);
     EXPECT_EQ(up.is_in_it(5, 5), 1);
     EXPECT_EQ(up.is_in_it(3, 5), 0);
+
+    // Transparent corners of the up image miss, unless the button asks not to mask clicks.
+    IMAGE round;
+    round.reset(20, 20);
+    round.clear(COLOUR_INVISIBLE, 1);
+    round.fill_rect(4, 4, 15, 15, COLOUR(0xFF808080u), 0);
+    ASSERT_TRUE(widgets_test::save_png(round, widgets_test::skin_system_path("round_up.png")));
+    ASSERT_TRUE(widgets_test::save_png(round, widgets_test::skin_system_path("round_down.png")));
+    WM_BUTTON masked(100, 100, 119, 119, COLOUR_INVISIBLE, COLOUR_WHITE, "", BUTTON_TYPE_NORMAL, 0,
+                     0, nullptr, nullptr, nullptr, 1, TRIGGER_ON_RELEASE);
+    ASSERT_EQ(masked.set_images(widgets_test::skin_root_path(), "round", nullptr), 1);
+    EXPECT_EQ(masked.is_in_it(110, 110), 1);
+    EXPECT_EQ(masked.is_in_it(101, 101), 0);
+    masked.flags |= bf_dont_mask_click;
+    EXPECT_EQ(masked.is_in_it(101, 101), 1);
 }
 
 } // namespace
