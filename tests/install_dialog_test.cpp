@@ -1,0 +1,273 @@
+// The wizard dialog on its own: the buttons and targets of each page for packages of different
+// shapes, the callback's actions, the progress line's shortening of paths, the once-per-run
+// desktop-size warning and the end of an installation.
+#include "installer_app_test_util.h"
+
+#include "host_input.h"
+#include "os_services.h"
+#include "wm_check_box.h"
+#include "wm_confirm.h"
+#include "wm_grid.h"
+#include "wm_progress_bar.h"
+#include "wm_script.h"
+
+#include <cstdint>
+#include <cstring>
+
+using namespace installer_test;
+
+namespace {
+
+#ifndef VELK_INSTALLER_APP_LINKED
+// Built without the installer's sources (the demo's CMake part is not included).
+TEST(INSTALL_DIALOG_TEST, NeedsTheInstallerSources)
+{
+    GTEST_SKIP() << "cmake/demo.cmake gives this test the installer's sources";
+}
+#else
+
+typedef DATABASE::LANGUAGE LANG;
+
+intptr_t word(void* data)
+{
+    return reinterpret_cast<intptr_t>(data);
+}
+
+// A package of the given shape loaded into db, window 0 open, no modal objects.
+class INSTALL_DIALOG_TEST : public ::testing::Test
+{
+protected:
+    PACKAGE_BUILDER builder;
+    INSTALL_DIALOG* dialog = nullptr;
+
+    void SetUp() override
+    {
+        set_popups_to_console(1);
+        host_use_fake_clock(1);
+        if (!is_window_open(0))
+            ASSERT_TRUE(open_window("wizard", 640, 480, 0, 0));
+        pm.current_area->manager.resize(640, 480, 1);
+        builder.customise = [](DATABASE& model) {
+            model.dialog.width = 500;
+            model.dialog.height = 360;
+            model.dialog.button_gap = 10;
+        };
+    }
+
+    void TearDown() override
+    {
+        pm.close_modal_dialogs(1);
+        pm.current_area->manager.clear_objects(1, 1, 1);
+        dialog = nullptr;
+        db.finish();
+    }
+
+    PACKAGE_BUILDER::LANGUAGE_SPEC& language(const std::string& name)
+    {
+        PACKAGE_BUILDER::LANGUAGE_SPEC& spec = builder.add_language(name);
+        return spec;
+    }
+
+    void load()
+    {
+        const std::string dir = velk_test::make_scratch_subdir("package");
+        FOLDER folder;
+        ASSERT_TRUE(folder.set_from_path_string(dir.c_str()));
+        ASSERT_TRUE(builder.write(folder, "installer.pkg"));
+        db.clear();
+        db.data_folder = folder;
+        ASSERT_TRUE(db.load_database("installer.pkg"));
+    }
+
+    void build(INT_S32 state)
+    {
+        if (dialog)
+            pm.current_area->manager.clear_objects(1, 1, 1);
+        db.state = state;
+        dialog = new INSTALL_DIALOG(-1, -1);
+        pm.current_area->manager.add_object(dialog, 1);
+    }
+
+    // The callback as a released button calls it.
+    WM_MESG release(WM_BUTTON* button)
+    {
+        button->releasing = 1;
+        const WM_MESG result = INSTALL_DIALOG::callback(button, button->user_data, button->user_data2);
+        button->releasing = 0;
+        return result;
+    }
+};
+
+TEST_F(INSTALL_DIALOG_TEST, LicencePathTargetsAndButtons)
+{
+    language("English").licence = "The terms.";
+    builder.add_installation("only", "$USERDATA");
+    load();
+    // One language and a licence: the wizard starts at the licence.
+    ASSERT_EQ(db.state, INSTALLER_STATE_LICENCE);
+
+    build(INSTALLER_STATE_LICENCE);
+    EXPECT_STREQ(dialog->previous_button->text, "DISAGREE");
+    EXPECT_EQ(word(dialog->previous_button->user_data2), INSTALLER_STATE_FINISH);
+    EXPECT_STREQ(dialog->forward_button->text, "AGREE");
+    EXPECT_EQ(word(dialog->forward_button->user_data2), INSTALLER_STATE_SELECT_OPTIONS);
+    EXPECT_STREQ(dialog->quit_button->text, "QUIT");
+    // Disagree ends the run.
+    EXPECT_EQ(release(dialog->previous_button), WM_MESG_EXIT);
+
+    build(INSTALLER_STATE_SELECT_OPTIONS);
+    // Back would lead to the licence, which is neither the notes nor the type page.
+    EXPECT_EQ(word(dialog->previous_button->user_data2), INSTALLER_STATE_LICENCE);
+    EXPECT_FALSE(dialog->previous_button->enabled);
+    EXPECT_STREQ(dialog->forward_button->text, "INSTALL");
+    EXPECT_EQ(word(dialog->forward_button->user_data2), INSTALLER_STATE_INSTALLING);
+    // The three buttons share one line, Forward at the right edge.
+    EXPECT_EQ(dialog->forward_button->y, dialog->quit_button->y);
+    EXPECT_EQ(dialog->previous_button->y, dialog->quit_button->y);
+    EXPECT_EQ(dialog->previous_button->x + dialog->previous_button->width + 10,
+              dialog->forward_button->x);
+    EXPECT_LT(dialog->quit_button->x, dialog->previous_button->x);
+}
+
+TEST_F(INSTALL_DIALOG_TEST, CallbackCountsOnlyReleasesAndMovesTheState)
+{
+    language("English").release_notes = "Notes.";
+    builder.add_installation("a", "$USERDATA");
+    builder.add_installation("b", "$TEMP");
+    load();
+    ASSERT_EQ(db.state, INSTALLER_STATE_RELEASE_NOTES);
+    build(INSTALLER_STATE_INSTALL_TYPE);
+    EXPECT_TRUE(dialog->previous_button->enabled);
+    EXPECT_EQ(word(dialog->previous_button->user_data2), INSTALLER_STATE_RELEASE_NOTES);
+
+    // A press alone does nothing.
+    WM_BUTTON* forward = dialog->forward_button;
+    forward->releasing = 0;
+    EXPECT_EQ(INSTALL_DIALOG::callback(forward, forward->user_data, forward->user_data2),
+              WM_MESG_NONE);
+    EXPECT_EQ(db.state, INSTALLER_STATE_INSTALL_TYPE);
+    EXPECT_EQ(release(forward), WM_MESG_REBUILD_PAGE_CLEAR_MODALS);
+    EXPECT_EQ(db.state, INSTALLER_STATE_SELECT_OPTIONS);
+    EXPECT_EQ(INSTALL_DIALOG::callback(nullptr, reinterpret_cast<void*>(INSTALL_ACTION_GO_ON),
+                                       nullptr),
+              WM_MESG_CLOSE);
+    EXPECT_EQ(INSTALL_DIALOG::callback(nullptr, reinterpret_cast<void*>(77), nullptr),
+              WM_MESG_NONE);
+}
+
+TEST_F(INSTALL_DIALOG_TEST, ExactlyOneInstallationIsTicked)
+{
+    language("English");
+    builder.add_installation("a", "$USERDATA");
+    builder.add_installation("b", "$TEMP");
+    load();
+    build(INSTALLER_STATE_INSTALL_TYPE);
+    ASSERT_NE(INSTALL_DIALOG::grid, nullptr);
+    auto box = [](INT_S16 row) {
+        return static_cast<WM_CHECK_BOX*>(INSTALL_DIALOG::grid->get_object(0, row));
+    };
+    ASSERT_NE(box(0), nullptr);
+    ASSERT_NE(box(1), nullptr);
+    EXPECT_TRUE(box(0)->checked);
+    EXPECT_FALSE(box(1)->checked);
+
+    for (INT_S16 chosen : {1, 1, 0})
+    {
+        INSTALL_DIALOG::callback(box(chosen), box(chosen)->user_data, box(chosen)->user_data2);
+        EXPECT_EQ(db.current_installation, chosen);
+        EXPECT_EQ(box(0)->checked ? 1 : 0, chosen == 0 ? 1 : 0);
+        EXPECT_EQ(box(1)->checked ? 1 : 0, chosen == 1 ? 1 : 0);
+        EXPECT_STREQ(db.install_location, chosen == 0 ? "$USERDATA" : "$TEMP");
+    }
+}
+
+TEST_F(INSTALL_DIALOG_TEST, ProgressLineShortensDestinationPaths)
+{
+    language("English").strings[LANG::INITIALIZING_STRING] = "Copying...";
+    builder.add_installation("a", "$USERDATA");
+    load();
+    build(INSTALLER_STATE_INSTALLING);
+    ASSERT_NE(dialog->progress_bar, nullptr);
+    ASSERT_NE(dialog->status_script, nullptr);
+    auto shown = [&]() { return std::string(dialog->status_script->text.value.str); };
+
+    db.show_filenames = 0;
+    db.show_filepaths = 1;
+    dialog->update_progress_bar(10, "/home/u/app/bin/one");
+    EXPECT_EQ(shown(), "/home/u/app/bin/");
+    EXPECT_EQ(dialog->progress_bar->pos, 10);
+    dialog->update_progress_bar(10, "/home/u/app/bin/two");
+    EXPECT_EQ(shown(), "/home/u/app/bin/");
+    dialog->update_progress_bar(20, "/home/u/app/doc/three");
+    EXPECT_EQ(shown(), "/home/u/app/doc/");
+    EXPECT_EQ(dialog->progress_bar->pos, 20);
+
+    db.show_filepaths = 0;
+    dialog->update_progress_bar(30, "/home/u/app/doc/four");
+    EXPECT_EQ(shown(), "Copying...");
+    db.show_filenames = 1;
+    dialog->update_progress_bar(40, "/home/u/app/doc/five");
+    EXPECT_EQ(shown(), "/home/u/app/doc/five");
+    dialog->update_progress_bar(100, "Done.");
+    EXPECT_EQ(shown(), "Done.");
+    EXPECT_EQ(dialog->progress_bar->pos, 100);
+}
+
+TEST_F(INSTALL_DIALOG_TEST, DesktopSizeWarningComesOncePerRun)
+{
+    language("English");
+    builder.add_installation("a", "$USERDATA");
+    builder.customise = [](DATABASE& model) {
+        model.dialog.width = 500;
+        model.dialog.height = 360;
+        model.check_desktop_size.width = 30000;
+        model.check_desktop_size.height = 30000;
+    };
+    load();
+    db.desktop_size_checked = 0;
+    build(INSTALLER_STATE_SELECT_OPTIONS);
+    WM_SCREEN_OBJECT* warning = WM_SCREEN_OBJECT::get_active_modal_object(WM_OBJECT_TYPE_CONFIRM);
+    ASSERT_NE(warning, nullptr);
+    EXPECT_NE(std::strstr(db.desktop_size_message, "does not meet minimum requirement of 30000x30000"),
+              nullptr);
+    EXPECT_TRUE(db.desktop_size_checked);
+    // No closes the warning and keeps the page.
+    EXPECT_EQ(INSTALL_DIALOG::callback(warning, reinterpret_cast<void*>(INSTALL_ACTION_DESKTOP_SIZE_WARNING),
+                                       nullptr),
+              WM_MESG_NONE);
+    EXPECT_EQ(db.state, INSTALLER_STATE_SELECT_OPTIONS);
+    pm.close_modal_dialogs(1);
+    for (int i = 0; i < 5; ++i)
+    {
+        host_advance_fake_clock(FRAME_MS);
+        pm.monitor(0);
+    }
+
+    build(INSTALLER_STATE_SELECT_OPTIONS);
+    EXPECT_EQ(WM_SCREEN_OBJECT::get_active_modal_object(WM_OBJECT_TYPE_CONFIRM), nullptr);
+    // Yes ends the run.
+    EXPECT_EQ(INSTALL_DIALOG::callback(nullptr, reinterpret_cast<void*>(INSTALL_ACTION_DESKTOP_SIZE_WARNING),
+                                       reinterpret_cast<void*>(1)),
+              WM_MESG_EXIT);
+}
+
+TEST_F(INSTALL_DIALOG_TEST, EndOfInstallationEnablesFinishAndAbout)
+{
+    language("English");
+    builder.add_installation("a", "$USERDATA");
+    load();
+    build(INSTALLER_STATE_INSTALLING);
+    // Without a read-me the installation is the last page: Forward is Finish.
+    EXPECT_STREQ(dialog->forward_button->text, "FINISH");
+    EXPECT_FALSE(dialog->forward_button->enabled);
+    EXPECT_FALSE(dialog->previous_button->enabled);
+    dialog->db_done();
+    EXPECT_TRUE(dialog->forward_button->enabled);
+    EXPECT_STREQ(dialog->quit_button->text, "ABOUT");
+    EXPECT_EQ(word(dialog->quit_button->user_data), INSTALL_ACTION_ABOUT);
+    EXPECT_EQ(release(dialog->forward_button), WM_MESG_EXIT);
+}
+
+#endif
+
+} // namespace
