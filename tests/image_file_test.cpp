@@ -5,6 +5,9 @@
 #include <png.h>
 
 #include <cstdio>
+#include <jpeglib.h>
+
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -388,6 +391,57 @@ TEST(ImageJpeg, DecodingToAnotherSizeMapsRowsAndColumns)
     ASSERT_EQ(image.load_jpg_from_buffer(one.data(), (INT_S32)one.size(), 3, 2), 1);
     for (int i = 0; i < 6; i++)
         EXPECT_GT(grey_of(px(image, i % 3, i / 3)), 240) << i;
+}
+
+namespace
+{
+
+// A one-component JPEG written by libjpeg directly: a grey ramp of 16 x 8.
+std::string grey_jpeg()
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr error;
+    cinfo.err = jpeg_std_error(&error);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = 16;
+    cinfo.image_height = 8;
+    cinfo.input_components = 1;
+    cinfo.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 100, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    JSAMPLE row[16];
+    for (int x = 0; x < 16; x++)
+        row[x] = (JSAMPLE)(x * 16);
+    JSAMPROW rows[1] = {row};
+    while (cinfo.next_scanline < cinfo.image_height)
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::string out(reinterpret_cast<char*>(buffer), size);
+    free(buffer);
+    return out;
+}
+
+} // namespace
+
+TEST(ImageJpeg, GreyFilesGiveGreyOpaquePixels)
+{
+    const std::string jpg = grey_jpeg();
+    for (int width : {-1, 8})
+    {
+        IMAGE image;
+        ASSERT_EQ(image.load_jpg_from_buffer(jpg.data(), (INT_S32)jpg.size(), (INT_S16)width, -1), 1);
+        ASSERT_EQ(image.width, width < 1 ? 16 : 8);
+        const INT_U32 p = px(image, image.width - 1, 3);
+        EXPECT_EQ(p >> 24, 0xFFu);
+        EXPECT_EQ(p & 0xFF, (p >> 8) & 0xFF);
+        EXPECT_EQ(p & 0xFF, (p >> 16) & 0xFF);
+        EXPECT_NEAR((int)(p & 0xFF), 240, 6);
+    }
 }
 
 TEST(ImageJpeg, CutBufferDecodesWhatItHolds)
