@@ -19,6 +19,7 @@
 #include "wm_style_set.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 static const char* const SKIN_ROOT = "$DEMOSKIN";
@@ -32,9 +33,18 @@ static int fail(const std::string& message)
 // A folder named on the command line; it must exist.
 static bool folder_from_argument(FOLDER& folder, const char* argument)
 {
-    const std::string inside = std::string(argument) + "/.";
-    char leaf[FOLDER::NAME_SIZE];
-    return folder.set_from_command_line(inside.c_str(), leaf, (INT_S32)sizeof(leaf)) != 0;
+    return folder.set_from_command_line(argument) != 0;
+}
+
+// The folder and name of a file named on the command line.
+static bool file_from_argument(FOLDER& folder, const char* argument, char* leaf, INT_S32 leaf_sz)
+{
+    const char* slash = strrchr(argument, '/');
+    snprintf(leaf, (size_t)leaf_sz, "%s", slash ? slash + 1 : argument);
+    std::string path = slash ? std::string(argument, (size_t)(slash - argument)) : "";
+    if (path.empty())
+        path = slash ? "/" : "$HERE";
+    return folder.set_from_command_line(path.c_str()) != 0;
 }
 
 int main(int argc, char** argv)
@@ -50,7 +60,7 @@ int main(int argc, char** argv)
         return fail(std::string("no output folder ") + argv[2]);
     if (!folder_from_argument(fonts, argv[4]))
         return fail(std::string("no font folder ") + argv[4]);
-    if (!exe_folder.set_from_command_line(argv[3], exe_name, (INT_S32)sizeof(exe_name)))
+    if (!file_from_argument(exe_folder, argv[3], exe_name, (INT_S32)sizeof(exe_name)))
         return fail(std::string("no installer ") + argv[3]);
 
     // The skin folder, drawn anew each build.

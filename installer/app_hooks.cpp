@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 typedef DATABASE::LANGUAGE LANG;
 
@@ -93,12 +94,25 @@ void write_usage(const char* program)
 
 // ---- Command line ------------------------------------------------------------------------------
 
+// A file name from the command line: folder receives the folder that holds it (relative to the
+// working directory unless the name begins with a root or "/") and leaf its name. The file itself
+// need not exist.
+static bool take_file_name(const char* argument, FOLDER& folder, char* leaf, INT_S32 leaf_sz)
+{
+    const char* slash = strrchr(argument, '/');
+    snprintf(leaf, (size_t)leaf_sz, "%s", slash ? slash + 1 : argument);
+    std::string path = slash ? std::string(argument, (size_t)(slash - argument)) : "";
+    if (path.empty())
+        path = slash ? "/" : "$HERE";
+    return folder.set_from_command_line(path.c_str()) != 0;
+}
+
 // -x: the data folder becomes the folder that holds the named file, its name the description
-// file's name. A name without a root is taken from the working directory.
+// file's name.
 static void take_xml_option(const char* argument)
 {
     char leaf[DATABASE_TEXT_SZ] = "";
-    if (!db.data_folder.set_from_command_line(argument, leaf, (INT_S32)sizeof(leaf)))
+    if (!take_file_name(argument, db.data_folder, leaf, (INT_S32)sizeof(leaf)))
     {
         char text[DATABASE_PATH_SZ + 64];
         snprintf(text, sizeof(text), "The folder of \"%s\" cannot be found.", argument);

@@ -41,7 +41,8 @@ protected:
 
     void SetUp() override
     {
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        // The child is a fork, so it writes into this process's scratch folder.
+        GTEST_FLAG_SET(death_test_style, "fast");
         output_path = velk_test::make_scratch_subdir("cli-output") + "/stdout.txt";
     }
 

@@ -5,6 +5,7 @@
 #include "installer_app_test_util.h"
 
 #include "host_input.h"
+#include "host_install.h"
 #include "host_system.h"
 #include "os_services.h"
 #include "wm_check_box.h"
@@ -72,6 +73,8 @@ protected:
 TEST_F(INSTALLER_E2E, ClicksThroughEveryPageAndInstallsTheDemo)
 {
     const std::string package_dir = build_demo_package("package");
+    // A desktop as every graphical session has one.
+    mkdir(std::getenv("XDG_DESKTOP_DIR"), 0700);
     ASSERT_TRUE(db.data_folder.set_from_path_string(package_dir.c_str()));
     db.clear();  // the builder's model goes; the start hook loads the package itself
 
@@ -125,10 +128,23 @@ TEST_F(INSTALLER_E2E, ClicksThroughEveryPageAndInstallsTheDemo)
     ASSERT_TRUE(click(forward()));
 
     ASSERT_TRUE(wait_for_state(INSTALLER_STATE_SELECT_OPTIONS));
-    screenshot("5-options");
-    // Not the superuser: no system-wide choice, the location field shows the user's folder.
     ASSERT_NE(INSTALL_DIALOG::install_path, nullptr);
+    // The superuser is offered the system-wide folder, chosen at first; this test installs into
+    // the user's folder inside the scratch folder, so it unticks the choice (and stops before
+    // installing anything if that fails).
+    WM_SCREEN_OBJECT* system_box = INSTALL_DIALOG::grid->get_object(1, 2);
+    const bool offered = system_box && (system_box->object_type & WM_OBJECT_TYPE_CHECK_BOX);
+    EXPECT_EQ(offered, host_is_superuser() != 0);
+    if (offered)
+    {
+        EXPECT_TRUE(db.use_system_paths);
+        EXPECT_FALSE(INSTALL_DIALOG::install_path->enabled);
+        ASSERT_TRUE(click(system_box));
+    }
+    ASSERT_FALSE(db.use_system_paths && can_use_system_paths(db));
     EXPECT_TRUE(INSTALL_DIALOG::install_path->enabled);
+    ASSERT_TRUE(frames(5));
+    screenshot("5-options");
     EXPECT_TRUE(wizard()->previous_button->enabled);
     ASSERT_TRUE(click(forward()));  // Install
 
