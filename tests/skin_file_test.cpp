@@ -1,0 +1,231 @@
+// The skin folder, the skin file and the -s tool: every ".ss" file lands in its member or window
+// manager default, icons and effects are read, and the written file reads back the same.
+#include "../installer/payload.cpp"
+#include "../installer/skin_file.cpp"
+
+#include "config_file.h"
+#include "test_env.h"
+#include "wm_button.h"
+#include "wm_dialog.h"
+#include "wm_file_select.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+struct STYLE_FILE
+{
+    const char* folder;
+    const char* file;
+};
+
+// Every ".ss" file of a skin folder.
+const STYLE_FILE STYLE_FILES[] = {
+    {"button", "button.ss"},          {"button", "button_hints.ss"},
+    {"button", "menu_button.ss"},     {"menu", "menu_dropdown.ss"},
+    {"menu", "menu_item.ss"},         {"menu", "menu_alt_item.ss"},
+    {"check_box", "check_box.ss"},    {"progress_bar", "progress_bar.ss"},
+    {"progress_bar", "progress_bar_script.ss"}, {"dialog", "background.ss"},
+    {"dialog", "text.ss"},            {"dialog", "title.ss"},
+    {"options", "options.ss"},        {"text_win", "scrollbar.ss"},
+    {"text_win", "text_title.ss"},    {"text_win", "text.ss"},
+    {"title", "title.ss"},
+};
+
+std::string name_of(const WM_STYLE_SET& style) { return style.name ? style.name : ""; }
+
+class SkinFileTest : public ::testing::Test
+{
+protected:
+    std::string app_data;  // stands for "$APPDATA"
+    std::string skin;      // "$APPDATA/wug"
+
+    void SetUp() override
+    {
+        app_data = velk_test::make_scratch_subdir(
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        skin = app_data + "/wug";
+        ASSERT_EQ(mkdir(skin.c_str(), 0755), 0);
+        FOLDER folder;
+        ASSERT_TRUE(folder.set_from_path_string(app_data.c_str()));
+        FOLDER::add_custom_path("$APPDATA", folder);
+        reset_defaults();
+    }
+
+    // The window manager's defaults are shared: each test starts from plain ones.
+    static void reset_defaults()
+    {
+        WM_STYLE_SET plain;
+        plain.set_name("plain");
+        WM_DIALOG::set_default_dialog_style_set(plain);
+        WM_DIALOG::set_default_title_style_set(plain);
+        WM_DIALOG::set_default_object_style_set(plain);
+        WM_BUTTON::hint_style_set = plain;
+    }
+
+    void TearDown() override { FOLDER::remove_custom_path("$APPDATA"); }
+
+    FOLDER enter(const char* sub)
+    {
+        FOLDER folder;
+        EXPECT_TRUE(folder.set_from_path_string(skin.c_str()));
+        EXPECT_TRUE(folder.move_down(sub, 1));
+        return folder;
+    }
+
+    // A style-set file whose name tells where it came from.
+    void write_style(const char* sub, const char* file)
+    {
+        FOLDER folder = enter(sub);
+        WM_STYLE_SET style;
+        style.set_name((std::string(sub) + "/" + file).c_str());
+        CONFIG_FILE config(file, 1);
+        ASSERT_TRUE(style.write_to_config_file(config, nullptr, nullptr, &folder));
+    }
+
+    void write_icon(const char* name, INT_S16 width, INT_S16 height)
+    {
+        FOLDER folder = enter("icons");
+        IMAGE image;
+        image.setup(width, height);
+        DATA_FILE* file = folder.open_data_file((std::string(name) + ".png").c_str(),
+                                                FILE_MODE_WRITE, 0);
+        ASSERT_NE(file, nullptr);
+        ASSERT_TRUE(image.save_png(file));
+        FOLDER::close(file);
+    }
+
+    void write_effects()
+    {
+        FOLDER folder;
+        ASSERT_TRUE(folder.set_from_path_string(skin.c_str()));
+        CONFIG_FILE config(SKIN_EFFECTS_FILE, 1);
+        const char* const keys[][2] = {{"flags", "19"},
+                                       {"open_delay", "300"},
+                                       {"display_delay", "70000"},
+                                       {"dragging_alpha", "128"},
+                                       {"progress_bar_animation_x_rate", "-2"},
+                                       {"progress_bar_animation_update_rate", "40"}};
+        for (const auto& key : keys)
+            ASSERT_TRUE(config.write(folder, key[0], key[1]));
+    }
+};
+
+} // namespace
+
+TEST_F(SkinFileTest, SkinToolWritesTheWholeSkinAndItReadsBack)
+{
+    for (const STYLE_FILE& file : STYLE_FILES)
+        write_style(file.folder, file.file);
+    write_icon("forw_icon", 4, 3);
+    write_icon("disk-cdrom", 6, 6);
+    write_icon("folder", 2, 5);
+    write_effects();
+
+    std::unique_ptr<DATABASE> model(new DATABASE);
+    WM_DIALOG::default_dialog_effect_info = EFFECT_INFO{0, 1, 2, 3};
+    std::string out = app_data + "/out.skin";
+    ASSERT_TRUE(run_skin_tool(*model, out.c_str()));
+    EXPECT_STREQ(model->skin_path, "$APPDATA/wug");
+
+    std::string bytes;
+    ASSERT_TRUE(velk_test::read_file(out, bytes));
+    ASSERT_GT(bytes.size(), 18u);
+    EXPECT_EQ(bytes[0], 0); // the byte-order header
+    // The stream ends with the effects and the rates, in the file's byte order (the machine's).
+    INT_U16 flags = 19;
+    INT_U32 open_delay = 300, display_delay = 70000;
+    INT_U8 alpha = 128;
+    INT_S16 rates[3] = {-2, 0, 40};
+    std::string tail;
+    tail.append(reinterpret_cast<const char*>(&flags), 2);
+    tail.append(reinterpret_cast<const char*>(&open_delay), 4);
+    tail.append(reinterpret_cast<const char*>(&display_delay), 4);
+    tail.append(reinterpret_cast<const char*>(&alpha), 1);
+    tail.append(reinterpret_cast<const char*>(rates), 6);
+    EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
+
+    // Into a fresh model and plain window manager defaults.
+    reset_defaults();
+    std::unique_ptr<DATABASE> again(new DATABASE);
+    FOLDER folder;
+    ASSERT_TRUE(folder.set_from_path_string(app_data.c_str()));
+    DATA_FILE* file = folder.open_data_file("out.skin", FILE_MODE_READ, DATA_FILE_BYTE_ORDER_HEADER);
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(read_skin_from_file(*again, *file));
+    EXPECT_EQ(file->get_pos(), file->get_length());
+    FOLDER::close(file);
+
+    const struct
+    {
+        const WM_STYLE_SET& style;
+        const char* from;
+    } members[] = {{again->menu_button_style, "button/menu_button.ss"},
+                   {again->menu_dropdown_style, "menu/menu_dropdown.ss"},
+                   {again->menu_item_style, "menu/menu_item.ss"},
+                   {again->menu_alt_item_style, "menu/menu_alt_item.ss"},
+                   {again->check_box_style, "check_box/check_box.ss"},
+                   {again->progress_bar_style, "progress_bar/progress_bar.ss"},
+                   {again->progress_bar_script_style, "progress_bar/progress_bar_script.ss"},
+                   {again->dialog_text_style, "dialog/text.ss"},
+                   {again->options_style, "options/options.ss"},
+                   {again->scrollbar_style, "text_win/scrollbar.ss"},
+                   {again->text_title_style, "text_win/text_title.ss"},
+                   {again->text_style, "text_win/text.ss"},
+                   {again->title_style, "title/title.ss"},
+                   {WM_DIALOG::default_dialog_style_set, "dialog/background.ss"},
+                   {WM_DIALOG::default_title_style_set, "dialog/title.ss"},
+                   {WM_DIALOG::default_object_style_set, "button/button.ss"},
+                   {WM_BUTTON::hint_style_set, "button/button_hints.ss"}};
+    for (const auto& member : members)
+        EXPECT_EQ(name_of(member.style), member.from);
+    EXPECT_EQ(name_of(again->hidden_scrollbar_style), name_of(model->hidden_scrollbar_style));
+
+    EXPECT_EQ(again->icons[0].width, 4);
+    EXPECT_EQ(again->icons[0].height, 3);
+    EXPECT_EQ(again->icons[23].height, 5);
+    EXPECT_EQ(again->icons[1].width, model->icons[1].width);
+    EXPECT_EQ(WM_FILE_SELECT::disk_icon[1].width, 6);
+    EXPECT_EQ(WM_FILE_SELECT::folder_icon.height, 5);
+    EXPECT_EQ(WM_DIALOG::default_dialog_effect_info.flags, 19);
+    EXPECT_EQ(WM_DIALOG::default_dialog_effect_info.open_delay, 300u);
+    EXPECT_EQ(WM_DIALOG::default_dialog_effect_info.display_delay, 70000u);
+    EXPECT_EQ(WM_DIALOG::default_dialog_effect_info.dragging_alpha, 128);
+    EXPECT_EQ(again->progress_bar_animation_x_rate, -2);
+    EXPECT_EQ(again->progress_bar_animation_y_rate, 0);
+    EXPECT_EQ(again->progress_bar_animation_update_rate, 40);
+
+    // A file cut short reads as a failure.
+    MEMORY_DATA_DEVICE cut(reinterpret_cast<const INT_U8*>(bytes.data()) + 1,
+                           INT_S32(bytes.size() - 5));
+    EXPECT_FALSE(read_skin_from_file(*again, cut));
+}
+
+TEST_F(SkinFileTest, PartialSkinFolders)
+{
+    std::unique_ptr<DATABASE> model(new DATABASE);
+    model->text_style.set_name("kept");
+    model->progress_bar_animation_x_rate = 9;
+    write_icon("quit_icon", 7, 2);
+    model->read_in_skin("$APPDATA/wug");
+    EXPECT_EQ(model->icons[4].width, 7);
+    EXPECT_EQ(name_of(model->text_style), "kept");
+    EXPECT_EQ(model->progress_bar_animation_x_rate, 0); // no effects file: the rates are 0
+    EXPECT_EQ(name_of(WM_DIALOG::default_dialog_style_set), "plain");
+
+    // Without background.ss the default dialog style set still takes the shared temporary set,
+    // as the last read left it.
+    write_style("button", "button_hints.ss");
+    write_style("dialog", "title.ss");
+    model->read_in_skin("$APPDATA/wug");
+    EXPECT_EQ(name_of(WM_BUTTON::hint_style_set), "button/button_hints.ss");
+    EXPECT_EQ(name_of(WM_DIALOG::default_dialog_style_set), "button/button_hints.ss");
+    EXPECT_EQ(name_of(WM_DIALOG::default_title_style_set), "dialog/title.ss");
+
+    EXPECT_FALSE(run_skin_tool(*model, (app_data + "/missing/out.skin").c_str()));
+}
