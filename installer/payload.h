@@ -119,5 +119,7 @@ struct PAYLOAD_STEP_RESULT
 // one shows the built-in start splash. A damaged payload leaves nothing unpacked and reports
 // its result: the caller ends the run with get_payload_result_text.
 PAYLOAD_STEP_RESULT run_payload_step(DATABASE& db);
+// The same for a given executable file.
+PAYLOAD_STEP_RESULT run_payload_step(DATABASE& db, FOLDER& exe_folder, const char* exe_name);
 
 #endif

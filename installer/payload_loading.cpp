@@ -66,10 +66,15 @@ INT_S32 usable_cache_size(INT_S32 size)
 
 PAYLOAD_STEP_RESULT run_payload_step(DATABASE& db)
 {
-    PAYLOAD_STEP_RESULT result;
     FOLDER exe_folder;
     char exe_name[FOLDER::NAME_SIZE] = {0};
     get_running_app(exe_folder, exe_name);
+    return run_payload_step(db, exe_folder, exe_name);
+}
+
+PAYLOAD_STEP_RESULT run_payload_step(DATABASE& db, FOLDER& exe_folder, const char* exe_name)
+{
+    PAYLOAD_STEP_RESULT result;
     // The payload's integers are big-endian; positions are byte offsets of the executable.
     DATA_FILE* exe =
         exe_folder.open_data_file(exe_name, FILE_MODE_READ, is_little_endian() ? 1 : 0);

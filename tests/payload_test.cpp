@@ -1,6 +1,13 @@
-// The appended payload: a round trip through a copy of an executable, and damaged payloads
-// (oversized, negative and truncated chunks, bad zlib data, bad trailers) that must fail cleanly.
+// The appended payload: a round trip through a copy of an executable, damaged payloads
+// (oversized, negative and truncated chunks, bad zlib data, bad trailers) that must fail cleanly,
+// the start-up step that unpacks into "$TEMP", and loading the package.
+#include "../installer/install_engine.cpp"
+#include "../installer/install_log.cpp"
 #include "../installer/payload.cpp"
+#include "../installer/payload_loading.cpp"
+#include "../installer/skin_file.cpp"
+
+#include "../platform/host/host_install.h"
 
 #include "package_builder.h"
 #include "test_env.h"
@@ -229,4 +236,91 @@ TEST(PayloadTest, ToolChecksItsArguments)
     ASSERT_TRUE(velk_test::read_file(out, made));
     EXPECT_EQ(made.substr(made.size() - 16), std::string("VELKPAY1") + std::string(7, 0) + "\x04");
     EXPECT_EQ(unpack(made).bytes, std::string(1, 0) + std::string(300, 'p'));
+}
+
+TEST(PayloadStartUpTest, UnpacksIntoTempLoadsAndRefusesDamage)
+{
+    std::string dir = velk_test::make_scratch_subdir("payload_start_up");
+    FOLDER folder;
+    ASSERT_TRUE(folder.set_from_path_string(dir.c_str()));
+    PACKAGE_BUILDER builder;
+    PACKAGE_BUILDER::INSTALLATION_SPEC& installation =
+        builder.add_installation("Main", "$USERAPP/product");
+    builder.add_file(installation, "bin", "app", "binary");
+    builder.add_file(installation, "", "notes", "text");
+    builder.add_shortcut(installation, SHORTCUT_APPLICATION, "App", "app");
+    builder.add_shortcut(installation, SHORTCUT_APPLICATION, "App", "app", "Games");
+    builder.add_language("English");
+    ASSERT_TRUE(builder.write(folder));
+    std::string package;
+    ASSERT_TRUE(velk_test::read_file(dir + "/installer.pkg", package));
+    ASSERT_TRUE(velk_test::write_file(dir + "/setup", "\x7f" "ELF"));
+    PAYLOAD_HEADER header;
+    ASSERT_TRUE(append_payload_to_executable(folder, "setup", folder, "installer.pkg", folder,
+                                             "setup-full", header));
+    ASSERT_TRUE(velk_test::write_file(
+        dir + "/broken", make_file(2000, 1, chunk(zlib(package.substr(1))) + chunk("junk"))));
+
+    FOLDER temp("$TEMP", 1);
+    const std::string unpacked = std::string(temp.get_path_string()) + "/installer.pkg";
+    {
+        std::unique_ptr<DATABASE> db(new DATABASE);
+        PAYLOAD_STEP_RESULT none = run_payload_step(*db, folder, "setup");
+        EXPECT_FALSE(none.found);
+        EXPECT_EQ(none.result, PAYLOAD_OK);
+
+        PAYLOAD_STEP_RESULT damaged = run_payload_step(*db, folder, "broken");
+        EXPECT_TRUE(damaged.found);
+        EXPECT_EQ(damaged.result, PAYLOAD_BAD_ZLIB);
+        EXPECT_FALSE(damaged.unpacked);
+        EXPECT_FALSE(db->package_unpacked);
+        EXPECT_FALSE(db->data_folder == temp);
+        struct stat info;
+        EXPECT_NE(stat(unpacked.c_str(), &info), 0); // nothing of it is left to install
+    }
+
+    std::unique_ptr<DATABASE> db(new DATABASE);
+    PAYLOAD_STEP_RESULT sound = run_payload_step(*db, folder, "setup-full");
+    EXPECT_TRUE(sound.found);
+    EXPECT_TRUE(sound.unpacked);
+    EXPECT_EQ(sound.result, PAYLOAD_OK);
+    EXPECT_TRUE(db->package_unpacked);
+    EXPECT_TRUE(db->data_folder == temp);
+    std::string bytes;
+    ASSERT_TRUE(velk_test::read_file(unpacked, bytes));
+    std::string expected = package;
+    expected[0] = 0;
+    EXPECT_EQ(bytes, expected);
+
+    ASSERT_TRUE(db->load_database("installer.pkg"));
+    ASSERT_NE(db->package, nullptr);
+    EXPECT_EQ(db->installation_count, 1);
+    EXPECT_EQ(db->total_files, 2);
+    EXPECT_STREQ(db->install_location, "$USERAPP/product");
+    EXPECT_TRUE(db->installations[0].has_desktop_shortcut);
+    EXPECT_TRUE(db->installations[0].has_menu_shortcut);
+    EXPECT_EQ(db->caps.system_folders != 0, host_is_superuser() != 0);
+    EXPECT_TRUE(db->package->is_file_packed("file-0-1"));
+    db->finish();
+    temp.remove("installer.pkg");
+}
+
+TEST(PayloadStartUpTest, LoadingWithoutData)
+{
+    std::string dir = velk_test::make_scratch_subdir("payload_no_data");
+    FOLDER folder;
+    ASSERT_TRUE(folder.set_from_path_string(dir.c_str()));
+    std::unique_ptr<DATABASE> db(new DATABASE);
+    db->data_folder = folder;
+    EXPECT_FALSE(db->load_database("installer.pkg"));
+    EXPECT_EQ(db->package, nullptr);
+
+    // A package without its record: no data, but the package stays open.
+    {
+        PACKAGE package(folder, "installer.pkg", 1, 1024, 0, 0);
+        ASSERT_NE(package.file, nullptr);
+    }
+    EXPECT_FALSE(db->load_database("installer.pkg"));
+    EXPECT_NE(db->package, nullptr);
+    db->finish();
 }
