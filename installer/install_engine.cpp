@@ -119,6 +119,15 @@ bool set_folder_inside(FOLDER& folder, const FOLDER& base, const char* path, INT
     return true;
 }
 
+std::string fill_in_copy_error(const char* message, const char* path)
+{
+    std::string text = message ? message : "";
+    size_t at = text.find("%s");
+    if (at != std::string::npos)
+        text.replace(at, 2, path ? path : "");
+    return text;
+}
+
 bool can_use_system_paths(DATABASE& db)
 {
     DATABASE::INSTALLATION* installation = current_installation(db);

@@ -11,6 +11,8 @@
 #include "velk_types.h"
 #include "wm_screen_object.h"
 
+#include <string>
+
 // What the engine asks of the page it runs under. The wizard dialog answers through
 // WIZARD_ENGINE_UI (below); tests and tool modes give their own or none.
 class INSTALL_ENGINE_UI
@@ -116,6 +118,10 @@ bool set_folder_inside(FOLDER& folder, const FOLDER& base, const char* path, INT
 // paths, else install_location), leaving "$APP" standing for it; false when it cannot be set.
 // The caller ends the stand-in with FOLDER::clear_alt_base_path().
 bool resolve_install_folder(DATABASE& db, FOLDER& folder, INT_U8 create);
+
+// The copy error's message with its first "%s" replaced by the path. The message comes from the
+// package and is never used as a format.
+std::string fill_in_copy_error(const char* message, const char* path);
 
 // Whether this process may use the system-wide folders: the capability, the installation's
 // permission and the superuser's rights.

@@ -24,16 +24,6 @@ void give_icon(WM_BUTTON* button, IMAGE& icon)
         button->set_icon(icon);
 }
 
-// The message with its first "%s" replaced by the path; the message is never used as a format.
-std::string fill_in_path(const char* message, const char* path)
-{
-    std::string text = message ? message : "";
-    size_t at = text.find("%s");
-    if (at != std::string::npos)
-        text.replace(at, 2, path ? path : "");
-    return text;
-}
-
 void open_confirmation(DATABASE& db, WM_CONFIRM* confirm, const char* message)
 {
     confirm->add_text(message, COLOUR_INVISIBLE, nullptr);
@@ -42,6 +32,8 @@ void open_confirmation(DATABASE& db, WM_CONFIRM* confirm, const char* message)
     confirm->can_drag = db.error.can_drag;
     if (WM_SCREEN_OBJECT::pm && WM_SCREEN_OBJECT::pm->current_area)
         WM_SCREEN_OBJECT::pm->current_area->manager.add_modal_object(confirm, 0);
+    else
+        delete confirm; // no page to show it on
 }
 
 } // namespace
@@ -92,7 +84,7 @@ void WIZARD_ENGINE_UI::show_copy_error(const char* path)
     give_icon(confirm->button1, db.icons[2]);
     give_icon(confirm->button2, db.icons[3]);
     std::string message =
-        fill_in_path(language_string(db, DATABASE::LANGUAGE::COPY_ERROR_MSG), path);
+        fill_in_copy_error(language_string(db, DATABASE::LANGUAGE::COPY_ERROR_MSG), path);
     open_confirmation(db, confirm, message.c_str());
 }
 

@@ -472,6 +472,14 @@ TEST(PlatformFilterTest, NamesVersionsAndFilters)
     }
 }
 
+TEST(CopyErrorTest, MessageTakesThePathWithoutFormatting)
+{
+    EXPECT_EQ(fill_in_copy_error("Cannot copy %s (%d%n)", "/inst/%s%n"),
+              "Cannot copy /inst/%s%n (%d%n)");
+    EXPECT_EQ(fill_in_copy_error("No placeholder", "/x"), "No placeholder");
+    EXPECT_EQ(fill_in_copy_error(nullptr, "/x"), "");
+}
+
 TEST(ContainedPathTest, RelativePathsAndNames)
 {
     EXPECT_TRUE(is_contained_relative_path(""));
