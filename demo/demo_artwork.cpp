@@ -446,7 +446,7 @@ void write_options(FOLDER& skin)
     gaps(options, 0, 0, 0, 0);
     options.cell_left_gap = options.cell_right_gap = 2;
     options.cell_top_gap = options.cell_bottom_gap = 2;
-    options.x_spacing = 4;
+    options.x_spacing = 0;
     options.y_spacing = 8;
     save_style(options, folder, "options.ss");
 }

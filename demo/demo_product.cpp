@@ -264,10 +264,10 @@ bool describe_demo_product(PACKAGE_BUILDER& builder, const std::string& demo_dir
         model.dialog.height = DEMO_DIALOG_HEIGHT;
         model.dialog.button_gap = 10;
         model.dialog.can_drag = 1;
-        model.exit.width = 340;
-        model.exit.height = 170;
-        model.error.width = 400;
-        model.error.height = 200;
+        model.exit.width = 400;
+        model.exit.height = 230;
+        model.error.width = 420;
+        model.error.height = 240;
         model.file_select.width = 460;
         model.file_select.height = 340;
         model.file_select.new_folder_too = 1;

@@ -282,9 +282,15 @@ INT_U8 app_close(INT_S16)
         confirm->button1->set_string(install_text(LANG::QUIT_YES), 0);
         confirm->button2->set_string(install_text(LANG::QUIT_NO), 0);
         if (db.icons[2].width > 0)
+        {
             confirm->button1->set_icon(db.icons[2]);
+            confirm->button1->flags |= bf_icon_left | bf_icon_attach_to_text;
+        }
         if (db.icons[3].width > 0)
+        {
             confirm->button2->set_icon(db.icons[3]);
+            confirm->button2->flags |= bf_icon_left | bf_icon_attach_to_text;
+        }
     }
     area.add_modal_object(confirm, 0);
     return 0;

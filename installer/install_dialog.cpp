@@ -93,18 +93,46 @@ static bool icon_present(INT_S16 index)
            db.icons[index].height > 0;
 }
 
-static void give_icon(WM_BUTTON* button, INT_S16 index)
+// The icon goes beside the text, and the button grows by the icon's width so that the two never
+// overlap; a button whose size its owner fixed keeps it.
+static void give_icon(WM_BUTTON* button, INT_S16 index, bool grow = true)
 {
-    if (button && icon_present(index))
-        button->set_icon(db.icons[index]);
+    if (button == nullptr || !icon_present(index))
+        return;
+    const bool had_icon = button->icon.width > 0;
+    button->set_icon(db.icons[index]);
+    button->flags |= bf_icon_left | bf_icon_attach_to_text;
+    if (grow && !had_icon)
+        button->resize((INT_S16)(button->width + db.icons[index].width + button->icon_x_gap),
+                       button->height, 1);
 }
 
 // The location field's text: the chosen folder as a platform path, or the system-paths note.
+// The folder is resolved as the engine will resolve it (the product's own name standing in for
+// the installer's in the per-user folders). A folder that does not exist yet is made to learn its
+// path and removed again at once, so that choosing nothing leaves nothing behind.
 static const char* location_text()
 {
     if (db.use_system_paths && can_use_system_paths(db))
         return install_text(LANG::SELECT_OPTIONS_SYSPATHS_SELECTED);
-    return FOLDER::get_path_string_from_custom(db.install_location);
+    static char text[FOLDER::LOCATION_SIZE];
+    FOLDER app("$app");
+    FOLDER::set_alt_base_path(app, db.application.app_string);
+    FOLDER folder;
+    if (folder.set(db.install_location, 0, nullptr, 0, 1))
+        snprintf(text, sizeof(text), "%s", folder.get_path_string());
+    else if (folder.set(db.install_location, 1, nullptr, 1, 1))
+    {
+        snprintf(text, sizeof(text), "%s", folder.get_path_string());
+        char name[FOLDER::NAME_SIZE];
+        snprintf(name, sizeof(name), "%s", folder.get_directory_name());
+        if (folder.move_up())
+            folder.remove(name);
+    }
+    else
+        snprintf(text, sizeof(text), "%s", FOLDER::get_path_string_from_custom(db.install_location));
+    FOLDER::clear_alt_base_path();
+    return text;
 }
 
 static WM_SCREEN_OBJECT* modal_parent()
@@ -206,6 +234,7 @@ void INSTALL_DIALOG::relabel(WM_BUTTON* button, INT_S16 text, INT_S16 hint, INT_
     button->set_string(label, 0);
     button->resize(object_style_set.get_object_width(*surface, label), button->height, 1);
     button->set_hint_text(install_text(hint));
+    button->icon.reset(0, 0);
     give_icon(button, icon);
 }
 
@@ -434,8 +463,11 @@ void INSTALL_DIALOG::build_install_type_page()
                                              word(INSTALL_ACTION_SELECT_INSTALLATION), word(i));
         box->set_checked(i == db.current_installation ? 1 : 0);
         grid->set_current_row_height((INT_S16)(box->height + db.options_style.y_spacing));
-        if (box->width > widest)
-            widest = box->width;
+        // The grid fits a check box to its row, and a taller box takes its extra height from the
+        // label's width: the column is made that much wider so that no label is cut.
+        const INT_S16 wanted = (INT_S16)(box->width + db.options_style.y_spacing);
+        if (wanted > widest)
+            widest = wanted;
         total = (INT_S16)(total + db.options_style.y_spacing + box->height);
         grid->add_object(0, i, box);
     }
@@ -562,12 +594,12 @@ void INSTALL_DIALOG::check_desktop_size()
     if (warning->button1)
     {
         warning->button1->set_string(install_text(LANG::QUIT_YES), 0);
-        give_icon(warning->button1, ICON_YES);
+        give_icon(warning->button1, ICON_YES, false);
     }
     if (warning->button2)
     {
         warning->button2->set_string(install_text(LANG::QUIT_NO), 0);
-        give_icon(warning->button2, ICON_NO);
+        give_icon(warning->button2, ICON_NO, false);
     }
     add_modal(warning);
 }
@@ -646,9 +678,9 @@ static void open_folder_chooser(INSTALL_DIALOG* dialog)
     chooser->can_drag = db.file_select.can_drag;
     add_modal(chooser);
     chooser->set_title(install_text(LANG::SELECT_FOLDER_TITLE));
-    give_icon(chooser->ok_button, ICON_YES);
-    give_icon(chooser->cancel_button, ICON_NO);
-    give_icon(chooser->new_folder_button, ICON_NEW_FOLDER);
+    give_icon(chooser->ok_button, ICON_YES, false);
+    give_icon(chooser->cancel_button, ICON_NO, false);
+    give_icon(chooser->new_folder_button, ICON_NEW_FOLDER, false);
     if (chooser->prompt_label)
         chooser->prompt_label->set_string(install_text(LANG::SELECT_FOLDER_MSG), 0);
     if (chooser->location_label)
@@ -681,7 +713,7 @@ static void open_about()
     if (about->close_button)
     {
         about->close_button->set_string(install_text(LANG::OK_BUTTON), 0);
-        give_icon(about->close_button, ICON_YES);
+        give_icon(about->close_button, ICON_YES, false);
     }
     about->can_drag = db.about.can_drag;
 }

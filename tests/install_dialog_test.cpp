@@ -44,6 +44,9 @@ protected:
     {
         set_popups_to_console(1);
         host_use_fake_clock(1);
+        // The host entry starts the font system before the start hook; so does this test.
+        if (!IMAGE::is_font_system_setup())
+            IMAGE::startup_font_system();
         if (!is_window_open(0))
             ASSERT_TRUE(open_window("wizard", 640, 480, 0, 0));
         pm.current_area->manager.resize(640, 480, 1);

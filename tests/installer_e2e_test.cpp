@@ -65,6 +65,9 @@ protected:
     void SetUp() override
     {
         host_use_fake_clock(1);
+        // The host entry starts the font system before the start hook; so does this test.
+        if (!IMAGE::is_font_system_setup())
+            IMAGE::startup_font_system();
         set_popups_to_console(1);
         host_input_set_window_active(1);
     }
