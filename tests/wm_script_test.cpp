@@ -5,10 +5,13 @@
 #include <cstring>
 #include <string>
 
+#include "data_file.h"
+#include "folder.h"
 #include "host_system.h"
 #include "image.h"
 #include "input.h"
 #include "os_services.h"
+#include "test_env.h"
 #include "wm_script.h"
 #include "wm_style_set.h"
 #include "wm_test_util.h"
@@ -204,6 +207,52 @@ TEST_F(Label, DrawsBackgroundTextAndDarkenedRoundedShape)
     draw(dark);
     EXPECT_EQ(wm_test::pixel(10, 10).colour, 0xFFC8C8C8u);
     EXPECT_EQ(wm_test::pixel(60, 35).colour, 0xFF646464u);
+}
+
+TEST_F(Label, SkinImagesFallBackToTheirUpStateAndMaskClicks)
+{
+    FOLDER folder;
+    ASSERT_TRUE(folder.set_from_path_string(velk_test::make_scratch_subdir("label_skins").c_str()));
+    char path[FOLDER::LOCATION_SIZE];
+    folder.get(path);
+    auto write_png = [&](const char* name, COLOUR colour, bool clear_corner) {
+        IMAGE image;
+        image.reset(8, 8);
+        image.clear(colour, 1);
+        if (clear_corner)
+            image.pixels[0] = COLOUR_INVISIBLE;
+        DATA_FILE* file = folder.open_data_file(name, FILE_MODE_WRITE, 0);
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(image.save_png(file), 1);
+        FOLDER::close(file);
+    };
+    write_png("lbl_up.png", COLOUR_GREEN, true);
+    write_png("lbl_flashing.png", COLOUR_RED, false);
+
+    WM_SCRIPT label(10, 10, 17, 17, "", -1, -1, -1, COLOUR_WHITE, COLOUR_BLACK, 1, 0);
+    EXPECT_EQ(label.set_images(path, "lbl", nullptr), 1);
+    EXPECT_EQ(label.is_graphical(), 1);
+    EXPECT_EQ(label.images.mid_mid->pixels[1].colour, COLOUR_GREEN.colour);
+    EXPECT_EQ(label.flashing_images.are_images_valid(), 1);
+    // The skin's clear corner pixel is not part of the label, unless clicks are not masked.
+    EXPECT_EQ(label.is_in_it(10, 10), 0);
+    EXPECT_EQ(label.is_in_it(12, 12), 1);
+    label.flags |= sf_dont_mask_click;
+    EXPECT_EQ(label.is_in_it(10, 10), 1);
+
+    // From a style set's loaded state images: the up box stands in for the missing base box.
+    WM_STYLE_SET style;
+    std::strcpy(style.image_path, path);
+    style.set_image_base_string("lbl");
+    style.load_runtime_image_cache();
+    WM_SCRIPT styled(0, 0, 30, 30, style, "");
+    EXPECT_EQ(styled.is_graphical(), 1);
+    EXPECT_EQ(styled.images.mid_mid, style.runtime_image_cache[WM_STYLE_STATE_UP]->mid_mid);
+    EXPECT_EQ(styled.flashing_images.mid_mid,
+              style.runtime_image_cache[WM_STYLE_STATE_FLASHING]->mid_mid);
+
+    EXPECT_EQ(label.set_images(path, "", nullptr), 0);
+    EXPECT_EQ(label.is_graphical(), 0);
 }
 
 // ---- Typing label -----------------------------------------------------------------------------
