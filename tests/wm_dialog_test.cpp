@@ -504,6 +504,44 @@ TEST_F(Dialog, DarkensOrGreysWhatLiesBehind)
     }
 }
 
+TEST_F(Dialog, SkinFromTheStyleSetDrawsTheBody)
+{
+    FOLDER folder;
+    ASSERT_TRUE(folder.set_from_path_string(velk_test::make_scratch_subdir("dialog_skin").c_str()));
+    char path[FOLDER::LOCATION_SIZE];
+    folder.get(path);
+    IMAGE panel;
+    panel.reset(6, 6);
+    panel.clear(COLOUR_DARK_GREEN, 1);
+    DATA_FILE* file = folder.open_data_file("panel.png", FILE_MODE_WRITE, 0);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(panel.save_png(file), 1);
+    FOLDER::close(file);
+
+    WM_STYLE_SET style;
+    WM_DIALOG::get_default_dialog_style_set(style);
+    std::strcpy(style.image_path, path);
+    style.set_image_base_string("panel");
+    style.load_runtime_image_cache();
+    ASSERT_NE(style.runtime_image_cache[0], nullptr);
+
+    start_pages();
+    EFFECT_INFO none = no_effects();
+    WM_DIALOG* d = new WM_DIALOG(100, 60, 120, 80, nullptr, &style, nullptr, nullptr, &none);
+    EXPECT_EQ(d->is_graphical(), 1);
+    add_modal(d);
+    frame(20);
+    EXPECT_EQ(pixel(160, 100).colour, COLOUR_DARK_GREEN.colour);
+    EXPECT_EQ(pixel(100, 60).colour, COLOUR_DARK_GREEN.colour);  // no drawn border over the skin
+
+    // Without a set or a name the skin goes and the body is drawn again.
+    EXPECT_EQ(d->set_images("", nullptr, nullptr), 0);
+    EXPECT_EQ(d->is_graphical(), 0);
+    d->request_draw(1);
+    frame(20);
+    EXPECT_EQ(pixel(160, 100).colour, COLOUR_GREY.colour);
+}
+
 // ---- Screenshot -------------------------------------------------------------------------------
 
 TEST_F(Dialog, TitledDialogWithALabelMatchesTheReferencePicture)

@@ -255,6 +255,34 @@ TEST_F(Label, SkinImagesFallBackToTheirUpStateAndMaskClicks)
     EXPECT_EQ(label.is_graphical(), 0);
 }
 
+TEST_F(Label, IconSitsInItsGapOrAgainstTheText)
+{
+    back()->clear(COLOUR_BLACK, 1);
+    WM_SCRIPT label(10, 10, 109, 39, "", -1, 16, 16, COLOUR_WHITE, COLOUR_BLUE, 1,
+                    sf_icon_left | sf_left_justify_text);
+    label.left_gap = 20;
+    label.icon.reset(6, 6);
+    label.icon.clear(COLOUR_RED, 1);
+    draw(label);
+    // Centred in the left gap (x 10 to 30) and across the height (y 10 to 40).
+    EXPECT_EQ(wm_test::pixel(17, 22).colour, COLOUR_RED.colour);
+    EXPECT_EQ(wm_test::pixel(22, 27).colour, COLOUR_RED.colour);
+    EXPECT_EQ(wm_test::pixel(16, 22).colour, COLOUR_BLUE.colour);
+    EXPECT_EQ(wm_test::pixel(23, 22).colour, COLOUR_BLUE.colour);
+
+    // Attached to the text: it ends x_spacing before the text, which moves right to make room.
+    back()->clear(COLOUR_BLACK, 1);
+    label.flags = sf_icon_left | sf_icon_attach_to_text | sf_left_justify_text;
+    label.left_gap = 2;
+    label.x_spacing = 4;
+    label.set_string("I", 0);
+    draw(label);
+    // The text starts at 10 + 2 + (4 + 6); the icon covers 12 to 17.
+    EXPECT_EQ(wm_test::pixel(12, 22).colour, COLOUR_RED.colour);
+    EXPECT_EQ(wm_test::pixel(17, 22).colour, COLOUR_RED.colour);
+    EXPECT_EQ(wm_test::pixel(18, 22).colour, COLOUR_BLUE.colour);
+}
+
 // ---- Typing label -----------------------------------------------------------------------------
 
 namespace
