@@ -103,7 +103,8 @@ const char* WM_DIALOG::get_effect_desc(EFFECT_INFO* info)
 {
     static char text[128];
     const EFFECT_INFO& e = info ? *info : default_dialog_effect_info;
-    std::snprintf(text, sizeof text, "Flags: 0x%04X, Open Delay: %d, Displaying Delay %d, Alpha 0x%02X",
+    std::snprintf(text, sizeof text,
+                  "Flags: 0x%04X, Open Delay: %d, Displaying Delay %d, Alpha 0x%02X",
                   (unsigned int)e.flags, (int)e.open_delay, (int)e.display_delay,
                   (unsigned int)e.dragging_alpha);
     return text;
@@ -317,8 +318,8 @@ void WM_DIALOG::layout_children()
     if (title)
     {
         title->move((INT_S16)(x + s.border_left_gap), (INT_S16)(y + s.border_top_gap));
-        title->resize((INT_S16)(width - s.border_left_gap - s.border_right_gap), title->get_height(),
-                      1);
+        title->resize((INT_S16)(width - s.border_left_gap - s.border_right_gap),
+                      title->get_height(), 1);
     }
     if (content)
     {
@@ -759,11 +760,13 @@ WM_MESG WM_DIALOG::update(INT_U8 modal_pass)
             if (fade_running())
                 alpha = (INT_U8)(from_alpha - elapsed * (from_alpha - to_alpha) / duration);
             const INT_S16 nx =
-                x == slide_to_x ? x
-                                : (INT_S16)(slide_from_x + elapsed * (slide_to_x - slide_from_x) / duration);
+                x == slide_to_x
+                    ? x
+                    : (INT_S16)(slide_from_x + elapsed * (slide_to_x - slide_from_x) / duration);
             const INT_S16 ny =
-                y == slide_to_y ? y
-                                : (INT_S16)(slide_from_y + elapsed * (slide_to_y - slide_from_y) / duration);
+                y == slide_to_y
+                    ? y
+                    : (INT_S16)(slide_from_y + elapsed * (slide_to_y - slide_from_y) / duration);
             WM_SCREEN_OBJECT::move(nx, ny);
         }
         else
@@ -969,16 +972,17 @@ void WM_DIALOG::resize(INT_S16 w, INT_S16 h, INT_U8)
         INT_S16 ax = 0, ay = 0, aw = 0, ah = 0;
         if (window_edge || area_edge)
             window_or_area(ax, ay, aw, ah, area_edge);
+        const INT_S32 dw = w - width, dh = h - height;
         if (f & EFFECT_FROM_LEFT)
-            slide_from_x = (INT_S16)(window_edge ? -w : area_edge ? ax - w : slide_from_x - (w - width));
+            slide_from_x = (INT_S16)(window_edge ? -w : area_edge ? ax - w : slide_from_x - dw);
         if (f & EFFECT_FROM_RIGHT)
             slide_from_x =
-                (INT_S16)(window_edge ? aw + w : area_edge ? ax + aw + w : slide_from_x + (w - width));
+                (INT_S16)(window_edge ? aw + w : area_edge ? ax + aw + w : slide_from_x + dw);
         if (f & EFFECT_FROM_TOP)
-            slide_from_y = (INT_S16)(window_edge ? -h : area_edge ? ay - h : slide_from_y - (h - height));
+            slide_from_y = (INT_S16)(window_edge ? -h : area_edge ? ay - h : slide_from_y - dh);
         if (f & EFFECT_FROM_BOTTOM)
             slide_from_y =
-                (INT_S16)(window_edge ? ah + h : area_edge ? ay + ah + h : slide_from_y + (h - height));
+                (INT_S16)(window_edge ? ah + h : area_edge ? ay + ah + h : slide_from_y + dh);
     }
     WM_SCREEN_OBJECT::resize(w, h, 0);
     layout_children();

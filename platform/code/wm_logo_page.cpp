@@ -83,7 +83,8 @@ WM_MESG wm_logo_page(WM_PAGE_MANAGER& pm, FOLDER& folder, const char* name,
     const INT_S16 h = scale ? get_window_height(0) : (INT_S16)-1;
 
     IMAGE_CACHE& cache = wm_image_cache();
-    if (IMAGE* cached = name ? cache.open_image(folder, name, w, h, IMAGE_CACHE_LOOKUP_ONLY) : nullptr)
+    IMAGE* cached = name ? cache.open_image(folder, name, w, h, IMAGE_CACHE_LOOKUP_ONLY) : nullptr;
+    if (cached)
     {
         s.logo.reset(cached->width, cached->height);
         s.logo.copy(cached, 0, 0, 0, 0, cached->width, cached->height, IMAGE_COPY_SOLID);

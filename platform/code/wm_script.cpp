@@ -475,30 +475,27 @@ void WM_SCRIPT::draw_object()
     else
     {
         const INT_U8 corners = (INT_U8)((shading_flags >> 4) & 0xF);
+        auto rounded = [&](COLOUR c1, COLOUR c2, INT_S16 amount,
+                           IMAGE::PLOT_ROUNDED_RECT_TYPE type) {
+            s->plot_rounded_rect(x1, y1, x2, y2, radius, corners, c1, c2, amount, type);
+        };
         if (draw_background)
         {
             if ((flags & sf_darkened_background) && !flash_fill)
             {
                 if (corners)
-                    s->plot_rounded_rect(x1, y1, x2, y2, radius, corners, COLOUR_BLACK, COLOUR_BLACK,
-                                         50, IMAGE::PLOT_ROUNDED_RECT_SHADED);
+                    rounded(COLOUR_BLACK, COLOUR_BLACK, 50, IMAGE::PLOT_ROUNDED_RECT_SHADED);
                 else
                     s->darken_rect(x1, y1, x2, y2, 50);
             }
             else if (fill.is_visible())
             {
-                if (corners)
-                {
-                    if (flags & sf_hfading)
-                        s->plot_rounded_rect(x1, y1, x2, y2, radius, corners, fill, fading_colour, 0,
-                                             IMAGE::PLOT_ROUNDED_RECT_HFADED);
-                    else if (flags & sf_vfading)
-                        s->plot_rounded_rect(x1, y1, x2, y2, radius, corners, fill, fading_colour, 0,
-                                             IMAGE::PLOT_ROUNDED_RECT_VFADED);
-                    else
-                        s->plot_rounded_rect(x1, y1, x2, y2, radius, corners, fill, COLOUR_BLACK, 0,
-                                             IMAGE::PLOT_ROUNDED_RECT_SOLID);
-                }
+                if (corners && (flags & sf_hfading))
+                    rounded(fill, fading_colour, 0, IMAGE::PLOT_ROUNDED_RECT_HFADED);
+                else if (corners && (flags & sf_vfading))
+                    rounded(fill, fading_colour, 0, IMAGE::PLOT_ROUNDED_RECT_VFADED);
+                else if (corners)
+                    rounded(fill, COLOUR_BLACK, 0, IMAGE::PLOT_ROUNDED_RECT_SOLID);
                 else if (flags & sf_hfading)
                     s->fill_hfaded_rect(x1, y1, x2, y2, fill, fading_colour, 1);
                 else if (flags & sf_vfading)
@@ -686,8 +683,8 @@ void WM_SCRIPT::draw_object()
             flashing && flashing_text_colour.is_visible() ? flashing_text_colour : text_colour;
         if (flags & sf_wrap_text)
             s->draw_string((INT_S16)box_x1, (INT_S16)box_y1, (INT_S16)(box_x2 - 1),
-                           (INT_S16)(box_y2 - 1), colour, COLOUR_INVISIBLE, underline_colour, font_id,
-                           font_x_sz, font_y_sz, shown, text_flags);
+                           (INT_S16)(box_y2 - 1), colour, COLOUR_INVISIBLE, underline_colour,
+                           font_id, font_x_sz, font_y_sz, shown, text_flags);
         else
             s->process_and_render_string((INT_S16)tx, (INT_S16)ty, colour, COLOUR_INVISIBLE,
                                          underline_colour, font_id, font_x_sz, font_y_sz, shown,

@@ -500,13 +500,15 @@ void WM_STYLE_SET::load_runtime_image_cache()
     char state_name[STATE_NAME_SZ];
     for (int slot = 0; slot < RUNTIME_CACHE_SZ; ++slot)
     {
-        const char* alternatives[2] = {state_suffixes[slot], slot == WM_STYLE_STATE_ALTERNATE ? "_alt" : nullptr};
+        const char* alternatives[2] = {state_suffixes[slot],
+                                       slot == WM_STYLE_STATE_ALTERNATE ? "_alt" : nullptr};
         for (const char* suffix : alternatives)
         {
             if (suffix == nullptr)
                 break;
             // A base name too long for its state names loads no state images.
-            const int length = std::snprintf(state_name, sizeof state_name, "%s%s", image_filename, suffix);
+            const int length =
+                std::snprintf(state_name, sizeof state_name, "%s%s", image_filename, suffix);
             if (length < 0 || length >= (int)sizeof state_name)
                 break;
             box->load_images(image_path, state_name, cache_flags);
@@ -606,7 +608,8 @@ INT_U8 WM_STYLE_SET::write_to_config_file(CONFIG_FILE& file, WM_STYLE_FONT_NAME_
         return file.write(target, key, buffer);
     };
 
-    if (!text("name", name ? name : "") || !text("image_filename", image_filename ? image_filename : ""))
+    if (!text("name", name ? name : "") ||
+        !text("image_filename", image_filename ? image_filename : ""))
         return 0;
 
     char path[IMAGE_PATH_SZ];
@@ -811,8 +814,8 @@ bool WM_STYLE_SET::get_from_data_device(DATA_DEVICE& device)
 
     // The fixed part that follows: a device that knows its length refuses a record cut short
     // before anything of it is taken, even inside the last value.
-    INT_S32 fixed = (version < 6 ? (INT_S32)FOLDER::STREAM_SIZE : (INT_S32)IMAGE_PATH_SZ) + 4 + 1 + 4 + 4 + 2 + 1 +
-                    2 * 16 + (version >= 7 ? 1 : 0);
+    INT_S32 fixed = version < 6 ? (INT_S32)FOLDER::STREAM_SIZE : (INT_S32)IMAGE_PATH_SZ;
+    fixed += 4 + 1 + 4 + 4 + 2 + 1 + 2 * 16 + (version >= 7 ? 1 : 0);
     for (const COLOUR_FIELD& entry : stream_colours)
         fixed += version >= entry.since ? 4 : 0;
     const INT_S32 remaining = device.get_remaining();
