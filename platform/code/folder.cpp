@@ -150,6 +150,38 @@ FOLDER::FOLDER(const char* path, INT_U8 create, FOLDER* base, INT_U8 local_only)
     set(path, create, base, 0, 0, local_only);
 }
 
+FOLDER::FOLDER(UNCHECKED_APP)
+{
+    location[0] = 0;
+    enter_app_folder(false);
+}
+
+FOLDER::FOLDER(const FOLDER& other) : DATA_DEVICE_CLIENT(other)
+{
+    set_location(other.location);
+}
+
+FOLDER& FOLDER::operator=(const FOLDER& other)
+{
+    if (this != &other) {
+        DATA_DEVICE_CLIENT::operator=(other);
+        set_location(other.location);
+    }
+    return *this;
+}
+
+void FOLDER::enter_app_folder(bool checked)
+{
+    FOLDER_STATE& s = state();
+    if (s.use_alt_base_path && !s.alt_base_location.empty()) {
+        set_location(s.alt_base_location.c_str());
+    } else if (!checked && s.exe_known) {
+        set_location(s.exe_folder.c_str());
+    } else {
+        get_system_folder(SYSTEM_PATH_APP);
+    }
+}
+
 void FOLDER::set_location(const char* platform_path)
 {
     size_t len = strlen(platform_path);
@@ -429,11 +461,7 @@ INT_U8 FOLDER::goto_preset_folder(const char* root, INT_U8 create, FOLDER* base,
 
     INT_U8 ok = 0;
     if (is_root(root, "$APP") || is_root(root, "$BASE")) {
-        if (s.use_alt_base_path && !s.alt_base_location.empty()) {
-            set_location(s.alt_base_location.c_str());
-        } else {
-            get_system_folder(SYSTEM_PATH_APP);
-        }
+        enter_app_folder(true);
         return 1;
     } else if (is_root(root, "$APPDATA") || is_root(root, "$INSTDATA")) {
         ok = goto_data_child(nullptr, create, !no_fallback);

@@ -111,9 +111,12 @@ std::string entry_path(const FOLDER& folder, const char* name)
     std::string base = folder.get_location();
     if (base.back() != '/') base += '/';
     std::string path = base + host_text_to_utf8(cut);
-    if (!host_entry_exists(path.c_str()) && !strchr(cut, 0x01)) {
+    // A name the conversion leaves as it is (any plain UTF-8 name) has no other form to look for,
+    // so the disk is only asked when the two differ.
+    if (!strchr(cut, 0x01)) {
         std::string latin1 = base + cut;
-        if (latin1 != path && host_entry_exists(latin1.c_str())) return latin1;
+        if (latin1 != path && !host_entry_exists(path.c_str()) && host_entry_exists(latin1.c_str()))
+            return latin1;
     }
     return path;
 }
@@ -295,16 +298,17 @@ INT_U8 FOLDER::move(const char* name, FOLDER& target, const char* new_name)
 {
     std::string from = entry_path(*this, name);
     std::string to = entry_path(target, new_name && *new_name ? new_name : name);
-    if (from.empty() || to.empty() || !host_entry_exists(from.c_str())) {
-        set_error_code(SOFT_ERROR_FILE_NOT_FOUND, name ? name : "");
-        return 0;
+    if (!from.empty() && !to.empty()) {
+        if (from == to ? host_entry_exists(from.c_str()) : host_move(from.c_str(), to.c_str()))
+            return 1;
+        // Only a failed move asks for the source, to tell a missing one from a failed move.
+        if (from != to && host_entry_exists(from.c_str())) {
+            report_write_failure(name);
+            return 0;
+        }
     }
-    if (from == to) return 1;
-    if (!host_move(from.c_str(), to.c_str())) {
-        report_write_failure(name);
-        return 0;
-    }
-    return 1;
+    set_error_code(SOFT_ERROR_FILE_NOT_FOUND, name ? name : "");
+    return 0;
 }
 
 INT_U8 FOLDER::copy(const char* name, FOLDER& target, const char* new_name)
@@ -400,6 +404,24 @@ INT_U8 FOLDER::get_unique_name(char* buffer, INT_S16 buffer_sz, const char* suff
     }
     buffer[0] = 0;
     return 0;
+}
+
+FILE* FOLDER::create_unique_file(char* buffer, INT_S16 buffer_sz, const char* suffix)
+{
+    if (!buffer || !suffix) return nullptr;
+    std::string platform_suffix = host_text_to_utf8(suffix);
+    std::string made;
+    FILE* file = nullptr;
+    if (buffer_sz >= static_cast<INT_S32>(strlen(suffix)) + 9 && platform_suffix.size() < NAME_SIZE - 8)
+        file = host_create_unique_file(location, platform_suffix.c_str(), made);
+    if (!file) {
+        buffer[0] = 0;
+        set_error_code(SOFT_ERROR_FILE_CREATE, suffix);
+        return nullptr;
+    }
+    // Hexadecimal digits and the suffix's own conversion: the name comes back as it was asked.
+    snprintf(buffer, static_cast<size_t>(buffer_sz), "%.8s%s", made.c_str(), suffix);
+    return file;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -137,6 +137,16 @@ void copy_cut(char* buffer, INT_S32 size, const char* text)
     buffer[size - 1] = 0;
 }
 
+// The suffix of an extraction's temporary name. Made exclusively, that name can still be the
+// target's own while no target exists (a caller's unique name of the same suffix), and the target
+// would then show before it is complete: a target ending in the one suffix gets the other.
+const char* temp_suffix(const char* name)
+{
+    size_t length = std::strlen(name), suffix = sizeof(TEMP_SUFFIX) - 1;
+    return length >= suffix && std::strcmp(name + length - suffix, TEMP_SUFFIX) == 0 ? PART_SUFFIX
+                                                                                    : TEMP_SUFFIX;
+}
+
 // A name that stays inside the folder it is written to: one entry name, never a path.
 bool is_plain_entry_name(const char* name)
 {
@@ -804,17 +814,20 @@ INT_U8 PACKAGE::extract_file(FOLDER& target, const char* name, const char* packe
     }
 
     // The contents go to a temporary name beside the target and replace it only when complete,
-    // so a failed extraction leaves an earlier file as it was.
+    // so a failed extraction leaves an earlier file as it was. The temporary file is created
+    // exclusively under a fresh name, so nothing planted there (a link) is written through, and
+    // the rename replaces whatever stands at the target name instead of writing into it.
     char temp_name[PACKAGE_NAME_SIZE];
-    if (!take_temp_name(target, name, temp_name)) {
-        PACKAGE_REPORT(SOFT_ERROR_FILE_CREATE, name);
-        return 0;
-    }
     INT_S64 cache = INT_S64(record.file_length) + 1;
     if (cache > DATA_FILE::default_cache_sz)
         cache = DATA_FILE::default_cache_sz;
     DATA_FILE* out = new (std::nothrow) DATA_FILE(INT_S32(cache));
-    if (!out || !target.open_data_file(temp_name, FILE_MODE_WRITE, 0, out, 0)) {
+    FILE* stream = out ? target.create_unique_file(temp_name, PACKAGE_NAME_SIZE,
+                                                   temp_suffix(name))
+                       : nullptr;
+    if (!stream || !out->open_stream(stream, FILE_MODE_WRITE, 0, 0, target, temp_name)) {
+        if (stream)
+            target.remove(temp_name);
         delete out;
         PACKAGE_REPORT(SOFT_ERROR_FILE_CREATE, name);
         return 0;
@@ -856,16 +869,6 @@ INT_U8 PACKAGE::extract_file(FOLDER& target, const char* name, const char* packe
     }
     set_error_code(SOFT_ERROR_NONE, nullptr);
     return 1;
-}
-
-bool PACKAGE::take_temp_name(FOLDER& target, const char* name, char* temp_name)
-{
-    // A free name can still be the target's own (a caller's unique name of the same suffix):
-    // then the other suffix tells them apart.
-    if (!target.get_unique_name(temp_name, PACKAGE_NAME_SIZE, TEMP_SUFFIX))
-        return false;
-    return std::strcmp(temp_name, name) != 0 ||
-           target.get_unique_name(temp_name, PACKAGE_NAME_SIZE, PART_SUFFIX);
 }
 
 INT_U8 PACKAGE::pack_file(FOLDER& source, const char* name, const char* packed_name,

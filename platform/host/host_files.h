@@ -50,6 +50,11 @@ bool host_list_folder(const char* path, std::vector<std::string>& names);
 
 // Opens a file with a stdio mode.
 FILE* host_open_file(const char* path, const char* mode);
+// Creates a new empty file in folder for writing, named by eight random hexadecimal digits and
+// the suffix, and gives that name. The creation is exclusive: an existing entry, a symbolic link
+// included, is never opened or followed; a name that is taken is passed over for another. The
+// permission bits are those of a file fopen makes (0666 less the umask). Null on failure.
+FILE* host_create_unique_file(const char* folder, const char* suffix, std::string& name);
 // Removes a file, a symbolic link or an empty folder.
 bool host_remove_entry(const char* path);
 // Removes a folder with everything in it. Symbolic links are removed as links, never followed,

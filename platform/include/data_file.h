@@ -27,7 +27,7 @@ public:
     bool header = false;       // the data begins with the byte-order header
     bool dirty = false;        // the cache holds bytes not yet written
     gzFile gz = nullptr;       // the compressed stream over file, or null
-    FOLDER folder;             // the folder the file was opened in ("$APP" before opening)
+    FOLDER folder{FOLDER::UNCHECKED_APP()}; // the folder the file was opened in ("$APP" before)
     VELK_STRING filename;      // the name given at opening (empty before)
     INT_U32 known_length = 0;  // physical length as far as known
     INT_U32 cache_start = 0;   // physical offset of the cache's first byte

@@ -101,6 +101,9 @@ public:
     explicit FOLDER(const char* path, INT_U8 create = 0, FOLDER* base = nullptr,
                     INT_U8 local_only = 0);
     ~FOLDER() override = default;
+    // Copies take the location text only, not the unused rest of its area.
+    FOLDER(const FOLDER& other);
+    FOLDER& operator=(const FOLDER& other);
 
     // ---- walking: 1 on success, the location unchanged on failure ----
     INT_U8 move_down(const char* name, INT_U8 create = 0);
@@ -204,6 +207,11 @@ public:
     INT_U8 remove_directory(const char* name, INT_U8 recursive);
     INT_U8 remove_directory_contents(const char* name); // null: this folder
     INT_U8 get_unique_name(char* buffer, INT_S16 buffer_sz, const char* suffix);
+    // Creates a new empty file under a free name (eight random hexadecimal digits and the
+    // suffix) and opens it for writing ("wb"); the name goes to buffer. The creation is
+    // exclusive, so the name is unique without looking first and nothing that already exists is
+    // opened, a symbolic link included. Null, with the soft error 4111, on failure.
+    FILE* create_unique_file(char* buffer, INT_S16 buffer_sz, const char* suffix);
 
     // ---- listings (sorted by name) ----
     // Returns the listing handle, or null when the folder cannot be listed.
@@ -230,7 +238,20 @@ public:
 private:
     char location[LOCATION_SIZE];
 
+    // The folder member of a data or text file that is not open yet: "$APP" as far as it is
+    // already known, without asking the disk again whether it exists. Opening replaces it, and
+    // every file object made would otherwise pay for that look-up.
+    struct UNCHECKED_APP
+    {
+    };
+    explicit FOLDER(UNCHECKED_APP);
+    friend class DATA_FILE;
+    friend class TEXT_FILE;
+
     void set_location(const char* platform_path);
+    // "$APP": the alternative base path when one is set, else the executable's folder, which
+    // checked is made sure to exist (the application ends when it does not).
+    void enter_app_folder(bool checked);
     INT_U8 set_walk(const char* rest, INT_U8 create);
     INT_U8 goto_data_child(const char* leaf, INT_U8 create, INT_U8 search_up);
     INT_U8 goto_leaf_search(const char* leaf);

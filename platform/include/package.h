@@ -162,8 +162,6 @@ private:
     // The preloaded record found last: callers mostly ask for files in package order, so a
     // search starts behind it.
     PKG_FILE* last_found = nullptr;
-    // A free temporary name beside the target, never the target's own.
-    static bool take_temp_name(FOLDER& target, const char* name, char* temp_name);
 };
 
 // A data file over a temporary copy of one packed file.

@@ -24,7 +24,7 @@ public:
     bool utf16 = false;           // the file holds 16-bit units
     bool swap = false;            // the units are big-endian
     bool utf8 = true;             // 8-bit data is UTF-8; cleared at the first invalid sequence
-    FOLDER folder;                // the folder the file was opened in ("$APP" before)
+    FOLDER folder{FOLDER::UNCHECKED_APP()}; // the folder the file was opened in ("$APP" before)
     VELK_STRING filename;         // the name given at opening
 
     TEXT_FILE();

@@ -4,13 +4,17 @@
 #include "host_files.h"
 
 #include <cerrno>
+#include <atomic>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -30,6 +34,26 @@ void fill_info(const struct stat& st, HOST_FILE_INFO& info)
     info.modtime = static_cast<INT_S64>(st.st_mtime);
     info.device = static_cast<INT_U64>(st.st_dev);
     info.inode = static_cast<INT_U64>(st.st_ino);
+}
+
+// Names taken for unique files before giving up: with 32 random bits a clash is already rare.
+const int UNIQUE_NAME_TRIES = 100;
+
+// 32 random bits for unique names: a splitmix64 sequence seeded once from the system's random
+// source (the time, the process and an address when that fails). Safe from several threads.
+INT_U32 unique_name_bits()
+{
+    static std::atomic<INT_U64> state([] {
+        INT_U64 seed = 0;
+        if (getrandom(&seed, sizeof(seed), GRND_NONBLOCK) != static_cast<ssize_t>(sizeof(seed)))
+            seed = static_cast<INT_U64>(time(nullptr)) ^ (static_cast<INT_U64>(getpid()) << 32) ^
+                   reinterpret_cast<uintptr_t>(&seed);
+        return seed;
+    }());
+    INT_U64 z = state.fetch_add(0x9E3779B97F4A7C15ull) + 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return static_cast<INT_U32>((z ^ (z >> 31)) >> 32);
 }
 
 // Splits a path into its folder and last name ("/a/b" -> "/a", "b"; "/a" -> "/", "a").
@@ -358,6 +382,31 @@ FILE* host_open_file(const char* path, const char* mode)
 {
     if (!path || !mode) return nullptr;
     return fopen(path, mode);
+}
+
+FILE* host_create_unique_file(const char* folder, const char* suffix, std::string& name)
+{
+    if (!folder || !suffix || strchr(suffix, '/')) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    std::string base = folder;
+    if (base.empty() || base.back() != '/') base += '/';
+    for (int tries = 0; tries < UNIQUE_NAME_TRIES; ++tries) {
+        char digits[16];
+        snprintf(digits, sizeof(digits), "%08X", unique_name_bits());
+        std::string candidate = std::string(digits) + suffix;
+        // "x" creates with O_EXCL, which never follows a link and fails on any entry that is
+        // there; "e" keeps the file from programs started later.
+        FILE* file = fopen((base + candidate).c_str(), "wbxe");
+        if (file) {
+            name = candidate;
+            return file;
+        }
+        if (errno != EEXIST) return nullptr;
+    }
+    errno = EEXIST;
+    return nullptr;
 }
 
 bool host_remove_entry(const char* path)

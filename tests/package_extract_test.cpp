@@ -1,0 +1,197 @@
+// Extraction into a folder that others can write to: links planted at the target name, targets
+// named like temporary files, and the folder operations extraction relies on (exclusive unique
+// files, moves and their failures, the folder of a file object before opening).
+#include "package.h"
+
+#include "test_env.h"
+#include "velk_error.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct Scratch
+{
+    std::string path;
+    FOLDER folder;
+    explicit Scratch(const std::string& name) : path(velk_test::make_scratch_subdir(name))
+    {
+        EXPECT_TRUE(folder.set_from_path_string(path.c_str()));
+    }
+    std::string file(const std::string& name) const { return path + "/" + name; }
+    void put(const std::string& name, const std::string& bytes) const
+    {
+        ASSERT_TRUE(velk_test::write_file(file(name), bytes));
+    }
+    std::string get(const std::string& name) const
+    {
+        std::string bytes;
+        EXPECT_TRUE(velk_test::read_file(file(name), bytes)) << name;
+        return bytes;
+    }
+    bool is_link(const std::string& name) const
+    {
+        struct stat st;
+        return ::lstat(file(name).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    }
+    std::set<std::string> entries() const
+    {
+        std::set<std::string> names;
+        if (DIR* dir = opendir(path.c_str())) {
+            while (dirent* entry = readdir(dir))
+                if (std::strcmp(entry->d_name, ".") && std::strcmp(entry->d_name, ".."))
+                    names.insert(entry->d_name);
+            closedir(dir);
+        }
+        return names;
+    }
+};
+
+bool is_unique_name(const std::string& name, const std::string& suffix)
+{
+    if (name.size() != 8 + suffix.size() || name.compare(8, std::string::npos, suffix) != 0)
+        return false;
+    for (size_t i = 0; i < 8; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+TEST(PackageExtract, LinksAtTheTargetNameAreReplacedNotWrittenThrough)
+{
+    Scratch s("links"), outside("links_outside");
+    outside.put("victim", "keep");
+    ASSERT_EQ(symlink(outside.file("victim").c_str(), s.file("to_file").c_str()), 0);
+    ASSERT_EQ(symlink(outside.file("new").c_str(), s.file("dangling").c_str()), 0);
+    s.put("payload", "packed bytes");
+    PACKAGE package(s.folder, "p.pkg", 1, 64, 0, 0);
+    ASSERT_TRUE(package.pack_file(s.folder, "payload", "x", 0, nullptr, nullptr));
+    for (const char* name : {"to_file", "dangling"}) {
+        ASSERT_TRUE(package.extract_file(s.folder, name, "x", nullptr, nullptr)) << name;
+        EXPECT_FALSE(s.is_link(name)) << name;
+        EXPECT_EQ(s.get(name), "packed bytes") << name;
+    }
+    EXPECT_EQ(outside.get("victim"), "keep");
+    EXPECT_EQ(outside.entries(), std::set<std::string>{"victim"});
+    EXPECT_EQ(s.entries(), (std::set<std::string>{"dangling", "p.pkg", "payload", "to_file"}));
+}
+
+TEST(PackageExtract, TargetsNamedLikeTemporaryFiles)
+{
+    Scratch s("tempnames");
+    s.put("payload", "contents");
+    s.put("0000ABCD.tmp", "earlier");
+    PACKAGE package(s.folder, "p.pkg", 1, 64, 0, 0);
+    ASSERT_TRUE(package.pack_file(s.folder, "payload", "x", 0, nullptr, nullptr));
+    for (const char* name : {"0000ABCD.tmp", "1234ABCD.tmp", "1234ABCD.part", ".tmp"}) {
+        ASSERT_TRUE(package.extract_file(s.folder, name, "x", nullptr, nullptr)) << name;
+        EXPECT_EQ(s.get(name), "contents") << name;
+    }
+    EXPECT_EQ(s.entries(), (std::set<std::string>{".tmp", "0000ABCD.tmp", "1234ABCD.part",
+                                                  "1234ABCD.tmp", "p.pkg", "payload"}));
+}
+
+TEST(FolderUniqueFile, CreatesFreshFilesExclusively)
+{
+    Scratch s("unique");
+    mode_t mask = umask(022);
+    umask(mask);
+    std::set<std::string> names;
+    for (int i = 0; i < 20; ++i) {
+        char name[32];
+        FILE* file = s.folder.create_unique_file(name, sizeof(name), ".tmp");
+        ASSERT_NE(file, nullptr);
+        EXPECT_TRUE(is_unique_name(name, ".tmp")) << name;
+        EXPECT_EQ(std::fputs("x", file), 1);
+        EXPECT_EQ(std::fclose(file), 0);
+        EXPECT_EQ(s.get(name), "x");
+        struct stat st;
+        ASSERT_EQ(::lstat(s.file(name).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), 20u);
+    EXPECT_EQ(s.entries(), names);
+
+    struct Case
+    {
+        const char* why;
+        const char* suffix;
+        INT_S16 size;
+    } cases[] = {{"buffer too small", ".tmp", 12}, {"suffix with a folder", "/x", 32}};
+    for (const Case& c : cases) {
+        char name[32] = "unchanged";
+        current_error_code = SOFT_ERROR_NONE;
+        EXPECT_EQ(s.folder.create_unique_file(name, c.size, c.suffix), nullptr) << c.why;
+        EXPECT_EQ(current_error_code, SOFT_ERROR_FILE_CREATE) << c.why;
+        EXPECT_STREQ(name, "") << c.why;
+    }
+    EXPECT_EQ(s.entries(), names);
+
+    // A folder that has gone away gets nothing created.
+    Scratch gone("unique_gone");
+    ASSERT_EQ(rmdir(gone.path.c_str()), 0);
+    char name[32];
+    EXPECT_EQ(gone.folder.create_unique_file(name, sizeof(name), ".tmp"), nullptr);
+    EXPECT_EQ(current_error_code, SOFT_ERROR_FILE_CREATE);
+}
+
+TEST(FolderMove, MissingSourcesAreToldFromFailedMoves)
+{
+    Scratch s("move");
+    s.put("a", "first");
+    s.put("b", "second");
+    ASSERT_TRUE(s.folder.move("a", s.folder, "b"));
+    EXPECT_EQ(s.get("b"), "first");
+    EXPECT_TRUE(s.folder.move("b", s.folder, "b"));
+    EXPECT_EQ(s.get("b"), "first");
+
+    struct Case
+    {
+        const char* name;
+        const char* new_name;
+        INT_U16 code;
+    } cases[] = {{"missing", "c", SOFT_ERROR_FILE_NOT_FOUND},
+                 {"missing", "missing", SOFT_ERROR_FILE_NOT_FOUND},
+                 {"b", "full", SOFT_ERROR_FILE_WRITE}, // a folder with something in it
+                 {"../b", "c", SOFT_ERROR_FILE_NOT_FOUND}};
+    ASSERT_EQ(mkdir(s.file("full").c_str(), 0700), 0);
+    s.put("full/inside", "x");
+    for (const Case& c : cases) {
+        current_error_code = SOFT_ERROR_NONE;
+        EXPECT_FALSE(s.folder.move(c.name, s.folder, c.new_name)) << c.name << " " << c.new_name;
+        EXPECT_EQ(current_error_code, c.code) << c.name << " " << c.new_name;
+    }
+    EXPECT_EQ(s.get("b"), "first");
+    EXPECT_EQ(s.entries(), (std::set<std::string>{"b", "full"}));
+}
+
+TEST(FolderCopies, KeepTheLocationAndTheUnopenedFilesAreInApp)
+{
+    Scratch s("copies");
+    FOLDER copy(s.folder);
+    EXPECT_STREQ(copy.get_location(), s.folder.get_location());
+    EXPECT_TRUE(copy == s.folder);
+    FOLDER other;
+    other = copy;
+    other = other;
+    EXPECT_STREQ(other.get_location(), s.folder.get_location());
+
+    FOLDER app("$APP");
+    DATA_FILE data;
+    TEXT_FILE text;
+    EXPECT_STREQ(data.folder.get_location(), app.get_location());
+    EXPECT_STREQ(text.folder.get_location(), app.get_location());
+}
+
+} // namespace
