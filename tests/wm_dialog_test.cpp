@@ -318,6 +318,34 @@ TEST_F(Dialog, DraggingAlphaJumpsOrFades)
     }
 }
 
+TEST_F(Dialog, NoDragRectangleAndCloseOnOutsidePress)
+{
+    EFFECT_INFO none = no_effects();
+    WM_DIALOG d(50, 50, 100, 80, nullptr, nullptr, nullptr, nullptr, &none);
+    d.no_drag_x1 = 0;
+    d.no_drag_y1 = 0;
+    d.no_drag_x2 = 19;
+    d.no_drag_y2 = 19;
+    EXPECT_EQ(d.in_drag_area(69, 69), 0);
+    EXPECT_EQ(d.in_drag_area(70, 69), 1);
+    d.no_drag_x2 = -1;  // any -1: no rectangle
+    EXPECT_EQ(d.in_drag_area(60, 60), 1);
+    EXPECT_EQ(d.in_drag_area(20, 20), 0);
+
+    d.can_drag = 0;
+    d.close_on_outside_press = 1;
+    MOUSE::x = 100;
+    MOUSE::y = 100;
+    MOUSE::buttons = 1;
+    d.monitor();
+    EXPECT_EQ(d.dragging, 0);
+    EXPECT_EQ(d.to_alpha, 255);
+    MOUSE::x = 10;
+    d.monitor();
+    EXPECT_EQ(d.to_alpha, 0);
+    MOUSE::buttons = 0;
+}
+
 // ---- Effects step by step ---------------------------------------------------------------------
 
 TEST_F(Dialog, OpeningSlideFromAboveTheWindow)
@@ -430,6 +458,37 @@ TEST_F(Dialog, CloseDuringOpeningAndMoveDuringOpening)
     step(moving);
     EXPECT_EQ(moving.x, 80);
     EXPECT_EQ(moving.y, 150);
+}
+
+TEST_F(Dialog, HideAndResizeDuringASlide)
+{
+    WM_DIALOG hidden(50, 190, 100, 100, nullptr);
+    step(hidden);
+    host_advance_fake_clock(150);
+    step(hidden);
+    ASSERT_EQ(hidden.y, 45);
+    hidden.hide(0, 0);
+    EXPECT_EQ(hidden.y, 190);  // the slide ends at the resting place
+    EXPECT_EQ(hidden.slide_from_y, 190);
+    EXPECT_EQ(hidden.visible, 0);
+
+    // From the window's left edge: a wider dialog starts further out.
+    EFFECT_INFO left = {EFFECT_SLIDE_IN | EFFECT_FROM_LEFT | EFFECT_FROM_WINDOW_EDGE, 300, 1000, 0xC0};
+    WM_DIALOG resized(50, 50, 100, 80, "T", nullptr, nullptr, nullptr, &left);
+    EXPECT_EQ(resized.x, -100);
+    resized.resize(140, 90, 1);
+    EXPECT_EQ(resized.slide_from_x, -140);
+    EXPECT_EQ(resized.width, 140);
+    EXPECT_EQ(resized.title->width, 138);
+    EXPECT_EQ(resized.content->get_width(), 138);
+    EXPECT_EQ(resized.content->x, resized.x + 1);
+
+    // Without an edge flag the start moves by the growth.
+    EFFECT_INFO near = {EFFECT_SLIDE_IN | EFFECT_FROM_TOP, 300, 1000, 0xC0};
+    WM_DIALOG plain(50, 100, 100, 80, nullptr, nullptr, nullptr, nullptr, &near);
+    EXPECT_EQ(plain.y, 20);
+    plain.resize(100, 90, 1);
+    EXPECT_EQ(plain.slide_from_y, 10);
 }
 
 // ---- In page-manager frames -------------------------------------------------------------------
