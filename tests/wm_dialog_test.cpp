@@ -496,23 +496,26 @@ TEST_F(Dialog, HideAndResizeDuringASlide)
 TEST_F(Dialog, OpenEffectReachesFullOpacityAfterItsTime)
 {
     start_pages();
-    EFFECT_INFO effects = {EFFECT_FADE_IN, 300, 1000, 0xC0};
+    // Fading in while sliding down from above the window: partly outside it while translucent.
+    EFFECT_INFO effects = {EFFECT_FADE_IN | EFFECT_SLIDE_IN | EFFECT_FROM_TOP | EFFECT_FROM_WINDOW_EDGE,
+                           300, 1000, 0xC0};
     WM_DIALOG* d = new WM_DIALOG(100, 60, 120, 80, nullptr, nullptr, nullptr, nullptr, &effects);
     add_modal(d);
     frame();
     bool saw_translucent = false;
-    for (int i = 0; i < 40 && d->alpha < 255; ++i)
+    for (int i = 0; i < 40 && (d->alpha < 255 || d->y != 60); ++i)
     {
         frame(20);
-        if (d->alpha > 0 && d->alpha < 255)
+        if (d->alpha > 0 && d->alpha < 255 && d->y + 40 >= 0)
         {
             saw_translucent = true;
             // Half drawn: the grey body over black is darker than the grey itself.
-            EXPECT_LT(pixel(160, 100).get_red(), 0xC0);
+            EXPECT_LT(pixel(160, (INT_S16)(d->y + 40)).get_red(), 0xC0);
         }
     }
     EXPECT_TRUE(saw_translucent);
     EXPECT_EQ(d->alpha, 255);
+    EXPECT_EQ(d->y, 60);
     frame(20);
     frame(20);
     EXPECT_EQ(pixel(160, 100).colour, COLOUR_GREY.colour);
