@@ -1,5 +1,5 @@
-// The skin folder, the skin file and the -s tool: every ".ss" file lands in its member or window
-// manager default, icons and effects are read, and the written file reads back the same.
+// The skin folder, the skin file and the -s tool: the written file byte for byte, every ".ss" file
+// in its member or window manager default, icons and effects, and the file read back the same.
 #include "../installer/payload.cpp"
 #include "../installer/skin_file.cpp"
 
@@ -136,8 +136,44 @@ TEST_F(SkinFileTest, SkinToolWritesTheWholeSkinAndItReadsBack)
     std::string bytes;
     ASSERT_TRUE(velk_test::read_file(out, bytes));
     ASSERT_GT(bytes.size(), 18u);
-    EXPECT_EQ(bytes[0], 0); // the byte-order header
-    // The stream ends with the effects and the rates, in the file's byte order (the machine's).
+
+    // The expected file, put together from the skin folder's files in the file's order: the
+    // byte-order header, the image cache, the 14 style sets, the 24 icons, the four window
+    // manager defaults, then the effects and the rates in the machine's byte order.
+    MEMORY_DATA_DEVICE expected;
+    const INT_U8 header = 0;
+    expected.write_data_block(&header, 1);
+    ASSERT_TRUE(WM_SCREEN_OBJECT::image_cache.put_to_data_device(expected));
+    auto put_style = [&](const char* sub, const char* file) {
+        WM_STYLE_SET style;
+        FOLDER folder = enter(sub);
+        CONFIG_FILE config(file, 1);
+        ASSERT_TRUE(style.read_from_config_file(config, nullptr, nullptr, &folder));
+        ASSERT_TRUE(style.put_to_data_device(expected));
+    };
+    const STYLE_FILE stream_order[] = {
+        {"check_box", "check_box.ss"},   {"progress_bar", "progress_bar.ss"},
+        {"progress_bar", "progress_bar_script.ss"}, {"menu", "menu_dropdown.ss"},
+        {"button", "menu_button.ss"},    {"menu", "menu_item.ss"},
+        {"menu", "menu_alt_item.ss"},    {"dialog", "text.ss"},
+        {"text_win", "scrollbar.ss"},    {"text_win", "text_title.ss"},
+        {"text_win", "text.ss"},         {"title", "title.ss"},
+        {"options", "options.ss"}};
+    for (const STYLE_FILE& file : stream_order)
+        put_style(file.folder, file.file);
+    ASSERT_TRUE(model->hidden_scrollbar_style.put_to_data_device(expected));
+    FOLDER icons = enter("icons");
+    for (const char* name : ICON_NAMES) {
+        IMAGE icon;
+        icon.load(icons, name, -1, -1);
+        ASSERT_TRUE(icon.put_to_data_device(expected));
+    }
+    put_style("dialog", "background.ss");
+    put_style("dialog", "title.ss");
+    put_style("button", "button.ss");
+    put_style("button", "button_hints.ss");
+    std::string expected_bytes(reinterpret_cast<const char*>(expected.get_data()),
+                               size_t(expected.get_length()));
     INT_U16 flags = 19;
     INT_U32 open_delay = 300, display_delay = 70000;
     INT_U8 alpha = 128;
@@ -148,7 +184,8 @@ TEST_F(SkinFileTest, SkinToolWritesTheWholeSkinAndItReadsBack)
     tail.append(reinterpret_cast<const char*>(&display_delay), 4);
     tail.append(reinterpret_cast<const char*>(&alpha), 1);
     tail.append(reinterpret_cast<const char*>(rates), 6);
-    EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
+    EXPECT_EQ(bytes.size(), expected_bytes.size() + tail.size());
+    EXPECT_TRUE(bytes == expected_bytes + tail);
 
     // Into a fresh model and plain window manager defaults.
     reset_defaults();
