@@ -429,3 +429,100 @@ TEST_F(ScrollGrid, FocusFollowsRowsScrolledOutOfView)
 }
 
 } // namespace
+
+namespace {
+
+class GridDrawing : public Grid
+{
+protected:
+    WM_STYLE_SET style = bare_style();
+    WM_STYLE_SET bar;
+
+    WM_GRID* make(INT_S16 height, INT_S16 rows, INT_U32 ssef)
+    {
+        style.ssef = ssef;
+        style.grid_scrollbar_width = 10;
+        WM_GRID* grid =
+            new WM_GRID(10, 20, 109, (INT_S16)(20 + height - 1), 1, nullptr, 0, style, bar,
+                        nullptr, nullptr, nullptr);
+        grid->set_current_row_height(20);
+        for (INT_S16 r = 0; r < rows; ++r)
+            grid->add_button(0, r, "r", COLOUR_WHITE, COLOUR_INVISIBLE, 0, nullptr, nullptr,
+                             nullptr, 2);
+        return grid;
+    }
+};
+
+TEST_F(GridDrawing, LeftoverHeightIsSpreadOverTheRows)
+{
+    WM_GRID* grid = make(83, 4, ssef_grid_type_lines);
+    draw(*grid);
+    const INT_S16 tops[4] = {0, 21, 42, 63};
+    const INT_S16 heights[4] = {21, 21, 21, 20};
+    for (INT_S16 r = 0; r < 4; ++r)
+    {
+        EXPECT_EQ(grid->rows[r]->drawn_y1, 20 + tops[r]) << r;
+        EXPECT_EQ(grid->rows[r]->drawn_y2 - grid->rows[r]->drawn_y1 + 1, heights[r]) << r;
+        WM_SCREEN_OBJECT* o = grid->get_object(0, r);
+        EXPECT_EQ(o->y, 20 + tops[r]);
+        EXPECT_EQ(o->height, heights[r]);
+    }
+    delete grid;
+    // Without padding the rows keep their own height.
+    grid = make(83, 4, ssef_grid_type_lines | ssef_grid_dont_pad_odd_space);
+    draw(*grid);
+    EXPECT_EQ(grid->rows[3]->drawn_y1, 20 + 60);
+    EXPECT_EQ(grid->get_object(0, 1)->height, 20);
+    delete grid;
+}
+
+TEST_F(GridDrawing, FixedHeaderStaysWhileRowsScroll)
+{
+    WM_GRID* grid = make(50, 6, ssef_grid_fix_top_row);
+    draw(*grid);
+    ASSERT_NE(grid->scrollbar, nullptr);
+    // The bar starts below the header, whose last column reaches over the bar's column.
+    EXPECT_EQ(grid->scrollbar->y, 20 + 20);
+    EXPECT_EQ(grid->rows[0]->extra_width, 11);
+    EXPECT_EQ(grid->get_object(0, 0)->width, 100);
+    EXPECT_FALSE(grid->is_row_visible(0));
+    grid->scroll.set(grid->scroll.value, (INT_S32)0);
+    grid->check_scrolling();
+    draw(*grid);
+    EXPECT_EQ(grid->rows[0]->drawn_y1, 20);
+    EXPECT_EQ(grid->get_object(0, 0)->y, 20);
+    EXPECT_GT(grid->first_visible_row, 0);
+    EXPECT_EQ(grid->find_object_at_pos(20, 25), grid->get_object(0, 0));
+    delete grid;
+
+    // With the bar kept at full height the header does not widen.
+    grid = make(50, 6, ssef_grid_fix_top_row | ssef_grid_dont_shorten_scrollbar);
+    draw(*grid);
+    ASSERT_NE(grid->scrollbar, nullptr);
+    EXPECT_EQ(grid->scrollbar->y, 20);
+    EXPECT_EQ(grid->rows[0]->extra_width, 0);
+    delete grid;
+}
+
+TEST_F(GridDrawing, ScrollByLineDrawsWholeRowsAtTheTop)
+{
+    WM_GRID* grid = make(50, 5, ssef_grid_scroll_by_line);
+    draw(*grid);
+    grid->scroll.set(grid->scroll.value, (INT_S32)(50 - 27));  // 7 pixels into row 1
+    grid->check_scrolling();
+    draw(*grid);
+    EXPECT_EQ(grid->first_visible_row, 1);
+    EXPECT_EQ(grid->rows[1]->drawn_y1, 20);
+    EXPECT_EQ(grid->get_object(0, 1)->y, 20);
+    // Without the flag the row is drawn 7 pixels above the top edge.
+    delete grid;
+    grid = make(50, 5, 0);
+    draw(*grid);
+    grid->scroll.set(grid->scroll.value, (INT_S32)(50 - 27));
+    grid->check_scrolling();
+    draw(*grid);
+    EXPECT_EQ(grid->rows[1]->drawn_y1, 20 - 7);
+    delete grid;
+}
+
+} // namespace
