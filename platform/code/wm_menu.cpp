@@ -51,7 +51,8 @@ WM_MENU::~WM_MENU()
     remove_from_group();
     if (popup)
     {
-        if (popup_open && popup->is_modal_object())
+        // Never left behind on the modal list, open or closing.
+        if (popup->is_modal_object())
             remove_modal_object(popup, 0, 0);
         if (WM_FLOATING_MENU::active_menu == popup)
             WM_FLOATING_MENU::active_menu = nullptr;
