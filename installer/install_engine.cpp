@@ -45,13 +45,6 @@ std::string join_display(const std::string& folder, const char* name)
     return path + name;
 }
 
-const char* language_string(DATABASE& db, INT_S16 id)
-{
-    if (db.current_language < 0 || db.current_language >= db.language_count || !db.languages)
-        return "";
-    return db.languages[db.current_language].strings[id];
-}
-
 DATABASE::INSTALLATION* current_installation(DATABASE& db)
 {
     if (!db.installations || db.current_installation < 0 ||
@@ -117,6 +110,14 @@ bool set_folder_inside(FOLDER& folder, const FOLDER& base, const char* path, INT
     }
     folder = walker;
     return true;
+}
+
+const char* language_text(DATABASE& db, INT_S16 id)
+{
+    if (db.current_language < 0 || db.current_language >= db.language_count || !db.languages ||
+        id < 0 || id >= DATABASE::LANGUAGE::STRING_COUNT)
+        return "";
+    return db.languages[db.current_language].strings[id];
 }
 
 std::string fill_in_copy_error(const char* message, const char* path)
@@ -214,7 +215,7 @@ void INSTALL_ENGINE::set_up(DATABASE& db, INSTALL_ENGINE_UI* ui)
 
     current_step = 1;
     if (ui)
-        ui->update_progress_bar(0, language_string(db, DATABASE::LANGUAGE::INSTALLING_STRING));
+        ui->update_progress_bar(0, language_text(db, DATABASE::LANGUAGE::INSTALLING_STRING));
 
     if (!resolve_install_folder(db, install_folder, 1)) {
         halted = true;
@@ -236,7 +237,7 @@ void INSTALL_ENGINE::set_up(DATABASE& db, INSTALL_ENGINE_UI* ui)
                 display_path(installing_log_path.get_path_string(INSTALL_LOG_NAME)).c_str());
         return;
     }
-    log.write_header(language_string(db, DATABASE::LANGUAGE::NAME), db.log_settings_value,
+    log.write_header(language_text(db, DATABASE::LANGUAGE::NAME), db.log_settings_value,
                      db.use_system_paths ? 1 : 0, db.install_location, db.desktop_size_message);
 }
 
@@ -335,7 +336,7 @@ void INSTALL_ENGINE::make_shortcuts(DATABASE& db, INSTALL_ENGINE_UI* ui)
         if (desktop) {
             if (ui)
                 ui->update_progress_bar(
-                    100, language_string(db, DATABASE::LANGUAGE::INSTALLING_DESKTOP_SHORTCUT));
+                    100, language_text(db, DATABASE::LANGUAGE::INSTALLING_DESKTOP_SHORTCUT));
             if (create_desktop_shortcut(shortcut.type, shortcut.target, shortcut.extra_text,
                                                shortcut.name, has_extra ? &extra_folder : nullptr,
                                                shortcut.extra_filename,
@@ -347,7 +348,7 @@ void INSTALL_ENGINE::make_shortcuts(DATABASE& db, INSTALL_ENGINE_UI* ui)
         } else {
             if (ui)
                 ui->update_progress_bar(
-                    100, language_string(db, DATABASE::LANGUAGE::INSTALLING_MENU_SHORTCUT));
+                    100, language_text(db, DATABASE::LANGUAGE::INSTALLING_MENU_SHORTCUT));
             if (create_os_menu_shortcut(shortcut.type, shortcut.target, shortcut.extra_text,
                                                shortcut.name, shortcut.menu_group,
                                                has_extra ? &extra_folder : nullptr,
@@ -367,7 +368,7 @@ void INSTALL_ENGINE::complete(DATABASE& db, INSTALL_ENGINE_UI* ui)
     FOLDER::clear_alt_base_path();
     if (ui) {
         ui->done();
-        ui->update_progress_bar(100, language_string(db, DATABASE::LANGUAGE::COMPLETE));
+        ui->update_progress_bar(100, language_text(db, DATABASE::LANGUAGE::COMPLETE));
     }
     ++current_step;
     log.summary(error_count);

@@ -119,6 +119,9 @@ bool set_folder_inside(FOLDER& folder, const FOLDER& base, const char* path, INT
 // The caller ends the stand-in with FOLDER::clear_alt_base_path().
 bool resolve_install_folder(DATABASE& db, FOLDER& folder, INT_U8 create);
 
+// A text of the model's current language by string index; "" when there is none.
+const char* language_text(DATABASE& db, INT_S16 id);
+
 // The copy error's message with its first "%s" replaced by the path. The message comes from the
 // package and is never used as a format.
 std::string fill_in_copy_error(const char* message, const char* path);

@@ -11,13 +11,6 @@
 
 namespace {
 
-const char* language_string(DATABASE& db, INT_S16 id)
-{
-    if (db.current_language < 0 || db.current_language >= db.language_count || !db.languages)
-        return "";
-    return db.languages[db.current_language].strings[id];
-}
-
 void give_icon(WM_BUTTON* button, IMAGE& icon)
 {
     if (button && icon.width > 0 && icon.height > 0)
@@ -62,21 +55,21 @@ void WIZARD_ENGINE_UI::done()
 void WIZARD_ENGINE_UI::show_path_error()
 {
     WM_CONFIRM* confirm = new WM_CONFIRM(
-        db.error.width, db.error.height, language_string(db, DATABASE::LANGUAGE::PATH_ERROR_TITLE),
-        language_string(db, DATABASE::LANGUAGE::PATH_ERROR_BUTTON), nullptr, 1,
+        db.error.width, db.error.height, language_text(db, DATABASE::LANGUAGE::PATH_ERROR_TITLE),
+        language_text(db, DATABASE::LANGUAGE::PATH_ERROR_BUTTON), nullptr, 1,
         install_dialog_link.callback, reinterpret_cast<void*>(INT_S64(INSTALL_ACTION_GO_TO_STATE)),
         reinterpret_cast<void*>(INT_S64(db.get_prev_state())), nullptr, nullptr, nullptr,
         db.error.x, db.error.y, 1, 100, nullptr, nullptr, nullptr, nullptr);
     give_icon(confirm->button1, db.icons[3]);
-    open_confirmation(db, confirm, language_string(db, DATABASE::LANGUAGE::PATH_ERROR_MSG));
+    open_confirmation(db, confirm, language_text(db, DATABASE::LANGUAGE::PATH_ERROR_MSG));
 }
 
 void WIZARD_ENGINE_UI::show_copy_error(const char* path)
 {
     WM_CONFIRM* confirm = new WM_CONFIRM(
-        db.error.width, db.error.height, language_string(db, DATABASE::LANGUAGE::COPY_ERROR_TITLE),
-        language_string(db, DATABASE::LANGUAGE::COPY_ERROR_YES),
-        language_string(db, DATABASE::LANGUAGE::COPY_ERROR_NO), 1, install_dialog_link.callback,
+        db.error.width, db.error.height, language_text(db, DATABASE::LANGUAGE::COPY_ERROR_TITLE),
+        language_text(db, DATABASE::LANGUAGE::COPY_ERROR_YES),
+        language_text(db, DATABASE::LANGUAGE::COPY_ERROR_NO), 1, install_dialog_link.callback,
         reinterpret_cast<void*>(INT_S64(INSTALL_ACTION_GO_ON)), nullptr,
         install_dialog_link.callback, reinterpret_cast<void*>(INT_S64(INSTALL_ACTION_GO_TO_STATE)),
         reinterpret_cast<void*>(INT_S64(db.get_prev_state())), db.error.x, db.error.y, 0, 100,
@@ -84,7 +77,7 @@ void WIZARD_ENGINE_UI::show_copy_error(const char* path)
     give_icon(confirm->button1, db.icons[2]);
     give_icon(confirm->button2, db.icons[3]);
     std::string message =
-        fill_in_copy_error(language_string(db, DATABASE::LANGUAGE::COPY_ERROR_MSG), path);
+        fill_in_copy_error(language_text(db, DATABASE::LANGUAGE::COPY_ERROR_MSG), path);
     open_confirmation(db, confirm, message.c_str());
 }
 

@@ -2,11 +2,16 @@
 // shortcuts and the log line by line, the overwrite rules, hostile names, resource forks, path
 // errors, the error counter, the earlier-log check of a patch and the platform filter.
 #include "../installer/install_engine.cpp"
+#include "../installer/install_engine_dialogs.cpp"
 #include "../installer/install_log.cpp"
 
 #include "../platform/host/host_install.h"
 #include "package_builder.h"
 #include "test_env.h"
+#include "window.h"
+#include "wm_button.h"
+#include "wm_page_manager.h"
+#include "wm_text_win.h"
 
 #include <gtest/gtest.h>
 
@@ -470,6 +475,44 @@ TEST(PlatformFilterTest, NamesVersionsAndFilters)
         EXPECT_EQ(db->does_platform_match_filter(platform, &filter) != 0, entry.expected)
             << entry.platform;
     }
+}
+
+TEST_F(InstallEngineTest, WizardConfirmationsCarryTheirActions)
+{
+    load();
+    ASSERT_TRUE(is_window_open(0) || open_window("engine", 640, 480, 0, 0));
+    db->state = INSTALLER_STATE_INSTALLING;
+    db->current_installation = 0;
+    WIZARD_ENGINE_UI wizard(*db, nullptr);
+    EXPECT_FALSE(wizard.is_waiting());
+    const intptr_t previous = db->get_prev_state();
+
+    wizard.show_copy_error("/inst/%s%n");
+    WM_SCREEN_OBJECT* top = WM_SCREEN_OBJECT::get_active_modal_object(WM_OBJECT_TYPE_CONFIRM);
+    ASSERT_NE(top, nullptr);
+    EXPECT_TRUE(wizard.is_waiting());
+    WM_CONFIRM* copy = static_cast<WM_CONFIRM*>(top);
+    ASSERT_NE(copy->button1, nullptr);
+    ASSERT_NE(copy->button2, nullptr);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(copy->button1->user_data), INSTALL_ACTION_GO_ON);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(copy->button2->user_data), INSTALL_ACTION_GO_TO_STATE);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(copy->button2->user_data2), previous);
+    ASSERT_NE(copy->text_win, nullptr);
+    ASSERT_GE(copy->text_win->data_count, 1);
+    EXPECT_STREQ(copy->text_win->data_lines[0].text, "Unable to copy /inst/%s%n");
+    pm.close_modal_dialogs(1);
+    pm.current_area->manager.remove_modal_object(copy, 1, 0);
+
+    wizard.show_path_error();
+    WM_CONFIRM* path = static_cast<WM_CONFIRM*>(
+        WM_SCREEN_OBJECT::get_active_modal_object(WM_OBJECT_TYPE_CONFIRM));
+    ASSERT_NE(path, nullptr);
+    ASSERT_NE(path->button1, nullptr);
+    EXPECT_EQ(path->button2, nullptr);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(path->button1->user_data), INSTALL_ACTION_GO_TO_STATE);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(path->button1->user_data2), previous);
+    pm.current_area->manager.remove_modal_object(path, 1, 0);
+    EXPECT_FALSE(wizard.is_waiting());
 }
 
 TEST(CopyErrorTest, MessageTakesThePathWithoutFormatting)
