@@ -359,13 +359,17 @@ bool set_folder_from_file_argument(const char* argument, FOLDER& folder, char* l
         return false;
     std::string text = argument;
     size_t slash = text.rfind('/');
-    std::string folder_part = slash == std::string::npos ? std::string(".")
-                              : slash == 0               ? std::string("/")
-                                                         : text.substr(0, slash);
     std::string name = slash == std::string::npos ? text : text.substr(slash + 1);
-    if (name.empty() || name.size() >= size_t(leaf_sz) ||
-        !folder.set_from_command_line(folder_part.c_str()))
+    if (name.empty() || name == "." || name == ".." || name.size() >= size_t(leaf_sz))
         return false;
+    if (slash == std::string::npos) {
+        // A bare name lies in the working folder: the walk starts there and stops at the name,
+        // which must not be a folder itself.
+        if (folder.set_from_command_line(argument))
+            return false;
+    } else if (!folder.set_from_command_line(slash == 0 ? "/" : text.substr(0, slash).c_str())) {
+        return false;
+    }
     std::memcpy(leaf, name.c_str(), name.size() + 1);
     return true;
 }

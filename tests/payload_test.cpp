@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -206,6 +207,34 @@ TEST(PayloadTest, TrailersThatDoNotFit)
         EXPECT_FALSE(find_payload(in, start, end));
         EXPECT_EQ(unpack(file).result, PAYLOAD_BAD_HEADER);
     }
+}
+
+TEST(PayloadTest, FileArgumentsOfTheCommandLine)
+{
+    std::string dir = velk_test::make_scratch_subdir("file_arguments");
+    ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0755), 0);
+    FOLDER folder;
+    char leaf[FOLDER::NAME_SIZE];
+    ASSERT_TRUE(set_folder_from_file_argument((dir + "/sub/new.skin").c_str(), folder, leaf,
+                                              INT_S32(sizeof(leaf))));
+    EXPECT_EQ(std::string(folder.get_location()), dir + "/sub");
+    EXPECT_STREQ(leaf, "new.skin");
+    EXPECT_FALSE(set_folder_from_file_argument((dir + "/none/new.skin").c_str(), folder, leaf,
+                                               INT_S32(sizeof(leaf))));
+    EXPECT_FALSE(set_folder_from_file_argument((dir + "/sub/").c_str(), folder, leaf,
+                                               INT_S32(sizeof(leaf))));
+
+    // A bare name lies in the working folder.
+    char working[4096];
+    ASSERT_NE(getcwd(working, sizeof(working)), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    bool bare = set_folder_from_file_argument("out.skin", folder, leaf, INT_S32(sizeof(leaf)));
+    std::string location = folder.get_location();
+    bool folder_name = set_folder_from_file_argument("sub", folder, leaf, INT_S32(sizeof(leaf)));
+    ASSERT_EQ(chdir(working), 0);
+    EXPECT_TRUE(bare);
+    EXPECT_EQ(location, dir);
+    EXPECT_FALSE(folder_name);
 }
 
 TEST(PayloadTest, ToolChecksItsArguments)
