@@ -255,3 +255,44 @@ TEST_F(Menu, ListBoxInAGridReportsUserChangesOnly)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Menu, SubmenuOpensOnHoverAndEscapeClosesTheChain)
+{
+    WM_MENU* sub = menu->popup->add_menu("More", 1, 1, nullptr, nullptr);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->parent, menu);
+    EXPECT_EQ(sub->button_type, BUTTON_TYPE_AUTO_ACTIVATE);
+    EXPECT_TRUE(sub->flags & bf_right_arrow);
+    EXPECT_EQ(menu->popup->item_count, 6);  // four items, a separator and the submenu
+    ASSERT_NE(sub->popup->add_button("Deep", on_item, &choices, (void*)7, 0), nullptr);
+    EXPECT_EQ(menu->popup->get_menu(5), sub);
+    EXPECT_EQ(menu->popup->get_button(4), nullptr);  // the separator is a label
+
+    open_by_click();
+    // Resting on the submenu item opens its popup to the right.
+    pointer((INT_S16)(sub->x + 3), (INT_S16)(sub->y + 3), 0);
+    for (int i = 0; i < 5; ++i)
+        step();
+    ASSERT_TRUE(sub->popup_open);
+    EXPECT_TRUE(sub->popup->is_modal_object());
+    EXPECT_GE(sub->popup->x, sub->x + sub->width);
+    EXPECT_TRUE(menu->popup->is_in_menu((INT_S16)(sub->popup->x + 2), (INT_S16)(sub->popup->y + 2)));
+
+    // Escape in the submenu closes it and its parent popup.
+    host_input_set_key_down(KEY_ESCAPE, 1);
+    step();
+    host_input_set_key_down(KEY_ESCAPE, 0);
+    for (int i = 0; i < 40; ++i)
+        step();
+    EXPECT_FALSE(sub->popup->visible);
+    EXPECT_FALSE(menu->popup_open);
+    EXPECT_TRUE(choices.chosen.empty());
+    // The submenu item takes its popup back once its own popup runs again.
+    open_by_click();
+    EXPECT_FALSE(sub->popup_open);
+    EXPECT_FALSE(sub->popup->is_modal_object());
+}
+
+} // namespace
