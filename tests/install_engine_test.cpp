@@ -224,6 +224,20 @@ TEST_F(InstallEngineTest, InstallsFilesModesShortcutsAndLog)
     EXPECT_EQ(engine.current_step, 0);
 }
 
+TEST_F(InstallEngineTest, ShortcutsOnlyWhereWantedAndAvailable)
+{
+    builder.add_shortcut(*installation, SHORTCUT_APPLICATION, "Desk", "app");
+    builder.add_shortcut(*installation, SHORTCUT_APPLICATION, "Menu", "app", "Games");
+    load();
+    db->caps.desktop_menu = 0; // a host without a desktop menu
+    db->desktop_shortcut = 0;  // and a user who wants no desktop shortcut
+    run();
+    const std::string home = velk_test::scratch_dir() + "/home";
+    EXPECT_FALSE(exists(home + "/Desktop/Desk"));
+    EXPECT_FALSE(exists(home + "/.local/share/applications/Menu.desktop"));
+    EXPECT_EQ(log_text().find("create_"), std::string::npos);
+}
+
 TEST_F(InstallEngineTest, OverwriteRulesAndFailedCopyKeepEarlierFiles)
 {
     builder.add_file(*installation, "", "missing-only", "new").overwrite = OVERWRITE_IF_MISSING;
