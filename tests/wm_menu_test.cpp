@@ -14,6 +14,8 @@
 #include "wm_list_box.h"
 #include "wm_menu.h"
 
+#include "compound_test_util.h"
+
 using widgets_test::pointer;
 
 namespace {
@@ -293,6 +295,60 @@ TEST_F(Menu, SubmenuOpensOnHoverAndEscapeClosesTheChain)
     open_by_click();
     EXPECT_FALSE(sub->popup_open);
     EXPECT_FALSE(sub->popup->is_modal_object());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Menu, LongPopupScrollsWithItsArrowRows)
+{
+    for (intptr_t i = 4; i < 24; ++i)
+        menu->popup->add_button(("Item " + std::to_string(i)).c_str(), on_item, &choices,
+                                (void*)i, 0);
+    WM_FLOATING_MENU* popup = menu->popup;
+    open_by_click();
+    // The popup stays inside the popup area (the window) and shows a "v" row at its last line.
+    EXPECT_LE(popup->y + popup->height, 150);
+    EXPECT_LT(popup->last_visible, popup->item_count - 1);
+    ASSERT_NE(popup->bottom_hidden_item, nullptr);
+    ASSERT_NE(popup->scroll_down_button, nullptr);
+    EXPECT_STREQ(popup->scroll_down_button->text, "v");
+    EXPECT_EQ(popup->grid->get_object(0, popup->bottom_hidden_row), popup->scroll_down_button);
+    EXPECT_EQ(popup->get_button(popup->bottom_hidden_row), popup->bottom_hidden_item);
+
+    WM_FLOATING_MENU::scrolling_callback(popup->scroll_down_button, popup, (void*)0);
+    EXPECT_EQ(popup->first_visible, 1);
+    ASSERT_NE(popup->top_hidden_item, nullptr);
+    EXPECT_STREQ(popup->scroll_up_button->text, "^");
+    WM_FLOATING_MENU::scrolling_callback(popup->scroll_up_button, popup, (void*)1);
+    EXPECT_EQ(popup->first_visible, 0);
+    EXPECT_EQ(popup->top_hidden_item, nullptr);
+    // Back at the top the first row counts as wholly visible again.
+    EXPECT_EQ(popup->grid->scroll.get_long(popup->grid->scroll.value),
+              popup->grid->scroll.get_long(popup->grid->scroll.max));
+
+    // Keyboard mode: End and Home jump and keep the chosen row in view.
+    key(KEY_DOWN);
+    popup->grid->give_child_object_focus(0, 0);
+    key(KEY_END);
+    EXPECT_EQ(WM_SCREEN_OBJECT::focal_object, item((INT_S16)(popup->item_count - 1)));
+    EXPECT_TRUE(popup->grid->is_row_visible((INT_S16)(popup->item_count - 1)));
+    key(KEY_HOME);
+    EXPECT_EQ(WM_SCREEN_OBJECT::focal_object, item(0));
+    EXPECT_EQ(popup->first_visible, 0);
+    for (int i = 0; i < 5; ++i)
+        step();
+    // Choosing after scrolling fires the right item.
+    key(KEY_END);
+    // Drawing places the rows of the new view.
+    compound_test::draw_tree(*popup);
+    host_input_set_key_down(KEY_RETURN, 1);
+    step();
+    host_input_set_key_down(KEY_RETURN, 0);
+    step();
+    ASSERT_EQ(choices.chosen.size(), 1u);
+    EXPECT_EQ(choices.chosen[0], 23);
 }
 
 } // namespace

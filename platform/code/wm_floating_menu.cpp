@@ -800,7 +800,12 @@ void WM_FLOATING_MENU::scroll_to_hidden(INT_U8 up)
     {
         if (WM_SCREEN_OBJECT* above = row_object((INT_S16)(first_visible - 1)))
             h = above->height;
-        grid->scroll.set(grid->scroll.value, (INT_S32)(INT_S16)(maximum + h - hidden_height - 1));
+        INT_S32 value = (INT_S16)(maximum + h - hidden_height - 1);
+        // Back at the first row the view starts at the top: a view one pixel short of it would
+        // leave the first row not wholly visible, so the focus keys would stop there.
+        if (value >= maximum - 2)
+            value = maximum;
+        grid->scroll.set(grid->scroll.value, value);
     }
     else
     {
