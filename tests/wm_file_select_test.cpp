@@ -248,6 +248,18 @@ TEST_F(FileSelect, NewFolderIsMadeAndChosenInFolderMode)
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     EXPECT_EQ(row_names(chooser), (std::vector<std::string>{".."}));
 
+    // With new_folder_too the prompt covers the chooser exactly.
+    chooser.new_folder_too = 1;
+    click_on(chooser, *chooser.new_folder_button);
+    WM_TEXT_EDIT_DIALOG* cover = static_cast<WM_TEXT_EDIT_DIALOG*>(
+        WM_SCREEN_OBJECT::get_active_modal_object(WM_OBJECT_TYPE_TEXT_EDIT_DIALOG));
+    ASSERT_NE(cover, nullptr);
+    EXPECT_EQ(cover->width, chooser.width);
+    EXPECT_EQ(cover->height, chooser.height);
+    WM_TEXT_EDIT_DIALOG::handle_callback(cover->cancel_button, (void*)2, cover);
+    finish_prompt(cover);
+    frame(chooser);
+
     click_on(chooser, *chooser.ok_button);
     EXPECT_EQ(answers.last, (void*)1);
     FOLDER chosen;

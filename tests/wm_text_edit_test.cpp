@@ -330,6 +330,17 @@ TEST_F(TextEdit, PromptAnswersWithOkCancelAndReturn)
     EXPECT_EQ(answer.result, (void*)1);
     EXPECT_STREQ(prompt.text_edit->text.text, "new");
     EXPECT_TRUE(prompt.visible);  // the owner closes it
+
+    // Three lines of message: the area is three font heights and one pixel, wrapped text.
+    WM_STYLE_SET edit;
+    WM_TEXT_EDIT_DIALOG three(-1, -1, 190, 140, 3, edit, 1, on_prompt, &answer, "Yes", "No",
+                              "Title", 8);
+    EXPECT_EQ(three.lines, 3);
+    EXPECT_EQ(three.prompt_label->height, 3 * WM_SCREEN_OBJECT::surface->font_y_sz + 1);
+    EXPECT_TRUE(three.prompt_label->flags & sf_wrap_text);
+    EXPECT_STREQ(three.ok_button->text, "Yes");
+    EXPECT_EQ(three.text_edit->max_len, 8);
+    EXPECT_STREQ(three.get_title(), "Title");
 }
 
 } // namespace
