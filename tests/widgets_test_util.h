@@ -14,6 +14,7 @@
 #include "host_system.h"
 #include "image.h"
 #include "image_cache.h"
+#include "screenshot.h"
 #include "test_env.h"
 #include "wm_style_set.h"
 #include "wm_test_util.h"
@@ -100,22 +101,7 @@ inline void expect_screenshot(const char* name, INT_S16 x1, INT_S16 y1, INT_S16 
     ASSERT_EQ(expected.load_png(&device), 1);
     ASSERT_EQ(expected.width, w);
     ASSERT_EQ(expected.height, h);
-    int differing = 0;
-    for (int row = 0; row < h; ++row)
-        for (int column = 0; column < w; ++column)
-        {
-            const INT_U32 a = shot.pixels[row * shot.pitch + column].colour;
-            const INT_U32 b = expected.pixels[row * expected.pitch + column].colour;
-            for (int shift = 0; shift < 24; shift += 8)
-            {
-                const int da = (int)((a >> shift) & 0xFF) - (int)((b >> shift) & 0xFF);
-                if (da > tolerance || da < -tolerance)
-                {
-                    ++differing;
-                    break;
-                }
-            }
-        }
+    const int differing = velk_test::count_differing_pixels(shot, expected, tolerance);
     // A few pixels may differ with the font renderer's version.
     EXPECT_LE(differing, w * h / 100) << name;
 }

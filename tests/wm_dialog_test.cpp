@@ -15,6 +15,7 @@
 #include "host_system.h"
 #include "image.h"
 #include "input.h"
+#include "screenshot.h"
 #include "test_env.h"
 #include "window.h"
 #include "wm_dialog.h"
@@ -660,16 +661,6 @@ TEST_F(Dialog, TitledDialogWithALabelMatchesTheReferencePicture)
 
     // Glyph edges may shift a little with another font rasteriser: a small tolerance per channel
     // and a few stray pixels are accepted.
-    int differing = 0;
-    for (int y = 0; y < written.height; ++y)
-        for (int x = 0; x < written.width; ++x)
-        {
-            const COLOUR a = written.pixels[y * written.pitch + x];
-            const COLOUR b = reference.pixels[y * reference.pitch + x];
-            if (std::abs(a.get_red() - b.get_red()) > 8 ||
-                std::abs(a.get_green() - b.get_green()) > 8 ||
-                std::abs(a.get_blue() - b.get_blue()) > 8)
-                ++differing;
-        }
+    const int differing = velk_test::count_differing_pixels(written, reference, 8);
     EXPECT_LE(differing, written.width * written.height / 200);
 }
