@@ -157,6 +157,30 @@ void mark_faded(IMAGE* buffer, const EFFECT_RECT& r)
         WM_SCREEN_OBJECT::add_update_region(r.x1, r.y1, (INT_S16)x2, (INT_S16)y2);
 }
 
+// A fade out of the old page and a fade in of the new one, each in half the transition time,
+// with the old page put back on the buffer between the two.
+void fade_out_then_in(WM_PAGE_MANAGER& pm, INT_S32 area, void (WM_PAGE_MANAGER::*fade_out)(),
+                      void (WM_PAGE_MANAGER::*fade_in)(INT_S32))
+{
+    IMAGE* buffer = back_buffer();
+    EFFECT_RECT r;
+    if (!effect_rect(buffer, r))
+    {
+        pm.go_to_page(area);
+        return;
+    }
+    IMAGE saved;
+    capture(saved, buffer, r);
+    const INT_U32 full = pm.transition_ms;
+    pm.transition_ms /= 2;
+    (pm.*fade_out)();
+    clip_to(buffer, r);
+    saved.put(r.x1, r.y1, buffer, IMAGE_COPY_BLEND);
+    unclip(buffer);
+    (pm.*fade_in)(area);
+    pm.transition_ms = full;
+}
+
 } // namespace
 
 // ---- Fades -------------------------------------------------------------------------------------
@@ -255,44 +279,14 @@ void WM_PAGE_MANAGER::greyfade_out_page()
 
 void WM_PAGE_MANAGER::fade_out_in_page(INT_S32 area)
 {
-    IMAGE* buffer = back_buffer();
-    EFFECT_RECT r;
-    if (!effect_rect(buffer, r))
-    {
-        go_to_page(area);
-        return;
-    }
-    IMAGE saved;
-    capture(saved, buffer, r);
-    const INT_U32 full = transition_ms;
-    transition_ms /= 2;
-    fade_out_page();
-    clip_to(buffer, r);
-    saved.put(r.x1, r.y1, buffer, IMAGE_COPY_BLEND);
-    unclip(buffer);
-    fade_in_page(area);
-    transition_ms = full;
+    fade_out_then_in(*this, area, &WM_PAGE_MANAGER::fade_out_page,
+                     &WM_PAGE_MANAGER::fade_in_page);
 }
 
 void WM_PAGE_MANAGER::greyfade_out_in_page(INT_S32 area)
 {
-    IMAGE* buffer = back_buffer();
-    EFFECT_RECT r;
-    if (!effect_rect(buffer, r))
-    {
-        go_to_page(area);
-        return;
-    }
-    IMAGE saved;
-    capture(saved, buffer, r);
-    const INT_U32 full = transition_ms;
-    transition_ms /= 2;
-    greyfade_out_page();
-    clip_to(buffer, r);
-    saved.put(r.x1, r.y1, buffer, IMAGE_COPY_BLEND);
-    unclip(buffer);
-    greyfade_in_page(area);
-    transition_ms = full;
+    fade_out_then_in(*this, area, &WM_PAGE_MANAGER::greyfade_out_page,
+                     &WM_PAGE_MANAGER::greyfade_in_page);
 }
 
 // ---- Slides ------------------------------------------------------------------------------------
