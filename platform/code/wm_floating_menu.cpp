@@ -340,54 +340,12 @@ void WM_FLOATING_MENU::reset()
 
 void WM_FLOATING_MENU::hide_linked_popup(INT_U8 recurse)
 {
-    WM_MENU* o = owner_menu;
-    if (o == nullptr || o->parent == nullptr)
-        return;
-    WM_SCREEN_OBJECT* p = o->parent;
-    if (p->object_type & WM_OBJECT_TYPE_MENU)
-    {
-        WM_MENU* pm_menu = static_cast<WM_MENU*>(p);
-        if (pm_menu->popup)
-        {
-            pm_menu->popup->hide(0, 0);
-            if (recurse)
-                pm_menu->popup->hide_linked_popup(1);
-        }
-        pm_menu->reset_state();
-    }
-    else if (p->object_type & WM_OBJECT_TYPE_FLOATING_MENU)
-    {
-        WM_FLOATING_MENU* popup_parent = static_cast<WM_FLOATING_MENU*>(p);
-        popup_parent->hide(0, 0);
-        if (recurse)
-            popup_parent->hide_linked_popup(0);
-    }
+    end_linked_popup(recurse, 0);
 }
 
 void WM_FLOATING_MENU::close_linked_popup(INT_U8 recurse)
 {
-    WM_MENU* o = owner_menu;
-    if (o == nullptr || o->parent == nullptr)
-        return;
-    WM_SCREEN_OBJECT* p = o->parent;
-    if (p->object_type & WM_OBJECT_TYPE_MENU)
-    {
-        WM_MENU* pm_menu = static_cast<WM_MENU*>(p);
-        if (pm_menu->popup)
-        {
-            pm_menu->popup->close(0);
-            if (recurse)
-                pm_menu->popup->close_linked_popup(1);
-        }
-        pm_menu->reset_state();
-    }
-    else if (p->object_type & WM_OBJECT_TYPE_FLOATING_MENU)
-    {
-        WM_FLOATING_MENU* popup_parent = static_cast<WM_FLOATING_MENU*>(p);
-        popup_parent->close(0);
-        if (recurse)
-            popup_parent->close_linked_popup(0);
-    }
+    end_linked_popup(recurse, 1);
 }
 
 // ---- Scrolling and sizing ----
@@ -789,6 +747,39 @@ void WM_FLOATING_MENU::close_popup()
         close(0);
     }
     close_linked_popup(1);
+}
+
+// Hides (or closes with its effect) the chain of parent popups up to the top-level menu.
+void WM_FLOATING_MENU::end_linked_popup(INT_U8 recurse, INT_U8 closing)
+{
+    WM_MENU* o = owner_menu;
+    if (o == nullptr || o->parent == nullptr)
+        return;
+    WM_SCREEN_OBJECT* p = o->parent;
+    auto end_one = [closing](WM_FLOATING_MENU* popup) {
+        if (closing)
+            popup->close(0);
+        else
+            popup->hide(0, 0);
+    };
+    if (p->object_type & WM_OBJECT_TYPE_MENU)
+    {
+        WM_MENU* parent_menu = static_cast<WM_MENU*>(p);
+        if (parent_menu->popup)
+        {
+            end_one(parent_menu->popup);
+            if (recurse)
+                parent_menu->popup->end_linked_popup(1, closing);
+        }
+        parent_menu->reset_state();
+    }
+    else if (p->object_type & WM_OBJECT_TYPE_FLOATING_MENU)
+    {
+        WM_FLOATING_MENU* parent_popup = static_cast<WM_FLOATING_MENU*>(p);
+        end_one(parent_popup);
+        if (recurse)
+            parent_popup->end_linked_popup(0, closing);
+    }
 }
 
 void WM_FLOATING_MENU::scroll_to_hidden(INT_U8 up)

@@ -102,6 +102,7 @@ private:
     void close_popup();
     void type_ahead(char c);
     void scroll_to_hidden(INT_U8 up);
+    void end_linked_popup(INT_U8 recurse, INT_U8 closing);
 };
 
 #endif
