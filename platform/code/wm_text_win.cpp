@@ -50,6 +50,31 @@ INT_S32 next_unit(const char* text, INT_S32 i)
     return end ? (INT_S32)(end - text) + 1 : (INT_S32)std::strlen(text);
 }
 
+// Grows a line store to hold at least wanted lines, doubling from 16 and never past limit; the
+// lines held so far keep their places. 0 when wanted is over the limit or memory runs out.
+template <class LINE>
+INT_U8 grow_store(LINE*& lines, INT_S32& capacity, INT_S32 wanted, INT_S32 limit)
+{
+    if (wanted <= capacity)
+        return 1;
+    if (wanted > limit)
+        return 0;
+    INT_S32 grown_capacity = capacity < 16 ? 16 : capacity * 2;
+    if (grown_capacity < wanted)
+        grown_capacity = wanted;
+    if (grown_capacity > limit)
+        grown_capacity = limit;
+    LINE* grown = new (std::nothrow) LINE[grown_capacity];
+    if (grown == nullptr)
+        return 0;
+    for (INT_S32 i = 0; i < capacity; ++i)
+        grown[i] = lines[i];
+    delete[] lines;
+    lines = grown;
+    capacity = grown_capacity;
+    return 1;
+}
+
 } // namespace
 
 // ---- Public operations -------------------------------------------------------------------------
@@ -413,46 +438,12 @@ INT_U8 WM_TEXT_WIN::store_line(const char* line_text, INT_S32 length, const char
 
 INT_U8 WM_TEXT_WIN::grow_data_ring(INT_S32 wanted)
 {
-    if (wanted <= max_lines)
-        return 1;
-    if (wanted > max_screen_lines)
-        return 0;
-    INT_S32 capacity = max_lines < 16 ? 16 : max_lines * 2;
-    if (capacity < wanted)
-        capacity = wanted;
-    if (capacity > max_screen_lines)
-        capacity = max_screen_lines;
-    WM_TEXT_WIN_DATA_LINE* grown = new (std::nothrow) WM_TEXT_WIN_DATA_LINE[capacity];
-    if (grown == nullptr)
-        return 0;
-    for (INT_S32 i = 0; i < max_lines; ++i)
-        grown[i] = data_lines[i];
-    delete[] data_lines;
-    data_lines = grown;
-    max_lines = capacity;
-    return 1;
+    return grow_store(data_lines, max_lines, wanted, max_screen_lines);
 }
 
 INT_U8 WM_TEXT_WIN::grow_screen_ring(INT_S32 wanted)
 {
-    if (wanted <= screen_capacity)
-        return 1;
-    if (wanted > max_screen_lines)
-        return 0;
-    INT_S32 capacity = screen_capacity < 16 ? 16 : screen_capacity * 2;
-    if (capacity < wanted)
-        capacity = wanted;
-    if (capacity > max_screen_lines)
-        capacity = max_screen_lines;
-    WM_TEXT_WIN_SCREEN_LINE* grown = new (std::nothrow) WM_TEXT_WIN_SCREEN_LINE[capacity];
-    if (grown == nullptr)
-        return 0;
-    for (INT_S32 i = 0; i < screen_capacity; ++i)
-        grown[i] = screen_lines[i];
-    delete[] screen_lines;
-    screen_lines = grown;
-    screen_capacity = capacity;
-    return 1;
+    return grow_store(screen_lines, screen_capacity, wanted, max_screen_lines);
 }
 
 // How many bytes of the text the first display line shows: all of it when it fits; else the
