@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "host_text.h"
-#include "sound.h"
 #include "wm_button.h"
 #include "wm_floating_menu.h"
 #include "wm_grid.h"
@@ -638,13 +637,7 @@ void WM_FILE_SELECT::open_new_folder_prompt()
 
 WM_MESG WM_FILE_SELECT::report(INT_U8 result)
 {
-    user_data2 = word(result);
-    SOUND_BUFFER* sound = action_sound;
-    if (sound && sound->loaded && owner_callback)
-        sound->platform_play();
-    if (owner_callback == nullptr)
-        return WM_MESG_NONE;
-    return owner_callback(this, user_data, user_data2);
+    return wm_dialog_report(*this, owner_callback, result);
 }
 
 void WM_FILE_SELECT::empty_location_in_mode1()

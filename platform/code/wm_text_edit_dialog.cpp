@@ -2,6 +2,8 @@
 // dialog's content; answers go to the owner's callback, which also decides when it closes.
 #include "wm_text_edit_dialog.h"
 
+#include <cstdint>
+
 #include "sound.h"
 #include "window.h"
 #include "wm_button.h"
@@ -141,20 +143,20 @@ void WM_TEXT_EDIT_DIALOG::setup(WM_CALLBACK action, void* data, WM_STYLE_SET& ed
 WM_MESG WM_TEXT_EDIT_DIALOG::handle_callback(WM_SCREEN_OBJECT*, void* id, void* dialog)
 {
     WM_TEXT_EDIT_DIALOG* prompt = static_cast<WM_TEXT_EDIT_DIALOG*>(dialog);
-    if (prompt == nullptr)
+    if (prompt == nullptr || (id != (void*)1 && id != (void*)2))
         return WM_MESG_NONE;
-    if (id == (void*)1)
-        prompt->user_data2 = (void*)1;
-    else if (id == (void*)2)
-        prompt->user_data2 = (void*)0;
-    else
-        return WM_MESG_NONE;
-    SOUND_BUFFER* sound = action_sound;
-    if (sound && sound->loaded && prompt->owner_callback)
+    return wm_dialog_report(*prompt, prompt->owner_callback, id == (void*)1 ? 1 : 0);
+}
+
+WM_MESG wm_dialog_report(WM_DIALOG& dialog, WM_CALLBACK owner_callback, INT_U8 result)
+{
+    dialog.user_data2 = (void*)(intptr_t)result;
+    SOUND_BUFFER* sound = WM_SCREEN_OBJECT::action_sound;
+    if (sound && sound->loaded && owner_callback)
         sound->platform_play();
-    if (prompt->owner_callback == nullptr)
+    if (owner_callback == nullptr)
         return WM_MESG_NONE;
-    return prompt->owner_callback(prompt, prompt->user_data, prompt->user_data2);
+    return owner_callback(&dialog, dialog.user_data, dialog.user_data2);
 }
 
 // ---- Private operations ------------------------------------------------------------------------

@@ -44,5 +44,8 @@ private:
 
 // Shared by the chooser and the prompt: cuts a dialog to the window that holds its corner.
 void wm_fit_dialog_to_window(WM_DIALOG& dialog);
+// Shared by the chooser and the prompt: stores the answer (1 OK, 0 Cancel) in user_data2, plays
+// the action sound and calls the owner's callback with (dialog, user_data, answer).
+WM_MESG wm_dialog_report(WM_DIALOG& dialog, WM_CALLBACK owner_callback, INT_U8 result);
 
 #endif
