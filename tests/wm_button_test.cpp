@@ -498,6 +498,20 @@ TEST_F(Button, DrawnLookPressedAndDisabled)
     widgets_test::expect_screenshot("button_drawn", 0, 0, 196, 56);
 }
 
+// A button drawn while nothing of the surface is drawable must leave it so, not open a pixel.
+TEST_F(Button, DrawingUnderAnEmptyClipLeavesTheClipEmpty)
+{
+    IMAGE* back = WM_SCREEN_OBJECT::surface;
+    back->active_x1 = back->active_y1 = back->active_x2 = back->active_y2 = -1;
+    WM_BUTTON button(4, 4, 63, 25, COLOUR(0xFFC0C0C0u), COLOUR_BLACK, "Next", BUTTON_TYPE_NORMAL,
+                     0, 0x000F, nullptr, nullptr, nullptr, 1, TRIGGER_ON_RELEASE);
+    button.draw_object();
+    EXPECT_EQ(back->active_x1, -1);
+    EXPECT_EQ(back->active_y1, -1);
+    EXPECT_EQ(back->active_x2, -1);
+    EXPECT_EQ(back->active_y2, -1);
+}
+
 TEST_F(Button, SkinnedLookAndMaskedClicks)
 {
     widgets_test::write_skin_image("btn_up", 24, 12, COLOUR(0xFF3070C0u), COLOUR(0xFF102040u));

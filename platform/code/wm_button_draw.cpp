@@ -5,6 +5,7 @@
 #include "font.h"
 #include "image.h"
 #include "image_box.h"
+#include "wm_internal.h"
 
 // ---- Constants ---------------------------------------------------------------------------------
 
@@ -16,23 +17,6 @@ const INT_U8 GHOST_ALPHA = 160;
 
 // The nested draw of the ghost must not draw another ghost.
 bool ghost_allowed = true;
-
-// ---- Static helpers ----------------------------------------------------------------------------
-
-struct CLIP
-{
-    INT_S16 x1, y1, x2, y2;
-};
-
-CLIP save_clip(IMAGE* image)
-{
-    return CLIP{image->active_x1, image->active_y1, image->active_x2, image->active_y2};
-}
-
-void restore_clip(IMAGE* image, const CLIP& clip)
-{
-    image->set_active_area(clip.x1, clip.y1, clip.x2, clip.y2);
-}
 
 } // namespace
 
@@ -60,7 +44,7 @@ void WM_BUTTON::draw_object()
     if (radius > 20)
         radius = 20;
 
-    const CLIP saved = save_clip(s);
+    const WM_CLIP saved = wm_save_clip(*s);
     s->add_rect_to_active_area(x, y, x2, y2);
 
     const bool disabled = !enabled;
@@ -365,7 +349,7 @@ void WM_BUTTON::draw_object()
         }
         else
             picture->put((INT_S16)ix, (INT_S16)iy, s, IMAGE_COPY_BLEND);
-        restore_clip(s, saved);
+        wm_restore_clip(*s, saved);
         s->add_rect_to_active_area(x, y, x2, y2);
     }
 
@@ -397,7 +381,7 @@ void WM_BUTTON::draw_object()
         else
             draw_text_at(off, off, ink, underline_colour);
     }
-    restore_clip(s, saved);
+    wm_restore_clip(*s, saved);
     s->add_rect_to_active_area(x, y, x2, y2);
 
     // Tick mark.
@@ -420,7 +404,7 @@ void WM_BUTTON::draw_object()
             s->process_and_render_string((INT_S16)kx, (INT_S16)ky, ink, COLOUR_INVISIBLE,
                                          COLOUR_INVISIBLE, font_id, font_x_sz, font_y_sz,
                                          tick_mark, 0, -1, 0);
-        restore_clip(s, saved);
+        wm_restore_clip(*s, saved);
         s->add_rect_to_active_area(x, y, x2, y2);
     }
 
@@ -454,7 +438,7 @@ void WM_BUTTON::draw_object()
 
     if (dragging && ghost_allowed)
         draw_ghost();
-    restore_clip(s, saved);
+    wm_restore_clip(*s, saved);
 }
 
 // ---- Private operations ------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "input.h"
 #include "velk_error.h"
 #include "window.h"
+#include "wm_internal.h"
 #include "wm_script.h"
 
 // ---- Class-wide defaults -----------------------------------------------------------------------
@@ -119,24 +120,6 @@ INT_U8 body_visible(WM_STYLE_SET* style)
 {
     WM_DIALOG::init_style_sets();
     return style ? style->visible : WM_DIALOG::default_dialog_style_set.visible;
-}
-
-struct CLIP
-{
-    INT_S16 x1, y1, x2, y2;
-};
-
-CLIP save_clip(const IMAGE& image)
-{
-    return {image.active_x1, image.active_y1, image.active_x2, image.active_y2};
-}
-
-void restore_clip(IMAGE& image, const CLIP& clip)
-{
-    image.active_x1 = clip.x1;
-    image.active_y1 = clip.y1;
-    image.active_x2 = clip.x2;
-    image.active_y2 = clip.y2;
 }
 
 } // namespace
@@ -805,26 +788,26 @@ void WM_DIALOG::check_for_redraw()
     if (s == nullptr || !visible || update_regions_index == -1 || !is_update_region_valid())
         return;
     IMAGE scratch;
-    const CLIP saved = save_clip(*s);
-    const CLIP whole = {0, 0, (INT_S16)(s->width - 1), (INT_S16)(s->height - 1)};
+    const WM_CLIP saved = wm_save_clip(*s);
+    const WM_CLIP whole = {0, 0, (INT_S16)(s->width - 1), (INT_S16)(s->height - 1)};
 
     if (is_modal_object() && !(object_type & WM_OBJECT_TYPE_FLOATING_MENU))
     {
         if (grey_background)
         {
             if (!drawn)
-                restore_clip(*s, whole);
+                wm_restore_clip(*s, whole);
             s->make_grey();
-            restore_clip(*s, saved);
+            wm_restore_clip(*s, saved);
         }
         if (darken_background)
         {
             if (!drawn)
-                restore_clip(*s, whole);
+                wm_restore_clip(*s, whole);
             const INT_S16 window = get_window_id_from_pos(x, y);
             s->darken_rect(0, 0, (INT_S16)(get_window_width(window) - 1),
                            (INT_S16)(get_window_height(window) - 1), 50);
-            restore_clip(*s, saved);
+            wm_restore_clip(*s, saved);
         }
     }
 
@@ -891,7 +874,7 @@ void WM_DIALOG::check_for_redraw()
         if (noted[0] != -1)
             s->mark_dirty_area(noted[0], noted[1], noted[2], noted[3]);
     }
-    restore_clip(*s, saved);
+    wm_restore_clip(*s, saved);
 }
 
 // ---- Moving, resizing, hiding ------------------------------------------------------------------

@@ -67,4 +67,24 @@ void wm_walk(PTRLLIST& list, bool forward, VISIT visit)
     }
 }
 
+// The drawable area of an image, saved and put back exactly as it was: an empty area (all -1)
+// stays empty rather than being clamped into the image.
+struct WM_CLIP
+{
+    INT_S16 x1, y1, x2, y2;
+};
+
+inline WM_CLIP wm_save_clip(const IMAGE& image)
+{
+    return {image.active_x1, image.active_y1, image.active_x2, image.active_y2};
+}
+
+inline void wm_restore_clip(IMAGE& image, const WM_CLIP& clip)
+{
+    image.active_x1 = clip.x1;
+    image.active_y1 = clip.y1;
+    image.active_x2 = clip.x2;
+    image.active_y2 = clip.y2;
+}
+
 #endif

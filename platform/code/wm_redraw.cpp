@@ -19,24 +19,6 @@ namespace {
 // The clip of the outermost check_for_redraw of a tree, restored when that call ends.
 bool redraw_clip_on = false;
 
-struct ACTIVE_AREA
-{
-    INT_S16 x1, y1, x2, y2;
-};
-
-ACTIVE_AREA save_active(const IMAGE& image)
-{
-    return {image.active_x1, image.active_y1, image.active_x2, image.active_y2};
-}
-
-void restore_active(IMAGE& image, const ACTIVE_AREA& saved)
-{
-    image.active_x1 = saved.x1;
-    image.active_y1 = saved.y1;
-    image.active_x2 = saved.x2;
-    image.active_y2 = saved.y2;
-}
-
 void grow_entry(WM_UPDATE_REGION& entry, INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2)
 {
     if (entry.x1 == -1 || x1 < entry.x1)
@@ -74,7 +56,7 @@ void draw_rectangle_now(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 
     const WM_UPDATE_REGION saved_entry = WM_SCREEN_OBJECT::update_regions[0];
     WM_SCREEN_OBJECT::update_regions_index = 0;
     WM_SCREEN_OBJECT::update_regions[0] = {y1, x1, x2, y2};
-    const ACTIVE_AREA saved_active = save_active(*surface);
+    const WM_CLIP saved_active = wm_save_clip(*surface);
     surface->set_active_area(x1, y1, x2, y2);
 
     if (window >= 0 && window < WM_PAGE_MANAGER::WINDOW_COUNT)
@@ -86,7 +68,7 @@ void draw_rectangle_now(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 
     if (own && own->area == -1)
         own->check_for_redraw();
 
-    restore_active(*surface, saved_active);
+    wm_restore_clip(*surface, saved_active);
     WM_SCREEN_OBJECT::update_regions[0] = saved_entry;
     WM_SCREEN_OBJECT::update_regions_index = saved_index;
 }
@@ -226,11 +208,11 @@ void WM_SCREEN_OBJECT::check_for_redraw()
     if (update_regions_index == -1 || !is_update_region_valid() || !visible || surface == nullptr)
         return;
     const bool outermost = !redraw_clip_on;
-    ACTIVE_AREA saved = {-1, -1, -1, -1};
+    WM_CLIP saved = {-1, -1, -1, -1};
     if (outermost)
     {
         const WM_UPDATE_REGION& e = update_regions[update_regions_index];
-        saved = save_active(*surface);
+        saved = wm_save_clip(*surface);
         surface->add_rect_to_active_area(e.x1, e.y1, e.x2, e.y2);
         redraw_clip_on = true;
     }
@@ -255,7 +237,7 @@ void WM_SCREEN_OBJECT::check_for_redraw()
 
     if (outermost)
     {
-        restore_active(*surface, saved);
+        wm_restore_clip(*surface, saved);
         redraw_clip_on = false;
     }
 }
@@ -269,10 +251,10 @@ void WM_MANAGER::check_for_redraw()
     if (surface == nullptr)
         return;
     // An area never draws outside its own rectangle.
-    const ACTIVE_AREA saved = save_active(*surface);
+    const WM_CLIP saved = wm_save_clip(*surface);
     surface->add_rect_to_active_area(x, y, (INT_S16)(x + width - 1), (INT_S16)(y + height - 1));
     WM_SCREEN_OBJECT::check_for_redraw();
-    restore_active(*surface, saved);
+    wm_restore_clip(*surface, saved);
 }
 
 void WM_SCREEN_OBJECT::check_modal_redraw()

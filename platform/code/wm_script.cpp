@@ -13,6 +13,7 @@
 #include "os_services.h"
 #include "sound.h"
 #include "wm_style_set.h"
+#include "wm_internal.h"
 
 // ---- Static helpers ----------------------------------------------------------------------------
 
@@ -38,24 +39,6 @@ INT_S16 text_width(INT_S8 font, INT_S16 x_size, INT_S16 y_size, const char* text
     if (surface == nullptr || text == nullptr)
         return 0;
     return (INT_S16)surface->get_string_width(font, x_size, y_size, text);
-}
-
-struct CLIP
-{
-    INT_S16 x1, y1, x2, y2;
-};
-
-CLIP save_clip(const IMAGE& image)
-{
-    return {image.active_x1, image.active_y1, image.active_x2, image.active_y2};
-}
-
-void restore_clip(IMAGE& image, const CLIP& clip)
-{
-    image.active_x1 = clip.x1;
-    image.active_y1 = clip.y1;
-    image.active_x2 = clip.x2;
-    image.active_y2 = clip.y2;
 }
 
 // The characters of a text in the internal form: Latin-1 bytes and the code points of wide runs;
@@ -460,7 +443,7 @@ void WM_SCRIPT::draw_object()
     INT_S16 radius = (INT_S16)(IMAGE::calc_rounded_rect_radius(x1, y1, x2, y2) / 2);
     if (radius > 20)
         radius = 20;
-    const CLIP saved = save_clip(*s);
+    const WM_CLIP saved = wm_save_clip(*s);
     s->add_rect_to_active_area(x1, y1, x2, y2);
 
     const bool flash_fill = flashing && flashing_colour.is_visible();
@@ -666,13 +649,13 @@ void WM_SCRIPT::draw_object()
         }
         const bool side_x = (flags & (sf_icon_left | sf_icon_right)) != 0;
         const bool side_y = (flags & (sf_icon_top | sf_icon_bottom)) != 0;
-        const CLIP before_icon = save_clip(*s);
+        const WM_CLIP before_icon = wm_save_clip(*s);
         s->add_rect_to_active_area((INT_S16)(side_x ? cx1 : x1), (INT_S16)(side_y ? cy1 : y1),
                                    (INT_S16)(side_x ? cx2 - 1 : x2),
                                    (INT_S16)(side_y ? cy2 - 1 : y2));
         icon.put((INT_S16)(cx1 + (cx2 - cx1 - iw) / 2), (INT_S16)(cy1 + (cy2 - cy1 - ih) / 2), s,
                  IMAGE_COPY_BLEND);
-        restore_clip(*s, before_icon);
+        wm_restore_clip(*s, before_icon);
     }
 
     if (shown && *shown && inner_x2 > inner_x1 && inner_y2 > inner_y1)
@@ -690,7 +673,7 @@ void WM_SCRIPT::draw_object()
                                          underline_colour, font_id, font_x_sz, font_y_sz, shown,
                                          text_flags);
     }
-    restore_clip(*s, saved);
+    wm_restore_clip(*s, saved);
 }
 
 // ---- Typing label ------------------------------------------------------------------------------
