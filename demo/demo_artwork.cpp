@@ -463,7 +463,7 @@ void write_text_window(FOLDER& skin, INT_S8 regular, INT_S8 bold)
     text_style(text, regular, 13, INK);
     text.bg_colour = FIELD;
     text.shading_type = SCROBJ_SHADING_OUTLINE;
-    text.ssf = ssf_draw_border | ssf_left_justify_text;
+    text.ssf = ssf_draw_border | ssf_left_justify_text | ssf_top_align_text;
     text.shading_base_colour = FIELD_EDGE;
     gaps(text, 8, 8, 6, 6);
     save_style(text, folder, "text.ss");
