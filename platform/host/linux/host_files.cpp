@@ -3,8 +3,8 @@
 // inside a tree is never followed out of it.
 #include "host_files.h"
 
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
