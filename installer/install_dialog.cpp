@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 // ---- Constants ---------------------------------------------------------------------------------
 
@@ -670,9 +671,19 @@ static void open_folder_chooser(INSTALL_DIALOG* dialog)
         install_text(LANG::OK_BUTTON), install_text(LANG::CANCEL_BUTTON),
         install_text(LANG::NEW_FOLDER_BUTTON), &db.menu_item_style, &db.menu_alt_item_style);
     chooser->new_folder_too = db.file_select.new_folder_too;
+    // The chooser opens at the chosen folder, or at the nearest folder above it that exists.
     FOLDER start;
-    if (!start.set(db.install_location))
-        start.set("$ROOT0");
+    std::string path = location_text();
+    while (!start.set_from_path_string(path.c_str()))
+    {
+        const size_t slash = path.rfind('/');
+        if (slash == std::string::npos || slash == 0)
+        {
+            start.set("$ROOT0");
+            break;
+        }
+        path.erase(slash);
+    }
     chooser->set_data(3, start, nullptr, nullptr);
     chooser->right_click_data = dialog;
     chooser->can_drag = db.file_select.can_drag;

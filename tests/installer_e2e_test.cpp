@@ -10,6 +10,7 @@
 #include "os_services.h"
 #include "wm_check_box.h"
 #include "wm_confirm.h"
+#include "wm_file_select.h"
 #include "wm_grid.h"
 
 #include <fstream>
@@ -148,6 +149,20 @@ TEST_F(INSTALLER_E2E, ClicksThroughEveryPageAndInstallsTheDemo)
     EXPECT_TRUE(INSTALL_DIALOG::install_path->enabled);
     ASSERT_TRUE(frames(5));
     screenshot("5-options");
+
+    // "..." opens the folder chooser; Cancel closes it and keeps the location.
+    ASSERT_TRUE(click(INSTALL_DIALOG::install_button));
+    ASSERT_TRUE(frames(20));
+    WM_FILE_SELECT* chooser = static_cast<WM_FILE_SELECT*>(
+        WM_SCREEN_OBJECT::get_active_modal_object(WM_OBJECT_TYPE_FILE_SELECT));
+    ASSERT_NE(chooser, nullptr);
+    screenshot("5-folder-chooser");
+    ASSERT_NE(chooser->cancel_button, nullptr);
+    ASSERT_TRUE(click(chooser->cancel_button));
+    ASSERT_TRUE(frames(20));
+    EXPECT_EQ(WM_SCREEN_OBJECT::get_active_modal_object(WM_OBJECT_TYPE_FILE_SELECT), nullptr);
+    EXPECT_STREQ(db.install_location, DEMO_DEFAULT_PATH);
+    EXPECT_EQ(db.state, INSTALLER_STATE_SELECT_OPTIONS);
     EXPECT_TRUE(wizard()->previous_button->enabled);
     ASSERT_TRUE(click(forward()));  // Install
 
