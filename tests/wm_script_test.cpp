@@ -283,6 +283,52 @@ TEST_F(Label, IconSitsInItsGapOrAgainstTheText)
     EXPECT_EQ(wm_test::pixel(18, 22).colour, COLOUR_BLUE.colour);
 }
 
+// An attached icon on each side, against the text or at the box's edge: where its pixels land.
+// The label spans 10..109 x 10..39 with gaps of 2, an empty text (width 0, height 16) and a 6 x 6
+// icon 4 pixels from the text.
+TEST_F(Label, AttachedIconOnEachSide)
+{
+    const struct
+    {
+        INT_U32 flags;
+        INT_S16 x1, y1, x2, y2; // the icon's pixels, inclusive
+    } cases[] = {
+        // Centred text moves left by half of icon and spacing; the icon follows it.
+        {sf_icon_right | sf_icon_attach_to_text, 59, 22, 64, 27},
+        // At the bottom edge: the icon centred in the last 10 rows of the box.
+        {sf_icon_bottom | sf_icon_attach_to_text | sf_icon_at_edge, 57, 30, 62, 35},
+        // At the left edge with left-justified text: centred in the first 10 columns.
+        {sf_icon_left | sf_icon_attach_to_text | sf_icon_at_edge | sf_left_justify_text, 14, 22,
+         19, 27},
+        // Above bottom-aligned text, which does not move.
+        {sf_icon_top | sf_icon_attach_to_text | sf_bottom_align_text, 57, 11, 62, 16},
+    };
+    for (const auto& c : cases)
+    {
+        back()->clear(COLOUR_BLACK, 1);
+        WM_SCRIPT label(10, 10, 109, 39, "", -1, 16, 16, COLOUR_WHITE, COLOUR_BLUE, 1, c.flags);
+        label.left_gap = label.right_gap = label.top_gap = label.bottom_gap = 2;
+        label.x_spacing = label.y_spacing = 4;
+        label.icon.reset(6, 6);
+        label.icon.clear(COLOUR_RED, 1);
+        draw(label);
+        int x1 = 999, y1 = 999, x2 = -1, y2 = -1;
+        for (INT_S16 y = 0; y < 60; ++y)
+            for (INT_S16 x = 0; x < 130; ++x)
+                if (wm_test::pixel(x, y).colour == COLOUR_RED.colour)
+                {
+                    x1 = x < x1 ? x : x1;
+                    y1 = y < y1 ? y : y1;
+                    x2 = x > x2 ? x : x2;
+                    y2 = y > y2 ? y : y2;
+                }
+        EXPECT_EQ(x1, c.x1) << std::hex << c.flags;
+        EXPECT_EQ(y1, c.y1) << std::hex << c.flags;
+        EXPECT_EQ(x2, c.x2) << std::hex << c.flags;
+        EXPECT_EQ(y2, c.y2) << std::hex << c.flags;
+    }
+}
+
 // ---- Typing label -----------------------------------------------------------------------------
 
 namespace

@@ -41,6 +41,65 @@ INT_S16 text_width(INT_S8 font, INT_S16 x_size, INT_S16 y_size, const char* text
     return (INT_S16)surface->get_string_width(font, x_size, y_size, text);
 }
 
+// An icon attached to the text, along one axis (across or down): on the near side (left, top),
+// the far side (right, bottom) or neither. The text moves over by the icon and its spacing (half
+// of that when centred); an icon at the edge also narrows the wrapping box.
+struct ICON_AXIS
+{
+    bool icon_near, icon_far;
+    bool text_near, text_far; // the text's alignment on this axis
+    INT_S32 spacing, icon_size, text_size;
+    INT_S32 text_pos, box1, box2; // moved for the icon; box2 is exclusive
+    INT_S32 icon1, icon2;         // the icon's span, icon2 exclusive
+};
+
+void place_attached_icon(ICON_AXIS& a, bool at_edge)
+{
+    const INT_S32 shift = a.spacing + a.icon_size;
+    const bool centred = !a.text_near && !a.text_far;
+    if (a.icon_near)
+    {
+        if (a.text_near)
+            a.text_pos += shift;
+        else if (centred)
+            a.text_pos += shift / 2;
+        if (at_edge)
+        {
+            a.icon1 = a.box1;
+            a.icon2 = a.box1 + shift;
+            a.box1 += shift;
+        }
+        else
+        {
+            a.icon1 = a.text_pos - a.spacing - a.icon_size;
+            a.icon2 = a.text_pos - a.spacing;
+        }
+    }
+    else if (a.icon_far)
+    {
+        if (a.text_far)
+            a.text_pos -= shift;
+        else if (centred)
+            a.text_pos -= shift / 2;
+        if (at_edge)
+        {
+            a.icon2 = a.box2;
+            a.icon1 = a.box2 - shift;
+            a.box2 -= shift;
+        }
+        else
+        {
+            a.icon1 = a.text_pos + a.text_size + a.spacing;
+            a.icon2 = a.icon1 + a.icon_size;
+        }
+    }
+    else
+    {
+        a.icon1 = a.text_pos;
+        a.icon2 = a.text_pos + a.text_size;
+    }
+}
+
 // The characters of a text in the internal form: Latin-1 bytes and the code points of wide runs;
 // colour markup and run markers are no characters. Counting and cutting walk the same items, so
 // a cut never splits a wide run's group or a colour markup.
@@ -544,93 +603,23 @@ void WM_SCRIPT::draw_object()
     {
         const INT_S32 iw = icon.width, ih = icon.height;
         INT_S32 cx1, cx2, cy1, cy2;
-        const bool centred_x = !(flags & (sf_left_justify_text | sf_right_justify_text));
-        const bool centred_y = !(flags & (sf_top_align_text | sf_bottom_align_text));
         if (flags & sf_icon_attach_to_text)
         {
-            const INT_S32 shift_x = x_spacing + iw, shift_y = y_spacing + ih;
-            if (flags & sf_icon_left)
-            {
-                if (flags & sf_left_justify_text)
-                    tx += shift_x;
-                else if (centred_x)
-                    tx += shift_x / 2;
-                if (flags & sf_icon_at_edge)
-                {
-                    cx1 = box_x1;
-                    cx2 = box_x1 + shift_x;
-                    box_x1 += shift_x;
-                }
-                else
-                {
-                    cx1 = tx - x_spacing - iw;
-                    cx2 = tx - x_spacing;
-                }
-            }
-            else if (flags & sf_icon_right)
-            {
-                if (flags & sf_right_justify_text)
-                    tx -= shift_x;
-                else if (centred_x)
-                    tx -= shift_x / 2;
-                if (flags & sf_icon_at_edge)
-                {
-                    cx2 = box_x2;
-                    cx1 = box_x2 - shift_x;
-                    box_x2 -= shift_x;
-                }
-                else
-                {
-                    cx1 = tx + tw + x_spacing;
-                    cx2 = cx1 + iw;
-                }
-            }
-            else
-            {
-                cx1 = tx;
-                cx2 = tx + tw;
-            }
-            if (flags & sf_icon_top)
-            {
-                if (flags & sf_top_align_text)
-                    ty += shift_y;
-                else if (centred_y)
-                    ty += shift_y / 2;
-                if (flags & sf_icon_at_edge)
-                {
-                    cy1 = box_y1;
-                    cy2 = box_y1 + shift_y;
-                    box_y1 += shift_y;
-                }
-                else
-                {
-                    cy1 = ty - y_spacing - ih;
-                    cy2 = ty - y_spacing;
-                }
-            }
-            else if (flags & sf_icon_bottom)
-            {
-                if (flags & sf_bottom_align_text)
-                    ty -= shift_y;
-                else if (centred_y)
-                    ty -= shift_y / 2;
-                if (flags & sf_icon_at_edge)
-                {
-                    cy2 = box_y2;
-                    cy1 = box_y2 - shift_y;
-                    box_y2 -= shift_y;
-                }
-                else
-                {
-                    cy1 = ty + th + y_spacing;
-                    cy2 = cy1 + ih;
-                }
-            }
-            else
-            {
-                cy1 = ty;
-                cy2 = ty + th;
-            }
+            const bool at_edge = (flags & sf_icon_at_edge) != 0;
+            ICON_AXIS across = {(flags & sf_icon_left) != 0, (flags & sf_icon_right) != 0,
+                                (flags & sf_left_justify_text) != 0,
+                                (flags & sf_right_justify_text) != 0,
+                                x_spacing, iw, tw, tx, box_x1, box_x2, 0, 0};
+            ICON_AXIS down = {(flags & sf_icon_top) != 0, (flags & sf_icon_bottom) != 0,
+                              (flags & sf_top_align_text) != 0,
+                              (flags & sf_bottom_align_text) != 0,
+                              y_spacing, ih, th, ty, box_y1, box_y2, 0, 0};
+            place_attached_icon(across, at_edge);
+            place_attached_icon(down, at_edge);
+            tx = across.text_pos, box_x1 = across.box1, box_x2 = across.box2;
+            cx1 = across.icon1, cx2 = across.icon2;
+            ty = down.text_pos, box_y1 = down.box1, box_y2 = down.box2;
+            cy1 = down.icon1, cy2 = down.icon2;
         }
         else
         {
