@@ -145,10 +145,13 @@ void host_sound_service() {
   Uint32 queued = SDL_GetQueuedAudioSize(device);
   if (queued >= queue_ahead_bytes) return;
   INT_U32 bytes = (queue_ahead_bytes - queued) / bytes_per_frame * bytes_per_frame;
-  std::vector<INT_S32> mix(bytes / 2, 0);
+  // Called every frame while a sound plays: the buffers keep their memory between calls.
+  static std::vector<INT_S32> mix;
+  static std::vector<INT_S16> out;
+  mix.assign(bytes / 2, 0);
   for (HOST_SOUND_RECORD *r = host_sound_head; r; r = r->next)
     if (r->playing && r->samples && r->length) mix_record(*r, mix);
-  std::vector<INT_S16> out(mix.size());
+  out.resize(mix.size());
   for (size_t i = 0; i < mix.size(); ++i) {
     INT_S32 v = mix[i];
     out[i] = static_cast<INT_S16>(v > 32767 ? 32767 : (v < -32768 ? -32768 : v));
