@@ -3,23 +3,6 @@
 #include "wm_page_manager.h"
 #include "wm_internal.h"
 
-// ---- Static helpers ----------------------------------------------------------------------------
-
-namespace {
-
-WM_SCREEN_OBJECT* topmost_visible_modal()
-{
-    for (LISTNODE* node = WM_SCREEN_OBJECT::modal_screen_objects.last; node; node = node->prev)
-    {
-        WM_SCREEN_OBJECT* object = wm_node_object(node);
-        if (object && object->visible)
-            return object;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 // ---- Public operations -------------------------------------------------------------------------
 
 void WM_PAGE_MANAGER::find_focal_objects(WM_SCREEN_OBJECT* obj, INT_U8& found,
@@ -86,7 +69,7 @@ void WM_PAGE_MANAGER::find_focal_objects(WM_SCREEN_OBJECT* obj, INT_U8& found,
 void WM_PAGE_MANAGER::walk_window(INT_U8& found, WM_SCREEN_OBJECT*& first, WM_SCREEN_OBJECT*& last,
                                   WM_SCREEN_OBJECT*& prev, WM_SCREEN_OBJECT*& next)
 {
-    if (WM_SCREEN_OBJECT* modal = topmost_visible_modal())
+    if (WM_SCREEN_OBJECT* modal = WM_SCREEN_OBJECT::get_active_modal_object(0))
     {
         find_focal_objects(modal, found, first, last, prev, next);
         return;

@@ -61,18 +61,6 @@ bool outside_current_area(WM_SCREEN_OBJECT* child)
     return !(cx <= ax + aw && cy <= ay + ah && cx + cw >= ax && cy + ch >= ay);
 }
 
-// The topmost visible modal object, or null.
-WM_SCREEN_OBJECT* topmost_visible_modal()
-{
-    for (LISTNODE* node = WM_SCREEN_OBJECT::modal_screen_objects.last; node; node = node->prev)
-    {
-        WM_SCREEN_OBJECT* object = wm_node_object(node);
-        if (object && object->visible)
-            return object;
-    }
-    return nullptr;
-}
-
 // A dropped object is deleted unless someone else owns it; then it is only hidden.
 void drop_object(WM_SCREEN_OBJECT* object)
 {
@@ -240,7 +228,7 @@ INT_S16 WM_SCREEN_OBJECT::get_active_modal_object_count()
 
 INT_S16 WM_SCREEN_OBJECT::get_active_modal_object_area()
 {
-    WM_SCREEN_OBJECT* object = topmost_visible_modal();
+    WM_SCREEN_OBJECT* object = get_active_modal_object(0);
     return object ? object->area : -1;
 }
 
@@ -451,7 +439,7 @@ WM_MESG WM_SCREEN_OBJECT::monitor()
         focal_object_monitored = 1;
 
     if (monitor_modals && modal_screen_objects.first)
-        if (WM_SCREEN_OBJECT* modal = topmost_visible_modal())
+        if (WM_SCREEN_OBJECT* modal = get_active_modal_object(0))
         {
             monitor_modals = 0;
             if (modal->area >= 0)
