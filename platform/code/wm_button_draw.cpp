@@ -127,41 +127,23 @@ void WM_BUTTON::draw_object()
     {
         const INT_U8 corners = (INT_U8)((shading_flags >> 4) & 0x0F);
         if ((flags & bf_darkened_background) && !(flash_on && flashing_colour.is_visible()))
-        {
-            if (corners)
-                s->plot_rounded_rect(x, y, x2, y2, radius, corners, COLOUR_BLACK, COLOUR_BLACK, 50,
-                                     IMAGE::PLOT_ROUNDED_RECT_SHADED);
-            else
-                s->darken_rect(x, y, x2, y2, 50);
-        }
+            wm_darken_box(*s, x, y, x2, y2, radius, corners, 50);
         else if (fill.is_visible())
         {
             const bool plain = (pressed && highlight_colour.is_visible()) ||
                                !(flags & (bf_hfading | bf_vfading));
             if (!plain && (flags & bf_hfading))
-            {
-                if (corners)
-                    s->plot_rounded_rect(x, y, x2, y2, radius, corners, fill, fading_colour, 0,
-                                         IMAGE::PLOT_ROUNDED_RECT_HFADED);
-                else
-                    s->fill_hfaded_rect(x, y, x2, y2, fill, fading_colour, 1);
-            }
+                wm_fill_box(*s, x, y, x2, y2, radius, corners, fill, fading_colour,
+                            IMAGE::PLOT_ROUNDED_RECT_HFADED);
             else if (!plain && (flags & bf_vfading))
             {
                 const bool invert = pressed_border && (flags & bf_invert_vfading_on_press);
-                const COLOUR first = invert ? fading_colour : fill;
-                const COLOUR second = invert ? fill : fading_colour;
-                if (corners)
-                    s->plot_rounded_rect(x, y, x2, y2, radius, corners, first, second, 0,
-                                         IMAGE::PLOT_ROUNDED_RECT_VFADED);
-                else
-                    s->fill_vfaded_rect(x, y, x2, y2, first, second, 1);
+                wm_fill_box(*s, x, y, x2, y2, radius, corners, invert ? fading_colour : fill,
+                            invert ? fill : fading_colour, IMAGE::PLOT_ROUNDED_RECT_VFADED);
             }
-            else if (corners)
-                s->plot_rounded_rect(x, y, x2, y2, radius, corners, fill, fill, 0,
-                                     IMAGE::PLOT_ROUNDED_RECT_SOLID);
             else
-                s->fill_rect(x, y, x2, y2, fill, 1);
+                wm_fill_box(*s, x, y, x2, y2, radius, corners, fill, fill,
+                            IMAGE::PLOT_ROUNDED_RECT_SOLID);
         }
         const COLOUR saved_outline = outline_colour;
         if (flags & bf_use_text_colour_for_outline)

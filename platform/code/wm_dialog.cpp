@@ -440,34 +440,12 @@ void WM_DIALOG::draw_object()
     {
         const INT_U8 corners = (INT_U8)((style.shading_flags >> 4) & 0xF);
         if (style.ssf & ssf_darkened_background)
-        {
-            if (corners == 0)
-                s->darken_rect(x1, y1, x2, y2, 50);
-            else
-                s->plot_rounded_rect(x1, y1, x2, y2, -1, corners, COLOUR_BLACK, COLOUR_BLACK, 50,
-                                     IMAGE::PLOT_ROUNDED_RECT_SHADED);
-        }
+            wm_darken_box(*s, x1, y1, x2, y2, -1, corners, 50);
         else if (style.bg_colour.is_visible())
-        {
-            if (corners == 0)
-            {
-                if (style.ssf & ssf_hfading)
-                    s->fill_hfaded_rect(x1, y1, x2, y2, style.bg_colour, style.fading_colour, 1);
-                else if (style.ssf & ssf_vfading)
-                    s->fill_vfaded_rect(x1, y1, x2, y2, style.bg_colour, style.fading_colour, 1);
-                else
-                    s->fill_rect(x1, y1, x2, y2, style.bg_colour, 1);
-            }
-            else if (style.ssf & ssf_hfading)
-                s->plot_rounded_rect(x1, y1, x2, y2, -1, corners, style.bg_colour,
-                                     style.fading_colour, 0, IMAGE::PLOT_ROUNDED_RECT_HFADED);
-            else if (style.ssf & ssf_vfading)
-                s->plot_rounded_rect(x1, y1, x2, y2, -1, corners, style.bg_colour,
-                                     style.fading_colour, 0, IMAGE::PLOT_ROUNDED_RECT_VFADED);
-            else
-                s->plot_rounded_rect(x1, y1, x2, y2, -1, corners, style.bg_colour, COLOUR_BLACK, 0,
-                                     IMAGE::PLOT_ROUNDED_RECT_SOLID);
-        }
+            wm_fill_box(*s, x1, y1, x2, y2, -1, corners, style.bg_colour, style.fading_colour,
+                        (style.ssf & ssf_hfading)   ? IMAGE::PLOT_ROUNDED_RECT_HFADED
+                        : (style.ssf & ssf_vfading) ? IMAGE::PLOT_ROUNDED_RECT_VFADED
+                                                    : IMAGE::PLOT_ROUNDED_RECT_SOLID);
         const COLOUR saved_outline = outline_colour;
         if (style.ssf & ssf_use_text_colour_for_outline)
             outline_colour = style.fg_colour;

@@ -87,4 +87,31 @@ inline void wm_restore_clip(IMAGE& image, const WM_CLIP& clip)
     image.active_y2 = clip.y2;
 }
 
+// A box's plain background: solid in first, or faded from first to second across (HFADED) or
+// down (VFADED); with the corners of the corners bits rounded, else square.
+inline void wm_fill_box(IMAGE& s, INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 radius,
+                        INT_U8 corners, COLOUR first, COLOUR second,
+                        IMAGE::PLOT_ROUNDED_RECT_TYPE fade)
+{
+    if (corners)
+        s.plot_rounded_rect(x1, y1, x2, y2, radius, corners, first, second, 0, fade);
+    else if (fade == IMAGE::PLOT_ROUNDED_RECT_HFADED)
+        s.fill_hfaded_rect(x1, y1, x2, y2, first, second, 1);
+    else if (fade == IMAGE::PLOT_ROUNDED_RECT_VFADED)
+        s.fill_vfaded_rect(x1, y1, x2, y2, first, second, 1);
+    else
+        s.fill_rect(x1, y1, x2, y2, first, 1);
+}
+
+// A box's darkened background: what is under it darkened by percent, within the rounded corners.
+inline void wm_darken_box(IMAGE& s, INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2,
+                          INT_S16 radius, INT_U8 corners, INT_S16 percent)
+{
+    if (corners)
+        s.plot_rounded_rect(x1, y1, x2, y2, radius, corners, COLOUR_BLACK, COLOUR_BLACK, percent,
+                            IMAGE::PLOT_ROUNDED_RECT_SHADED);
+    else
+        s.darken_rect(x1, y1, x2, y2, percent);
+}
+
 #endif

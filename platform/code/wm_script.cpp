@@ -517,34 +517,15 @@ void WM_SCRIPT::draw_object()
     else
     {
         const INT_U8 corners = (INT_U8)((shading_flags >> 4) & 0xF);
-        auto rounded = [&](COLOUR c1, COLOUR c2, INT_S16 amount,
-                           IMAGE::PLOT_ROUNDED_RECT_TYPE type) {
-            s->plot_rounded_rect(x1, y1, x2, y2, radius, corners, c1, c2, amount, type);
-        };
         if (draw_background)
         {
             if ((flags & sf_darkened_background) && !flash_fill)
-            {
-                if (corners)
-                    rounded(COLOUR_BLACK, COLOUR_BLACK, 50, IMAGE::PLOT_ROUNDED_RECT_SHADED);
-                else
-                    s->darken_rect(x1, y1, x2, y2, 50);
-            }
+                wm_darken_box(*s, x1, y1, x2, y2, radius, corners, 50);
             else if (fill.is_visible())
-            {
-                if (corners && (flags & sf_hfading))
-                    rounded(fill, fading_colour, 0, IMAGE::PLOT_ROUNDED_RECT_HFADED);
-                else if (corners && (flags & sf_vfading))
-                    rounded(fill, fading_colour, 0, IMAGE::PLOT_ROUNDED_RECT_VFADED);
-                else if (corners)
-                    rounded(fill, COLOUR_BLACK, 0, IMAGE::PLOT_ROUNDED_RECT_SOLID);
-                else if (flags & sf_hfading)
-                    s->fill_hfaded_rect(x1, y1, x2, y2, fill, fading_colour, 1);
-                else if (flags & sf_vfading)
-                    s->fill_vfaded_rect(x1, y1, x2, y2, fill, fading_colour, 1);
-                else
-                    s->fill_rect(x1, y1, x2, y2, fill, 1);
-            }
+                wm_fill_box(*s, x1, y1, x2, y2, radius, corners, fill, fading_colour,
+                            (flags & sf_hfading)   ? IMAGE::PLOT_ROUNDED_RECT_HFADED
+                            : (flags & sf_vfading) ? IMAGE::PLOT_ROUNDED_RECT_VFADED
+                                                   : IMAGE::PLOT_ROUNDED_RECT_SOLID);
         }
         const COLOUR saved_outline = outline_colour;
         if (flags & sf_use_text_colour_for_outline)

@@ -8,6 +8,7 @@
 #include "image.h"
 #include "input.h"
 #include "sound.h"
+#include "wm_internal.h"
 #include "wm_scrollbar.h"
 
 // ---- Constants ---------------------------------------------------------------------------------
@@ -53,37 +54,12 @@ void WM_TEXT_WIN::draw_object()
     else
     {
         if (flags & twf_darkened_background)
-        {
-            if (corners)
-                s->plot_rounded_rect(x, y, right, bottom, radius, corners, COLOUR_BLACK,
-                                     COLOUR_BLACK, DARKEN_PERCENT, IMAGE::PLOT_ROUNDED_RECT_SHADED);
-            else
-                s->darken_rect(x, y, right, bottom, DARKEN_PERCENT);
-        }
+            wm_darken_box(*s, x, y, right, bottom, radius, corners, DARKEN_PERCENT);
         else if (bg_colour.is_visible())
-        {
-            if (flags & twf_hfading)
-            {
-                if (corners)
-                    s->plot_rounded_rect(x, y, right, bottom, radius, corners, bg_colour,
-                                         fading_colour, 0, IMAGE::PLOT_ROUNDED_RECT_HFADED);
-                else
-                    s->fill_hfaded_rect(x, y, right, bottom, bg_colour, fading_colour, 1);
-            }
-            else if (flags & twf_vfading)
-            {
-                if (corners)
-                    s->plot_rounded_rect(x, y, right, bottom, radius, corners, bg_colour,
-                                         fading_colour, 0, IMAGE::PLOT_ROUNDED_RECT_VFADED);
-                else
-                    s->fill_vfaded_rect(x, y, right, bottom, bg_colour, fading_colour, 1);
-            }
-            else if (corners)
-                s->plot_rounded_rect(x, y, right, bottom, radius, corners, bg_colour, bg_colour, 0,
-                                     IMAGE::PLOT_ROUNDED_RECT_SOLID);
-            else
-                s->fill_rect(x, y, right, bottom, bg_colour, 1);
-        }
+            wm_fill_box(*s, x, y, right, bottom, radius, corners, bg_colour, fading_colour,
+                        (flags & twf_hfading)   ? IMAGE::PLOT_ROUNDED_RECT_HFADED
+                        : (flags & twf_vfading) ? IMAGE::PLOT_ROUNDED_RECT_VFADED
+                                                : IMAGE::PLOT_ROUNDED_RECT_SOLID);
         if (flags & twf_indent_border)
             draw_shading(x, y, right, bottom, (INT_U16)(shading_flags | SCROBJ_SHADE_PRESSED),
                          bg_colour, SCROBJ_SHADING_DEFAULT, radius);
