@@ -50,7 +50,7 @@ std::string bytes_of(MEMORY_DATA_DEVICE& device)
 
 // A PNG written by libpng directly, so that the reader is checked against files it did not
 // write itself.
-struct PNG_SPEC
+struct PNG_LAYOUT
 {
     int width, height, colour_type, depth;
     std::vector<INT_U8> rows;          // packed rows as libpng expects them
@@ -65,7 +65,7 @@ void png_append(png_structp png, png_bytep data, png_size_t length)
     static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<char*>(data), length);
 }
 
-std::string write_png(const PNG_SPEC& spec)
+std::string write_png(const PNG_LAYOUT& layout)
 {
     std::string out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -76,21 +76,21 @@ std::string write_png(const PNG_SPEC& spec)
         return std::string();
     }
     png_set_write_fn(png, &out, png_append, nullptr);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.depth, spec.colour_type,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, layout.width, layout.height, layout.depth, layout.colour_type,
+                 layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty())
-        png_set_PLTE(png, info, spec.palette.data(), (int)spec.palette.size());
-    if (!spec.trns.empty())
-        png_set_tRNS(png, info, spec.trns.data(), (int)spec.trns.size(), nullptr);
+    if (!layout.palette.empty())
+        png_set_PLTE(png, info, layout.palette.data(), (int)layout.palette.size());
+    if (!layout.trns.empty())
+        png_set_tRNS(png, info, layout.trns.data(), (int)layout.trns.size(), nullptr);
     // A file gamma far from the display's would change every grey if it were applied.
-    if (spec.gamma)
+    if (layout.gamma)
         png_set_gAMA(png, info, 1.0);
     png_write_info(png, info);
-    const size_t row_bytes = spec.rows.size() / spec.height;
+    const size_t row_bytes = layout.rows.size() / layout.height;
     std::vector<png_bytep> rows;
-    for (int y = 0; y < spec.height; y++)
-        rows.push_back(const_cast<png_bytep>(spec.rows.data() + y * row_bytes));
+    for (int y = 0; y < layout.height; y++)
+        rows.push_back(const_cast<png_bytep>(layout.rows.data() + y * row_bytes));
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -184,7 +184,7 @@ TEST(ImagePng, ColourTypesDecodeAsStored)
     struct CASE
     {
         const char* what;
-        PNG_SPEC spec;
+        PNG_LAYOUT layout;
         std::vector<INT_U32> expected;
     };
     std::vector<CASE> cases;
@@ -205,7 +205,7 @@ TEST(ImagePng, ColourTypesDecodeAsStored)
     cases.push_back({"palette 2 with tRNS",
                      {2, 1, PNG_COLOR_TYPE_PALETTE, 2, {0x10}, {{10, 20, 30}, {40, 50, 60}}, {0x80}},
                      {0x800A141Eu, 0xFF28323Cu}});
-    PNG_SPEC interlaced{9, 9, PNG_COLOR_TYPE_GRAY, 8, std::vector<INT_U8>(81), {}, {}, false, true};
+    PNG_LAYOUT interlaced{9, 9, PNG_COLOR_TYPE_GRAY, 8, std::vector<INT_U8>(81), {}, {}, false, true};
     std::vector<INT_U32> interlaced_expected;
     for (int i = 0; i < 81; i++)
     {
@@ -217,13 +217,13 @@ TEST(ImagePng, ColourTypesDecodeAsStored)
     for (const CASE& c : cases)
     {
         IMAGE image;
-        const std::string bytes = write_png(c.spec);
+        const std::string bytes = write_png(c.layout);
         ASSERT_FALSE(bytes.empty()) << c.what;
         ASSERT_EQ(load_png_bytes(image, bytes), 1) << c.what;
-        ASSERT_EQ(image.width, c.spec.width) << c.what;
-        ASSERT_EQ(image.height, c.spec.height) << c.what;
+        ASSERT_EQ(image.width, c.layout.width) << c.what;
+        ASSERT_EQ(image.height, c.layout.height) << c.what;
         for (size_t i = 0; i < c.expected.size(); i++)
-            EXPECT_EQ(px(image, (int)(i % c.spec.width), (int)(i / c.spec.width)), c.expected[i])
+            EXPECT_EQ(px(image, (int)(i % c.layout.width), (int)(i / c.layout.width)), c.expected[i])
                 << c.what << " pixel " << i;
     }
 }
