@@ -5,6 +5,7 @@
 
 #include "database.h"
 #include "install_dialog.h"
+#include "install_engine.h"
 #include "main_page.h"
 #include "patch_writer.h"
 #include "payload.h"
@@ -313,6 +314,9 @@ WM_MESG exit_callback(WM_SCREEN_OBJECT* object, void* data, void* yes)
 
 void app_destruct()
 {
+    // An installation that ended with errors ends the process with a failure status.
+    if (install_engine.error_count > 0)
+        velk_exit_status = EXIT_FAILED;
     const INT_U8 unpacked = db.package_unpacked;
     FOLDER data_folder = db.data_folder;
 

@@ -5,11 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-# The demo's build step lives in cmake/demo.cmake; a build whose top-level CMakeLists.txt does not
-# include it yet gets it through the project include hook.
-if ! grep -q "cmake/demo.cmake" CMakeLists.txt; then
-  cmake -S . -B build -DCMAKE_PROJECT_velk_installer_INCLUDE="$PWD/cmake/demo.cmake" >/dev/null
-fi
 cmake --build build -j "$(nproc)" --target demo
 installer=./build/demo/velk-demo-installer
 

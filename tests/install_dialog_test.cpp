@@ -48,7 +48,9 @@ protected:
         if (!IMAGE::is_font_system_setup())
             IMAGE::startup_font_system();
         if (!is_window_open(0))
+        {
             ASSERT_TRUE(open_window("wizard", 640, 480, 0, 0));
+        }
         pm.current_area->manager.resize(640, 480, 1);
         builder.customise = [](DATABASE& model) {
             model.dialog.width = 500;

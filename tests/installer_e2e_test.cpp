@@ -181,6 +181,7 @@ TEST_F(INSTALLER_E2E, ClicksThroughEveryPageAndInstallsTheDemo)
     EXPECT_FALSE(click(forward()));
     app_destruct();
     EXPECT_FALSE(is_window_open(0));
+    EXPECT_EQ(velk_exit_status, 0);
 
     // Every file of the full installation, byte for byte, with its mode.
     const std::string home = std::getenv("XDG_DATA_HOME");
