@@ -209,4 +209,17 @@ TEST(DataDevice, FloatingPointBytesAreReversedAsOneUnit)
     EXPECT_EQ(back, 1.5);
 }
 
+TEST(DataDevice, RowsOfWordsAreReversedWordByWordOnlyWhenSwapping)
+{
+    MEMORY_DATA_DEVICE device;
+    INT_U8 bytes[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    device.swap_words_if_needed(bytes, 2);
+    EXPECT_EQ(bytes[0], 1);
+    device.swap = true;
+    device.swap_words_if_needed(bytes, 2);
+    const INT_U8 expected[9] = {4, 3, 2, 1, 8, 7, 6, 5, 9};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(bytes[i], expected[i]) << i;
+}
+
 } // namespace

@@ -570,6 +570,8 @@ TEST(ImageRaw, StreamRoundTripsInBothByteOrders)
     // The pixels are 32-bit values in the device's order: B, G, R, A on a little-endian device.
     const std::string plain = raw_bytes(image);
     EXPECT_EQ((INT_U8)plain[15], px(image, 0, 0) & 0xFF);
+    const std::string swapped = raw_bytes(image, true);
+    EXPECT_EQ((INT_U8)swapped[19], px(image, 1, 0) >> 24);
 
     IMAGE empty, back;
     fill_pattern(back, 2, 2);

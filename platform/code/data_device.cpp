@@ -24,6 +24,20 @@ void DATA_DEVICE::swap_bytes_if_needed(void* value, INT_S32 size) const
         reverse_bytes(value, size);
 }
 
+void DATA_DEVICE::swap_words_if_needed(void* values, INT_S32 count) const
+{
+    if (!swap)
+        return;
+    INT_U8* bytes = static_cast<INT_U8*>(values);
+    for (INT_S32 i = 0; i < count; ++i, bytes += 4)
+    {
+        INT_U32 word;
+        std::memcpy(&word, bytes, 4);
+        word = __builtin_bswap32(word);
+        std::memcpy(bytes, &word, 4);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Typed transfers
 

@@ -206,8 +206,8 @@ bool IMAGE::put_to_data_device(DATA_DEVICE& device)
         const COLOUR* source = pixels + (ptrdiff_t)y * pitch;
         if (device.swap)
         {
-            for (int x = 0; x < w; x++)
-                row[(size_t)x] = __builtin_bswap32(source[x].colour);
+            std::copy(source, source + w, row.begin());
+            device.swap_words_if_needed(row.data(), w);
             source = row.data();
         }
         if (!write_exact(device, source, (INT_S32)w * 4))
@@ -256,9 +256,7 @@ bool IMAGE::get_from_data_device(DATA_DEVICE& device)
         COLOUR* row = scratch.pixels + (ptrdiff_t)y * scratch.pitch;
         if (!read_exact(device, row, (INT_S32)w * 4))
             return false;
-        if (device.swap)
-            for (int x = 0; x < w; x++)
-                row[x].colour = __builtin_bswap32(row[x].colour);
+        device.swap_words_if_needed(row, w);
     }
     image_file::finish(*this, scratch);
     return true;

@@ -58,6 +58,8 @@ public:
     // Reverses the byte order of a value of 2, 4 or 8 bytes in place when swap is set; for callers
     // that move multi-byte values (floating point) through the block operations.
     void swap_bytes_if_needed(void* value, INT_S32 size) const;
+    // The same for count 4-byte values in a row (pixel rows moved as whole blocks).
+    void swap_words_if_needed(void* values, INT_S32 count) const;
     static void reverse_bytes(void* value, INT_S32 size);
 };
 
