@@ -177,6 +177,12 @@ TEST_F(ProgressBar, TextureStepsFollowTheClock)
     host_advance_fake_clock(310);
     bar.update_animation();
     EXPECT_EQ(bar.full_box.overlay_x_offset, 62 - 60);
+    // Down the other way: 62 steps since the start, wrapped to the overlay's 10 rows.
+    bar.x_rate = 0;
+    bar.y_rate = -10;
+    bar.update_animation();
+    EXPECT_EQ(bar.full_box.overlay_y_offset, 10 - 2);
+    EXPECT_EQ(bar.full_box.overlay_x_offset, 62 - 60);
 }
 
 } // namespace

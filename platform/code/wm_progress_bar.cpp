@@ -269,42 +269,28 @@ void WM_PROGRESS_BAR::update_animation()
             }
         return largest;
     };
-    const int w = widest(full_box, false);
-    if (x_rate != 0 && w != 0 && now > last_x_step + (INT_U32)update_rate)
-    {
-        const int sign = x_rate > 0 ? 1 : -1;
-        int offset = full_box.overlay_x_offset +
-                     sign * (int)(((now - last_x_step) / (INT_U32)std::abs(x_rate)) % (INT_U32)w);
-        if (offset > w)
-            offset -= w;
+    // Moves the overlay along one axis by the whole steps of rate ms since the last step, wrapped
+    // to the overlay's size along that axis.
+    auto step_axis = [&](INT_S32 rate, int size, INT_U32& last_step, INT_S16& overlay_offset) {
+        if (rate == 0 || size == 0 || now <= last_step + (INT_U32)update_rate)
+            return;
+        const int sign = rate > 0 ? 1 : -1;
+        int offset = overlay_offset +
+                     sign * (int)(((now - last_step) / (INT_U32)std::abs(rate)) % (INT_U32)size);
+        if (offset > size)
+            offset -= size;
         if (offset < 0)
-            offset += w;
-        if (offset != full_box.overlay_x_offset)
+            offset += size;
+        if (offset != overlay_offset)
         {
-            full_box.overlay_x_offset = (INT_S16)offset;
+            overlay_offset = (INT_S16)offset;
             full_box.rebuild = 1;
         }
         request_draw(0);
-        last_x_step = now;
-    }
-    const int h = widest(full_box, true);
-    if (y_rate != 0 && h != 0 && now > last_y_step + (INT_U32)update_rate)
-    {
-        const int sign = y_rate > 0 ? 1 : -1;
-        int offset = full_box.overlay_y_offset +
-                     sign * (int)(((now - last_y_step) / (INT_U32)std::abs(y_rate)) % (INT_U32)h);
-        if (offset > h)
-            offset -= h;
-        if (offset < 0)
-            offset += h;
-        if (offset != full_box.overlay_y_offset)
-        {
-            full_box.overlay_y_offset = (INT_S16)offset;
-            full_box.rebuild = 1;
-        }
-        request_draw(0);
-        last_y_step = now;
-    }
+        last_step = now;
+    };
+    step_axis(x_rate, widest(full_box, false), last_x_step, full_box.overlay_x_offset);
+    step_axis(y_rate, widest(full_box, true), last_y_step, full_box.overlay_y_offset);
 }
 
 void WM_PROGRESS_BAR::update_os()
