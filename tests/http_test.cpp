@@ -16,6 +16,7 @@
 
 #include "debug_stream.h"
 #include "host_system.h"
+#include "loopback.h"
 
 namespace {
 
@@ -30,15 +31,7 @@ struct ONE_SHOT_SERVER
 
     ONE_SHOT_SERVER(std::vector<std::string> pieces, bool close_after = true)
     {
-        fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-        listen(fd, 1);
-        socklen_t len = sizeof(a);
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
+        fd = velk_test::loopback_socket(1, port);
         worker = std::thread([this, pieces, close_after] {
             int c = accept(fd, nullptr, nullptr);
             if (c < 0)
@@ -146,15 +139,9 @@ TEST_F(Http, RefusedUrlsDeadServersAndSilentServersEndQuickly)
     EXPECT_STREQ(get_http_request("HTTP://127.0.0.1/", nullptr, 1000, nullptr, nullptr)->get_string(), "");
     EXPECT_STREQ(get_http_request(nullptr, nullptr, 1000, nullptr, nullptr)->get_string(), "");
 
-    int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-    socklen_t len = sizeof(a);
-    getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len);
-    close(probe); // nothing listens there now
-    std::string dead = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/";
+    INT_U16 dead_port = 0;
+    close(velk_test::loopback_socket(-1, dead_port)); // nothing listens there now
+    std::string dead = "http://127.0.0.1:" + std::to_string(dead_port) + "/";
     EXPECT_STREQ(get_http_request(dead.c_str(), nullptr, 1000, nullptr, nullptr)->get_string(), "");
 
     ONE_SHOT_SERVER silent({}, false);

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <thread>
 
+#include "loopback.h"
+
 namespace {
 
 // A listening socket of the test's own on an ephemeral loopback port.
@@ -22,15 +24,7 @@ struct PLAIN_LISTENER
     INT_U16 port = 0;
     PLAIN_LISTENER()
     {
-        fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-        listen(fd, 4);
-        socklen_t len = sizeof(a);
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
+        fd = velk_test::loopback_socket(4, port);
     }
     ~PLAIN_LISTENER() { close(fd); }
 };
