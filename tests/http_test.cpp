@@ -144,6 +144,17 @@ TEST_F(Http, RefusedUrlsDeadServersAndSilentServersEndQuickly)
     std::string dead = "http://127.0.0.1:" + std::to_string(dead_port) + "/";
     EXPECT_STREQ(get_http_request(dead.c_str(), nullptr, 1000, nullptr, nullptr)->get_string(), "");
 
+    // A port that is not a plain number from 1 to 65535 is refused, not wrapped onto another
+    // port (65536 more than a listening one would otherwise reach it).
+    ONE_SHOT_SERVER listening({"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nhi"});
+    for (const std::string& port : {std::to_string(listening.port + 65536), std::string("0"),
+                                     std::string(""), std::string("80x"), std::string("-1")})
+    {
+        std::string url = "http://127.0.0.1:" + port + "/";
+        EXPECT_STREQ(get_http_request(url.c_str(), nullptr, 300, nullptr, nullptr)->get_string(), "")
+            << port;
+    }
+
     ONE_SHOT_SERVER silent({}, false);
     auto start = std::chrono::steady_clock::now();
     EXPECT_STREQ(get_http_request(silent.url().c_str(), nullptr, 300, nullptr, nullptr)->get_string(), "");

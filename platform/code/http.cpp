@@ -37,6 +37,27 @@ const char* find_nocase(const char* haystack, const char* needle)
     return nullptr;
 }
 
+// A port number of 1 to 65535 written in decimal digits only; anything else would reach
+// another port than the one written.
+bool read_port(const char* text, INT_U16& port)
+{
+    INT_U32 value = 0;
+    if (!isdigit(static_cast<unsigned char>(*text)))
+        return false;
+    for (; *text; text++)
+    {
+        if (!isdigit(static_cast<unsigned char>(*text)))
+            return false;
+        value = value * 10 + static_cast<INT_U32>(*text - '0');
+        if (value > 65535)
+            return false;
+    }
+    if (value == 0)
+        return false;
+    port = static_cast<INT_U16>(value);
+    return true;
+}
+
 } // namespace
 
 VELK_STRING* get_http_request(const char* url, const char* form_data, INT_S16 timeout_ms,
@@ -63,17 +84,21 @@ VELK_STRING* get_http_request(const char* url, const char* form_data, INT_S16 ti
     std::string path = slash == std::string::npos ? "/" : rest.substr(slash);
     size_t colon = authority.rfind(':');
     std::string host = colon == std::string::npos ? authority : authority.substr(0, colon);
-    INT_S16 port = 80;
-    if (colon != std::string::npos)
-        port = static_cast<INT_S16>(atoi(authority.c_str() + colon + 1));
+    INT_U16 port = 80;
+    if (colon != std::string::npos && !read_port(authority.c_str() + colon + 1, port))
+    {
+        trace("URL has no valid port\n");
+        return &result;
+    }
 
     INT_U32 start = get_ms_count();
     char line[512];
-    snprintf(line, sizeof(line), "Connecting to host %s:%hd\n", host.c_str(), port);
+    snprintf(line, sizeof(line), "Connecting to host %s:%u\n", host.c_str(),
+             static_cast<unsigned>(port));
     trace(line);
     TCPIP ip(1, 0, 0, 2048);
     ip.connect_timeout_ms = timeout_ms > 0 ? timeout_ms : 1;
-    INT_S16 slot = ip.open_stream_socket(host.c_str(), static_cast<INT_U16>(port));
+    INT_S16 slot = ip.open_stream_socket(host.c_str(), port);
     if (slot < 0)
     {
         trace("Unable to contact server\n");
