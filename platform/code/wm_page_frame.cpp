@@ -131,15 +131,8 @@ void WM_PAGE_MANAGER::do_action(WM_MESG result, INT_S32 r)
             const INT_S32 index = (r + j) % area_count;
             make_current(index);
             WM_AREA& a = areas[index];
-            if (!a.manager.visible)
-                continue;
-            WM_SCREEN_INFO& page = a.history[a.current];
-            if (page.objects_deleting)
-                page.objects_deleting();
-            a.manager.clear_objects(j == 0 && result != WM_MESG_REBUILD_ALL_PAGES, 1, 1);
-            if (page.setup)
-                page.setup(*this);
-            give_focus_if_none();
+            if (a.manager.visible)
+                rebuild_area(a, j == 0 && result != WM_MESG_REBUILD_ALL_PAGES);
         }
         if (result == WM_MESG_REBUILD_ALL_CLOSE_DIALOGS)
             close_modal_dialogs(0);
