@@ -149,7 +149,6 @@ WM_MESG WM_PAGE_MANAGER::monitor(INT_U8 blit)
     if (areas == nullptr || area_count < 1)
         return WM_MESG_NONE;
     bool pages_may_run = monitor_delay_ms == 0;
-    KEYBOARD keyboard;
 
     if (known_window_width == 0 || known_window_height == 0)
     {
