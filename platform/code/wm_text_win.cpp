@@ -8,6 +8,7 @@
 
 #include "folder.h"
 #include "image_cache.h"
+#include "image_text_walk.h"
 #include "text_file.h"
 #include "velk_error.h"
 #include "wm_scrollbar.h"
@@ -24,8 +25,6 @@ const INT_S16 DEFAULT_GAP_MARGIN = 5;
 const INT_S32 INITIAL_LINES_MAX = 256;
 // Longest line a text file delivers at once; the rest of a longer line follows as a new line.
 const INT_S16 FILE_LINE_SZ = 1024;
-// Byte that opens and closes a run of wide characters in the internal text form.
-const char WIDE_RUN_MARK = 0x01;
 
 // ---- Static helpers ----------------------------------------------------------------------------
 
@@ -44,9 +43,9 @@ char* copy_text(const char* text, size_t length)
 // that a line is never cut inside it.
 INT_S32 next_unit(const char* text, INT_S32 i)
 {
-    if (text[i] != WIDE_RUN_MARK)
+    if (text[i] != TEXT_RUN_MARK)
         return i + 1;
-    const char* end = std::strchr(text + i + 1, WIDE_RUN_MARK);
+    const char* end = std::strchr(text + i + 1, TEXT_RUN_MARK);
     return end ? (INT_S32)(end - text) + 1 : (INT_S32)std::strlen(text);
 }
 
