@@ -640,9 +640,9 @@ TEST_F(Dialog, TitledDialogWithALabelMatchesTheReferencePicture)
     if (!references.file_exists("reference/dialog_title_label.png"))
     {
         // The reference is made once, on request, and kept with the sources.
-        if (std::getenv("VELK_WRITE_REFERENCE") == nullptr)
+        if (std::getenv("VELK_WRITE_REFERENCES") == nullptr)
             FAIL() << "tests/data/reference/dialog_title_label.png is missing; run once with "
-                      "VELK_WRITE_REFERENCE=1 to make it from this build";
+                      "VELK_WRITE_REFERENCES=1 to make it from this build";
         ASSERT_TRUE(references.move_down("reference", 1));
         DATA_FILE* out = references.open_data_file("dialog_title_label.png", FILE_MODE_WRITE, 0);
         ASSERT_NE(out, nullptr);
