@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_ratio.h"
 #include "data_device.h"
 #include "folder.h"
 #include "image.h"
@@ -159,25 +160,11 @@ BENCHMARK(BM_memcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_resize_quick)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_resize_filtered)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration so that the ratios can be printed after the run.
-class RATIO_REPORTER : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean")
-                times[run.run_name.str()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 void print_ratio(RATIO_REPORTER& reporter, const char* name, const char* anchor)
 {
-    const auto a = reporter.times.find(anchor), n = reporter.times.find(name);
-    if (a != reporter.times.end() && n != reporter.times.end() && a->second > 0)
-        printf("  %-22s %.2fx %s\n", name, n->second / a->second, anchor);
+    const double ratio = reporter.ratio(name, anchor);
+    if (ratio >= 0)
+        printf("  %-22s %.2fx %s\n", name, ratio, anchor);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_ratio.h"
 #include "image.h"
 #include "os_services.h"
 #include "window.h"
@@ -129,21 +130,6 @@ BENCHMARK(BM_blend_blit_skin_art);
 BENCHMARK(BM_blended_fill);
 BENCHMARK(BM_blit_to_window_100x20);
 
-// Keeps each benchmark's time per iteration so that the ratios can be printed after the run.
-class RATIO_REPORTER : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        // With repetitions the mean stands for the benchmark.
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean")
-                times[run.run_name.str()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -155,13 +141,13 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RATIO_REPORTER reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto anchor = reporter.times.find("BM_memcpy");
-    if (anchor != reporter.times.end() && anchor->second > 0)
+    if (reporter.seconds.count("BM_memcpy") && reporter.seconds["BM_memcpy"] > 0)
     {
         printf("\nRatios to memcpy of the same %d x %d x 4 bytes:\n", WIDTH, HEIGHT);
-        for (const auto& entry : reporter.times)
+        for (const auto& entry : reporter.seconds)
             if (entry.first != "BM_memcpy" && entry.first != "BM_blit_to_window_100x20")
-                printf("  %-26s %.2fx\n", entry.first.c_str(), entry.second / anchor->second);
+                printf("  %-26s %.2fx\n", entry.first.c_str(),
+                       reporter.ratio(entry.first, "BM_memcpy"));
     }
     benchmark::Shutdown();
     return 0;

@@ -1,5 +1,6 @@
 // Drawing a 60-character line of text from cached glyphs against FreeType
 // rendering the same 60 glyphs directly; the ratio is printed at the end.
+#include "bench_ratio.h"
 #include "folder.h"
 #include "font.h"
 #include "image.h"
@@ -72,33 +73,21 @@ BENCHMARK(BM_TextLineCachedGlyphs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TextLineTwoSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FreeTypeRenderGlyphs)->Unit(benchmark::kMicrosecond);
 
-// Keeps the real time per iteration of every run, to print the ratio after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> seconds;
-  void ReportRuns(const std::vector<Run> &runs) override {
-    for (const Run &run : runs)
-      if (run.iterations > 0 && !run.error_occurred)
-        seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   IMAGE::startup_font_system();
-  RatioReporter reporter;
+  RATIO_REPORTER reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto ours = reporter.seconds.find("BM_TextLineCachedGlyphs");
-  auto anchor = reporter.seconds.find("BM_FreeTypeRenderGlyphs");
-  if (ours == reporter.seconds.end() || anchor == reporter.seconds.end() || anchor->second <= 0)
+  const double ratio = reporter.ratio("BM_TextLineCachedGlyphs", "BM_FreeTypeRenderGlyphs");
+  if (ratio < 0)
     std::printf("60-character line: no ratio (a run failed)\n");
   else
     std::printf("60-character line: drawn from cached glyphs %.2f us, FreeType rendering %.2f us, "
                 "ratio %.3f\n",
-                ours->second * 1e6, anchor->second * 1e6, ours->second / anchor->second);
+                reporter.seconds["BM_TextLineCachedGlyphs"] * 1e6,
+                reporter.seconds["BM_FreeTypeRenderGlyphs"] * 1e6, ratio);
   benchmark::Shutdown();
   IMAGE::shutdown_font_system();
   return 0;
