@@ -69,18 +69,17 @@ inline void write_skin_image(const char* name, INT_S16 w, INT_S16 h, COLOUR fill
     ASSERT_TRUE(save_png(image, skin_system_path((std::string(name) + ".png").c_str())));
 }
 
-// The rectangle of the back buffer compared with tests/data/reference/widgets_<name>.png: every
+// The rectangle of the back buffer compared with tests/data/reference/<stem>.png: every
 // channel within the tolerance. A missing reference is written when VELK_WRITE_REFERENCES is set
 // (and the test says so); otherwise the candidate goes to the scratch folder and the test skips.
-inline void expect_screenshot(const char* name, INT_S16 x1, INT_S16 y1, INT_S16 w, INT_S16 h,
-                              int tolerance = 24)
+inline void expect_reference_shot(const std::string& stem, INT_S16 x1, INT_S16 y1, INT_S16 w,
+                                  INT_S16 h, int tolerance = 24)
 {
     IMAGE* back = WM_SCREEN_OBJECT::surface;
     IMAGE shot;
     shot.reset(w, h);
     shot.get(x1, y1, back, IMAGE_COPY_SOLID);
-    const std::string reference =
-        std::string(VELK_TEST_DATA_DIR) + "/reference/widgets_" + name + ".png";
+    const std::string reference = std::string(VELK_TEST_DATA_DIR) + "/reference/" + stem + ".png";
     std::string bytes;
     if (!velk_test::read_file(reference, bytes))
     {
@@ -91,8 +90,7 @@ inline void expect_screenshot(const char* name, INT_S16 x1, INT_S16 y1, INT_S16 
             std::printf("generated reference %s\n", reference.c_str());
             return;
         }
-        const std::string candidate =
-            velk_test::scratch_dir() + "/widgets_" + name + ".png";
+        const std::string candidate = velk_test::scratch_dir() + "/" + stem + ".png";
         save_png(shot, candidate);
         GTEST_SKIP() << "no reference " << reference << "; candidate in " << candidate;
     }
@@ -103,7 +101,13 @@ inline void expect_screenshot(const char* name, INT_S16 x1, INT_S16 y1, INT_S16 
     ASSERT_EQ(expected.height, h);
     const int differing = velk_test::count_differing_pixels(shot, expected, tolerance);
     // A few pixels may differ with the font renderer's version.
-    EXPECT_LE(differing, w * h / 100) << name;
+    EXPECT_LE(differing, w * h / 100) << stem;
+}
+
+inline void expect_screenshot(const char* name, INT_S16 x1, INT_S16 y1, INT_S16 w, INT_S16 h,
+                              int tolerance = 24)
+{
+    expect_reference_shot(std::string("widgets_") + name, x1, y1, w, h, tolerance);
 }
 
 // Window 0 open, fonts started, a clean image cache, no style-cache loading.
