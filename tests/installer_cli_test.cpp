@@ -123,6 +123,24 @@ TEST_F(INSTALLER_CLI, FileNamesAreRelativeToTheWorkingDirectory)
     EXPECT_EXIT(run({"-a", "-x", "sub/setup.xml"}, package), ::testing::ExitedWithCode(1), "");
 }
 
+TEST_F(INSTALLER_CLI, ToolModesReportTheirOutcome)
+{
+    // -s writes the skin file where the name says, relative to the working directory.
+    const std::string cwd = velk_test::make_scratch_subdir("skin-tool");
+    EXPECT_EXIT(run({"-s", "look.skin"}, cwd), ::testing::ExitedWithCode(0), "");
+    struct stat info;
+    EXPECT_EQ(stat((cwd + "/look.skin").c_str(), &info), 0);
+    EXPECT_GT(info.st_size, 0);
+    // ... and fails without a folder to write into.
+    EXPECT_EXIT(run({"-s", "missing/look.skin"}, cwd), ::testing::ExitedWithCode(1), "");
+
+    // -d fails cleanly on packages that are not there, and on an argument without "=".
+    EXPECT_EXIT(run({"-d", "old.pkg=new.pkg"}, cwd), ::testing::ExitedWithCode(1), "");
+    EXPECT_NE(output().find("Failed to load first database"), std::string::npos) << output();
+    EXPECT_EXIT(run({"-d", "old.pkg"}, cwd), ::testing::ExitedWithCode(1), "");
+    EXPECT_NE(output().find("Second file was not supplied"), std::string::npos) << output();
+}
+
 TEST_F(INSTALLER_CLI, InteractiveStartOpensTheTitledWindow)
 {
     const std::string package = build_demo_package("interactive");
