@@ -17,6 +17,7 @@
 #include "debug_stream.h"
 #include "folder.h"
 #include "image.h"
+#include "llist.h"
 #include "os_services.h"
 #include "splash.h"
 #include "text_utils.h"
@@ -265,7 +266,18 @@ INT_U8 app_main()
 INT_U8 app_close(INT_S16)
 {
     WM_SCREEN_OBJECT& area = pm.current_area->manager;
-    if (exit_confirm && exit_confirm->is_modal_object())
+    // Another owner may have closed every modal dialog (and with them this one) meanwhile: the
+    // pointer is used only while the modal list still holds it.
+    bool listed = false;
+    for (LISTNODE* node = WM_SCREEN_OBJECT::modal_screen_objects.first; node; node = node->next)
+    {
+        // Each node keeps a copy of the object's pointer.
+        void* object = nullptr;
+        if (node->data)
+            memcpy(&object, node->data, sizeof(object));
+        listed = listed || object == exit_confirm;
+    }
+    if (exit_confirm && listed)
         area.remove_modal_object(exit_confirm, 1, 0);
     exit_confirm = nullptr;
 

@@ -4,6 +4,7 @@
 #include "installer_app_test_util.h"
 
 #include "host_input.h"
+#include "llist.h"
 #include "os_services.h"
 #include "wm_check_box.h"
 #include "wm_confirm.h"
@@ -271,6 +272,49 @@ TEST_F(INSTALL_DIALOG_TEST, EndOfInstallationEnablesFinishAndAbout)
     EXPECT_STREQ(dialog->quit_button->text, "ABOUT");
     EXPECT_EQ(word(dialog->quit_button->user_data), INSTALL_ACTION_ABOUT);
     EXPECT_EQ(release(dialog->forward_button), WM_MESG_EXIT);
+}
+
+TEST_F(INSTALL_DIALOG_TEST, ExitConfirmationIsReplacedAndAnswered)
+{
+    language("English");
+    builder.add_installation("a", "$USERDATA");
+    load();
+    build(INSTALLER_STATE_SELECT_OPTIONS);
+    auto confirmations = []() {
+        int count = 0;
+        for (LISTNODE* node = WM_SCREEN_OBJECT::modal_screen_objects.first; node; node = node->next)
+        {
+            WM_SCREEN_OBJECT* object = nullptr;
+            std::memcpy(&object, node->data, sizeof(object));
+            if (object && (object->object_type & WM_OBJECT_TYPE_CONFIRM))
+                ++count;
+        }
+        return count;
+    };
+
+    // Closing the window (or Quit) never ends the run by itself; a second request replaces the
+    // open confirmation.
+    EXPECT_EQ(app_close(0), 0);
+    WM_CONFIRM* first = exit_confirm;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(app_close(0), 0);
+    EXPECT_NE(exit_confirm, nullptr);
+    EXPECT_EQ(confirmations(), 1);
+
+    // Yes ends the run; No closes the confirmation and leaves the page as it was.
+    ASSERT_NE(exit_confirm->button1, nullptr);
+    exit_confirm->button1->releasing = 1;
+    EXPECT_EQ(exit_callback(exit_confirm->button1, reinterpret_cast<void*>(1),
+                            reinterpret_cast<void*>(1)),
+              WM_MESG_EXIT);
+    exit_confirm->button1->releasing = 0;
+    EXPECT_EQ(exit_callback(exit_confirm->button2, reinterpret_cast<void*>(1), nullptr),
+              WM_MESG_NONE);  // a press alone
+    exit_confirm->button2->releasing = 1;
+    EXPECT_EQ(exit_callback(exit_confirm->button2, reinterpret_cast<void*>(1), nullptr),
+              WM_MESG_NONE);
+    EXPECT_EQ(exit_confirm, nullptr);
+    EXPECT_EQ(db.state, INSTALLER_STATE_SELECT_OPTIONS);
 }
 
 #endif
