@@ -41,10 +41,14 @@ static bool file_from_argument(FOLDER& folder, const char* argument, char* leaf,
 {
     const char* slash = strrchr(argument, '/');
     snprintf(leaf, (size_t)leaf_sz, "%s", slash ? slash + 1 : argument);
-    std::string path = slash ? std::string(argument, (size_t)(slash - argument)) : "";
+    std::string path = slash ? std::string(argument, (size_t)(slash - argument)) : ".";
     if (path.empty())
-        path = slash ? "/" : "$HERE";
-    return folder.set_from_command_line(path.c_str()) != 0;
+        path = "/";
+    // A library path walks from its root; any other is a path of the file system, relative to
+    // the working directory unless it is absolute.
+    if (path[0] == '$')
+        return folder.set_from_command_line(path.c_str()) != 0;
+    return folder.set_from_path_string(path.c_str()) != 0;
 }
 
 int main(int argc, char** argv)

@@ -103,10 +103,14 @@ static bool take_file_name(const char* argument, FOLDER& folder, char* leaf, INT
 {
     const char* slash = strrchr(argument, '/');
     snprintf(leaf, (size_t)leaf_sz, "%s", slash ? slash + 1 : argument);
-    std::string path = slash ? std::string(argument, (size_t)(slash - argument)) : "";
+    std::string path = slash ? std::string(argument, (size_t)(slash - argument)) : ".";
     if (path.empty())
-        path = slash ? "/" : "$HERE";
-    return folder.set_from_command_line(path.c_str()) != 0;
+        path = "/";
+    // A library path walks from its root; any other is a path of the file system, relative to
+    // the working directory unless it is absolute.
+    if (path[0] == '$')
+        return folder.set_from_command_line(path.c_str()) != 0;
+    return folder.set_from_path_string(path.c_str()) != 0;
 }
 
 // -x: the data folder becomes the folder that holds the named file, its name the description

@@ -119,6 +119,11 @@ TEST_F(INSTALLER_CLI, FileNamesAreRelativeToTheWorkingDirectory)
     build_demo_package_at(package);
     EXPECT_EXIT(run({"-a", "-x", "sub/setup.xml"}, parent), ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(output(), "Loading automatic pack...\nPacking data...\nDone\n");
+    // A bare name is a file of the working directory.
+    EXPECT_EXIT(run({"-a", "-x", "setup.xml"}, package), ::testing::ExitedWithCode(0), "");
+    // A name that begins with a root walks from that root ("$APPDATA" holds no package here).
+    EXPECT_EXIT(run({"-a", "-x", "$APPDATA/setup.xml"}, package), ::testing::ExitedWithCode(1),
+                "ERROR: unable to load data");
     // Relative to somewhere else the same name finds nothing.
     EXPECT_EXIT(run({"-a", "-x", "sub/setup.xml"}, package), ::testing::ExitedWithCode(1), "");
 }
