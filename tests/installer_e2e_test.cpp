@@ -9,6 +9,7 @@
 #include "host_system.h"
 #include "os_services.h"
 #include "wm_check_box.h"
+#include "wm_about.h"
 #include "wm_confirm.h"
 #include "wm_file_select.h"
 #include "wm_grid.h"
@@ -177,6 +178,18 @@ TEST_F(INSTALLER_E2E, ClicksThroughEveryPageAndInstallsTheDemo)
 
     ASSERT_TRUE(wait_for_state(INSTALLER_STATE_README));
     screenshot("7-readme");
+    // Quit has become About; its box closes with its own button.
+    EXPECT_STREQ(wizard()->quit_button->text, "About");
+    ASSERT_TRUE(click(wizard()->quit_button));
+    ASSERT_TRUE(frames(20));
+    WM_ABOUT* about =
+        static_cast<WM_ABOUT*>(WM_SCREEN_OBJECT::get_active_modal_object(WM_OBJECT_TYPE_ABOUT));
+    ASSERT_NE(about, nullptr);
+    ASSERT_NE(about->close_button, nullptr);
+    ASSERT_TRUE(click(about->close_button));
+    ASSERT_TRUE(frames(20));
+    EXPECT_EQ(WM_SCREEN_OBJECT::get_active_modal_object(WM_OBJECT_TYPE_ABOUT), nullptr);
+    EXPECT_EQ(db.state, INSTALLER_STATE_README);
     // Finish ends the frame loop.
     EXPECT_FALSE(click(forward()));
     app_destruct();
