@@ -13,6 +13,7 @@
 #include "wm_confirm.h"
 #include "wm_file_select.h"
 #include "wm_grid.h"
+#include "wm_script.h"
 
 #include <fstream>
 #include <sstream>
@@ -54,6 +55,32 @@ bool wait_for_state(INT_S32 state, int limit = 50)
             return false;
     }
     return false;
+}
+
+// Drags the wizard by its title in five steps of the pointer.
+bool drag_wizard(INT_S16 dx, INT_S16 dy)
+{
+    EXPECT_NE(wizard()->title, nullptr);
+    if (wizard()->title == nullptr)
+        return false;
+    MOUSE::x = (INT_S16)(wizard()->title->x + 20);
+    MOUSE::y = (INT_S16)(wizard()->title->y + wizard()->title->height / 2);
+    if (!frame())
+        return false;
+    MOUSE::process_mouse_button(1, 1);
+    MOUSE::buttons = 1;
+    for (int step = 0; step < 5; ++step)
+    {
+        if (!frame())
+            return false;
+        MOUSE::x = (INT_S16)(MOUSE::x + dx / 5);
+        MOUSE::y = (INT_S16)(MOUSE::y + dy / 5);
+    }
+    if (!frame())
+        return false;
+    MOUSE::process_mouse_button(1, 0);
+    MOUSE::buttons = 0;
+    return frames(5);
 }
 
 WM_BUTTON* forward()
@@ -108,10 +135,22 @@ TEST_F(INSTALLER_E2E, ClicksThroughEveryPageAndInstallsTheDemo)
     EXPECT_EQ(exit_confirm, nullptr);
     EXPECT_EQ(db.state, INSTALLER_STATE_SELECT_LANGUAGE);
 
+    // Dragging the wizard by its title moves it; the next page's dialog is built where it was left.
+    const INT_S16 start_x = wizard()->get_x(), start_y = wizard()->get_y();
+    ASSERT_TRUE(drag_wizard(-30, 20));
+    const INT_S16 moved_x = wizard()->get_x(), moved_y = wizard()->get_y();
+    EXPECT_EQ(moved_x, start_x - 30);
+    EXPECT_EQ(moved_y, start_y + 20);
+
     // English.
     ASSERT_TRUE(click(INSTALL_DIALOG::grid->get_object(0, 0)));
     ASSERT_TRUE(wait_for_state(INSTALLER_STATE_LICENCE));
     EXPECT_EQ(db.current_language, 0);
+    EXPECT_EQ(wizard()->get_x(), moved_x);
+    EXPECT_EQ(wizard()->get_y(), moved_y);
+    ASSERT_TRUE(drag_wizard(30, -20));
+    EXPECT_EQ(wizard()->get_x(), start_x);
+    EXPECT_EQ(wizard()->get_y(), start_y);
     screenshot("2-licence");
     ASSERT_TRUE(click(forward()));  // Agree
 
