@@ -7,7 +7,9 @@
 #include "llist.h"
 #include "os_services.h"
 #include "wm_check_box.h"
+#include "config_file.h"
 #include "wm_confirm.h"
+#include "wm_file_select.h"
 #include "wm_grid.h"
 #include "wm_progress_bar.h"
 #include "wm_script.h"
@@ -315,6 +317,47 @@ TEST_F(INSTALL_DIALOG_TEST, ExitConfirmationIsReplacedAndAnswered)
               WM_MESG_NONE);
     EXPECT_EQ(exit_confirm, nullptr);
     EXPECT_EQ(db.state, INSTALLER_STATE_SELECT_OPTIONS);
+}
+
+TEST_F(INSTALL_DIALOG_TEST, XmlPageLoadsTheChosenPackageAndRemembersIt)
+{
+    language("English");
+    builder.add_installation("a", "$USERDATA");
+    const std::string dir = velk_test::make_scratch_subdir("xml-package");
+    FOLDER folder;
+    ASSERT_TRUE(folder.set_from_path_string(dir.c_str()));
+    ASSERT_TRUE(builder.write(folder, "installer.pkg"));
+    db.clear();
+
+    xml_screen_setup(pm);
+    WM_FILE_SELECT* chooser = static_cast<WM_FILE_SELECT*>(
+        WM_SCREEN_OBJECT::get_active_modal_object(WM_OBJECT_TYPE_FILE_SELECT));
+    ASSERT_NE(chooser, nullptr);
+    if (chooser->cancel_button)
+    {
+        EXPECT_FALSE(chooser->cancel_button->enabled);
+    }
+    chooser->set_data(1, folder, "setup.xml", ".xml");
+
+    // Cancelled (not accepted): nothing happens.
+    EXPECT_EQ(xml_screen_callback(chooser, reinterpret_cast<void*>(1), nullptr), WM_MESG_NONE);
+    EXPECT_EQ(db.installation_count, 0);
+    // Accepted: the package of that folder is loaded and the main page comes in.
+    EXPECT_EQ(xml_screen_callback(chooser, reinterpret_cast<void*>(1), reinterpret_cast<void*>(1)),
+              WM_MESG_MIX_TO_PAGE);
+    EXPECT_EQ(db.installation_count, 1);
+    EXPECT_TRUE(db.data_folder == folder);
+    EXPECT_STREQ(db.xml_filename.text, "setup.xml");
+
+    FOLDER prefs("$USERPREFS");
+    CONFIG_FILE settings("settings.cfg", 1);
+    char value[CONFIG_FILE::VALUE_SZ] = "";
+    ASSERT_TRUE(settings.read(prefs, "last_filename", value));
+    EXPECT_STREQ(value, "setup.xml");
+    ASSERT_TRUE(settings.read(prefs, "last_path", value));
+    FOLDER remembered;
+    ASSERT_TRUE(remembered.set(value));
+    EXPECT_TRUE(remembered == folder);
 }
 
 #endif
