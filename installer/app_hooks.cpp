@@ -245,9 +245,13 @@ INT_U8 app_main()
         if (surface)
         {
             const char* rate = get_frame_rate_string(nullptr);
-            surface->draw_string(0,
-                                 (INT_S16)(get_window_height(0) - surface->font_y_sz - 10),
-                                 COLOUR_WHITE, COLOUR_INVISIBLE, rate ? rate : "");
+            const INT_S16 text_y = (INT_S16)(get_window_height(0) - surface->font_y_sz - 10);
+            surface->draw_string(0, text_y, COLOUR_WHITE, COLOUR_INVISIBLE, rate ? rate : "");
+            // The next frame redraws what lies under the text before the new rate is drawn.
+            const INT_S32 text_width = surface->get_string_width(
+                surface->font_id, surface->font_x_sz, surface->font_y_sz, rate ? rate : "", -1, 0);
+            pm.current_area->manager.mark_redraw_subarea(
+                0, text_y, (INT_S16)text_width, (INT_S16)(text_y + surface->font_y_sz));
         }
     }
 

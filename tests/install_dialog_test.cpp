@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 using namespace installer_test;
 
@@ -317,6 +318,41 @@ TEST_F(INSTALL_DIALOG_TEST, ExitConfirmationIsReplacedAndAnswered)
               WM_MESG_NONE);
     EXPECT_EQ(exit_confirm, nullptr);
     EXPECT_EQ(db.state, INSTALLER_STATE_SELECT_OPTIONS);
+}
+
+TEST_F(INSTALL_DIALOG_TEST, FrameRateIsDrawnAboveTheBottomWhenAsked)
+{
+    language("English");
+    builder.add_installation("a", "$USERDATA");
+    load();
+    IMAGE* back = get_back_buffer(0);
+    ASSERT_NE(back, nullptr);
+    auto white_rows = [&]() {
+        int first = -1, last = -1;
+        for (INT_S16 y = 0; y < back->height; ++y)
+            for (INT_S16 x = 0; x < 200 && x < back->width; ++x)
+                if ((back->pixels[y * back->pitch + x].colour & 0xFFFFFF) == 0xFFFFFF)
+                {
+                    if (first < 0)
+                        first = y;
+                    last = y;
+                    break;
+                }
+        return std::make_pair(first, last);
+    };
+    back->clear(COLOUR_BLACK, 1);
+    db.show_frame_rate = 0;
+    app_main();
+    EXPECT_EQ(white_rows().first, -1);
+
+    db.show_frame_rate = 1;
+    host_advance_fake_clock(FRAME_MS);
+    app_main();
+    const auto rows = white_rows();
+    ASSERT_GE(rows.first, 0);
+    const int bottom = get_window_height(0) - 10;
+    EXPECT_GE(rows.first, bottom - back->font_y_sz);
+    EXPECT_LE(rows.second, bottom);
 }
 
 TEST_F(INSTALL_DIALOG_TEST, XmlPageLoadsTheChosenPackageAndRemembersIt)
