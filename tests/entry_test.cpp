@@ -13,6 +13,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <string>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -128,6 +130,19 @@ TEST_F(Entry, QuitWithoutAHandlerKeepsRunning) {
   };
   run();
   EXPECT_EQ(frames, 3);
+}
+
+TEST_F(Entry, InterruptEndsTheLoopWithoutAskingAndStillTearsDown) {
+  stop_after = 100;
+  // The close handler would refuse; a signal does not ask it.
+  set_window_close_handler([](INT_S16) -> INT_U8 { return 0; });
+  on_frame = [](int n) {
+    if (n == 2) raise(SIGINT);
+  };
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(frames, 2);
+  EXPECT_EQ(calls.back(), "destruct");
+  signal(SIGINT, SIG_DFL);
 }
 
 TEST_F(Entry, TeardownClosesTheWindowAndRemovesTheTemporaryFolder) {

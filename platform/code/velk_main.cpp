@@ -5,6 +5,7 @@
 #include "command_line.h"
 #include "data_file.h"
 #include "folder.h"
+#include "host_system.h"
 #include "image.h"
 #include "input.h"
 #include "os_services.h"
@@ -14,6 +15,7 @@
 int velk_run(int argc, char **argv, const VELK_APP_HOOKS &hooks) {
   // Start-up. Resolving "$APP" ends the program when there is no application folder.
   { FOLDER app_folder("$APP"); }
+  host_catch_termination_signals();
   IMAGE::startup_font_system();
   int app_argc = 0;
   char **app_argv = nullptr;
@@ -23,8 +25,10 @@ int velk_run(int argc, char **argv, const VELK_APP_HOOKS &hooks) {
   hooks.construct((INT_S16)app_argc, app_argv);
 
   // The frame loop. The quit flag is looked at only after the frame hook, so a
-  // quit accepted during the pump still gives the application one more frame.
-  while (hooks.frame() && !window_aborted) process_os_events();
+  // quit accepted during the pump still gives the application one more frame. An
+  // interrupt or termination signal ends the loop without asking, so that the
+  // teardown still runs and removes the per-run folders.
+  while (hooks.frame() && !window_aborted && !host_termination_requested()) process_os_events();
 
   // Teardown: the window system goes before the application's own shutdown.
   window_aborted = 1;

@@ -23,6 +23,15 @@ INT_U8 host_is_fake_clock();
 void host_set_fake_clock(INT_U64 ms);
 void host_advance_fake_clock(INT_U64 ms);
 
+// ---- Termination signals -----------------------------------------------------
+
+// From here on SIGINT, SIGTERM and SIGHUP ask the frame loop to end in order (the
+// per-run folders are removed by the teardown); a second such signal ends the
+// process at once. Clears an earlier request.
+void host_catch_termination_signals();
+// A termination signal arrived since host_catch_termination_signals.
+INT_U8 host_termination_requested();
+
 // ---- Popups and console ------------------------------------------------------
 
 // The library switch that turns popups into lines on standard error.

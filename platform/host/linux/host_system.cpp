@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +61,32 @@ void host_set_fake_clock(INT_U64 ms) { fake_clock_ms = ms; }
 void host_advance_fake_clock(INT_U64 ms) { fake_clock_ms += ms; }
 
 // ---- Popups and console --------------------------------------------------------
+
+// ---- Termination signals -------------------------------------------------------
+
+static volatile sig_atomic_t termination_signal = 0;
+
+static void on_termination_signal(int signal_number) {
+  if (termination_signal) {
+    // Asked twice: end now, the way the signal would have without us.
+    signal(signal_number, SIG_DFL);
+    raise(signal_number);
+    return;
+  }
+  termination_signal = signal_number;
+}
+
+void host_catch_termination_signals() {
+  termination_signal = 0;
+  struct sigaction action;
+  memset(&action, 0, sizeof action);
+  action.sa_handler = on_termination_signal;
+  sigemptyset(&action.sa_mask);
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+  for (int s : signals) sigaction(s, &action, nullptr);
+}
+
+INT_U8 host_termination_requested() { return termination_signal != 0; }
 
 static bool popups_to_console = false;
 
