@@ -4,6 +4,7 @@
 #include "widgets_test_util.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "host_input.h"
@@ -273,6 +274,79 @@ TEST_F(Confirm, AboutBoxLayoutAndClose)
     EXPECT_EQ(std::string(WM_ABOUT::maker_web_page).size(), sizeof(WM_ABOUT::maker_web_page) - 1);
     WM_ABOUT::set_maker_web_page(nullptr);
     EXPECT_STREQ(WM_ABOUT::maker_web_page, "");
+}
+
+// The message uses the font of the dialog's objects, not the back buffer's current size.
+TEST_F(Confirm, MessageUsesTheObjectStyleFont)
+{
+    WM_STYLE_SET saved;
+    WM_DIALOG::get_default_object_style_set(saved);
+    WM_STYLE_SET objects = saved;
+    objects.font_x_sz = objects.font_y_sz = 12;
+    WM_DIALOG::set_default_object_style_set(objects);
+    IMAGE* back = WM_SCREEN_OBJECT::surface;
+    back->font_x_sz = back->font_y_sz = 30;
+    WM_CONFIRM styled(180, 120, "Note", 1, nullptr, nullptr, -1, -1, 1, 100, nullptr, nullptr,
+                      nullptr, nullptr);
+    WM_DIALOG::set_default_object_style_set(saved);
+    back->font_x_sz = back->font_y_sz = 12;
+    ASSERT_NE(styled.text_win, nullptr);
+    EXPECT_EQ(styled.text_win->font_x_sz, 12);
+    EXPECT_EQ(styled.text_win->font_y_sz, 12);
+    EXPECT_EQ(styled.text_win->font_id, back->font_id);
+}
+
+// Perceived brightness, 0 to 255.
+int brightness(COLOUR c)
+{
+    return (299 * c.get_red() + 587 * c.get_green() + 114 * c.get_blue()) / 1000;
+}
+
+WM_TEXT_WIN* credits_of(WM_ABOUT& about)
+{
+    // The credits fill the content right of the logo, above the button.
+    WM_SCREEN_OBJECT* found = about.content->find_object_at_pos(
+        (INT_S16)(about.close_button->x + about.close_button->width),
+        (INT_S16)(about.close_button->y - 20));
+    return dynamic_cast<WM_TEXT_WIN*>(found);
+}
+
+// The credits are readable over what lies behind them, with the default dialog style sets and
+// with a skin's dark text on a light body.
+TEST_F(Confirm, AboutCreditsContrastWithTheirBackground)
+{
+    WM_STYLE_SET saved;
+    WM_DIALOG::get_default_dialog_style_set(saved);
+    WM_STYLE_SET skin = saved;
+    skin.fg_colour = COLOUR(0xFF1F3A6Eu);
+    skin.bg_colour = COLOUR(0xFFF8F8FFu);
+    for (WM_STYLE_SET* dialog_set : {&saved, &skin})
+    {
+        WM_DIALOG::set_default_dialog_style_set(*dialog_set);
+        WM_ABOUT about(0, 0, 200, 150);
+        WM_TEXT_WIN* credits = credits_of(about);
+        ASSERT_NE(credits, nullptr);
+        ASSERT_GE(credits->data_count, 1);
+        const COLOUR text = credits->data_lines[0].colour;
+        const COLOUR behind =
+            credits->bg_colour.is_visible() ? credits->bg_colour : about.dialog_style_set.bg_colour;
+        EXPECT_GE(std::abs(brightness(text) - brightness(behind)), 100)
+            << std::hex << text.colour << " on " << behind.colour;
+        EXPECT_EQ(credits->font_y_sz, about.object_style_set.font_y_sz == -1
+                                          ? WM_SCREEN_OBJECT::surface->font_y_sz
+                                          : about.object_style_set.font_y_sz);
+    }
+    WM_DIALOG::set_default_dialog_style_set(saved);
+}
+
+TEST_F(Confirm, AboutScreenshot)
+{
+    WM_ABOUT about(0, 0, 200, 150);
+    compound_test::draw_tree(about);
+    settle(about);
+    get_back_buffer(0)->clear(COLOUR_BLACK, 1);
+    compound_test::draw_tree(about);
+    compound_test::expect_screenshot("about", 0, 0, 200, 150);
 }
 
 } // namespace

@@ -37,7 +37,14 @@ WM_ABOUT::WM_ABOUT(INT_S16 px, INT_S16 py, INT_S16 w, INT_S16 h)
     logo->move(0, (INT_S16)((ch - logo->image.height) / 4));
     add_object(logo, 1);
 
+    // The credits are drawn in the dialog's text colour, so they lie on the dialog's own body (no
+    // background of their own: a default black one made dark skins' text unreadable) and use the
+    // font of the dialog's objects, like the confirmation's message.
     WM_STYLE_SET text_style;
+    text_style.bg_colour = COLOUR_INVISIBLE;
+    text_style.font_id = object_style_set.font_id;
+    text_style.font_x_sz = object_style_set.font_x_sz;
+    text_style.font_y_sz = object_style_set.font_y_sz;
     WM_STYLE_SET bar_style;
     WM_TEXT_WIN* credits =
         new WM_TEXT_WIN(logo->image.width, 0, (INT_S16)(cw - 1),

@@ -355,6 +355,15 @@ void WM_CONFIRM::build_text_win(INT_S16 lines, WM_CALLBACK action, void* data, v
     text_win = new WM_TEXT_WIN(10, 10, (INT_S16)(content_width() - 10), (INT_S16)(t - 10), 2,
                                lines, 15, D.bg_colour, S.fg_colour, S.fg_colour, 0, 1, action,
                                data, data2);
+    // The message uses the font of the dialog's objects (the back buffer's where they leave it
+    // open), not whatever size the back buffer was last drawn with.
+    IMAGE* back = surface;
+    if (back)
+    {
+        text_win->font_id = S.font_id == -1 ? back->font_id : S.font_id;
+        text_win->font_x_sz = S.font_x_sz == -1 ? back->font_x_sz : S.font_x_sz;
+        text_win->font_y_sz = S.font_y_sz == -1 ? back->font_y_sz : S.font_y_sz;
+    }
     text_win->show_from_top = 1;
     text_win->flags = twf_left_justify_text | twf_top_align_text;
     add_object(text_win, 1);
