@@ -147,3 +147,29 @@ TEST_F(CheckBox, SkinnedBoxShowsActiveImagesWhileChecked)
 }
 
 } // namespace
+
+namespace {
+
+// A grid row taller than the check box: the box grows with the row, the label keeps its font size
+// and is centred on the row's height.
+TEST_F(CheckBox, FittedToATallerRowKeepsTheLabelFont)
+{
+    IMAGE* back = WM_SCREEN_OBJECT::surface;
+    back->clear(COLOUR(0xFF405060u), 1);
+    WM_STYLE_SET style;
+    style.fg_colour = COLOUR_WHITE;
+    style.bg_colour = COLOUR(0xFFE0E0E0u);
+    style.font_x_sz = style.font_y_sz = 12;
+    WM_CHECK_BOX check(4, 4, style, "Tall row", nullptr, nullptr, nullptr);
+    const INT_S16 label_width = check.label->width;
+    check.set_checked(1);
+    check.resize(check.width, 40, 1);
+    EXPECT_EQ(check.label->font_y_sz, 12);
+    EXPECT_EQ(check.label->height, 40);
+    EXPECT_GE(check.label->width, label_width);
+    draw(*check.box);
+    draw(*check.label);
+    widgets_test::expect_screenshot("check_box_tall_row", 0, 0, 140, 48);
+}
+
+} // namespace

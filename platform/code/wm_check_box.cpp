@@ -127,7 +127,16 @@ void WM_CHECK_BOX::resize(INT_S16 w, INT_S16 h, INT_U8)
     if (fixed_size)
         return;
     box->resize((INT_S16)(h - 2), (INT_S16)(h - 2), 0);
-    label->resize((INT_S16)(w - h - label_gap), h, 1);
+    // A taller row makes the box wider too; the label never gives up the width its text needs
+    // for that, so it keeps its whole text at its own font size, centred on the new height.
+    INT_S16 label_w = (INT_S16)(w - h - label_gap);
+    const INT_S16 needed =
+        (INT_S16)(surface->get_string_width(label->font_id, label->font_x_sz, label->font_y_sz,
+                                            label->text ? label->text : "", -1, 0) +
+                  label->left_gap + label->right_gap);
+    if (label_w < needed)
+        label_w = needed;
+    label->resize(label_w, h, 1);
     label->move((INT_S16)(x + h + label_gap), y);
 }
 
