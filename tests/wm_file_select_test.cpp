@@ -367,4 +367,50 @@ TEST_F(FileSelect, Screenshot)
     WM_FILE_SELECT::parent_folder_icon = saved_parent;
 }
 
+// Larger fonts and a long prompt: the prompt, the location label and the path menu never
+// overlap, and every one of them is as tall as its text and above the list.
+TEST_F(FileSelect, TopRowLaidOutFromTheMeasuredTexts)
+{
+    IMAGE* back = WM_SCREEN_OBJECT::surface;
+    back->font_x_sz = back->font_y_sz = 24;
+    WM_FILE_SELECT chooser(-1, -1, 1, on_answer, &answers, nullptr, nullptr, nullptr);
+    FOLDER start = start_folder(root + "/sub/deeper");
+    chooser.set_data(FILE_SELECT_MODE_FOLDER, start, nullptr, nullptr);
+    chooser.prompt_label->set_string("Install the program into:", 0);
+    chooser.location_label->set_string("Look in:", 0);
+    frame(chooser);
+    compound_test::draw_tree(chooser);
+    for (int i = 0; i < 60; ++i)
+        frame(chooser, 20);
+
+    auto text_width = [&](WM_SCRIPT* label) {
+        return back->get_string_width(label->font_id, label->font_x_sz, label->font_y_sz,
+                                      label->get_string(), -1, 0);
+    };
+    WM_SCRIPT* prompt = chooser.prompt_label;
+    WM_SCRIPT* location = chooser.location_label;
+    // Too long to share the line with the label: the prompt has a line of its own, as tall as its
+    // text, above the label and the path menu; the label's text (centred in its cell) ends
+    // before the menu; the list starts below them all.
+    const int location_text_x = location->x + (location->width - text_width(location)) / 2;
+    EXPECT_GE(text_width(prompt), prompt->width / 2);
+    EXPECT_LE(text_width(prompt), prompt->width);
+    EXPECT_LE(prompt->y + prompt->height, location->y);
+    EXPECT_LE(prompt->y + prompt->height, chooser.path_menu->y);
+    EXPECT_GE(location_text_x, prompt->x);
+    EXPECT_LE(location_text_x + text_width(location), chooser.path_menu->x);
+    for (WM_SCREEN_OBJECT* item : {(WM_SCREEN_OBJECT*)prompt, (WM_SCREEN_OBJECT*)location,
+                                   (WM_SCREEN_OBJECT*)chooser.path_menu})
+    {
+        EXPECT_GE(item->height, 24);
+        EXPECT_LE(item->y + item->height, chooser.list->y);
+    }
+
+    back->clear(COLOUR_BLACK, 1);
+    compound_test::draw_tree(chooser);
+    compound_test::expect_screenshot("file_select_large_font", chooser.x, chooser.y,
+                                     chooser.width, chooser.height);
+    back->font_x_sz = back->font_y_sz = 12;
+}
+
 } // namespace

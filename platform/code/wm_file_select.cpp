@@ -83,6 +83,95 @@ WM_STYLE_SET object_style()
     return WM_DIALOG::default_object_style_set;
 }
 
+// The width and height of a label's text in its own font (the back buffer's where it has none).
+void measure_label(WM_SCRIPT* label, INT_S16& w, INT_S16& h)
+{
+    IMAGE* s = WM_SCREEN_OBJECT::surface;
+    const char* text = label->get_string();
+    w = (INT_S16)(s && text ? s->get_string_width(label->font_id, label->font_x_sz,
+                                                  label->font_y_sz, text, -1, 0) + 1
+                            : 0);
+    h = label->font_y_sz != -1 ? label->font_y_sz : (s ? s->font_y_sz : 0);
+}
+
+// Moves the list's top edge down by shift, keeping its bottom edge.
+void lower_list(WM_GRID* list, INT_S16 shift)
+{
+    if (list == nullptr || shift <= 0 || list->height <= shift)
+        return;
+    list->move(list->x, (INT_S16)(list->y + shift));
+    list->resize(list->width, (INT_S16)(list->height - shift), 1);
+    list->request_draw(0);
+}
+
+// Lays out the prompt line from the measured texts, which the owner may replace at any time. The
+// location label's cell keeps at least its share of the row left of the path menu and grows to
+// its text; the prompt takes the rest. When the prompt's text does not fit beside the label it
+// gets a line of its own, as tall as its text, above the label and the path menu, and the list
+// gives up that height. A line lower than the location label's text grows to it the same way.
+void layout_prompt_line(WM_FILE_SELECT& chooser)
+{
+    WM_SCRIPT* prompt = chooser.prompt_label;
+    WM_SCRIPT* location = chooser.location_label;
+    WM_GRID* row = chooser.top_grid;
+    if (!prompt || !location || !row || row->rows_sz < 1 || !row->rows[0] ||
+        row->rows[0]->objects_sz != 3)
+        return;
+    WM_GRID_ROW* line = row->rows[0];
+    INT_S16 pw, ph, lw, lh;
+    measure_label(prompt, pw, ph);
+    measure_label(location, lw, lh);
+    const INT_S16 gap =
+        chooser.new_folder_button ? (INT_S16)(chooser.new_folder_button->height / 2) : 0;
+
+    // The shares of the row as built: 8, 3 and 4 fifteenths.
+    const INT_S16 total = row->width;
+    const INT_S16 menu_w = (INT_S16)(total * 4 / 15);
+    const INT_S16 avail = (INT_S16)(total - menu_w);
+    const INT_S16 share = (INT_S16)(total * 3 / 15);
+    INT_S16 cell = lw > share ? lw : share;
+    if (cell > avail)
+        cell = avail;
+    const bool in_row = line->objects && line->objects[0] == prompt;
+    if (in_row && pw > avail - cell)
+    {
+        // The prompt leaves the row for a line of its own above it.
+        row->remove_object(prompt, 0, 0);
+        chooser.add_object(prompt, 0);
+        prompt->visible = 1;
+        prompt->move(row->x, row->y);
+        prompt->resize(row->width, ph, 1);
+        prompt->request_draw(0);
+        const INT_S16 shift = (INT_S16)(ph + gap / 2);
+        row->move(row->x, (INT_S16)(row->y + shift));
+        lower_list(chooser.list, shift);
+    }
+
+    INT_S16 ratios[3] = {8, 3, 4};
+    if (lw > share)
+    {
+        ratios[0] = (INT_S16)(avail - cell);
+        ratios[1] = cell;
+        ratios[2] = menu_w;
+    }
+    bool same = line->ratios != nullptr;
+    for (int i = 0; same && i < 3; ++i)
+        same = line->ratios[i] == ratios[i];
+    if (!same)
+    {
+        line->set_layout(row->width, 3, ratios, row->grid_style);
+        row->request_draw(0);
+    }
+    const INT_S16 need = (INT_S16)((in_row && ph > lh) ? ph : lh);
+    if (row->height < need)
+    {
+        const INT_S16 grow = (INT_S16)(need - row->height);
+        lower_list(chooser.list, grow);
+        row->resize(row->width, need, 1);
+        row->request_draw(0);
+    }
+}
+
 } // namespace
 
 // ---- Public operations -------------------------------------------------------------------------
@@ -470,6 +559,7 @@ WM_MESG WM_FILE_SELECT::monitor()
         rebuild = 0;
         do_rebuild();
     }
+    layout_prompt_line(*this);
     return WM_DIALOG::monitor();
 }
 
