@@ -1,12 +1,12 @@
 // Data file throughput against plain stdio (and bare zlib for compressed files) moving the same
 // bytes: 4-byte values one at a time, and 64 KiB blocks. The ratios are printed at the end.
+#include "bench_ratio.h"
 #include "data_file.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -226,32 +226,6 @@ BENCHMARK(BM_ZlibWriteGzip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataFileReadGzip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibReadGzip)->Unit(benchmark::kMillisecond);
 
-// Keeps the real time per iteration of every run, to print the ratios after the table.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.iterations > 0 && !run.error_occurred)
-                seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-void print_ratio(RatioReporter& reporter, const char* what, const char* ours, const char* anchor)
-{
-    auto a = reporter.seconds.find(ours), b = reporter.seconds.find(anchor);
-    if (a == reporter.seconds.end() || b == reporter.seconds.end() || b->second <= 0)
-    {
-        std::printf("%s: no ratio (a run failed or was filtered out)\n", what);
-        return;
-    }
-    std::printf("%s: data file %.2f ms, anchor %.2f ms, ratio %.2f\n", what, a->second * 1e3,
-                b->second * 1e3, a->second / b->second);
-}
-
 void remove_files()
 {
     for (const char* name : {"values.bin", "values.raw", "blocks.bin", "blocks.raw", "blocks.gz", "blocks.raw.gz"})
@@ -264,14 +238,20 @@ void remove_files()
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RATIO_REPORTER reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    print_ratio(reporter, "write 4-byte values vs fwrite", "BM_DataFileWriteValues", "BM_StdioWriteValues");
-    print_ratio(reporter, "read 4-byte values vs fread", "BM_DataFileReadValues", "BM_StdioReadValues");
-    print_ratio(reporter, "write 64 KiB blocks vs fwrite", "BM_DataFileWriteBlocks", "BM_StdioWriteBlocks");
-    print_ratio(reporter, "read 64 KiB blocks vs fread", "BM_DataFileReadBlocks", "BM_StdioReadBlocks");
-    print_ratio(reporter, "write gzip vs bare zlib", "BM_DataFileWriteGzip", "BM_ZlibWriteGzip");
-    print_ratio(reporter, "read gzip vs bare zlib", "BM_DataFileReadGzip", "BM_ZlibReadGzip");
+    reporter.print_ratio("write 4-byte values vs fwrite", "BM_DataFileWriteValues", "data file",
+                         "BM_StdioWriteValues", "anchor");
+    reporter.print_ratio("read 4-byte values vs fread", "BM_DataFileReadValues", "data file",
+                         "BM_StdioReadValues", "anchor");
+    reporter.print_ratio("write 64 KiB blocks vs fwrite", "BM_DataFileWriteBlocks", "data file",
+                         "BM_StdioWriteBlocks", "anchor");
+    reporter.print_ratio("read 64 KiB blocks vs fread", "BM_DataFileReadBlocks", "data file",
+                         "BM_StdioReadBlocks", "anchor");
+    reporter.print_ratio("write gzip vs bare zlib", "BM_DataFileWriteGzip", "data file",
+                         "BM_ZlibWriteGzip", "anchor");
+    reporter.print_ratio("read gzip vs bare zlib", "BM_DataFileReadGzip", "data file",
+                         "BM_ZlibReadGzip", "anchor");
     benchmark::Shutdown();
     if (!root.empty()) remove_files();
     FOLDER::remove_temp_folder();
