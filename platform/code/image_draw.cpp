@@ -91,26 +91,44 @@ static inline COLOUR* pixel_at(const IMAGE& image, int x, int y)
     return image.pixels + (ptrdiff_t)(y - image.y_origin) * image.pitch + (x - image.x_origin);
 }
 
-void IMAGE::fill_rect(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, COLOUR colour, INT_U8 blend)
+// Sorts the corners in place, clips them to the active area and marks what is left dirty; false
+// when nothing is left.
+static bool clip_and_mark(IMAGE& image, INT_S16& x1, INT_S16& y1, INT_S16& x2, INT_S16& y2,
+                          CLIPPED& c)
 {
-    if (!ready_to_draw(*this))
-        return;
     sort_pair(x1, x2);
     sort_pair(y1, y2);
-    CLIPPED c;
-    if (!clip_to_active(*this, x1, y1, x2, y2, c))
-        return;
-    mark_dirty_area((INT_S16)c.x1, (INT_S16)c.y1, (INT_S16)c.x2, (INT_S16)c.y2);
+    if (!clip_to_active(image, x1, y1, x2, y2, c))
+        return false;
+    image.mark_dirty_area((INT_S16)c.x1, (INT_S16)c.y1, (INT_S16)c.x2, (INT_S16)c.y2);
+    return true;
+}
+
+// Fills every row of the clipped rectangle with the colour row_colour(y) gives, blended or not.
+template <typename ROW_COLOUR>
+static void fill_rows(const IMAGE& image, const CLIPPED& c, INT_U8 blend, ROW_COLOUR row_colour)
+{
     const int w = c.x2 - c.x1 + 1;
     const INT_U32 threshold = COLOUR::alpha_solid_threshold;
-    COLOUR* row = pixel_at(*this, c.x1, c.y1);
-    for (int y = c.y1; y <= c.y2; y++, row += pitch)
+    COLOUR* row = pixel_at(image, c.x1, c.y1);
+    for (int y = c.y1; y <= c.y2; y++, row += image.pitch)
     {
+        const INT_U32 colour = row_colour(y);
         if (blend)
             image_blend::blend_fill_row(row, colour, w, threshold);
         else
             image_blend::fill_row(row, colour, w);
     }
+}
+
+void IMAGE::fill_rect(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, COLOUR colour, INT_U8 blend)
+{
+    if (!ready_to_draw(*this))
+        return;
+    CLIPPED c;
+    if (!clip_and_mark(*this, x1, y1, x2, y2, c))
+        return;
+    fill_rows(*this, c, blend, [colour](int) { return (INT_U32)colour; });
 }
 
 void IMAGE::draw_line(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, COLOUR colour,
@@ -347,12 +365,9 @@ void IMAGE::fill_hfaded_rect(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, COL
 {
     if (!ready_to_draw(*this))
         return;
-    sort_pair(x1, x2);
-    sort_pair(y1, y2);
     CLIPPED c;
-    if (!clip_to_active(*this, x1, y1, x2, y2, c))
+    if (!clip_and_mark(*this, x1, y1, x2, y2, c))
         return;
-    mark_dirty_area((INT_S16)c.x1, (INT_S16)c.y1, (INT_S16)c.x2, (INT_S16)c.y2);
     const int w = c.x2 - c.x1 + 1;
     std::vector<COLOUR> ramp((size_t)w);
     for (int i = 0; i < w; i++)
@@ -373,23 +388,11 @@ void IMAGE::fill_vfaded_rect(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, COL
 {
     if (!ready_to_draw(*this))
         return;
-    sort_pair(x1, x2);
-    sort_pair(y1, y2);
     CLIPPED c;
-    if (!clip_to_active(*this, x1, y1, x2, y2, c))
+    if (!clip_and_mark(*this, x1, y1, x2, y2, c))
         return;
-    mark_dirty_area((INT_S16)c.x1, (INT_S16)c.y1, (INT_S16)c.x2, (INT_S16)c.y2);
-    const int w = c.x2 - c.x1 + 1;
-    const INT_U32 threshold = COLOUR::alpha_solid_threshold;
-    COLOUR* row = pixel_at(*this, c.x1, c.y1);
-    for (int y = c.y1; y <= c.y2; y++, row += pitch)
-    {
-        const INT_U32 colour = gradient_colour(c1, c2, y - y1, y2 - y1);
-        if (blend)
-            image_blend::blend_fill_row(row, colour, w, threshold);
-        else
-            image_blend::fill_row(row, colour, w);
-    }
+    fill_rows(*this, c, blend,
+              [&](int y) { return gradient_colour(c1, c2, y - y1, y2 - y1); });
 }
 
 void IMAGE::draw_xor_rect(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, COLOUR colour)
@@ -397,12 +400,9 @@ void IMAGE::draw_xor_rect(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, COLOUR
     if (!ready_to_draw(*this))
         return;
     require_visible(colour);
-    sort_pair(x1, x2);
-    sort_pair(y1, y2);
     CLIPPED c;
-    if (!clip_to_active(*this, x1, y1, x2, y2, c))
+    if (!clip_and_mark(*this, x1, y1, x2, y2, c))
         return;
-    mark_dirty_area((INT_S16)c.x1, (INT_S16)c.y1, (INT_S16)c.x2, (INT_S16)c.y2);
     auto invert = [&](COLOUR* p) { *p = (*p ^ colour) | 0xFF000000u; };
     for (int edge = 0; edge < 2; edge++)
     {
