@@ -1,9 +1,8 @@
 // Reads the fuzzer's bytes as "database.bin" (a byte-order byte, then the installer database
 // record) into the installer's data model; a record that reads must write and read again the same
 // way. Nothing may crash, hang or allocate beyond what the bytes can fill.
-#include "../installer/database.cpp"
-#include "../installer/database_record.cpp"
-#include "../installer/installer_state.cpp"
+
+#include "database.h"
 
 #include <cstddef>
 #include <cstdint>

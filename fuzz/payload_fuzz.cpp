@@ -1,7 +1,8 @@
 // Reads the fuzzer's bytes as an installer executable with an appended payload, and again as a
 // bare payload that runs to the end of the bytes. Nothing may crash, hang or allocate beyond the
 // reader's fixed buffers; a payload that unpacks must have produced its leading zero byte.
-#include "../installer/payload.cpp"
+
+#include "payload.h"
 
 #include <cstddef>
 #include <cstdint>

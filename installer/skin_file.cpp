@@ -16,14 +16,15 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-
-const char* const ICON_NAMES[DATABASE_ICON_COUNT] = {
+// The skin folder's icon files, in the order of DATABASE::icons.
+const char* const SKIN_ICON_NAMES[DATABASE_ICON_COUNT] = {
     "forw_icon",   "prev_icon",    "yes_icon",      "no_icon",      "quit_icon",
     "about_icon",  "finish_icon",  "agree_icon",    "disagree_icon", "install_icon",
     "new_folder_icon", "disk",     "disk-cdrom",    "disk-floppy",  "disk-network",
     "disk-linux",  "disk-unix",    "disk-mac",      "disk-os2",     "disk-dos",
     "disk-windows", "parent_folder", "file",        "folder"};
+
+namespace {
 
 // The 14 style sets in stream order.
 WM_STYLE_SET* const* stream_styles(DATABASE& db)
@@ -141,7 +142,7 @@ void DATABASE::read_in_skin(const char* path)
     }
     if (folder.move_down("icons")) {
         for (INT_S16 i = 0; i < DATABASE_ICON_COUNT; ++i)
-            icons[i].load(folder, ICON_NAMES[i], -1, -1);
+            icons[i].load(folder, SKIN_ICON_NAMES[i], -1, -1);
         folder.move_up();
     }
 

@@ -10,6 +10,9 @@
 class DATABASE;
 class DATA_DEVICE;
 
+// The skin folder's icon files, in the order of DATABASE::icons (DATABASE_ICON_COUNT names).
+extern const char* const SKIN_ICON_NAMES[];
+
 // The skin folder that the -s tool reads.
 constexpr const char* SKIN_TOOL_FOLDER = "$APPDATA/wug";
 // The settings file of a skin folder with the dialog effects and progress animation rates.

@@ -1,13 +1,11 @@
 // The appended payload: a round trip through a copy of an executable, damaged payloads
 // (oversized, negative and truncated chunks, bad zlib data, bad trailers) that must fail cleanly,
 // the start-up step that unpacks into "$TEMP", and loading the package.
-#include "../installer/install_engine.cpp"
-#include "../installer/install_log.cpp"
-#include "../installer/payload.cpp"
-#include "../installer/payload_loading.cpp"
-#include "../installer/skin_file.cpp"
-
-#include "../platform/host/host_install.h"
+#include "database.h"
+#include "host_install.h"
+#include "install_engine.h"
+#include "payload.h"
+#include "skin_file.h"
 
 #include "package_builder.h"
 #include "test_env.h"

@@ -1,9 +1,11 @@
 // The skin folder, the skin file and the -s tool: the written file byte for byte, every ".ss" file
 // in its member or window manager default, icons and effects, and the file read back the same.
-#include "../installer/payload.cpp"
-#include "../installer/skin_file.cpp"
 
 #include "config_file.h"
+#include "image_cache.h"
+#include "database.h"
+#include "payload.h"
+#include "skin_file.h"
 #include "test_env.h"
 #include "wm_button.h"
 #include "wm_dialog.h"
@@ -163,7 +165,8 @@ TEST_F(SkinFileTest, SkinToolWritesTheWholeSkinAndItReadsBack)
         put_style(file.folder, file.file);
     ASSERT_TRUE(model->hidden_scrollbar_style.put_to_data_device(expected));
     FOLDER icons = enter("icons");
-    for (const char* name : ICON_NAMES) {
+    for (INT_S16 i = 0; i < DATABASE_ICON_COUNT; ++i) {
+        const char* name = SKIN_ICON_NAMES[i];
         IMAGE icon;
         icon.load(icons, name, -1, -1);
         ASSERT_TRUE(icon.put_to_data_device(expected));
