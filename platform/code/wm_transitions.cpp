@@ -157,6 +157,69 @@ void mark_faded(IMAGE* buffer, const EFFECT_RECT& r)
         WM_SCREEN_OBJECT::add_update_region(r.x1, r.y1, (INT_S16)x2, (INT_S16)y2);
 }
 
+// The back buffer and a copy of what the effect rectangle shows on it; false when there is nothing
+// to animate.
+bool capture_effect(IMAGE*& buffer, EFFECT_RECT& r, IMAGE& page)
+{
+    buffer = back_buffer();
+    if (!effect_rect(buffer, r))
+        return false;
+    capture(page, buffer, r);
+    return true;
+}
+
+// Copies of the old page, made opaque, and of the new page the manager then goes to; false, with
+// the new page shown all the same, when there is nothing to animate.
+bool capture_old_and_new(WM_PAGE_MANAGER& pm, INT_S32 area, IMAGE*& buffer, EFFECT_RECT& r,
+                         IMAGE& old_page, IMAGE& new_page)
+{
+    if (!capture_effect(buffer, r, old_page))
+    {
+        pm.go_to_page(area);
+        return false;
+    }
+    old_page.realpha(255, 0, 0);
+    pm.go_to_page(area);
+    capture(new_page, buffer, r);
+    return true;
+}
+
+// Fades the page on the effect rectangle in from black, or out to black, over the transition time.
+void fade_black(WM_PAGE_MANAGER& pm, bool out)
+{
+    IMAGE* buffer;
+    EFFECT_RECT r;
+    IMAGE page;
+    if (!capture_effect(buffer, r, page))
+        return;
+    clip_to(buffer, r);
+    run_levels(pm, [&](int level) {
+        buffer->clear(COLOUR_BLACK, 0);
+        page.realpha((INT_U8)(out ? 255 - level : level), 0, 0);
+        page.put(r.x1, r.y1, buffer, IMAGE_COPY_BLEND);
+    });
+    blit_to_window(-1);
+    unclip(buffer);
+    if (out)
+        mark_faded(buffer, r);
+}
+
+// Fades the page on the effect rectangle in from grey, or out to grey, over the transition time.
+void fade_grey(WM_PAGE_MANAGER& pm, bool out)
+{
+    IMAGE* buffer;
+    EFFECT_RECT r;
+    IMAGE page;
+    if (!capture_effect(buffer, r, page))
+        return;
+    run_times(pm, [&](INT_U32 t, INT_U32 total) {
+        draw_grey_step(buffer, page, r, t, total, out);
+    });
+    blit_to_window(-1);
+    if (out)
+        mark_faded(buffer, r);
+}
+
 // A fade out of the old page and a fade in of the new one, each in half the transition time,
 // with the old page put back on the buffer between the two.
 void fade_out_then_in(WM_PAGE_MANAGER& pm, INT_S32 area, void (WM_PAGE_MANAGER::*fade_out)(),
@@ -187,18 +250,11 @@ void fade_out_then_in(WM_PAGE_MANAGER& pm, INT_S32 area, void (WM_PAGE_MANAGER::
 
 void WM_PAGE_MANAGER::mix_to_page(INT_S32 area)
 {
-    IMAGE* buffer = back_buffer();
+    IMAGE* buffer;
     EFFECT_RECT r;
-    if (!effect_rect(buffer, r))
-    {
-        go_to_page(area);
-        return;
-    }
     IMAGE old_page, new_page;
-    capture(old_page, buffer, r);
-    old_page.realpha(255, 0, 0);
-    go_to_page(area);
-    capture(new_page, buffer, r);
+    if (!capture_old_and_new(*this, area, buffer, r, old_page, new_page))
+        return;
     clip_to(buffer, r);
     run_levels(*this, [&](int level) {
         old_page.put(r.x1, r.y1, buffer, IMAGE_COPY_BLEND);
@@ -212,69 +268,23 @@ void WM_PAGE_MANAGER::mix_to_page(INT_S32 area)
 void WM_PAGE_MANAGER::fade_in_page(INT_S32 area)
 {
     go_to_page(area);
-    IMAGE* buffer = back_buffer();
-    EFFECT_RECT r;
-    if (!effect_rect(buffer, r))
-        return;
-    IMAGE new_page;
-    capture(new_page, buffer, r);
-    clip_to(buffer, r);
-    run_levels(*this, [&](int level) {
-        buffer->clear(COLOUR_BLACK, 0);
-        new_page.realpha((INT_U8)level, 0, 0);
-        new_page.put(r.x1, r.y1, buffer, IMAGE_COPY_BLEND);
-    });
-    blit_to_window(-1);
-    unclip(buffer);
+    fade_black(*this, false);
 }
 
 void WM_PAGE_MANAGER::fade_out_page()
 {
-    IMAGE* buffer = back_buffer();
-    EFFECT_RECT r;
-    if (!effect_rect(buffer, r))
-        return;
-    IMAGE old_page;
-    capture(old_page, buffer, r);
-    clip_to(buffer, r);
-    run_levels(*this, [&](int level) {
-        buffer->clear(COLOUR_BLACK, 0);
-        old_page.realpha((INT_U8)(255 - level), 0, 0);
-        old_page.put(r.x1, r.y1, buffer, IMAGE_COPY_BLEND);
-    });
-    blit_to_window(-1);
-    unclip(buffer);
-    mark_faded(buffer, r);
+    fade_black(*this, true);
 }
 
 void WM_PAGE_MANAGER::greyfade_in_page(INT_S32 area)
 {
     go_to_page(area);
-    IMAGE* buffer = back_buffer();
-    EFFECT_RECT r;
-    if (!effect_rect(buffer, r))
-        return;
-    IMAGE new_page;
-    capture(new_page, buffer, r);
-    run_times(*this, [&](INT_U32 t, INT_U32 total) {
-        draw_grey_step(buffer, new_page, r, t, total, false);
-    });
-    blit_to_window(-1);
+    fade_grey(*this, false);
 }
 
 void WM_PAGE_MANAGER::greyfade_out_page()
 {
-    IMAGE* buffer = back_buffer();
-    EFFECT_RECT r;
-    if (!effect_rect(buffer, r))
-        return;
-    IMAGE old_page;
-    capture(old_page, buffer, r);
-    run_times(*this, [&](INT_U32 t, INT_U32 total) {
-        draw_grey_step(buffer, old_page, r, t, total, true);
-    });
-    blit_to_window(-1);
-    mark_faded(buffer, r);
+    fade_grey(*this, true);
 }
 
 void WM_PAGE_MANAGER::fade_out_in_page(INT_S32 area)
@@ -293,18 +303,11 @@ void WM_PAGE_MANAGER::greyfade_out_in_page(INT_S32 area)
 
 void WM_PAGE_MANAGER::slide_page(INT_S32 area, INT_U8 direction, INT_U8 mode)
 {
-    IMAGE* buffer = back_buffer();
+    IMAGE* buffer;
     EFFECT_RECT r;
-    if (!effect_rect(buffer, r))
-    {
-        go_to_page(area);
-        return;
-    }
     IMAGE old_page, new_page;
-    capture(old_page, buffer, r);
-    old_page.realpha(255, 0, 0);
-    go_to_page(area);
-    capture(new_page, buffer, r);
+    if (!capture_old_and_new(*this, area, buffer, r, old_page, new_page))
+        return;
 
     const INT_S16 saved_x1 = buffer->active_x1, saved_y1 = buffer->active_y1;
     const INT_S16 saved_x2 = buffer->active_x2, saved_y2 = buffer->active_y2;
