@@ -8,22 +8,17 @@
 #include "../installer/payload.cpp"
 #include "../tests/support/package_builder.cpp"
 
+#include "bench_ratio.h"
+#include "bench_tar.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <ftw.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
+using namespace bench_tar;
 
 namespace {
 
@@ -31,15 +26,6 @@ constexpr int SMALL_COUNT = 10000;
 constexpr size_t LARGE_SIZE = 200u * 1024u * 1024u;
 
 std::string root;
-
-bool write_bytes(const std::string& path, const std::string& bytes)
-{
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && ok;
-}
 
 // Bytes that compress about as well as a program's files: runs of noise and of repeated text.
 std::string pattern(size_t size, unsigned seed)
@@ -57,49 +43,11 @@ std::string pattern(size_t size, unsigned seed)
     return bytes;
 }
 
-int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
-
-void remove_tree(const std::string& path)
-{
-    nftw(path.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
-}
-
-void fresh_folder(const std::string& path)
-{
-    remove_tree(path);
-    mkdir(path.c_str(), 0700);
-}
-
-// Runs tar with the arguments, without a shell; true when it exits with 0.
-bool run_tar(const std::vector<std::string>& arguments)
-{
-    std::vector<std::string> copies = arguments;
-    std::string program = "tar";
-    std::vector<char*> argv{&program[0]};
-    for (std::string& argument : copies)
-        argv.push_back(&argument[0]);
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "tar", nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
-        return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 std::string small_name(int i)
 {
     char name[32];
     std::snprintf(name, sizeof name, "file%05d.dat", i);
     return name;
-}
-
-FOLDER folder_at(const std::string& path)
-{
-    FOLDER folder;
-    folder.set_from_path_string(path.c_str());
-    return folder;
 }
 
 // A model whose one installation lists the given files, each packed under its own name.
@@ -123,39 +71,10 @@ bool set_up()
     if (done)
         return done > 0;
     done = -1;
-    const char* base = std::getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/velk-install-bench-XXXXXX";
-    if (!mkdtemp(&tmpl[0]))
+    if (!make_small_and_large(root, "velk-install-bench", SMALL_COUNT, small_name, pattern,
+                              LARGE_SIZE))
         return false;
-    root = tmpl;
-    mkdir((root + "/small").c_str(), 0700);
-    mkdir((root + "/large").c_str(), 0700);
-    for (int i = 0; i < SMALL_COUNT; ++i)
-        if (!write_bytes(root + "/small/" + small_name(i),
-                         pattern(100 + size_t(i * 37) % 4000, unsigned(i))))
-            return false;
-    if (!write_bytes(root + "/large/big.dat", pattern(LARGE_SIZE, 99)))
-        return false;
-
-    FOLDER top = folder_at(root), small = folder_at(root + "/small"),
-           large = folder_at(root + "/large");
-    {
-        PACKAGE package(top, "small.pkg", 1, 1024, 0, 0);
-        if (!package.file)
-            return false;
-        for (int i = 0; i < SMALL_COUNT; ++i)
-            if (!package.pack_file(small, small_name(i).c_str(), nullptr, 0, nullptr, nullptr))
-                return false;
-    }
-    {
-        PACKAGE package(top, "large.pkg", 1, -1, 0, 0);
-        if (!package.file || !package.pack_file(large, "big.dat", nullptr, 0, nullptr, nullptr))
-            return false;
-    }
-    if (!run_tar({"-cf", root + "/small.tar", "-C", root + "/small", "."}) ||
-        !run_tar({"-cf", root + "/large.tar", "-C", root + "/large", "."}))
-        return false;
-
+    FOLDER top = folder_at(root);
     if (!write_bytes(root + "/setup", "\x7f" "ELF stand-in for the installer"))
         return false;
     PAYLOAD_HEADER header;
@@ -201,24 +120,6 @@ void install(benchmark::State& state, const char* package_name,
     model->finish();
 }
 
-void extract_tar(benchmark::State& state, const char* archive)
-{
-    if (!set_up()) {
-        state.SkipWithError("set-up failed");
-        return;
-    }
-    std::string out = root + "/out";
-    for (auto _ : state) {
-        state.PauseTiming();
-        fresh_folder(out);
-        state.ResumeTiming();
-        if (!run_tar({"-xf", root + "/" + archive, "-C", out})) {
-            state.SkipWithError("tar failed");
-            return;
-        }
-    }
-}
-
 void BM_EngineInstallSmallFiles(benchmark::State& state)
 {
     std::vector<std::string> names;
@@ -227,7 +128,7 @@ void BM_EngineInstallSmallFiles(benchmark::State& state)
     install(state, "small.pkg", names);
 }
 
-void BM_TarExtractSmallFiles(benchmark::State& state) { extract_tar(state, "small.tar"); }
+void BM_TarExtractSmallFiles(benchmark::State& state) { extract_tar(state, set_up(), root, "small.tar"); }
 
 void BM_EngineInstallLargeFile(benchmark::State& state)
 {
@@ -237,7 +138,7 @@ void BM_EngineInstallLargeFile(benchmark::State& state)
 
 void BM_TarExtractLargeFile(benchmark::State& state)
 {
-    extract_tar(state, "large.tar");
+    extract_tar(state, set_up(), root, "large.tar");
     state.SetBytesProcessed(INT_S64(state.iterations()) * INT_S64(LARGE_SIZE));
 }
 
@@ -333,52 +234,20 @@ BENCHMARK(BM_PayloadUnpack)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRea
 BENCHMARK(BM_ZlibInflateChunks)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime()
     ->Repetitions(3)->ReportAggregatesOnly(true);
 
-// Keeps the median real time per iteration of every benchmark, to print the ratios after the
-// table.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
-                run.iterations > 0 && !run.error_occurred)
-                seconds[run.run_name.function_name] =
-                    run.real_accumulated_time / double(run.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-void print_ratio(RatioReporter& reporter, const char* what, const char* ours, const char* anchor,
-                 const char* anchor_name, double target)
-{
-    auto a = reporter.seconds.find(ours), b = reporter.seconds.find(anchor);
-    if (a == reporter.seconds.end() || b == reporter.seconds.end() || b->second <= 0) {
-        std::printf("%s: no ratio (a run failed)\n", what);
-        return;
-    }
-    double ratio = a->second / b->second;
-    std::printf("%s: installer %.2f ms, %s %.2f ms, ratio %.2f", what, a->second * 1e3,
-                anchor_name, b->second * 1e3, ratio);
-    if (target > 0)
-        std::printf(" (target %.1f) %s", target, ratio <= target ? "within target" : "ABOVE TARGET");
-    std::printf("\n");
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RATIO_REPORTER reporter;
+    reporter.aggregate = "median";
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    print_ratio(reporter, "10,000 small files", "BM_EngineInstallSmallFiles",
-                "BM_TarExtractSmallFiles", "tar -xf", 2.0);
-    print_ratio(reporter, "one 200 MB file", "BM_EngineInstallLargeFile", "BM_TarExtractLargeFile",
-                "tar -xf", 1.2);
-    print_ratio(reporter, "payload of 200 MB", "BM_PayloadUnpack", "BM_ZlibInflateChunks",
-                "zlib", 0);
+    reporter.print_ratio("10,000 small files", "BM_EngineInstallSmallFiles", "installer",
+                         "BM_TarExtractSmallFiles", "tar -xf", 2.0);
+    reporter.print_ratio("one 200 MB file", "BM_EngineInstallLargeFile", "installer",
+                         "BM_TarExtractLargeFile", "tar -xf", 1.2);
+    reporter.print_ratio("payload of 200 MB", "BM_PayloadUnpack", "installer",
+                         "BM_ZlibInflateChunks", "zlib");
     benchmark::Shutdown();
     if (!root.empty())
         remove_tree(root);
