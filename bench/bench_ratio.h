@@ -65,7 +65,8 @@ public:
         std::printf("%s: %s %.2f ms, %s %.2f ms, ratio %.2f", what, ours_label,
                     seconds_of(ours) * 1e3, anchor_label, seconds_of(anchor) * 1e3, r);
         if (target > 0)
-            std::printf(" (target %.1f) %s", target, r <= target ? "within target" : "ABOVE TARGET");
+            std::printf(" (target %.1f) %s", target,
+                        r <= target ? "within target" : "ABOVE TARGET");
         std::printf("\n");
     }
 };

@@ -128,7 +128,10 @@ void BM_EngineInstallSmallFiles(benchmark::State& state)
     install(state, "small.pkg", names);
 }
 
-void BM_TarExtractSmallFiles(benchmark::State& state) { extract_tar(state, set_up(), root, "small.tar"); }
+void BM_TarExtractSmallFiles(benchmark::State& state)
+{
+    extract_tar(state, set_up(), root, "small.tar");
+}
 
 void BM_EngineInstallLargeFile(benchmark::State& state)
 {

@@ -83,7 +83,10 @@ void BM_PackageExtractSmallFiles(benchmark::State& state)
     extract_package(state, "small.pkg", names);
 }
 
-void BM_TarExtractSmallFiles(benchmark::State& state) { extract_tar(state, set_up(), root, "small.tar"); }
+void BM_TarExtractSmallFiles(benchmark::State& state)
+{
+    extract_tar(state, set_up(), root, "small.tar");
+}
 
 void BM_PackageExtractLargeFile(benchmark::State& state)
 {
