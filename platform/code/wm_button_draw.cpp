@@ -153,23 +153,10 @@ void WM_BUTTON::draw_object()
     }
 
     // Text style and the pressed offset.
-    INT_S16 text_flags = 0;
-    if (flags & bf_left_justify_text)
-        text_flags |= IMAGE_TEXT_LEFT_JUSTIFY;
-    if (flags & bf_right_justify_text)
-        text_flags |= IMAGE_TEXT_RIGHT_JUSTIFY;
-    if (flags & bf_top_align_text)
-        text_flags |= IMAGE_TEXT_TOP_ALIGN;
-    if (flags & bf_bottom_align_text)
-        text_flags |= IMAGE_TEXT_BOTTOM_ALIGN;
-    if (flags & bf_shadow_text)
-        text_flags |= IMAGE_TEXT_SHADOW;
-    if (flags & bf_inset_text)
-        text_flags |= IMAGE_TEXT_INSET;
-    if (flags & bf_chiseled_text)
-        text_flags |= IMAGE_TEXT_CHISELED;
-    if (flags & bf_reflect_text)
-        text_flags |= IMAGE_TEXT_REFLECT;
+    static const WM_TEXT_STYLE_BITS text_bits = {
+        bf_shadow_text,       bf_inset_text,        bf_chiseled_text,      bf_top_align_text,
+        bf_bottom_align_text, bf_left_justify_text, bf_right_justify_text, bf_reflect_text};
+    INT_S16 text_flags = wm_text_drawing_flags(flags, text_bits);
     INT_S16 off = 0;
     if ((shading_flags & SCROBJ_SHADE_SIDES) &&
         (((flags & bf_fixed_border) && pressed_border) ||

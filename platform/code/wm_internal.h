@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "font.h"
 #include "llist.h"
 #include "wm_screen_object.h"
 
@@ -112,6 +113,37 @@ inline void wm_darken_box(IMAGE& s, INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 
                             IMAGE::PLOT_ROUNDED_RECT_SHADED);
     else
         s.darken_rect(x1, y1, x2, y2, percent);
+}
+
+// Which bits of a family's own flags ask for each text drawing style; every family numbers them
+// its own way.
+struct WM_TEXT_STYLE_BITS
+{
+    INT_U32 shadow, inset, chiseled, top_align, bottom_align, left_justify, right_justify, reflect;
+};
+
+// The IMAGE_TEXT_ flags that the style bits set in flags ask for.
+inline INT_S16 wm_text_drawing_flags(INT_U32 flags, const WM_TEXT_STYLE_BITS& bits)
+{
+    const struct
+    {
+        INT_U32 bit;
+        INT_S16 text_flag;
+    } map[] = {
+        {bits.shadow, IMAGE_TEXT_SHADOW},
+        {bits.inset, IMAGE_TEXT_INSET},
+        {bits.chiseled, IMAGE_TEXT_CHISELED},
+        {bits.top_align, IMAGE_TEXT_TOP_ALIGN},
+        {bits.bottom_align, IMAGE_TEXT_BOTTOM_ALIGN},
+        {bits.left_justify, IMAGE_TEXT_LEFT_JUSTIFY},
+        {bits.right_justify, IMAGE_TEXT_RIGHT_JUSTIFY},
+        {bits.reflect, IMAGE_TEXT_REFLECT},
+    };
+    INT_S16 result = 0;
+    for (const auto& entry : map)
+        if (flags & entry.bit)
+            result = (INT_S16)(result | entry.text_flag);
+    return result;
 }
 
 #endif

@@ -539,23 +539,14 @@ void WM_SCRIPT::draw_object()
         outline_colour = saved_outline;
     }
 
-    INT_S16 text_flags = 0;
-    if (flags & sf_left_justify_text)
-        text_flags |= IMAGE_TEXT_LEFT_JUSTIFY;
-    if (flags & sf_right_justify_text)
-        text_flags |= IMAGE_TEXT_RIGHT_JUSTIFY;
-    if (flags & sf_top_align_text)
-        text_flags |= IMAGE_TEXT_TOP_ALIGN;
-    if (flags & sf_bottom_align_text)
-        text_flags |= IMAGE_TEXT_BOTTOM_ALIGN;
-    if (flags & sf_reflect_text)
-        text_flags |= IMAGE_TEXT_REFLECT;
-    if (enabled && (flags & sf_shadow_text))
-        text_flags |= IMAGE_TEXT_SHADOW;
-    if (enabled && (flags & sf_inset_text))
-        text_flags |= IMAGE_TEXT_INSET;
-    if (!enabled || (flags & sf_chiseled_text))
-        text_flags |= IMAGE_TEXT_CHISELED;
+    static const WM_TEXT_STYLE_BITS text_bits = {
+        sf_shadow_text,       sf_inset_text,        sf_chiseled_text,      sf_top_align_text,
+        sf_bottom_align_text, sf_left_justify_text, sf_right_justify_text, sf_reflect_text};
+    INT_S16 text_flags = wm_text_drawing_flags(flags, text_bits);
+    // Disabled text is always chiseled, without a shadow or an inset.
+    if (!enabled)
+        text_flags = (INT_S16)((text_flags & ~(IMAGE_TEXT_SHADOW | IMAGE_TEXT_INSET)) |
+                               IMAGE_TEXT_CHISELED);
 
     const char* flash = flashing_text.type == STRING_TYPE ? flashing_text.value.str : nullptr;
     const char* shown = flashing && flash ? flash : get_string();
