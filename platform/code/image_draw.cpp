@@ -171,37 +171,28 @@ void IMAGE::draw_line(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, COLOUR col
         *p = blend ? image_blend::blend(colour, *p, alpha, threshold) : (INT_U32)colour;
     };
 
-    int e = 0;
+    // Walks the major axis from `from` to `to`; the minor coordinate takes a step each time the
+    // error reaches the major span.
+    auto walk = [&](int from, int to, int minor, int minor_step, int major_span, int minor_span) {
+        int e = 0;
+        for (int major = from; major <= to; major++)
+        {
+            if (e >= major_span && major_span > 0)
+            {
+                e -= major_span;
+                minor += minor_step;
+            }
+            if (x_major)
+                plot(major, minor);
+            else
+                plot(minor, major);
+            e += minor_span;
+        }
+    };
     if (x_major)
-    {
-        const int step = y2 >= y1 ? 1 : -1;
-        int y = y1;
-        for (int x = x1; x <= x2; x++)
-        {
-            if (e >= dx && dx > 0)
-            {
-                e -= dx;
-                y += step;
-            }
-            plot(x, y);
-            e += dy;
-        }
-    }
+        walk(x1, x2, y1, y2 >= y1 ? 1 : -1, dx, dy);
     else
-    {
-        const int step = x2 >= x1 ? 1 : -1;
-        int x = x1;
-        for (int y = y1; y <= y2; y++)
-        {
-            if (e >= dy && dy > 0)
-            {
-                e -= dy;
-                x += step;
-            }
-            plot(x, y);
-            e += dx;
-        }
-    }
+        walk(y1, y2, x1, x2 >= x1 ? 1 : -1, dy, dx);
 }
 
 void IMAGE::draw_rect(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, COLOUR colour,
