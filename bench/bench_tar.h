@@ -73,6 +73,25 @@ inline FOLDER folder_at(const std::string& path)
     return folder;
 }
 
+// The names of the small files 0 to count - 1.
+inline std::vector<std::string> small_names(int count, std::string (*small_name)(int))
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i)
+        names.push_back(small_name(i));
+    return names;
+}
+
+// tar works in a child process, so every run is timed by the wall clock; the ratios compare the
+// medians of the repetitions, which a busy machine disturbs less than single runs. For
+// BENCHMARK(...)->Apply(wall_clock<N>).
+template <int REPETITIONS>
+void wall_clock(benchmark::internal::Benchmark* run)
+{
+    run->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime()
+        ->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
+}
+
 // Makes a fresh folder under TMPDIR (its name starting with `prefix`) and sets `root` to it. In it:
 // "small" holds `small_count` files named by `small_name`, "large" holds "big.dat" of
 // `large_size` bytes, both filled by `pattern`; "small.pkg" and "large.pkg" pack them, and

@@ -122,10 +122,7 @@ void install(benchmark::State& state, const char* package_name,
 
 void BM_EngineInstallSmallFiles(benchmark::State& state)
 {
-    std::vector<std::string> names;
-    for (int i = 0; i < SMALL_COUNT; ++i)
-        names.push_back(small_name(i));
-    install(state, "small.pkg", names);
+    install(state, "small.pkg", small_names(SMALL_COUNT, small_name));
 }
 
 void BM_TarExtractSmallFiles(benchmark::State& state)
@@ -224,18 +221,12 @@ void BM_ZlibInflateChunks(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_EngineInstallSmallFiles)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime()
-    ->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_TarExtractSmallFiles)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime()
-    ->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_EngineInstallLargeFile)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime()
-    ->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_TarExtractLargeFile)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime()
-    ->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_PayloadUnpack)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime()
-    ->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ZlibInflateChunks)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime()
-    ->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EngineInstallSmallFiles)->Apply(wall_clock<3>);
+BENCHMARK(BM_TarExtractSmallFiles)->Apply(wall_clock<3>);
+BENCHMARK(BM_EngineInstallLargeFile)->Apply(wall_clock<3>);
+BENCHMARK(BM_TarExtractLargeFile)->Apply(wall_clock<3>);
+BENCHMARK(BM_PayloadUnpack)->Apply(wall_clock<3>);
+BENCHMARK(BM_ZlibInflateChunks)->Apply(wall_clock<3>);
 
 } // namespace
 

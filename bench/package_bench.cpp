@@ -77,10 +77,7 @@ void extract_package(benchmark::State& state, const char* package_name,
 
 void BM_PackageExtractSmallFiles(benchmark::State& state)
 {
-    std::vector<std::string> names;
-    for (int i = 0; i < SMALL_COUNT; ++i)
-        names.push_back(small_name(i));
-    extract_package(state, "small.pkg", names);
+    extract_package(state, "small.pkg", small_names(SMALL_COUNT, small_name));
 }
 
 void BM_TarExtractSmallFiles(benchmark::State& state)
@@ -100,16 +97,10 @@ void BM_TarExtractLargeFile(benchmark::State& state)
     state.SetBytesProcessed(INT_S64(state.iterations()) * INT_S64(LARGE_SIZE));
 }
 
-// tar works in a child process, so every run is timed by the wall clock; the ratios compare the
-// medians of five repetitions, which a busy machine disturbs less than single runs.
-BENCHMARK(BM_PackageExtractSmallFiles)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime()
-    ->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_TarExtractSmallFiles)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime()
-    ->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_PackageExtractLargeFile)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime()
-    ->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_TarExtractLargeFile)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime()
-    ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PackageExtractSmallFiles)->Apply(wall_clock<5>);
+BENCHMARK(BM_TarExtractSmallFiles)->Apply(wall_clock<5>);
+BENCHMARK(BM_PackageExtractLargeFile)->Apply(wall_clock<5>);
+BENCHMARK(BM_TarExtractLargeFile)->Apply(wall_clock<5>);
 
 } // namespace
 
