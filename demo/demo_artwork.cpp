@@ -342,7 +342,8 @@ void write_check_box(FOLDER& skin, INT_S8 regular)
     }
     WM_STYLE_SET box;
     text_style(box, regular, 13, INK);
-    box.bg_colour = FIELD;
+    // A light blue-grey field, so that the box's light edges still show on the white page.
+    box.bg_colour = COLOUR(0xFFE4EAF2u);
     box.active_colour = BLUE_BOTTOM;
     box.active_text_colour = WHITE;
     box.disabled_text_colour = MUTED;
