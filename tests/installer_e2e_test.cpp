@@ -1,7 +1,8 @@
 // The whole interactive installation, clicked through the real wizard: the demo package, the start
 // hook, every page from the language choice to the finish with injected clicks and frames run one
 // at a time on the fake clock, then every installed file byte for byte with its mode, the desktop
-// shortcut, the menu entry and the install log.
+// shortcut, the menu entry and the install log. Then a patch of it through the same wizard, which
+// offers Install only while the earlier installation's log confirms the location.
 #include "installer_app_test_util.h"
 
 #include "host_input.h"
@@ -15,6 +16,8 @@
 #include "wm_grid.h"
 #include "wm_script.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -276,6 +279,183 @@ TEST_F(INSTALLER_E2E, ClicksThroughEveryPageAndInstallsTheDemo)
             << file.path;
     EXPECT_NE(log.find("create_desktop_shortcut( 1, \"velk-demo\""), std::string::npos) << log;
     EXPECT_NE(log.find("create_os_menu_shortcut( 1, \"velk-demo\""), std::string::npos) << log;
+    EXPECT_NE(log.find("Installation completed without any errors.\n"), std::string::npos) << log;
+}
+
+// From the start of a run to the options page in English with the full installation, the
+// system-wide choice unticked so that nothing leaves the scratch folder. Fatal failures end the
+// calling test through HasFatalFailure.
+void walk_to_options(const std::string& package_dir)
+{
+    // Pages an earlier run in this process left behind (a test that ended without the host's
+    // teardown) go first, so that the start hook's main page is built anew.
+    if (pm_destructor)
+        pm_destructor();
+    window_aborted = 0;
+    ASSERT_TRUE(db.data_folder.set_from_path_string(package_dir.c_str()));
+    db.clear();
+    char program[] = "installer";
+    char* argv[] = {program, nullptr};
+    app_construct(1, argv);
+    ASSERT_TRUE(is_window_open(0));
+    ASSERT_TRUE(wait_for_state(INSTALLER_STATE_SELECT_LANGUAGE));
+    ASSERT_TRUE(frames(50));
+    ASSERT_NE(INSTALL_DIALOG::grid, nullptr);
+    ASSERT_TRUE(click(INSTALL_DIALOG::grid->get_object(0, 0)));
+    ASSERT_TRUE(wait_for_state(INSTALLER_STATE_LICENCE));
+    ASSERT_TRUE(click(forward()));
+    ASSERT_TRUE(wait_for_state(INSTALLER_STATE_RELEASE_NOTES));
+    ASSERT_TRUE(click(forward()));
+    ASSERT_TRUE(wait_for_state(INSTALLER_STATE_INSTALL_TYPE));
+    ASSERT_TRUE(click(INSTALL_DIALOG::grid->get_object(0, 0)));
+    ASSERT_EQ(db.current_installation, 0);
+    ASSERT_TRUE(click(forward()));
+    ASSERT_TRUE(wait_for_state(INSTALLER_STATE_SELECT_OPTIONS));
+    WM_SCREEN_OBJECT* system_box = INSTALL_DIALOG::grid->get_object(1, 2);
+    if (system_box && (system_box->object_type & WM_OBJECT_TYPE_CHECK_BOX) && db.use_system_paths)
+    {
+        ASSERT_TRUE(click(system_box));
+    }
+    ASSERT_FALSE(db.use_system_paths && can_use_system_paths(db));
+    ASSERT_TRUE(frames(5));
+}
+
+// From the options page: Install, wait for the engine, on to the read-me, Finish.
+void install_and_finish()
+{
+    ASSERT_TRUE(forward()->enabled);
+    ASSERT_TRUE(click(forward()));
+    ASSERT_TRUE(wait_for_state(INSTALLER_STATE_INSTALLING));
+    for (int i = 0; i < 200 && !forward()->enabled; ++i)
+        ASSERT_TRUE(frame());
+    ASSERT_TRUE(forward()->enabled);
+    ASSERT_TRUE(click(forward()));
+    ASSERT_TRUE(wait_for_state(INSTALLER_STATE_README));
+    EXPECT_FALSE(click(forward()));  // Finish ends the frame loop
+    // The host's teardown: the pages go before the application's own, so that the next run in
+    // this process starts from an empty page manager.
+    window_aborted = 1;
+    if (pm_destructor)
+        pm_destructor();
+    app_destruct();
+    window_aborted = 0;
+    EXPECT_FALSE(is_window_open(0));
+    EXPECT_EQ(velk_exit_status, 0);
+}
+
+// Back to the installation types and forward again: the options page is built anew, and with it
+// the check of the earlier installation's log.
+bool rebuild_options_page()
+{
+    return click(wizard()->previous_button) && wait_for_state(INSTALLER_STATE_INSTALL_TYPE) &&
+           click(forward()) && wait_for_state(INSTALLER_STATE_SELECT_OPTIONS);
+}
+
+// A patch of the demo: both installation types carry only a new manual, no shortcuts; the wizard
+// checks the earlier installation's log in the installation folder and writes its own log into
+// "patch" below it, as the patch tool lays a patch out.
+TEST_F(INSTALLER_E2E, PatchesTheInstalledDemoOnceTheEarlierLogConfirmsTheLocation)
+{
+    const std::string home = std::getenv("XDG_DATA_HOME");
+    const std::string installed = home + "/" + DEMO_APP_STRING;
+    const std::string desktop_dir = std::getenv("XDG_DESKTOP_DIR");
+    // Whatever another test of this program installed goes first, and what this one installs
+    // goes at its end: an existing desktop link is not replaced by a later installation.
+    struct CLEAN_SLATE
+    {
+        std::string paths[3];
+        void remove() const
+        {
+            std::error_code ignored;
+            for (const auto& path : paths)
+                std::filesystem::remove_all(path, ignored);
+        }
+        ~CLEAN_SLATE() { remove(); }
+    } clean{{installed, desktop_dir + "/VELK Demo", home + "/applications/VELK Demo.desktop"}};
+    clean.remove();
+    mkdir(desktop_dir.c_str(), 0700);
+
+    // The patch package, in its own folder.
+    std::string new_manual = demo_file("doc/manual.txt");
+    new_manual.replace(0, 1, "*");
+    new_manual += "Version 1.1: the levels load faster.\n";
+    new_manual += std::string("\0\xff\r\n", 4);  // bytes a text conversion would mangle
+    const std::string patch_dir = velk_test::make_scratch_subdir("patch-package");
+    {
+        FOLDER out;
+        ASSERT_TRUE(out.set_from_path_string(patch_dir.c_str()));
+        FOLDER skin(out);
+        ASSERT_TRUE(skin.move_down("skin", 1));
+        ASSERT_TRUE(write_demo_skin(skin));
+        FOLDER::add_custom_path("$DEMOSKIN", skin);
+        PACKAGE_BUILDER builder;
+        std::string error;
+        ASSERT_TRUE(describe_demo_product(builder, std::string(VELK_SOURCE_DIR) + "/demo", error))
+            << error;
+        for (auto& installation : builder.installations)
+        {
+            installation.shortcuts.clear();
+            installation.files.clear();
+            builder.add_file(installation, "doc", "manual.txt", new_manual);
+        }
+        const auto describe = builder.customise;
+        builder.customise = [describe](DATABASE& model) {
+            describe(model);
+            WM_STYLE_SET::cache_flags = 1;
+            model.read_in_skin("$DEMOSKIN");
+            draw_demo_background(model.background_image, DEMO_WINDOW_WIDTH, DEMO_WINDOW_HEIGHT);
+            std::snprintf(model.application.version, sizeof(model.application.version), "1.1");
+            model.application.build_number = 2;
+            std::snprintf(model.log.dest_path_from_inst_loc, DATABASE_TEXT_SZ, "%s", "patch");
+            std::snprintf(model.patch.dest_path_from_inst_loc, DATABASE_TEXT_SZ, "%s", "");
+            model.patch.do_check = 1;
+        };
+        ASSERT_TRUE(builder.write(out, "installer.pkg"));
+    }
+
+    // The demo itself, clicked through as above.
+    const std::string package_dir = build_demo_package("package-before-patch");
+    walk_to_options(package_dir);
+    if (HasFatalFailure())
+        return;
+    install_and_finish();
+    if (HasFatalFailure())
+        return;
+    const std::string log_before = read_all(installed + "/install_log.txt");
+    ASSERT_NE(log_before.find("Installation completed without any errors.\n"), std::string::npos)
+        << log_before;
+
+    // The patch: its options page shows the patch message, and Install waits for the log.
+    walk_to_options(patch_dir);
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(forward()->enabled);
+    // Without the earlier log the same page does not offer Install.
+    ASSERT_EQ(rename((installed + "/install_log.txt").c_str(), (installed + "/log.away").c_str()),
+              0);
+    ASSERT_TRUE(rebuild_options_page());
+    EXPECT_FALSE(forward()->enabled);
+    ASSERT_EQ(rename((installed + "/log.away").c_str(), (installed + "/install_log.txt").c_str()),
+              0);
+    ASSERT_TRUE(rebuild_options_page());
+    install_and_finish();
+    if (HasFatalFailure())
+        return;
+
+    // The manual is replaced byte for byte; everything else is as the demo left it.
+    EXPECT_EQ(read_all(installed + "/doc/manual.txt"), new_manual);
+    EXPECT_EQ(read_all(installed + "/bin/velk-demo"), demo_file("bin/velk-demo"));
+    EXPECT_EQ(read_all(installed + "/data/palette.bin"), demo_palette_bytes());
+    EXPECT_EQ(read_all(installed + "/install_log.txt"), log_before);
+
+    // The patch's log names the manual only, without errors, for the same location.
+    const std::string log = read_all(installed + "/patch/install_log.txt");
+    EXPECT_EQ(log.rfind("Installed Files\n---------------\n\nLanguage: English\n", 0), 0u) << log;
+    EXPECT_NE(log.find("Settings: 0 0 $USERDATA\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Installed \"" + installed + "/doc/manual.txt\"\n"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("/bin/velk-demo\""), std::string::npos) << log;
+    EXPECT_EQ(log.find("create_"), std::string::npos) << log;
     EXPECT_NE(log.find("Installation completed without any errors.\n"), std::string::npos) << log;
 }
 
