@@ -136,7 +136,7 @@ TEST_F(Shortcuts, WebLinkIsAnInternetShortcutFile) {
   EXPECT_FALSE(exists(desktop + "/Site.url"));
 }
 
-TEST_F(Shortcuts, ApplicationLinkPointsIntoTheTargetFolderAndIsNotReplaced) {
+TEST_F(Shortcuts, ApplicationLinkPointsIntoTheTargetFolderAndAReinstallReplacesIt) {
   std::string dir = velk_test::make_scratch_subdir("product");
   FOLDER target;
   ASSERT_TRUE(target.set_from_path_string(dir.c_str()));
@@ -144,10 +144,23 @@ TEST_F(Shortcuts, ApplicationLinkPointsIntoTheTargetFolderAndIsNotReplaced) {
                                     nullptr, &target),
             0);
   EXPECT_EQ(link_target(desktop + "/Product"), dir + "/run");
-  EXPECT_NE(create_desktop_shortcut(SHORTCUT_APPLICATION, "other", nullptr, "Product", nullptr,
+  // A second installation replaces its own earlier link...
+  EXPECT_EQ(create_desktop_shortcut(SHORTCUT_APPLICATION, "other", nullptr, "Product", nullptr,
+                                    nullptr, &target),
+            0);
+  EXPECT_EQ(link_target(desktop + "/Product"), dir + "/other");
+  ASSERT_EQ(create_desktop_shortcut(SHORTCUT_APPLICATION, "run", nullptr, "Product", nullptr,
                                     nullptr, &target),
             0);
   EXPECT_EQ(link_target(desktop + "/Product"), dir + "/run");
+  // ...but never a file of the user's that happens to have the name.
+  ASSERT_TRUE(velk_test::write_file(desktop + "/Notes", "mine"));
+  EXPECT_NE(create_desktop_shortcut(SHORTCUT_APPLICATION, "run", nullptr, "Notes", nullptr,
+                                    nullptr, &target),
+            0);
+  std::string notes;
+  ASSERT_TRUE(velk_test::read_file(desktop + "/Notes", notes));
+  EXPECT_EQ(notes, "mine");
   // Without a name the link takes the target's last component.
   ASSERT_EQ(create_desktop_shortcut(SHORTCUT_TEXTFILE, "/opt/p/readme.txt", nullptr, nullptr,
                                     nullptr, nullptr, nullptr),

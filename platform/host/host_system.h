@@ -73,7 +73,8 @@ bool host_get_desktop_dir(char *buffer, size_t size);
 bool host_get_menu_dir(char *buffer, size_t size);
 // True when name is a plain file name: not empty, not "." or "..", no "/".
 bool host_is_plain_file_name(const char *name);
-// Creates a symbolic link dir/name -> target; fails when the entry exists.
+// Creates a symbolic link dir/name -> target. An existing link of that name is replaced;
+// any other existing entry is left alone and the result is EEXIST.
 INT_S32 host_make_symlink(const char *dir, const char *name, const char *target);
 // Creates or truncates dir/name (mode mode) with the bytes; 0 on success.
 // Makes dir (and missing parents) first when create_dir is set.

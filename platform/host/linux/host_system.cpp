@@ -267,7 +267,27 @@ static bool make_dirs(const std::string &dir) {
 INT_S32 host_make_symlink(const char *dir, const char *name, const char *target) {
   if (!dir || !target || !host_is_plain_file_name(name)) return EINVAL;
   std::string path = std::string(dir) + "/" + name;
-  return symlink(target, path.c_str()) == 0 ? 0 : errno;
+  if (symlink(target, path.c_str()) == 0) return 0;
+  if (errno != EEXIST) return errno;
+  // An earlier link of the same name (a reinstallation) is replaced in one step: the new
+  // link is made under a fresh name beside it and renamed over it. Anything that is not a
+  // link is left alone.
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return EEXIST;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[32];
+    snprintf(suffix, sizeof suffix, ".link-%08x", (unsigned)rand());
+    std::string temp = path + suffix;
+    if (symlink(target, temp.c_str()) != 0) {
+      if (errno == EEXIST) continue;
+      return errno;
+    }
+    if (rename(temp.c_str(), path.c_str()) == 0) return 0;
+    int error = errno;
+    unlink(temp.c_str());
+    return error;
+  }
+  return EEXIST;
 }
 
 INT_S32 host_write_small_file(const char *dir, const char *name, const char *bytes,
