@@ -66,25 +66,7 @@ const char* choose_path(DATABASE& db, const char* system_path, const char* path)
 
 bool is_contained_relative_path(const char* path)
 {
-    if (!path)
-        return true;
-    if (path[0] == '$' || path[0] == '/')
-        return false;
-    for (const char* p = path; *p;) {
-        size_t len = std::strcspn(p, "/");
-        if (len == 2 && p[0] == '.' && p[1] == '.')
-            return false;
-        p += len;
-        while (*p == '/')
-            ++p;
-    }
-    return true;
-}
-
-bool is_plain_file_name(const char* name)
-{
-    return has_text(name) && !std::strchr(name, '/') && std::strcmp(name, ".") != 0 &&
-           std::strcmp(name, "..") != 0;
+    return !has_text(path) || FOLDER::is_contained_path(path);
 }
 
 bool set_folder_inside(FOLDER& folder, const FOLDER& base, const char* path, INT_U8 create)
@@ -252,7 +234,7 @@ void INSTALL_ENGINE::install_file(DATABASE& db, DATABASE::FILE& file, INSTALL_EN
     // Where the file would go, as the status line and the log show it even when it cannot go
     // there.
     FOLDER folder;
-    bool contained = is_contained_relative_path(path) && is_plain_file_name(name);
+    bool contained = is_contained_relative_path(path) && FOLDER::is_plain_name(name);
     bool folder_made = contained && set_folder_inside(folder, install_folder, path, 1);
     std::string folder_text = display_path(folder_made ? folder.get_path_string()
                                                        : install_folder.get_path_string());

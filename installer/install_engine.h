@@ -106,10 +106,8 @@ extern INSTALL_ENGINE install_engine;
 // ---- Paths inside the installation folder ----
 
 // True when a folder text from the package names a place at or below the folder it is relative
-// to: no "..", no root ("$..."), no absolute path. Empty is the folder itself.
+// to (FOLDER::is_contained_path); empty is the folder itself.
 bool is_contained_relative_path(const char* path);
-// True when a file name from the package is one plain entry name (no "/", not "." or "..").
-bool is_plain_file_name(const char* name);
 // Sets folder to path relative to base (missing folders made when create is set); false, with
 // folder unchanged, when the path would leave base or cannot be reached.
 bool set_folder_inside(FOLDER& folder, const FOLDER& base, const char* path, INT_U8 create);

@@ -360,7 +360,7 @@ bool set_folder_from_file_argument(const char* argument, FOLDER& folder, char* l
     std::string text = argument;
     size_t slash = text.rfind('/');
     std::string name = slash == std::string::npos ? text : text.substr(slash + 1);
-    if (name.empty() || name == "." || name == ".." || name.size() >= size_t(leaf_sz))
+    if (!FOLDER::is_plain_name(name.c_str()) || name.size() >= size_t(leaf_sz))
         return false;
     if (slash == std::string::npos) {
         // A bare name lies in the working folder: the walk starts there and stops at the name,

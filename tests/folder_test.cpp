@@ -647,12 +647,54 @@ TEST_F(FolderTree, DataAndTextFilesOpenAndClose)
     EXPECT_FALSE(base_folder.file_exists(nullptr));
 }
 
+// Names are judged after the conversion to UTF-8: a wide run may turn into ".", "/" or NUL.
+TEST(FolderNameRules, NamesAreJudgedAsTheFileSystemSeesThem)
+{
+    struct Case {
+        const char* name;
+        bool plain;
+        bool contained;
+    } cases[] = {
+        {"file..txt", true, true},
+        {"a..b", true, true},
+        {"$HOME", true, false},               // a root at the start of a library path
+        {"caf\xe9", true, true},             // Latin-1 in the internal form
+        {"\x01,65E5\x01", true, true},       // a wide character
+        {"bin/tools", false, true},
+        {"", false, false},
+        {".", false, false},
+        {"..", false, false},
+        {"a/b", false, true},
+        {"/etc", false, false},
+        {"a/", false, false},
+        {"a//b", false, false},
+        {"a/./b", false, false},
+        {"a/../b", false, false},
+        {"..\x01", false, false},             // an open marker vanishes
+        {"\x01,002E,002E\x01", false, false}, // ".." spelt as wide characters
+        {"..\x01,002F\x01" "evil", false, false},
+        {"\x01,002F\x01", false, false},      // a "/" spelt as a wide character
+        {"a\x01,002F\x01" "b", false, true},
+        {"a\x01,0000\x01", false, false},     // a NUL that the conversion would drop
+        {"..\x01/evil", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FOLDER::is_plain_name(c.name), c.plain) << c.name;
+        EXPECT_EQ(FOLDER::is_contained_path(c.name), c.contained) << c.name;
+    }
+    EXPECT_FALSE(FOLDER::is_plain_name(nullptr));
+    EXPECT_FALSE(FOLDER::is_contained_path(nullptr));
+}
+
 TEST_F(FolderTree, NamesMayNotLeaveTheFolder)
 {
     FOLDER a = at(base + "/a");
     EXPECT_EQ(a.open_file("../escape", "w"), nullptr);
     EXPECT_EQ(a.open_file("/tmp/escape", "w"), nullptr);
     EXPECT_EQ(base_folder.copy("f", a, "b/../../escape"), 0);
+    EXPECT_FALSE(base_folder.file_exists("escape"));
+    EXPECT_EQ(a.open_file("..\x01,002F\x01" "escape", "w"), nullptr);
+    EXPECT_FALSE(a.move_down("\x01,002E,002E\x01"));
     EXPECT_FALSE(base_folder.file_exists("escape"));
     // Names below the folder are fine.
     FILE* inner = a.open_file("b/inner", "w");

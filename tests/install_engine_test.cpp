@@ -547,8 +547,5 @@ TEST(ContainedPathTest, RelativePathsAndNames)
     EXPECT_FALSE(is_contained_relative_path("a//.."));
     EXPECT_FALSE(is_contained_relative_path("$ROOT0/tmp"));
     EXPECT_FALSE(is_contained_relative_path("/etc"));
-    EXPECT_TRUE(is_plain_file_name("file..txt"));
-    EXPECT_FALSE(is_plain_file_name(""));
-    EXPECT_FALSE(is_plain_file_name("."));
-    EXPECT_FALSE(is_plain_file_name("a/b"));
+    EXPECT_FALSE(is_contained_relative_path("..\x01/evil"));
 }

@@ -43,13 +43,6 @@ static const struct
     {"file_rolling_backup", DEBUG_FILE_ROLLING_BACKUP},
 };
 
-// A log file name must stay inside the debug folder: one plain name, no path.
-static bool is_plain_name(const char* name)
-{
-    return name && *name && !std::strchr(name, '/') && std::strcmp(name, ".") != 0 &&
-           std::strcmp(name, "..") != 0;
-}
-
 // "<name><suffix>" as one file name: a "/" in a channel name would reach into other folders.
 static std::string file_name_for(const char* stream_name, const char* suffix)
 {
@@ -173,7 +166,7 @@ void DEBUG_STREAM::load_config()
     if (!config.exists(folder)) return;
     char text[CONFIG_FILE::VALUE_SZ];
     // The log name is taken only as a plain name inside the debug folder.
-    if (config.read(folder, "filename", text) && is_plain_name(text) && std::strlen(text) < sizeof filename)
+    if (config.read(folder, "filename", text) && FOLDER::is_plain_name(text) && std::strlen(text) < sizeof filename)
         std::strcpy(filename, text);
     INT_U32 value = 0;
     if (config.read(folder, "disabled", value, 0) && value) return;
@@ -214,7 +207,7 @@ void DEBUG_STREAM::write_to_log(const char* prefix, const char* message, INT_U8 
 {
     SOFT_ERROR_KEEPER keep;
     FOLDER folder;
-    if (!folder.set(debug_folder_path, 1, nullptr, 1) || !is_plain_name(filename)) return;
+    if (!folder.set(debug_folder_path, 1, nullptr, 1) || !FOLDER::is_plain_name(filename)) return;
     if ((flags & DEBUG_FILE_ROLLING_BACKUP) && write_count >= rolling_limit)
     {
         close_log();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host_files.h"
+#include "host_system.h"
 #include "host_text.h"
 #include "image.h"
 #include "velk_error.h"
@@ -243,7 +244,7 @@ INT_U8 FOLDER::move_down(const char* name, INT_U8 create)
     if (!name || !*name) return 0;
     char text[NAME_SIZE];
     snprintf(text, sizeof(text), "%s", name);
-    if (strchr(text, '/') || strcmp(text, ".") == 0 || strcmp(text, "..") == 0) return 0;
+    if (!is_plain_name(text)) return 0;
 
     std::string platform = join_path(location, host_text_to_utf8(text));
     if (platform.size() >= LOCATION_SIZE) return 0;
@@ -361,6 +362,18 @@ INT_U8 FOLDER::set_walk(const char* rest, INT_U8 create)
         if (!ok) return 0;
     }
     return 1;
+}
+
+bool FOLDER::is_plain_name(const char* name)
+{
+    if (!name || host_text_has_nul(name)) return false;
+    return host_is_plain_file_name(host_text_to_utf8(name).c_str());
+}
+
+bool FOLDER::is_contained_path(const char* path)
+{
+    if (!path || path[0] == '$' || host_text_has_nul(path)) return false;
+    return host_is_contained_path(host_text_to_utf8(path).c_str());
 }
 
 INT_U8 FOLDER::is_known_root(const char* root)

@@ -88,24 +88,11 @@ void fill_settings(const HOST_FILE_INFO& info, const char* name, FOLDER_FILE_SET
     }
 }
 
-// A name inside a folder: one or more "/"-separated names, none of them "..", not absolute.
-bool valid_entry_name(const char* name)
-{
-    if (!name || !*name || name[0] == '/') return false;
-    for (const char* p = name; *p;) {
-        size_t len = strcspn(p, "/");
-        if (len == 2 && p[0] == '.' && p[1] == '.') return false;
-        p += len;
-        while (*p == '/') ++p;
-    }
-    return true;
-}
-
 // Platform path of an entry of the folder, or "" for a name that may not be used. An existing
 // entry whose name is not UTF-8 (listed as Latin-1) is found by its Latin-1 bytes.
 std::string entry_path(const FOLDER& folder, const char* name)
 {
-    if (!valid_entry_name(name)) return std::string();
+    if (!FOLDER::is_contained_path(name)) return std::string();
     char cut[FOLDER::NAME_SIZE];
     snprintf(cut, sizeof(cut), "%s", name);
     std::string base = folder.get_location();

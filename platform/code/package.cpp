@@ -152,9 +152,7 @@ bool is_plain_entry_name(const char* name)
 {
     if (!name || !*name || std::strlen(name) >= size_t(FOLDER::NAME_SIZE))
         return false;
-    if (std::strchr(name, '/'))
-        return false;
-    return std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
+    return FOLDER::is_plain_name(name);
 }
 
 } // namespace

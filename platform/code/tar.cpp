@@ -64,25 +64,6 @@ const char* type_description(char type)
     }
 }
 
-// A name is safe when it is relative, has no ".." component and no empty or "." tricks
-// that could climb out of the destination.
-bool name_is_safe(const std::string& name)
-{
-    if (name.empty() || name[0] == '/' || name[0] == '$' || name.find('\\') != std::string::npos)
-        return false;
-    size_t start = 0;
-    while (start <= name.size())
-    {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos)
-            end = name.size();
-        if (name.compare(start, end - start, "..") == 0)
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 // No existing component of the path below the destination is a symbolic link.
 bool path_has_no_links(const std::string& base, const std::string& relative)
 {
@@ -214,7 +195,7 @@ INT_U8 extract_tar_file(FOLDER source, const char* archive_name, FOLDER destinat
         bool wanted = type == '0' || type == '5';
         if (wanted && type == '5' && plain.empty() && safe)
             wanted = false; // the destination itself
-        else if (wanted && (!safe || !name_is_safe(plain) || !path_has_no_links(base, plain)))
+        else if (wanted && (!safe || !FOLDER::is_contained_path(plain.c_str()) || !path_has_no_links(base, plain)))
         {
             fprintf(stderr, "tar: unsafe entry skipped: %s\n", name.c_str());
             tar_error("tar: WARNING unsafe entry name skipped");

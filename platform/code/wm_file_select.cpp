@@ -66,8 +66,7 @@ bool ends_with(const char* text, const char* ending)
 // A name the chooser will not make as a folder: empty, "." or "..", or with a separator.
 bool is_refused_folder_name(const char* name)
 {
-    return name == nullptr || *name == 0 || std::strcmp(name, ".") == 0 ||
-           std::strcmp(name, "..") == 0 || std::strchr(name, '/') != nullptr;
+    return !FOLDER::is_plain_name(name);
 }
 
 void copy_icon(IMAGE& target, IMAGE& source)

@@ -71,8 +71,11 @@ INT_S32 host_launch_program(const char *path, char *const argv[]);
 bool host_get_desktop_dir(char *buffer, size_t size);
 // ${XDG_DATA_HOME:-~/.local/share}/applications; false when no home is known.
 bool host_get_menu_dir(char *buffer, size_t size);
-// True when name is a plain file name: not empty, not "." or "..", no "/".
+// True when name (UTF-8, as the file system sees it) is a plain file name: not empty, not "."
+// or "..", no "/".
 bool host_is_plain_file_name(const char *name);
+// True when path (UTF-8) is one or more "/"-separated plain file names.
+bool host_is_contained_path(const char *path);
 // Creates a symbolic link dir/name -> target. An existing link of that name is replaced;
 // any other existing entry is left alone and the result is EEXIST.
 INT_S32 host_make_symlink(const char *dir, const char *name, const char *target);

@@ -59,3 +59,7 @@ void host_text_close_run(std::string &text, bool &in_run);
 // The UTF-8 bytes of one code point up to 0x10FFFF (1 to 4 bytes, returned);
 // larger values and surrogates are encoded as U+FFFD.
 size_t host_utf8_encode(INT_U32 code_point, char out[4]);
+
+// True when the text in the internal form holds the code point 0 (in a wide run), which the
+// conversion to UTF-8 drops.
+bool host_text_has_nul(const char *text);

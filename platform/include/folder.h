@@ -128,6 +128,15 @@ public:
     // Is the text a root name this library resolves ("$APP", "$ROOT2", a custom path...)?
     static INT_U8 is_known_root(const char* root);
 
+    // ---- Name rules: every reader of outside names (packages, archives, records, the file
+    // chooser) asks these. A name is judged in the form the file system will see, the internal
+    // text form converted to UTF-8, since a wide run can turn into "." or "/" there.
+    // One entry name: not empty, not "." or "..", no "/" and no NUL.
+    static bool is_plain_name(const char* name);
+    // A relative path that stays inside its folder: one or more "/"-separated plain names (no
+    // empty, "." or ".." part, so no leading or trailing "/"), not beginning with "$" (a root).
+    static bool is_contained_path(const char* path);
+
     static void add_custom_path(const char* name, const FOLDER& folder);
     static void remove_custom_path(const char* name);
 

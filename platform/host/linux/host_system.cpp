@@ -253,6 +253,18 @@ bool host_is_plain_file_name(const char *name) {
   return strchr(name, '/') == nullptr;
 }
 
+bool host_is_contained_path(const char *path) {
+  if (!path || !*path) return false;
+  for (const char *p = path;;) {
+    size_t len = strcspn(p, "/");
+    if (len == 0 || (len == 1 && p[0] == '.') || (len == 2 && p[0] == '.' && p[1] == '.'))
+      return false;
+    p += len;
+    if (!*p) return true;
+    ++p;
+  }
+}
+
 static bool make_dirs(const std::string &dir) {
   for (size_t i = 1; i <= dir.size(); ++i) {
     if (i == dir.size() || dir[i] == '/') {

@@ -118,6 +118,13 @@ std::string host_text_to_utf8(const char *text) {
   return out;
 }
 
+bool host_text_has_nul(const char *text) {
+  HOST_TEXT_WALKER walker(text);
+  for (INT_S32 cp = walker.next(); cp >= 0; cp = walker.next())
+    if (cp == 0) return true;
+  return false;
+}
+
 // Decodes one strict UTF-8 sequence at s (length n); returns its length, or 0
 // when the bytes there are not valid UTF-8.
 static size_t decode_utf8(const unsigned char *s, size_t n, INT_U32 &cp) {
