@@ -559,19 +559,40 @@ INT_U8 PACKAGE::find_file_in_current_folder(const char* name, PKG_FILE& record)
         }
         return 0;
     }
+    if (!record_index_built && !build_record_index()) {
+        damaged = true;
+        record.reset();
+        return 0;
+    }
+    auto found = record_index.find(name);
+    if (found == record_index.end()) {
+        record.reset();
+        return 0;
+    }
+    if (!read_file_record(found->second, record)) {
+        damaged = true;
+        record.reset();
+        return 0;
+    }
+    return 1;
+}
+
+bool PACKAGE::build_record_index()
+{
+    record_index.clear();
+    PKG_FILE record;
     INT_U32 pos = first_file_pos, steps = 0, limit = max_records();
     while (pos != 0) {
         if (++steps > limit || !read_file_record(pos, record)) {
-            damaged = true;
-            record.reset();
-            return 0;
+            record_index.clear();
+            return false;
         }
-        if (record.name && std::strcmp(record.name, name) == 0)
-            return 1;
+        if (record.name)
+            record_index.emplace(record.name, pos);
         pos = record.next_file_pos;
     }
-    record.reset();
-    return 0;
+    record_index_built = true;
+    return true;
 }
 
 INT_U8 PACKAGE::create_file_in_current_folder(const char* name, PKG_FILE& record)
@@ -638,6 +659,8 @@ INT_U8 PACKAGE::create_file_in_current_folder(const char* name, PKG_FILE& record
     last_file_pos = INT_U32(pos);
     if (first_file_pos == 0)
         first_file_pos = INT_U32(pos);
+    if (record_index_built)
+        record_index.emplace(name, INT_U32(pos));
     return write_folder_record() ? 1 : 0;
 }
 

@@ -3,12 +3,15 @@
 #ifndef PACKAGE_H
 #define PACKAGE_H
 
-#include "velk_types.h"
+#include <string>
+#include <unordered_map>
+
 #include "data_device.h"
 #include "data_file.h"
 #include "folder.h"
 #include "ptrarray.h"
 #include "text_file.h"
+#include "velk_types.h"
 
 // Data bytes before the first record: the magic, the version and the four header words. Positions
 // stored in a package count from the byte after the byte-order header, so no record or block of a
@@ -162,6 +165,12 @@ private:
     // The preloaded record found last: callers mostly ask for files in package order, so a
     // search starts behind it.
     PKG_FILE* last_found = nullptr;
+    // Without preloading: the position of each name's first record in the current folder, made
+    // by one walk of the chain at the first look-up and kept up by every record added, so that
+    // packing the n-th file costs what packing the first did.
+    std::unordered_map<std::string, INT_U32> record_index;
+    bool record_index_built = false;
+    bool build_record_index();
 };
 
 // A data file over a temporary copy of one packed file.
