@@ -1,5 +1,7 @@
 // Extracting packages against GNU tar extracting the same content: 1,000 small files and one
-// 100 MB file. Each extraction goes into a fresh empty folder; the ratios are printed at the end.
+// 100 MB file. Each extraction goes into a fresh empty folder. Writing a package of 1,000 and of
+// 10,000 small files against `tar -cf` of the same files: the cost of a file must not grow with
+// the files already packed. The ratios are printed at the end.
 #include "bench_ratio.h"
 #include "bench_tar.h"
 #include "package.h"
@@ -15,6 +17,7 @@ using namespace bench_tar;
 namespace {
 
 const int SMALL_COUNT = 1000;
+const int MANY_COUNT = 10000;
 const size_t LARGE_SIZE = 100u * 1024 * 1024;
 
 std::string root;
@@ -75,6 +78,66 @@ void extract_package(benchmark::State& state, const char* package_name,
     }
 }
 
+// "many" holds MANY_COUNT small files, the first SMALL_COUNT of them the same as "small".
+bool set_up_many()
+{
+    static int done = 0;
+    if (done)
+        return done > 0;
+    done = -1;
+    if (!set_up())
+        return false;
+    mkdir((root + "/many").c_str(), 0700);
+    for (int i = 0; i < MANY_COUNT; ++i)
+        if (!write_bytes(root + "/many/" + small_name(i), pattern(100 + size_t(i * 37) % 4000,
+                                                                  unsigned(i))))
+            return false;
+    done = 1;
+    return true;
+}
+
+void write_package(benchmark::State& state, int count)
+{
+    if (!set_up_many()) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    FOLDER top = folder_at(root), many = folder_at(root + "/many");
+    const std::vector<std::string> names = small_names(count, small_name);
+    for (auto _ : state) {
+        state.PauseTiming();
+        ::remove((root + "/written.pkg").c_str());
+        state.ResumeTiming();
+        PACKAGE package(top, "written.pkg", 1, 1024, 0, 0);
+        for (const std::string& name : names)
+            if (!package.pack_file(many, name.c_str(), nullptr, 0, nullptr, nullptr)) {
+                state.SkipWithError("packing failed");
+                return;
+            }
+    }
+}
+
+void tar_create(benchmark::State& state, int count)
+{
+    if (!set_up_many()) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    std::vector<std::string> arguments{"-cf", root + "/written.tar", "-C", root + "/many"};
+    for (const std::string& name : small_names(count, small_name))
+        arguments.push_back(name);
+    for (auto _ : state)
+        if (!run_tar(arguments)) {
+            state.SkipWithError("tar failed");
+            return;
+        }
+}
+
+void BM_PackageWrite1000(benchmark::State& state) { write_package(state, SMALL_COUNT); }
+void BM_TarCreate1000(benchmark::State& state) { tar_create(state, SMALL_COUNT); }
+void BM_PackageWrite10000(benchmark::State& state) { write_package(state, MANY_COUNT); }
+void BM_TarCreate10000(benchmark::State& state) { tar_create(state, MANY_COUNT); }
+
 void BM_PackageExtractSmallFiles(benchmark::State& state)
 {
     extract_package(state, "small.pkg", small_names(SMALL_COUNT, small_name));
@@ -101,6 +164,10 @@ BENCHMARK(BM_PackageExtractSmallFiles)->Apply(wall_clock<5>);
 BENCHMARK(BM_TarExtractSmallFiles)->Apply(wall_clock<5>);
 BENCHMARK(BM_PackageExtractLargeFile)->Apply(wall_clock<5>);
 BENCHMARK(BM_TarExtractLargeFile)->Apply(wall_clock<5>);
+BENCHMARK(BM_PackageWrite1000)->Apply(wall_clock<5>);
+BENCHMARK(BM_TarCreate1000)->Apply(wall_clock<5>);
+BENCHMARK(BM_PackageWrite10000)->Apply(wall_clock<5>);
+BENCHMARK(BM_TarCreate10000)->Apply(wall_clock<5>);
 
 } // namespace
 
@@ -114,6 +181,15 @@ int main(int argc, char** argv)
                          "BM_TarExtractSmallFiles", "tar", 1.5);
     reporter.print_ratio("one 100 MB file", "BM_PackageExtractLargeFile", "package",
                          "BM_TarExtractLargeFile", "tar", 1.2);
+    reporter.print_ratio("writing 1,000 files", "BM_PackageWrite1000", "package",
+                         "BM_TarCreate1000", "tar -cf", 2.0);
+    reporter.print_ratio("writing 10,000 files", "BM_PackageWrite10000", "package",
+                         "BM_TarCreate10000", "tar -cf", 2.0);
+    const double small = reporter.seconds_of("BM_PackageWrite1000"),
+                 many = reporter.seconds_of("BM_PackageWrite10000");
+    if (small > 0 && many > 0)
+        std::printf("cost of a file packed, 10,000 against 1,000 files: %.2f\n",
+                    (many / MANY_COUNT) / (small / SMALL_COUNT));
     benchmark::Shutdown();
     if (!root.empty())
         remove_tree(root);
