@@ -352,6 +352,8 @@ TEST(Tar, NamesAreCheckedInTheFormThatIsCreated)
         {"pax path with runs", pax_path_header("a\x01,002F\x01..\x01,002F\x01" "evil") + header("x", 3, '0') + data_blocks("bad"), {}},
         {"beyond U+FFFF", pax_path_header("\xF0\x9F\x98\x80.txt") + header("x", 3, '0') + data_blocks("bad"), {}},
         {"part too long for a folder name", pax_path_header(greek_run) + header("x", 3, '0') + data_blocks("bad"), {}},
+        {"a root-like folder", header("$HOME/x.txt", 3, '0') + data_blocks("abc"), {"/$HOME", "/$HOME/x.txt"}},
+        {"a root-like entry", header("$HOME.txt", 3, '0') + data_blocks("abc"), {}},
         {"Latin-1 bytes", header("\xC4.txt", 3, '0') + data_blocks("abc"), {"/\xC3\x84.txt"}},
         {"UTF-8 in pax", pax_path_header(greek) + header("x", 3, '0') + data_blocks("abc"), {"/\xCE\xA9\xCE\xBC", "/" + greek}},
         {"long name over the field", long_name_record(std::string(100, 'y') + "_tail") + header(std::string(100, 'y'), 3, '0') + data_blocks("abc"),

@@ -183,6 +183,9 @@ NAME_VERDICT entry_parts(const std::string& raw, std::vector<std::string>& parts
             return NAME_UNSAFE;
         if (!part.empty() && part != ".")
         {
+            // Judged part by part, as the folders are walked: a first part may begin with "$".
+            if (!FOLDER::is_plain_name(part.c_str()))
+                return NAME_UNSAFE;
             too_long = too_long || part.size() >= static_cast<size_t>(FOLDER::NAME_SIZE);
             plain += (plain.empty() ? "" : "/") + part;
             parts.push_back(part);
@@ -191,9 +194,11 @@ NAME_VERDICT entry_parts(const std::string& raw, std::vector<std::string>& parts
     }
     if (parts.empty())
         return NAME_IS_DESTINATION;
-    if (!FOLDER::is_contained_path(plain.c_str()))
-        return NAME_UNSAFE;
-    return too_long ? NAME_UNNAMEABLE : NAME_USABLE;
+    // The entry itself is opened by its name in its folder, and a name beginning with "$" there
+    // would be a root.
+    if (too_long || !FOLDER::is_contained_path(parts.back().c_str()))
+        return NAME_UNNAMEABLE;
+    return NAME_USABLE;
 }
 
 // No existing part of the path below the destination is a symbolic link. Each part is looked up

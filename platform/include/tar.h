@@ -14,7 +14,8 @@ typedef void (*TAR_PROGRESS_CALLBACK)(char* name, INT_S16 percent, void* user_da
 // long-name records and pax extended headers, and UTF-8 names become the internal text form.
 // Entries whose names are absolute or contain "..", entries that would be written through a
 // symbolic link, and names the folders cannot write as they stand (characters above U+FFFF, a
-// part over 255 bytes in the internal form) are skipped with a message. Returns true when the
+// part over 255 bytes in the internal form, an entry name beginning with "$") are skipped with
+// a message. Returns true when the
 // archive was read to its end, false on the first error, a long-name record or extended header
 // that cannot be read whole included (files already written stay).
 INT_U8 extract_tar_file(FOLDER source, const char* archive_name, FOLDER destination,
