@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -169,4 +170,63 @@ TEST_F(Http, OversizedRepliesAreRefused)
     ONE_SHOT_SERVER server({"HTTP/1.0 200 OK\r\n\r\n", huge});
     VELK_STRING* body = get_http_request(server.url().c_str(), nullptr, 20000, nullptr, nullptr);
     EXPECT_EQ(body->length(), 0);
+}
+
+// Response heads as servers send them. The server keeps the connection open after its pieces,
+// so a body returned before the time-out was ended by its Content-Length.
+TEST_F(Http, HeadersAreReadLineByLine)
+{
+    const std::string big_head = "HTTP/1.0 200 OK\r\nX-Padding: " + std::string(HTTP_MAX_HEAD, 'p') +
+                                 "\r\nContent-Length: 2\r\n\r\nok";
+    const struct
+    {
+        const char* label;
+        std::vector<std::string> pieces;
+        std::string body;
+    } cases[] = {
+        {"a longer name ending in Content-Length comes first",
+         {"HTTP/1.0 200 OK\r\nX-Original-Content-Length: 2\r\nContent-Length: 7\r\n\r\nabcdefg"}, "abcdefg"},
+        {"the name inside another header's value",
+         {"HTTP/1.0 200 OK\r\nX-Note: see Content-Length: 1\r\ncontent-LENGTH:4\r\n\r\ndata"}, "data"},
+        {"bare LF line ends", {"HTTP/1.0 200 OK\nContent-Length: 5\n\nhello"}, "hello"},
+        {"a bare LF blank line after CR LF lines", {"HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\nxyz"}, "xyz"},
+        {"a zero byte in the body", {"HTTP/1.0 200 OK\r\nContent-Length: 7\r\n\r\nab" + std::string(1, '\0') + "cdef"},
+         std::string("ab\0cdef", 7)},
+        {"the head split between pieces", {"HTTP/1.0 200 OK\r\nContent-Le", "ngth: 3\r\n\r", "\nxy", "z"}, "xyz"},
+        {"a head beyond the limit", {big_head}, ""},
+    };
+    for (const auto& c : cases)
+    {
+        ONE_SHOT_SERVER server(c.pieces, false);
+        auto start = std::chrono::steady_clock::now();
+        INT_S32 length = -1;
+        VELK_STRING* body = get_http_request(server.url().c_str(), nullptr, 3000, nullptr, nullptr, &length);
+        ASSERT_EQ(length, static_cast<INT_S32>(c.body.size())) << c.label;
+        EXPECT_EQ(std::string(body->get_string(), static_cast<size_t>(length)), c.body) << c.label;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500)) << c.label;
+    }
+}
+
+// A server that accepts and never reads: a 32 MB form cannot be sent, and the call still ends
+// within its time-out.
+TEST_F(Http, AServerThatNeverReadsCannotHoldTheCall)
+{
+    INT_U16 port = 0;
+    int listener = velk_test::loopback_socket(1, port);
+    std::promise<void> done;
+    std::thread holder([listener, finished = done.get_future()] {
+        int c = accept(listener, nullptr, nullptr);
+        finished.wait_for(std::chrono::seconds(20));
+        if (c >= 0)
+            close(c);
+    });
+    std::string form(32 * 1024 * 1024, 'f');
+    std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_STREQ(get_http_request(url.c_str(), form.c_str(), 1000, nullptr, nullptr)->get_string(), "");
+    auto took = std::chrono::steady_clock::now() - start;
+    done.set_value();
+    holder.join();
+    close(listener);
+    EXPECT_LT(took, std::chrono::milliseconds(3000));
 }

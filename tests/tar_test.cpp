@@ -3,38 +3,38 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "folder.h"
+#include "host_text.h"
 #include "test_env.h"
 
 extern char** environ;
 
 namespace {
 
+// Runs tar without a shell, in the folder dir; true when it exits with 0.
 bool run(std::vector<std::string> args, const std::string& dir)
 {
+    args.insert(args.begin() + 1, {"-C", dir});
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(&a[0]);
     argv.push_back(nullptr);
-    std::string old_dir = getcwd(nullptr, 0) ? std::string(getcwd(nullptr, 0)) : "/";
-    if (chdir(dir.c_str()) != 0)
-        return false;
     pid_t pid;
     int status = -1;
-    bool ok = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 &&
-              waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (chdir(old_dir.c_str()) != 0)
-        return false;
-    return ok;
+    return posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 &&
+           waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 FOLDER folder_at(const std::string& path)
@@ -91,6 +91,66 @@ bool exists(const std::string& path)
 {
     struct stat st;
     return lstat(path.c_str(), &st) == 0;
+}
+
+// A GNU long-name record carrying the name.
+std::string long_name_record(const std::string& name)
+{
+    std::string data = name + '\0';
+    return header("././@LongLink", data.size(), 'L') + data_blocks(data);
+}
+
+// A pax extended header with one "path" record.
+std::string pax_path_header(const std::string& path)
+{
+    std::string body = " path=" + path + "\n";
+    size_t length = body.size() + 1;
+    while (std::to_string(length).size() + body.size() != length)
+        length++;
+    std::string records = std::to_string(length) + body;
+    return header("PaxHeaders/entry", records.size(), 'x') + data_blocks(records);
+}
+
+// Every entry below root, by its name's bytes: "d <mode>" for a folder, "f <mode> <bytes>" for a
+// file, "l" for a link.
+void list_tree(const std::string& root, const std::string& relative, std::map<std::string, std::string>& out)
+{
+    DIR* dir = opendir((root + relative).c_str());
+    if (!dir)
+        return;
+    while (dirent* entry = readdir(dir))
+    {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        std::string path = relative + "/" + name;
+        struct stat st;
+        if (lstat((root + path).c_str(), &st) != 0)
+            continue;
+        char mode[8];
+        snprintf(mode, sizeof(mode), "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        if (S_ISDIR(st.st_mode))
+        {
+            out[path] = std::string("d ") + mode;
+            list_tree(root, path, out);
+        }
+        else if (S_ISREG(st.st_mode))
+        {
+            std::string bytes;
+            velk_test::read_file(root + path, bytes);
+            out[path] = std::string("f ") + mode + " " + bytes;
+        }
+        else
+            out[path] = "l";
+    }
+    closedir(dir);
+}
+
+std::map<std::string, std::string> tree(const std::string& root)
+{
+    std::map<std::string, std::string> out;
+    list_tree(root, "", out);
+    return out;
 }
 
 } // namespace
@@ -203,4 +263,151 @@ TEST(Tar, DamagedArchivesFailAfterTheEntriesBeforeThem)
         EXPECT_TRUE(exists(out + "/first")) << c.name;
     }
     EXPECT_EQ(extract_tar_file(folder_at(root), "absent.tar", folder_at(root), 0, nullptr, nullptr, 0), 0);
+}
+
+// Archives made by GNU tar in its own format and in the POSIX one (long names in records of
+// their own, UTF-8 names, a file whose folder has no entry) extract exactly as tar -xf does.
+TEST(Tar, GnuAndPaxArchivesExtractLikeTar)
+{
+    std::string root = velk_test::make_scratch_subdir("tar-like");
+    std::string src = velk_test::make_scratch_subdir("tar-like/src");
+    std::string long_dir = std::string(120, 'd');
+    std::string long_file = long_dir + "/" + std::string(150, 'n');
+    std::string shared = "same_first_hundred_" + std::string(100, 'p');
+    std::string nested = long_dir + "/" + std::string(110, 'e');
+    for (const std::string& dir : {std::string("sub"), long_dir, nested, std::string("Ωμέγα"), std::string("locked")})
+        velk_test::make_scratch_subdir("tar-like/src/" + dir);
+    const std::pair<std::string, std::string> files[] = {
+        {"sub/f.txt", "no folder entry"},
+        {long_file, std::string(513, 'x')},
+        {nested + "/x.txt", "deep"},
+        {shared + "_one.txt", "one"},
+        {shared + "_two.txt", "two"},
+        {"Ä.txt", "latin"},
+        {"Ωμέγα/ζ.txt", "greek"},
+        {"日本語.txt", "cjk"},
+        {"private.txt", "mode 600"},
+        {"locked/inside.txt", "in a 700 folder"},
+    };
+    for (const auto& f : files)
+        ASSERT_TRUE(velk_test::write_file(src + "/" + f.first, f.second)) << f.first;
+    ASSERT_EQ(chmod((src + "/private.txt").c_str(), 0600), 0);
+    ASSERT_EQ(chmod((src + "/locked").c_str(), 0700), 0);
+    // "sub/f.txt" alone: the archive has no entry for "sub".
+    const std::vector<std::string> members = {"sub/f.txt", long_dir, shared + "_one.txt", shared + "_two.txt",
+                                              "Ä.txt", "Ωμέγα", "日本語.txt", "private.txt", "locked"};
+
+    const struct
+    {
+        const char* archive;
+        const char* format;
+        INT_U8 compressed;
+    } cases[] = {{"gnu.tar", "--format=gnu", 0}, {"pax.tar", "--format=pax", 0}, {"pax.tar.gz", "--format=pax", 1}};
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> create = {"tar", c.format, c.compressed ? "-czf" : "-cf", root + "/" + c.archive};
+        create.insert(create.end(), members.begin(), members.end());
+        ASSERT_TRUE(run(create, src)) << c.archive;
+        std::string by_tar = velk_test::make_scratch_subdir(std::string("tar-like/tar-") + c.archive);
+        std::string ours = velk_test::make_scratch_subdir(std::string("tar-like/ours-") + c.archive);
+        ASSERT_TRUE(run({"tar", "-xf", root + "/" + c.archive}, by_tar)) << c.archive;
+
+        PROGRESS progress;
+        EXPECT_EQ(extract_tar_file(folder_at(root), c.archive, folder_at(ours), c.compressed, record, &progress, 0), 1)
+            << c.archive;
+        std::map<std::string, std::string> expected = tree(by_tar);
+        ASSERT_EQ(expected.count("/" + long_file), 1u) << c.archive;
+        EXPECT_EQ(tree(ours), expected) << c.archive;
+        // The callback hears each name in the internal text form, which is the name on disk.
+        for (const std::string& name : progress.names)
+        {
+            if (name == "(null)")
+                continue;
+            EXPECT_EQ(expected.count("/" + host_text_to_utf8(name.c_str())), 1u) << name;
+        }
+    }
+}
+
+// Each archive holds one entry under test, then "ok.txt": an entry whose name is unsafe in any
+// form, or that the folders cannot name as written, is skipped and nothing else is created;
+// a usable name is created under the bytes the file system is given for it.
+TEST(Tar, NamesAreCheckedInTheFormThatIsCreated)
+{
+    const std::string greek = "\xCE\xA9\xCE\xBC/\xCE\xB6.txt"; // "Ωμ/ζ.txt"
+    std::string greek_run;
+    for (int i = 0; i < 60; i++)
+        greek_run += "\xCE\xB1"; // 60 alphas: 302 bytes in the internal form
+    const struct
+    {
+        const char* label;
+        std::string entry;
+        std::vector<std::string> created; // besides "/ok.txt"
+    } cases[] = {
+        {"marker before slash", header("..\x01/evil", 3, '0') + data_blocks("bad"), {}},
+        {"run of dots", header("\x01,002E,002E\x01/evil", 3, '0') + data_blocks("bad"), {}},
+        {"run of slash", header("a\x01,002F\x01../evil", 3, '0') + data_blocks("bad"), {}},
+        {"long name with marker", long_name_record("..\x01/" + std::string(120, 'x')) + header("x", 3, '0') + data_blocks("bad"), {}},
+        {"long name climbing", long_name_record("../" + std::string(120, 'x')) + header("x", 3, '0') + data_blocks("bad"), {}},
+        {"pax path climbing", pax_path_header("../evil") + header("x", 3, '0') + data_blocks("bad"), {}},
+        {"pax path with runs", pax_path_header("a\x01,002F\x01..\x01,002F\x01" "evil") + header("x", 3, '0') + data_blocks("bad"), {}},
+        {"beyond U+FFFF", pax_path_header("\xF0\x9F\x98\x80.txt") + header("x", 3, '0') + data_blocks("bad"), {}},
+        {"part too long for a folder name", pax_path_header(greek_run) + header("x", 3, '0') + data_blocks("bad"), {}},
+        {"a root-like folder", header("$HOME/x.txt", 3, '0') + data_blocks("abc"), {"/$HOME", "/$HOME/x.txt"}},
+        {"a root-like entry", header("$HOME.txt", 3, '0') + data_blocks("abc"), {}},
+        {"Latin-1 bytes", header("\xC4.txt", 3, '0') + data_blocks("abc"), {"/\xC3\x84.txt"}},
+        {"UTF-8 in pax", pax_path_header(greek) + header("x", 3, '0') + data_blocks("abc"), {"/\xCE\xA9\xCE\xBC", "/" + greek}},
+        {"long name over the field", long_name_record(std::string(100, 'y') + "_tail") + header(std::string(100, 'y'), 3, '0') + data_blocks("abc"),
+         {"/" + std::string(100, 'y') + "_tail"}},
+    };
+    int index = 0;
+    for (const auto& c : cases)
+    {
+        std::string dir = velk_test::make_scratch_subdir("tar-names/" + std::to_string(index++));
+        std::string out = velk_test::make_scratch_subdir("tar-names/" + std::to_string(index - 1) + "/out");
+        ASSERT_TRUE(velk_test::write_file(dir + "/a.tar", c.entry + header("ok.txt", 2, '0') + data_blocks("ok") + end_blocks()));
+        EXPECT_EQ(extract_tar_file(folder_at(dir), "a.tar", folder_at(out), 0, nullptr, nullptr, 0), 1) << c.label;
+        std::vector<std::string> names;
+        for (const auto& entry : tree(dir))
+            names.push_back(entry.first);
+        std::vector<std::string> expected = {"/a.tar", "/out"};
+        for (const std::string& name : c.created)
+            expected.push_back("/out" + name);
+        expected.push_back("/out/ok.txt");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected) << c.label;
+    }
+}
+
+// A long-name record or an extended header that cannot be read whole refuses the archive:
+// nothing is written under a name cut short.
+TEST(Tar, UnreadableNameRecordsRefuseTheArchive)
+{
+    std::string first = header("first", 2, '0') + data_blocks("ok");
+    std::string oversized = header("././@LongLink", 5000, 'L') + data_blocks(std::string(5000, 'z'));
+    std::string cut = header("././@LongLink", 700, 'L') + std::string(512, 'z');
+    std::string bad_length = header("PaxHeaders/x", 12, 'x') + data_blocks("99 path=xy\n\n");
+    std::string no_equals = header("PaxHeaders/x", 10, 'x') + data_blocks("10 pathxy\n");
+    const struct
+    {
+        const char* label;
+        std::string bytes;
+    } cases[] = {
+        {"long name over the limit", first + oversized + header("zzz", 2, '0') + data_blocks("no") + end_blocks()},
+        {"long name cut short", first + cut},
+        {"pax record length wrong", first + bad_length + header("zzz", 2, '0') + data_blocks("no") + end_blocks()},
+        {"pax record without value", first + no_equals + header("zzz", 2, '0') + data_blocks("no") + end_blocks()},
+        {"pax path over the limit", first + pax_path_header(std::string(5000, 'q')) + header("zzz", 2, '0') + data_blocks("no") + end_blocks()},
+    };
+    int index = 0;
+    for (const auto& c : cases)
+    {
+        std::string dir = velk_test::make_scratch_subdir("tar-records/" + std::to_string(index++));
+        std::string out = velk_test::make_scratch_subdir("tar-records/" + std::to_string(index - 1) + "/out");
+        ASSERT_TRUE(velk_test::write_file(dir + "/a.tar", c.bytes));
+        EXPECT_EQ(extract_tar_file(folder_at(dir), "a.tar", folder_at(out), 0, nullptr, nullptr, 0), 0) << c.label;
+        std::vector<std::string> names;
+        for (const auto& entry : tree(out))
+            names.push_back(entry.first);
+        EXPECT_EQ(names, std::vector<std::string>{"/first"}) << c.label;
+    }
 }

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "loopback.h"
 
@@ -163,4 +164,25 @@ TEST(Tcpip, DatagramsTravelBetweenPorts)
     EXPECT_STREQ(sender, "127.0.0.1");
     EXPECT_EQ(sender_port, port_a);
     EXPECT_EQ(local_port, port_b);
+}
+
+// A peer that accepts and never reads: the send gives up at its time-out instead of hanging,
+// reports a failed connection and leaves the slot closed.
+TEST(Tcpip, SendToAPeerThatNeverReadsEndsAtTheTimeOut)
+{
+    PLAIN_LISTENER listener;
+    TCPIP ip(1, 0, 0, 2048);
+    ip.send_timeout_ms = 300;
+    INT_S16 slot = ip.open_stream_socket("127.0.0.1", listener.port);
+    ASSERT_EQ(slot, 0);
+    int accepted = accept(listener.fd, nullptr, nullptr);
+    ASSERT_GE(accepted, 0);
+    std::vector<char> big(32 * 1024 * 1024, 'b');
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ip.send(slot, big.data(), static_cast<INT_S32>(big.size())), -2);
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(250));
+    EXPECT_LT(took, std::chrono::seconds(3));
+    EXPECT_FALSE(ip.is_socket_open(slot));
+    close(accepted);
 }

@@ -117,3 +117,43 @@ TEST(XmlParserDeathTest, DefaultHandlerShowsThePopupAndEnds)
         },
         [](int status) { return status != 0; }, "XML parsing error");
 }
+
+// A document is read in the encoding it declares (or its byte-order mark gives), UTF-8 without
+// either; what reaches the reader is the internal form whatever the file's encoding.
+TEST(XmlParser, FilesAreReadInTheirDeclaredEncoding)
+{
+    std::string dir = velk_test::make_scratch_subdir("xml-encodings");
+    std::string utf16 = "\xFF\xFE"; // little-endian, by its byte-order mark alone
+    for (char16_t c : std::u16string(u"<d v=\"\u00E9\u20AC\">x</d>"))
+    {
+        utf16 += static_cast<char>(c & 0xFF);
+        utf16 += static_cast<char>(c >> 8);
+    }
+    const struct
+    {
+        const char* file;
+        std::string bytes;
+        int errors;
+        std::string value, text;
+    } cases[] = {
+        {"latin1.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<d v=\"caf\xE9\">\xC4pfel \xA4</d>", 0,
+         "caf\xE9", "\xC4pfel \xA4"},
+        {"utf16.xml", utf16, 0, "\xE9\x01,20AC\x01", "x"},
+        {"utf8.xml", "<d v=\"caf\xC3\xA9\">\xC3\x84pfel</d>", 0, "caf\xE9", "\xC4pfel"},
+        {"latin1-undeclared.xml", "<d v=\"caf\xE9\">x</d>", 1, "", ""},
+    };
+    FOLDER folder;
+    ASSERT_TRUE(folder.set_from_path_string(dir.c_str()));
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(velk_test::write_file(dir + "/" + c.file, c.bytes));
+        RECORDER r;
+        EXPECT_EQ(r.parse(folder, c.file), c.errors ? 0 : 1) << c.file;
+        EXPECT_EQ(r.errors, c.errors) << c.file << ": " << r.error_message;
+        if (c.errors)
+            continue;
+        ASSERT_EQ(r.attributes.size(), 1u) << c.file;
+        EXPECT_EQ(r.attributes[0].second, c.value) << c.file;
+        EXPECT_EQ(r.text, c.text) << c.file;
+    }
+}

@@ -16,8 +16,6 @@ DEBUG_STREAM http_req_trace("HTTP Request Trace", 0, 1);
 
 namespace {
 
-const INT_S32 HEAD_BUFFER = 1024;
-
 void trace(const char* text)
 {
     if (http_req_trace.flags)
@@ -28,13 +26,25 @@ void trace(const std::string& text) { trace(text.c_str()); }
 
 INT_S32 elapsed_since(INT_U32 start) { return static_cast<INT_S32>(get_ms_count() - start); }
 
-const char* find_nocase(const char* haystack, const char* needle)
+// The value of a Content-Length line (the text after the colon): digits between optional
+// blanks, -1 for anything else or a number past INT_S32.
+INT_S32 read_content_length(const char* value, const char* end)
 {
-    size_t n = strlen(needle);
-    for (const char* p = haystack; *p; p++)
-        if (strncasecmp(p, needle, n) == 0)
-            return p;
-    return nullptr;
+    while (value < end && (*value == ' ' || *value == '\t'))
+        value++;
+    INT_S64 number = 0;
+    const char* digits = value;
+    for (; value < end && isdigit(static_cast<unsigned char>(*value)); value++)
+    {
+        number = number * 10 + (*value - '0');
+        if (number > 0x7FFFFFFF)
+            return -1;
+    }
+    if (value == digits)
+        return -1;
+    while (value < end && (*value == ' ' || *value == '\t'))
+        value++;
+    return value == end ? static_cast<INT_S32>(number) : -1;
 }
 
 // A port number of 1 to 65535 written in decimal digits only; anything else would reach
@@ -60,11 +70,40 @@ bool read_port(const char* text, INT_U16& port)
 
 } // namespace
 
+bool parse_http_response_head(const char* bytes, size_t length, HTTP_RESPONSE_HEAD& head)
+{
+    static const char NAME[] = "content-length:";
+    const size_t name_length = sizeof(NAME) - 1;
+    head = HTTP_RESPONSE_HEAD();
+    bool status_line = true;
+    for (size_t start = 0; start < length;)
+    {
+        const char* newline = static_cast<const char*>(memchr(bytes + start, '\n', length - start));
+        if (!newline)
+            return false;
+        const char* line = bytes + start;
+        const char* end = newline > line && newline[-1] == '\r' ? newline - 1 : newline;
+        start = static_cast<size_t>(newline - bytes) + 1;
+        if (end == line)
+        {
+            head.body_start = start;
+            return true;
+        }
+        if (!status_line && head.content_length < 0 && static_cast<size_t>(end - line) >= name_length &&
+            strncasecmp(line, NAME, name_length) == 0)
+            head.content_length = read_content_length(line + name_length, end);
+        status_line = false;
+    }
+    return false;
+}
+
 VELK_STRING* get_http_request(const char* url, const char* form_data, INT_S16 timeout_ms,
-                              const char* user, const char* password)
+                              const char* user, const char* password, INT_S32* body_length)
 {
     static VELK_STRING result;
     result = "";
+    if (body_length)
+        *body_length = 0;
     trace("Starting http request\n");
     if (!url)
     {
@@ -119,27 +158,47 @@ VELK_STRING* get_http_request(const char* url, const char* form_data, INT_S16 ti
         request += std::string("Authorization: Basic ") + encoded.get_string() + "\r\n";
         traced += "Authorization: Basic (hidden)\r\n"; // credentials never reach a log
     }
-    std::string tail;
+    // The form follows the head in a send of its own, so a large form is never copied.
+    const size_t form_size = form_data ? strlen(form_data) : 0;
+    if (form_size > 0x7FFFFFFF)
+    {
+        ip.close_stream_socket(slot);
+        trace("\nForm too large to send\n");
+        return &result;
+    }
+    const INT_S32 form_length = static_cast<INT_S32>(form_size);
     if (form_data)
     {
-        tail += "Content-Type: application/x-www-form-urlencoded\r\n";
-        tail += "Content-Length: " + std::to_string(strlen(form_data)) + "\r\n";
+        std::string form_lines = "Content-Type: application/x-www-form-urlencoded\r\n";
+        form_lines += "Content-Length: " + std::to_string(form_size) + "\r\n";
+        request += form_lines;
+        traced += form_lines;
     }
-    tail += "\r\n";
-    if (form_data)
-        tail += form_data;
-    request += tail;
-    traced += tail;
+    request += "\r\n";
+    traced += "\r\n";
+    if (http_req_trace.flags)
+        trace("Sending:\n" + traced + (form_data ? form_data : ""));
 
-    trace("Sending:\n" + traced);
-    if (ip.send(slot, request.data(), static_cast<INT_S32>(request.size())) < 0)
+    // Each send shares the caller's time-out: a server that reads nothing cannot hold the call.
+    bool sent = true;
+    const char* pieces[2] = {request.data(), form_data};
+    const INT_S32 lengths[2] = {static_cast<INT_S32>(request.size()), form_length};
+    for (int i = 0; i < 2 && sent; i++)
+    {
+        if (lengths[i] <= 0)
+            continue;
+        INT_S32 send_left = timeout_ms - elapsed_since(start);
+        ip.send_timeout_ms = send_left > 0 ? send_left : 1;
+        sent = ip.send(slot, pieces[i], lengths[i]) >= 0;
+    }
+    if (!sent)
     {
         ip.close_stream_socket(slot);
         trace("\nSend failed\n");
         return &result;
     }
 
-    char head[HEAD_BUFFER + 1];
+    char head[HTTP_MAX_HEAD];
     INT_S32 held = 0;
     bool head_done = false;
     INT_S32 expected = -1;
@@ -155,10 +214,10 @@ VELK_STRING* get_http_request(const char* url, const char* form_data, INT_S16 ti
         }
         // Sleep on the socket rather than spin; the time-out still bounds the wait.
         ip.wait_for_data(slot, left < 50 ? left : 50);
-        char piece[HEAD_BUFFER];
-        INT_S32 got = head_done ? ip.receive_unbuffered(slot, piece, HEAD_BUFFER)
-                                : (held < HEAD_BUFFER ? ip.receive_unbuffered(slot, head + held, HEAD_BUFFER - held)
-                                                      : -2);
+        char piece[HTTP_MAX_HEAD];
+        INT_S32 got = head_done ? ip.receive_unbuffered(slot, piece, HTTP_MAX_HEAD)
+                                : (held < HTTP_MAX_HEAD ? ip.receive_unbuffered(slot, head + held, HTTP_MAX_HEAD - held)
+                                                        : -2);
         if (got < 0)
         {
             trace("\nConnection closed by server, returning:\n" + body + "\n");
@@ -169,27 +228,18 @@ VELK_STRING* get_http_request(const char* url, const char* form_data, INT_S16 ti
         if (!head_done)
         {
             held += got;
-            head[held] = 0;
-            char* blank = static_cast<char*>(memmem(head, static_cast<size_t>(held), "\r\n\r\n", 4));
-            if (!blank)
+            HTTP_RESPONSE_HEAD parsed;
+            if (!parse_http_response_head(head, static_cast<size_t>(held), parsed))
                 continue;
             trace(std::string("\nGot:\n") + std::string(head, static_cast<size_t>(held)));
             head_done = true;
-            *blank = 0;
-            const char* length_field = find_nocase(head, "Content-Length:");
-            if (length_field)
-            {
-                const char* p = length_field + strlen("Content-Length:");
-                while (isspace(static_cast<unsigned char>(*p)))
-                    p++;
-                expected = static_cast<INT_S32>(strtol(p, nullptr, 10));
-            }
-            else
+            expected = parsed.content_length;
+            if (expected < 0)
             {
                 expected = 0;
                 trace("\nWARNING: Content-Length was missing in return header\n");
             }
-            body.assign(blank + 4, static_cast<size_t>(head + held - (blank + 4)));
+            body.assign(head + parsed.body_start, static_cast<size_t>(held) - parsed.body_start);
             held = 0;
         }
         else
@@ -211,6 +261,13 @@ VELK_STRING* get_http_request(const char* url, const char* form_data, INT_S16 ti
             break;
         }
     }
-    result = body.c_str();
+    // The whole body, NULs included, with the terminator after it.
+    if (!body.empty() && result.reallocate_string(static_cast<INT_S32>(body.size()) + 1))
+    {
+        memcpy(result.text, body.data(), body.size());
+        result.text[body.size()] = 0;
+        if (body_length)
+            *body_length = static_cast<INT_S32>(body.size());
+    }
     return &result;
 }

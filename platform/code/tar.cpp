@@ -1,20 +1,47 @@
-// The ustar reader. Names are checked before anything is written: nothing lands outside
-// the destination, nothing is written through a symbolic link, and no set-id bit from the
-// archive is applied.
+// The tar reader: ustar, GNU and pax archives, optionally gzip-compressed. An entry's name is
+// taken whole from a GNU long-name record or a pax extended header, converted from UTF-8 into the
+// internal text form once, and judged in that form by the folder name rules, so the name that is
+// checked is the name that is created. Nothing lands outside the destination, nothing is written
+// through a symbolic link, and no set-id bit from the archive is applied.
 #include "tar.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "data_file.h"
 #include "debug_stream.h"
 #include "host_files.h"
+#include "host_text.h"
 
 namespace {
 
 const INT_S32 TAR_BLOCK = 512;
+// The longest name a long-name record or an extended header may give (the longest path the
+// file system takes). A longer one refuses the archive rather than be cut.
+const INT_U64 LONG_NAME_LIMIT = 4096;
+// The largest extended header read: its records describe one entry, a few hundred bytes.
+const INT_U64 EXTENDED_HEADER_LIMIT = 65536;
+
+// What the metadata records before an entry say about its name.
+struct PENDING_NAME
+{
+    std::string long_name; // GNU "L" record
+    std::string pax_path;  // "path" of a pax "x" header
+    bool has_long_name = false;
+    bool has_pax_path = false;
+};
+
+enum NAME_VERDICT
+{
+    NAME_USABLE,
+    NAME_IS_DESTINATION, // "." or "./": nothing to create
+    NAME_UNSAFE,         // absolute, "..", or a byte that changes what the name means
+    NAME_UNNAMEABLE      // characters or a length the folders cannot name as written
+};
 
 void tar_error(const char* message)
 {
@@ -64,29 +91,6 @@ const char* type_description(char type)
     }
 }
 
-// No existing component of the path below the destination is a symbolic link.
-bool path_has_no_links(const std::string& base, const std::string& relative)
-{
-    std::string path = base;
-    size_t start = 0;
-    while (start < relative.size())
-    {
-        size_t end = relative.find('/', start);
-        if (end == std::string::npos)
-            end = relative.size();
-        if (end > start)
-        {
-            path += "/";
-            path.append(relative, start, end - start);
-            HOST_FILE_INFO info;
-            if (host_file_info(path.c_str(), info, false) && info.is_link)
-                return false;
-        }
-        start = end + 1;
-    }
-    return true;
-}
-
 bool skip_blocks(DATA_FILE* file, INT_U64 size)
 {
     INT_U8 block[TAR_BLOCK];
@@ -97,6 +101,171 @@ bool skip_blocks(DATA_FILE* file, INT_U64 size)
         left = left > static_cast<INT_U64>(TAR_BLOCK) ? left - TAR_BLOCK : 0;
     }
     return true;
+}
+
+// Reads an entry's data (size bytes in whole blocks) into out; false when it is larger than the
+// limit or the archive ends first.
+bool read_entry_data(DATA_FILE* archive, INT_U64 size, INT_U64 limit, std::string& out)
+{
+    out.clear();
+    if (size > limit)
+        return false;
+    INT_U8 block[TAR_BLOCK];
+    for (INT_U64 left = size; left > 0;)
+    {
+        if (archive->read_data_block(block, TAR_BLOCK) != TAR_BLOCK)
+            return false;
+        size_t piece = left > static_cast<INT_U64>(TAR_BLOCK) ? TAR_BLOCK : static_cast<size_t>(left);
+        out.append(reinterpret_cast<const char*>(block), piece);
+        left -= piece;
+    }
+    return true;
+}
+
+// The records of a pax extended header, "<length> <key>=<value>\n" each. The "path" value goes
+// to the pending name; "linkpath" is bounded like it (links are not extracted). False when a
+// record is malformed or a name is over the limit.
+bool read_pax_records(const std::string& data, PENDING_NAME& pending)
+{
+    size_t at = 0;
+    while (at < data.size())
+    {
+        size_t p = at;
+        size_t length = 0;
+        while (p < data.size() && isdigit(static_cast<unsigned char>(data[p])) && p - at < 9)
+            length = length * 10 + static_cast<size_t>(data[p++] - '0');
+        if (p == at || p >= data.size() || data[p] != ' ')
+            return false;
+        size_t end = at + length;
+        if (length > data.size() - at || end <= p + 1 || data[end - 1] != '\n')
+            return false;
+        size_t equals = data.find('=', p + 1);
+        if (equals == std::string::npos || equals >= end - 1 || equals == p + 1)
+            return false;
+        std::string key = data.substr(p + 1, equals - p - 1);
+        std::string value = data.substr(equals + 1, end - 1 - (equals + 1));
+        if ((key == "path" || key == "linkpath") && value.size() > LONG_NAME_LIMIT)
+            return false;
+        if (key == "path")
+        {
+            pending.pax_path = value;
+            pending.has_pax_path = !value.empty();
+        }
+        at = end;
+    }
+    return true;
+}
+
+// The entry name as the folders will use it: its parts in the internal text form, without empty
+// and "." parts, and the parts joined by "/" (plain).
+NAME_VERDICT entry_parts(const std::string& raw, std::vector<std::string>& parts, std::string& plain)
+{
+    parts.clear();
+    plain.clear();
+    // The byte 1 is the internal form's own marker: no name from outside may carry one in.
+    if (raw.empty() || raw[0] == '/' || raw.find('\0') != std::string::npos ||
+        raw.find('\x01') != std::string::npos)
+        return NAME_UNSAFE;
+    std::string text = host_text_from_utf8(raw.data(), raw.size());
+    // Characters beyond the internal form (above U+FFFF) would come back as a stand-in, and two
+    // such names would meet under one.
+    if (text.find('\x01') != std::string::npos && host_text_to_utf8(text.c_str()) != raw)
+        return NAME_UNNAMEABLE;
+    // The conversion writes "/" only where the name has it: wide runs hold hexadecimal digits.
+    bool too_long = false;
+    for (size_t start = 0; start <= text.size();)
+    {
+        size_t end = text.find('/', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string part = text.substr(start, end - start);
+        if (part == "..")
+            return NAME_UNSAFE;
+        if (!part.empty() && part != ".")
+        {
+            // Judged part by part, as the folders are walked: a first part may begin with "$".
+            if (!FOLDER::is_plain_name(part.c_str()))
+                return NAME_UNSAFE;
+            too_long = too_long || part.size() >= static_cast<size_t>(FOLDER::NAME_SIZE);
+            plain += (plain.empty() ? "" : "/") + part;
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    if (parts.empty())
+        return NAME_IS_DESTINATION;
+    // The entry itself is opened by its name in its folder, and a name beginning with "$" there
+    // would be a root.
+    if (too_long || !FOLDER::is_contained_path(parts.back().c_str()))
+        return NAME_UNNAMEABLE;
+    return NAME_USABLE;
+}
+
+// No existing part of the path below the destination is a symbolic link. Each part is looked up
+// as the folders look it up: its UTF-8 form, or, when only that is missing, the bytes of a name
+// without wide runs (a name listed from a folder whose names are not UTF-8).
+bool path_has_no_links(const std::string& base, const std::vector<std::string>& parts)
+{
+    std::string path = base;
+    for (const std::string& part : parts)
+    {
+        std::string entry = path + "/" + host_text_to_utf8(part.c_str());
+        std::string bytes = path + "/" + part;
+        if (bytes != entry && part.find('\x01') == std::string::npos &&
+            !host_entry_exists(entry.c_str()) && host_entry_exists(bytes.c_str()))
+            entry = bytes;
+        HOST_FILE_INFO info;
+        if (host_file_info(entry.c_str(), info, false) && info.is_link)
+            return false;
+        path = entry;
+    }
+    return true;
+}
+
+// Enters (creating where missing) the folders of the first count parts below the folder.
+bool enter_folders(FOLDER& folder, const std::vector<std::string>& parts, size_t count)
+{
+    for (size_t i = 0; i < count; i++)
+        if (!folder.move_down(parts[i].c_str(), 1))
+            return false;
+    return true;
+}
+
+// Copies the entry's data into a fresh file beside the target and renames it into place, so a
+// failed entry leaves an earlier file intact and a link standing at the name is replaced, never
+// written through. Null on success, else the error text.
+const char* write_entry_file(DATA_FILE* archive, INT_U64 size, FOLDER& folder, const char* leaf)
+{
+    char temp[FOLDER::NAME_SIZE];
+    DATA_FILE* output = new (std::nothrow) DATA_FILE(TAR_BLOCK * 64);
+    FILE* stream = output ? folder.create_unique_file(temp, sizeof(temp), ".tar-part") : nullptr;
+    if (!stream || !output->open_stream(stream, FILE_MODE_WRITE, 0, 0, folder, temp))
+    {
+        if (stream)
+            folder.remove(temp);
+        delete output;
+        return "Error: Unable to open output file";
+    }
+    const char* error = nullptr;
+    INT_U8 block[TAR_BLOCK];
+    for (INT_U64 left = size; left > 0 && !error;)
+    {
+        INT_S32 piece = left > static_cast<INT_U64>(TAR_BLOCK) ? TAR_BLOCK : static_cast<INT_S32>(left);
+        if (archive->read_data_block(block, TAR_BLOCK) != TAR_BLOCK)
+            error = "Error: Read error, tar file is corrupt!";
+        else if (output->write_data_block(block, piece) != piece)
+            error = "Error: Write error, output file corrupt!";
+        left -= static_cast<INT_U64>(piece);
+    }
+    // Closing writes the last cached bytes: a full disk may show only here.
+    if (!output->close_stream() && !error)
+        error = "Error: Write error, output file corrupt!";
+    delete output;
+    if (!error && !folder.move(temp, folder, leaf))
+        error = "Error: Unable to open output file";
+    if (error)
+        folder.remove(temp);
+    return error;
 }
 
 } // namespace
@@ -117,6 +286,14 @@ INT_U8 extract_tar_file(FOLDER source, const char* archive_name, FOLDER destinat
     INT_U64 archive_length = static_cast<INT_U32>(archive->get_length());
     const std::string base = destination.get_location();
 
+    // Every error ends the extraction: the archive is closed and the answer is false.
+    auto fail = [&archive](const char* message) -> INT_U8 {
+        tar_error(message);
+        FOLDER::close(archive);
+        return 0;
+    };
+
+    PENDING_NAME pending;
     INT_U8 header[TAR_BLOCK];
     for (;;)
     {
@@ -124,11 +301,7 @@ INT_U8 extract_tar_file(FOLDER source, const char* archive_name, FOLDER destinat
         if (got <= 0)
             break; // the end of the file ends the archive
         if (got != TAR_BLOCK)
-        {
-            tar_error("Error: Read error, tar file is corrupt!");
-            FOLDER::close(archive);
-            return 0;
-        }
+            return fail("Error: Read error, tar file is corrupt!");
         if (header[0] == 0)
             break; // the zero blocks that close an archive
 
@@ -138,11 +311,7 @@ INT_U8 extract_tar_file(FOLDER source, const char* archive_name, FOLDER destinat
             for (INT_S32 i = 0; i < TAR_BLOCK; i++)
                 sum += (i >= 148 && i < 156) ? 32 : header[i];
             if (sum != read_octal(header + 148, 8))
-            {
-                tar_error("Error: Checksum failed");
-                FOLDER::close(archive);
-                return 0;
-            }
+                return fail("Error: Checksum failed");
         }
 
         INT_U64 position = static_cast<INT_U32>(archive->get_pos());
@@ -153,8 +322,10 @@ INT_U8 extract_tar_file(FOLDER source, const char* archive_name, FOLDER destinat
             percent = static_cast<INT_S16>(p > 100 ? 100 : p);
         }
 
+        // The prefix field belongs to the POSIX layout ("ustar" and a NUL); GNU archives
+        // ("ustar" and two blanks) keep other fields there.
         std::string name = field_text(header, 100);
-        if (memcmp(header + 257, "ustar", 5) == 0)
+        if (memcmp(header + 257, "ustar", 6) == 0)
         {
             std::string prefix = field_text(header + 345, 155);
             if (!prefix.empty())
@@ -163,8 +334,6 @@ INT_U8 extract_tar_file(FOLDER source, const char* archive_name, FOLDER destinat
         INT_U64 size = read_octal(header + 124, 12);
         INT_U16 mode = static_cast<INT_U16>(read_octal(header + 100, 8) & 07777);
         char type = header[156] ? static_cast<char>(header[156]) : '0';
-        if (type == '0' && !name.empty() && name.back() == '/')
-            type = '5';
 
         if (verbose)
         {
@@ -175,30 +344,45 @@ INT_U8 extract_tar_file(FOLDER source, const char* archive_name, FOLDER destinat
                    static_cast<unsigned long long>(size));
         }
 
-        // The plain name drops empty and "." components ("./a//b/" is "a/b"); an entry
-        // that names the destination itself has nothing to create.
-        bool safe = !name.empty() && name[0] != '/';
-        std::string plain;
-        for (size_t start = 0; start <= name.size();)
+        // Records that name the next entry: a GNU long name ("L") or long link ("K"), a pax
+        // extended header ("x"). One that cannot be read whole refuses the archive.
+        if (type == 'L' || type == 'K' || type == 'x')
         {
-            size_t end = name.find('/', start);
-            if (end == std::string::npos)
-                end = name.size();
-            std::string part = name.substr(start, end - start);
-            if (part == "..")
-                safe = false;
-            else if (!part.empty() && part != ".")
-                plain += (plain.empty() ? "" : "/") + part;
-            start = end + 1;
+            std::string data;
+            bool ok = read_entry_data(archive, size, type == 'x' ? EXTENDED_HEADER_LIMIT : LONG_NAME_LIMIT + 1, data);
+            if (ok && type == 'L')
+            {
+                pending.long_name = data.substr(0, data.find('\0'));
+                pending.has_long_name = !pending.long_name.empty();
+            }
+            else if (ok && type == 'x')
+                ok = read_pax_records(data, pending);
+            if (!ok)
+                return fail("Error: Unreadable long name or extended header, tar file is corrupt!");
+            continue;
         }
+        if (pending.has_pax_path)
+            name = pending.pax_path;
+        else if (pending.has_long_name)
+            name = pending.long_name;
+        pending = PENDING_NAME();
+        if (type == '0' && !name.empty() && name.back() == '/')
+            type = '5';
 
+        std::vector<std::string> parts;
+        std::string plain;
         bool wanted = type == '0' || type == '5';
-        if (wanted && type == '5' && plain.empty() && safe)
+        NAME_VERDICT verdict = wanted ? entry_parts(name, parts, plain) : NAME_UNSAFE;
+        if (wanted && verdict == NAME_IS_DESTINATION && type == '5')
             wanted = false; // the destination itself
-        else if (wanted && (!safe || !FOLDER::is_contained_path(plain.c_str()) || !path_has_no_links(base, plain)))
+        else if (wanted && (verdict != NAME_USABLE || !path_has_no_links(base, parts)))
         {
-            fprintf(stderr, "tar: unsafe entry skipped: %s\n", name.c_str());
-            tar_error("tar: WARNING unsafe entry name skipped");
+            bool unsafe = verdict != NAME_UNNAMEABLE;
+            fprintf(stderr, unsafe ? "tar: unsafe entry skipped: %s\n"
+                                   : "tar: entry name cannot be written here, skipped: %s\n",
+                    name.c_str());
+            tar_error(unsafe ? "tar: WARNING unsafe entry name skipped"
+                             : "tar: WARNING entry name cannot be written here, skipped");
             wanted = false;
         }
         if (!wanted)
@@ -206,93 +390,30 @@ INT_U8 extract_tar_file(FOLDER source, const char* archive_name, FOLDER destinat
             if (type != '0' && type != '5')
                 tar_error("tar: WARNING unsupported file type skipped\n");
             if (!skip_blocks(archive, type == '5' ? 0 : size))
-            {
-                tar_error("Error: Read error, tar file is corrupt!");
-                FOLDER::close(archive);
-                return 0;
-            }
+                return fail("Error: Read error, tar file is corrupt!");
             if (progress)
                 progress(nullptr, percent, user_data);
             continue;
         }
 
+        // Folders that have no entry of their own are created on the way, as tar does.
+        // A directory entry has no data blocks, whatever its size field says.
         FOLDER target_folder = destination;
-        std::string leaf;
+        const std::string& leaf = parts.back();
         if (type == '5')
         {
-            std::string here = "$HERE/" + plain;
-            if (!target_folder.set(here.c_str(), 1, &destination))
-            {
-                tar_error("Error: Unable to create folder");
-                FOLDER::close(archive);
-                return 0;
-            }
-            target_folder.move_up();
-            size_t slash = plain.rfind('/');
-            leaf = slash == std::string::npos ? plain : plain.substr(slash + 1);
-            if (!skip_blocks(archive, size))
-            {
-                tar_error("Error: Read error, tar file is corrupt!");
-                FOLDER::close(archive);
-                return 0;
-            }
+            bool entered = enter_folders(target_folder, parts, parts.size() - 1);
+            FOLDER made = target_folder;
+            if (!entered || !made.move_down(leaf.c_str(), 1))
+                return fail("Error: Unable to create folder");
         }
         else
         {
-            size_t slash = plain.rfind('/');
-            std::string folder_part = slash == std::string::npos ? "" : plain.substr(0, slash);
-            leaf = slash == std::string::npos ? plain : plain.substr(slash + 1);
-            if (!folder_part.empty())
-            {
-                std::string here = "$HERE/" + folder_part;
-                if (!target_folder.set(here.c_str(), 0, &destination))
-                {
-                    tar_error("Error: Unable to open to set path");
-                    FOLDER::close(archive);
-                    return 0;
-                }
-            }
-            // Written under a temporary name and renamed into place: a failed entry leaves
-            // an earlier file intact, and an existing link is replaced, never written through.
-            std::string temp = leaf + ".tar-part";
-            target_folder.remove(temp.c_str());
-            DATA_FILE* output = target_folder.open_data_file(temp.c_str(), FILE_MODE_WRITE, 0);
-            if (!output)
-            {
-                tar_error("Error: Unable to open output file");
-                FOLDER::close(archive);
-                return 0;
-            }
-            INT_U8 block[TAR_BLOCK];
-            bool ok = true;
-            for (INT_U64 left = size; left > 0 && ok;)
-            {
-                INT_S32 piece = left > static_cast<INT_U64>(TAR_BLOCK) ? TAR_BLOCK : static_cast<INT_S32>(left);
-                if (archive->read_data_block(block, TAR_BLOCK) != TAR_BLOCK)
-                {
-                    tar_error("Error: Read error, tar file is corrupt!");
-                    ok = false;
-                }
-                else if (output->write_data_block(block, piece) != piece)
-                {
-                    tar_error("Error: Write error, output file corrupt!");
-                    ok = false;
-                }
-                left -= piece;
-            }
-            DATA_FILE* closing = output;
-            FOLDER::close(closing);
-            if (ok && !target_folder.move(temp.c_str(), target_folder, leaf.c_str()))
-            {
-                tar_error("Error: Unable to open output file");
-                ok = false;
-            }
-            if (!ok)
-            {
-                target_folder.remove(temp.c_str());
-                FOLDER::close(archive);
-                return 0;
-            }
+            if (!enter_folders(target_folder, parts, parts.size() - 1))
+                return fail("Error: Unable to open to set path");
+            const char* error = write_entry_file(archive, size, target_folder, leaf.c_str());
+            if (error)
+                return fail(error);
         }
 
         // Permission bits only: set-user-id and set-group-id from an archive are not applied.

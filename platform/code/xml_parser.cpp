@@ -20,7 +20,8 @@ VELK_STRING XML_PARSER::workspace;
 
 XML_PARSER::XML_PARSER() : parser(nullptr), failed(false), fed_any(false)
 {
-    XML_Parser p = XML_ParserCreate("UTF-8");
+    // No encoding forced: the declaration or a byte-order mark decides, UTF-8 without either.
+    XML_Parser p = XML_ParserCreate(nullptr);
     if (!p)
         return;
     parser = p;

@@ -48,6 +48,9 @@ public:
     INT_S32 buffer_size;
     // The longest an outgoing connection may take to be established, in milliseconds.
     INT_S32 connect_timeout_ms = 10000;
+    // The longest a `send` may take to hand all its bytes to the peer, in milliseconds; past it
+    // the connection is closed and the send fails.
+    INT_S32 send_timeout_ms = 10000;
 
     static INT_S16 ip_count; // live layers
     static INT_U8 ip_open;   // something touched the network
@@ -76,6 +79,9 @@ public:
     // ---- stream slots ----
     INT_U8 is_socket_open(INT_S16 slot);
     const char* get_peer_addr(INT_S16 slot);
+    // Sends every byte, waiting while the peer's window is full: the length sent, -1 for a refused
+    // slot, -2 when the connection failed or the bytes were not all taken within send_timeout_ms
+    // (the socket is closed then).
     INT_S32 send(INT_S16 slot, const void* data, INT_S32 length);
     INT_S32 send_unbuffered(INT_S16 slot, const void* data, INT_S32 length);
     void send_queued(INT_S16 slot, const void* data, INT_S32 length);

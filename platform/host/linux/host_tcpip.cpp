@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -370,18 +371,23 @@ INT_S32 TCPIP::send(INT_S16 slot, const void* data, INT_S32 length)
         return -1;
     const char* p = static_cast<const char*>(data);
     INT_S32 sent = 0;
+    // A peer that stops reading must not hold the caller: the whole send has a deadline, and a
+    // send cut short leaves the stream unusable, so it ends as a failed connection.
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(send_timeout_ms > 0 ? send_timeout_ms : 0);
     while (sent < length)
     {
         ssize_t n = ::send(layer->slots[slot].socket, p + sent, static_cast<size_t>(length - sent), MSG_NOSIGNAL);
         if (n < 0)
         {
-            if (!would_block(errno))
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (!would_block(errno) || left.count() <= 0)
             {
                 close_socket(&layer->slots[slot].socket);
                 return -2;
             }
             pollfd w = {layer->slots[slot].socket, POLLOUT, 0};
-            poll(&w, 1, 10);
+            poll(&w, 1, static_cast<int>(left.count() < 100 ? left.count() : 100));
             continue;
         }
         sent += static_cast<INT_S32>(n);
