@@ -11,6 +11,8 @@
 #include "wm_script.h"
 #include "wm_shading.h"
 
+#include <cstring>
+
 namespace {
 
 class FloatingMenu : public widgets_test::WIDGET_FIXTURE
@@ -67,6 +69,31 @@ TEST_F(FloatingMenu, SeparatorIsAThinLineRowOfItsOwn)
     EXPECT_EQ(popup.grid->rows[3]->height, popup.grid->rows[0]->height);
     EXPECT_EQ(two->bg_colour, alternate_style.bg_colour);
     EXPECT_EQ(popup.get_button(0)->bg_colour, item_style.bg_colour);
+}
+
+TEST_F(FloatingMenu, SkinnedSeparatorIsAsHighAsItsImages)
+{
+    // A separator style with a skin: the row is as high as the middle slices of its images.
+    widgets_test::write_skin_image("sep", 24, 6, COLOUR(0xFF808080u), COLOUR(0xFF404040u));
+    WM_STYLE_SET separator;
+    std::strcpy(separator.image_path, widgets_test::skin_root_path());
+    separator.set_image_base_string("sep");
+    WM_FLOATING_MENU popup(10, 10, nullptr, dialog_style, title_style, item_style, &alternate_style,
+                           0, 1, &separator, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(popup.add_button("One", nothing, nullptr, nullptr, 1), nullptr);
+    ASSERT_EQ(popup.item_count, 2);
+    WM_SCRIPT* label = static_cast<WM_SCRIPT*>(popup.grid->get_object(0, 0));
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->images.are_images_valid());
+    EXPECT_EQ(popup.grid->rows[0]->height, 6);
+    EXPECT_EQ(popup.parity, 1);
+
+    // Without images the row takes the grid style's least row height.
+    WM_STYLE_SET bare;
+    WM_FLOATING_MENU plain(10, 10, nullptr, dialog_style, title_style, item_style, &alternate_style,
+                           0, 1, &bare, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(plain.add_seperator(), nullptr);
+    EXPECT_EQ(plain.grid->rows[0]->height, WM_GRID::calc_min_row_height(plain.grid->grid_style, nullptr));
 }
 
 } // namespace
