@@ -150,7 +150,9 @@ static bool take_options(INT_S16 argc, char** argv)
 {
     bool automatic = false;
     options_ind = 1;
-    options_err = 0;  // the usage text says what went wrong
+    // A wrong option is a fatal error that names it (on standard error, and in a popup where a
+    // display is present) and ends the process with the command line's failure status.
+    options_err = 1;
     for (;;)
     {
         const INT_S16 option = get_options(argc, argv, installer_options);

@@ -246,8 +246,55 @@ TEST(GetOptionsDeathTest, ReportedErrorsAreFatalOnStandardError) {
   };
   for (const auto &c : cases) {
     Args args(c.args);
-    EXPECT_EXIT(parse_all(args), ::testing::ExitedWithCode(1), c.message);
+    // A wrong command line ends with the same status as a wrong --velk option.
+    EXPECT_EXIT(parse_all(args), ::testing::ExitedWithCode(2), c.message);
   }
 }
+
+// ---- The build stamp -------------------------------------------------------------------
+
+#ifdef VELK_CMAKE_COMMAND
+// Runs the build's stamp script with SOURCE_DATE_EPOCH set (or not, for an empty epoch) and
+// returns the source it writes.
+std::string stamp_source(const std::string &epoch) {
+  std::string out = velk_test::make_scratch_subdir("stamp") + "/stamp.cpp";
+  std::vector<std::string> env_texts;
+  for (char **e = environ; *e; ++e)
+    if (std::strncmp(*e, "SOURCE_DATE_EPOCH=", 18) != 0) env_texts.push_back(*e);
+  if (!epoch.empty()) env_texts.push_back("SOURCE_DATE_EPOCH=" + epoch);
+  std::vector<char *> env;
+  for (std::string &t : env_texts) env.push_back(&t[0]);
+  env.push_back(nullptr);
+  std::string texts[] = {VELK_CMAKE_COMMAND, "-DOUT=" + out, "-P", std::string(VELK_SOURCE_DIR) + "/cmake/build_stamp.cmake"};
+  char *argv[] = {&texts[0][0], &texts[1][0], &texts[2][0], &texts[3][0], nullptr};
+  pid_t pid;
+  EXPECT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv, env.data()), 0);
+  int status = 0;
+  EXPECT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::string source;
+  velk_test::read_file(out, source);
+  return source;
+}
+
+TEST(BuildStamp, ReproducibleBuildsTakeSourceDateEpoch) {
+  const struct {
+    const char *epoch, *date, *time;
+  } cases[] = {
+      {"0", "Jan  1 1970", "00:00:00"},
+      {"1359217984", "Jan 26 2013", "16:33:04"},
+      {"1767323045", "Jan  2 2026", "03:04:05"},
+  };
+  for (const auto &c : cases) {
+    std::string source = stamp_source(c.epoch);
+    EXPECT_NE(source.find(std::string("const char *velk_build_date = \"") + c.date + "\";\n"), std::string::npos)
+        << c.epoch << "\n" << source;
+    EXPECT_NE(source.find(std::string("const char *velk_build_time = \"") + c.time + "\";\n"), std::string::npos)
+        << c.epoch << "\n" << source;
+  }
+  // Without the variable the stamp is the time of the build.
+  EXPECT_NE(stamp_source("").find("velk_build_date = \""), std::string::npos);
+}
+#endif
 
 }  // namespace

@@ -522,6 +522,24 @@ TEST(ImagePcx, WriterIndexesAndRunBytes)
     EXPECT_EQ((INT_U8)few[few.size() - 769], 12);
 }
 
+TEST(ImagePcx, OnePixelFileIs898Bytes)
+{
+    IMAGE image;
+    image.reset(1, 1);
+    image.pixels[0] = 0x80C0A020u; // alpha is not stored
+    const std::string pcx = save_pcx_bytes(image);
+    ASSERT_EQ(pcx.size(), 898u);
+    // manufacturer, version, encoding, depth; the window 0,0 .. 0,0; resolution 1 x 1; the colour
+    // map; reserved; one plane; one byte per line; palette information 1; the filler.
+    std::string header("\x0A\x05\x01\x08" "\x00\x00\x00\x00\x00\x00\x00\x00" "\x01\x00\x01\x00", 16);
+    header += std::string(48, '\0') + std::string("\x00\x01\x01\x00\x01\x00", 6) + std::string(58, '\0');
+    ASSERT_EQ(header.size(), 128u);
+    EXPECT_EQ(pcx.substr(0, 128), header);
+    EXPECT_EQ(pcx.substr(128, 2), std::string("\x00\x0C", 2)); // index 0, then the palette mark
+    EXPECT_EQ(pcx.substr(130, 3), "\xC0\xA0\x20");              // entry 0: R, G, B
+    EXPECT_EQ(pcx.substr(133), std::string(765, '\0'));
+}
+
 TEST(ImagePcx, ReaderDecodesRunsAcrossRowsAndSkipsEmptyRuns)
 {
     // 3 x 2, bytes per line 4: a run of 5 crossing the row end, an empty run (0xC0), then 3
@@ -605,6 +623,19 @@ TEST(ImageEmbedded, ArraysLoadAndWriteAsSourceText)
     ASSERT_TRUE(velk_test::read_file(velk_test::scratch_dir() + "/embedded/logo.h", written));
     EXPECT_EQ(written, "static INT_U8 logo[13] =\n{\n\t0x01,0x00,0x02,0x00,0x01,\n\t"
                        "0x10,0x20,0x30,0x40,0x50,0x60,0x70,0x80\n};\n");
+
+    // Every row starts a line; the byte count covers the five header bytes.
+    IMAGE two_rows;
+    two_rows.reset(1, 2);
+    two_rows.pixels[0] = 0xFF0A0B0Cu;
+    two_rows.pixels[two_rows.pitch] = 0x01020304u;
+    text = folder.open_text_file("rows.h", FILE_MODE_WRITE);
+    ASSERT_NE(text, nullptr);
+    two_rows.save_embedded_image_def(text, "rows");
+    FOLDER::close(text);
+    ASSERT_TRUE(velk_test::read_file(velk_test::scratch_dir() + "/embedded/rows.h", written));
+    EXPECT_EQ(written, "static INT_U8 rows[13] =\n{\n\t0x01,0x00,0x01,0x00,0x02,\n\t"
+                       "0x0C,0x0B,0x0A,0xFF,\n\t0x04,0x03,0x02,0x01\n};\n");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,12 +1,23 @@
 // The installer's command line, run through the real start hook in a child process: the usage
-// text and exit status of -h and of bad options, automatic mode with and without a package, file
+// text of -h, the fatal errors of bad options, automatic mode with and without a package, file
 // names relative to the working directory and absolute, and the start without installation data.
+// Then the installer executable itself: its build stamp, its debug channels and its option errors.
 #include "installer_app_test_util.h"
 
 #include "os_services.h"
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
+#include <map>
+#include <regex>
+#include <sstream>
+
+extern char** environ;
 
 using namespace installer_test;
 
@@ -78,15 +89,27 @@ TEST_F(INSTALLER_CLI, HelpPrintsTheUsageTextAndSucceeds)
     EXPECT_EQ(output(), USAGE);
 }
 
-TEST_F(INSTALLER_CLI, BadOptionsPrintTheUsageTextAndFail)
+TEST_F(INSTALLER_CLI, BadOptionsAreFatalErrorsNamingTheOption)
 {
-    const std::vector<std::vector<std::string>> cases = {
-        {"-q"}, {"-f"}, {"-x"}, {"-s"}, {"-d"}, {"-p"}, {"-hv"}};
-    for (const auto& arguments : cases)
+    const struct
     {
-        EXPECT_EXIT(run(arguments), ::testing::ExitedWithCode(2), "Force either 32bit")
-            << arguments[0];
-        EXPECT_EQ(output(), USAGE) << arguments[0];
+        std::vector<std::string> arguments;
+        const char* message;
+    } cases[] = {
+        {{"-q"}, "ERROR: 0042:\nUnrecognised command line option: -q\n"},
+        {{"-f"}, "ERROR: 0042:\nUnrecognised command line option: -f\n"},
+        {{"-x"}, "ERROR: 0041:\nNo argument for command line option: -x\n"},
+        {{"-s"}, "ERROR: 0041:\nNo argument for command line option: -s\n"},
+        {{"-d", "-a"}, "ERROR: 0041:\nNo argument for command line option: -d\n"},
+        {{"-p"}, "ERROR: 0041:\nNo argument for command line option: -p\n"},
+        {{"-hv"}, "ERROR: 0040:\nInvalid argument format for command line option: -hv\n"},
+        {{"-a", "-"}, "ERROR: 0040:\nInvalid argument format for command line option: -\n"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EXIT(run(c.arguments), ::testing::ExitedWithCode(2), c.message)
+            << c.arguments[0];
+        EXPECT_EQ(output(), "") << c.arguments[0];
     }
 }
 
@@ -165,6 +188,139 @@ TEST_F(INSTALLER_CLI, InteractiveStartOpensTheTitledWindow)
         _exit(ok ? 0 : 3);
     };
     EXPECT_EXIT(start(), ::testing::ExitedWithCode(0), "");
+}
+
+#endif
+
+// ---- The installer executable --------------------------------------------------------------
+
+#ifdef VELK_INSTALLER_EXE
+
+struct RUN_RESULT
+{
+    int status = -1;  // the exit status, or -1 when the child did not exit
+    std::string out, err;
+};
+
+// Runs the installer executable built beside the tests with the arguments, headless, its
+// standard output and error caught in files of the scratch folder.
+RUN_RESULT run_installer(const std::vector<std::string>& arguments)
+{
+    RUN_RESULT result;
+    const std::string dir = velk_test::make_scratch_subdir("installer-exe");
+    const std::string out_path = dir + "/stdout.txt", err_path = dir + "/stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    std::vector<std::string> texts = {VELK_INSTALLER_EXE};
+    texts.insert(texts.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& text : texts)
+        argv.push_back(&text[0]);
+    argv.push_back(nullptr);
+    std::vector<std::string> env_texts = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+                                          "VELK_HEADLESS=1"};
+    for (char** e = environ; *e; ++e)
+        if (strncmp(*e, "SDL_VIDEODRIVER=", 16) && strncmp(*e, "SDL_AUDIODRIVER=", 16) &&
+            strncmp(*e, "VELK_HEADLESS=", 14))
+            env_texts.push_back(*e);
+    std::vector<char*> env;
+    for (std::string& text : env_texts)
+        env.push_back(&text[0]);
+    env.push_back(nullptr);
+    pid_t pid;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(spawned, 0) << VELK_INSTALLER_EXE;
+    if (spawned != 0)
+        return result;
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    if (WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
+    velk_test::read_file(out_path, result.out);
+    velk_test::read_file(err_path, result.err);
+    return result;
+}
+
+// A build stamp as the compiler's date and time texts write it: "Jan  2 2026 03:04:05".
+const char* const STAMP = "[A-Z][a-z][a-z] [ 1-3][0-9] [0-9]{4} [0-2][0-9]:[0-5][0-9]:[0-6][0-9]";
+
+TEST(INSTALLER_EXE, VersionAndReportCarryTheBuildStamp)
+{
+    const RUN_RESULT version = run_installer({"--velk-version"});
+    EXPECT_EQ(version.status, 0);
+    std::smatch stamp;
+    const std::regex version_line("^Installer 1\\.14 \\(" + std::to_string(sizeof(void*) * 8) + " bit\\) (" + STAMP +
+                                  ")\n\n$");
+    ASSERT_TRUE(std::regex_match(version.out, stamp, version_line)) << version.out;
+
+    const RUN_RESULT info = run_installer({"--velk-info"});
+    EXPECT_EQ(info.status, 0);
+    EXPECT_NE(info.out.find("\nBuild:                   " + stamp[1].str() + "\n"),
+              std::string::npos)
+        << info.out;
+}
+
+TEST(INSTALLER_EXE, EveryDebugChannelIsListedAndCanBeShown)
+{
+    const RUN_RESULT list = run_installer({"--velk-listdebug"});
+    EXPECT_EQ(list.status, 0);
+    const std::string head = "ID   Name\n--------------------\n\n";
+    ASSERT_EQ(list.out.compare(0, head.size(), head), 0) << list.out;
+    const char* const names[] = {"VELK Platform",      "VELK Modules",         "Translation Debug",
+                                 "Image Class Debug",  "Mac Event Loop Debug", "HTTP Request Trace",
+                                 "Default Path Trace", "Installer Debug"};
+    std::map<std::string, int> numbers;
+    const std::regex line("^([ 0-9][0-9])   (.*)$");
+    std::istringstream rows(list.out.substr(head.size()));
+    for (std::string row; std::getline(rows, row) && !row.empty();)
+    {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(row, m, line)) << row;
+        EXPECT_EQ(std::stoi(m[1].str()), (int)numbers.size()) << row;
+        numbers[m[2].str()] = std::stoi(m[1].str());
+    }
+    EXPECT_EQ(numbers.size(), sizeof(names) / sizeof(names[0])) << list.out;
+    for (const char* name : names)
+        EXPECT_EQ(numbers.count(name), 1u) << name;
+
+    // The channels that only the language files and the web requests write to are there to be
+    // switched on like any other.
+    for (const char* name : {"Translation Debug", "HTTP Request Trace"})
+    {
+        const std::string number = std::to_string(numbers[name]);
+        const RUN_RESULT shown = run_installer({"--velk-showdebug=" + number, "--velk-version"});
+        EXPECT_EQ(shown.status, 0) << name << shown.err;
+        EXPECT_EQ(shown.out.rfind("Enabling debug channel " + number + "\n", 0), 0u) << shown.out;
+    }
+    const RUN_RESULT missing =
+        run_installer({"--velk-showdebug=" + std::to_string(numbers.size())});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("was not found"), std::string::npos) << missing.err;
+}
+
+TEST(INSTALLER_EXE, OptionErrorsNameTheOptionAndFail)
+{
+    const struct
+    {
+        const char* argument;
+        const char* message;
+    } cases[] = {
+        {"-sv", "ERROR: 0040:\nInvalid argument format for command line option: -sv\n"},
+        {"-s", "ERROR: 0041:\nNo argument for command line option: -s\n"},
+        {"-q", "ERROR: 0042:\nUnrecognised command line option: -q\n"},
+    };
+    for (const auto& c : cases)
+    {
+        const RUN_RESULT run = run_installer({c.argument});
+        EXPECT_EQ(run.status, 2) << c.argument;
+        EXPECT_EQ(run.err, c.message) << c.argument;
+        EXPECT_EQ(run.out, "") << c.argument;
+    }
 }
 
 #endif

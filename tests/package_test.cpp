@@ -149,6 +149,52 @@ TEST(PackageFormat, EmptyPackageIs55BytesAndOneFileOfBlockSizePlusOne)
     EXPECT_EQ(get_le32(bytes, at(second) + 4 + 1024), 1u);
 }
 
+TEST(PackageFormat, EmptyPackageBytesAndOpeningErrors)
+{
+    Scratch s("exact");
+    {
+        PACKAGE package(s.folder, "p.pkg", 1, 0x1000, 0, 0);
+        ASSERT_NE(package.file, nullptr);
+    }
+    // The byte-order byte, the magic, version 1, block size 4096, the folder at 26 and no free
+    // blocks; the folder "root" with no files and three reserved words.
+    const std::string empty("\x00" "VELKPKG\x00" "\x01\x00" "\x00\x10\x00\x00" "\x1A\x00\x00\x00"
+                            "\x00\x00\x00\x00" "\x00\x00\x00\x00" "\x04\x00\x00\x00" "root"
+                            "\x00\x00\x00\x00" "\x00\x00\x00\x00" "\x00\x00\x00\x00"
+                            "\x00\x00\x00\x00" "\x00\x00\x00\x00",
+                            55);
+    EXPECT_EQ(s.get("p.pkg"), empty);
+
+    std::string foreign = empty;
+    foreign[2] = 'W';
+    s.put("foreign.pkg", foreign);
+    const struct
+    {
+        const char* package;
+        const char* extract; // null: only open
+        INT_U16 code;
+        const char* text;
+    } cases[] = {
+        {"foreign.pkg", nullptr, 4105, "Error: foreign.pkg does not appear to be a package file."},
+        {"none.pkg", nullptr, 4108, "Error: Can not open file none.pkg as it was not found."},
+        {"p.pkg", "missing.txt", 4112, "Error: File missing.txt not found in package."},
+    };
+    for (const auto& c : cases)
+    {
+        set_error_code(0, nullptr);
+        PACKAGE package(s.folder, c.package, 0, 0, 0, 1);
+        if (c.extract)
+        {
+            ASSERT_NE(package.file, nullptr) << c.package;
+            EXPECT_FALSE(package.extract_file(s.folder, "out.txt", c.extract, nullptr, nullptr));
+        }
+        else
+            EXPECT_EQ(package.file, nullptr) << c.package;
+        EXPECT_EQ(current_error_code, c.code) << c.package;
+        EXPECT_STREQ(get_error_text(), c.text) << c.package;
+    }
+}
+
 TEST(PackageFormat, MagicAndVersionChecks)
 {
     Scratch s("magic");

@@ -191,6 +191,53 @@ TEST(Parameter, StreamRoundTripsEveryTypeInEitherByteOrder)
     }
 }
 
+TEST(Parameter, StreamBytesOfEachKind)
+{
+    const struct
+    {
+        PARAM_TYPE type;
+        FLOAT_64 value, minimum, maximum;
+        bool swap;
+        std::string bytes;
+    } cases[] = {
+        {INT_U8_TYPE, 200, 0, 255, false, std::string("\x01\xC8\x00\xFF", 4)},
+        {INT_S8_TYPE, -3, -100, 100, true, std::string("\x00\xFD\x9C\x64", 4)},
+        {INT_S16_TYPE, 0x1234, 0, 0x7FFF, false, std::string("\x02\x34\x12\x00\x00\xFF\x7F", 7)},
+        {INT_S16_TYPE, 0x1234, 0, 0x7FFF, true, std::string("\x02\x12\x34\x00\x00\x7F\xFF", 7)},
+        {INT_S32_TYPE, -2, -10, 10, false,
+         std::string("\x04\xFE\xFF\xFF\xFF\xF6\xFF\xFF\xFF\x0A\x00\x00\x00", 13)},
+        {INT_U32_TYPE, 0x01020304, 0, 0x7FFFFFFF, true,
+         std::string("\x05\x01\x02\x03\x04\x00\x00\x00\x00\x7F\xFF\xFF\xFF", 13)},
+        {FLOAT_32_TYPE, 2.5, 0, 10, false,
+         std::string("\x06\x00\x00\x20\x40\x00\x00\x00\x00\x00\x00\x20\x41", 13)},
+        {FLOAT_64_TYPE, 1.0, -1, 2, true,
+         std::string("\x07\x3F\xF0\x00\x00\x00\x00\x00\x00\xBF\xF0\x00\x00\x00\x00\x00\x00"
+                     "\x40\x00\x00\x00\x00\x00\x00\x00", 25)},
+    };
+    for (const auto& c : cases)
+    {
+        PARAMETER p = typed(c.type, c.minimum, c.maximum);
+        p.set(p.value, c.value);
+        MEMORY_DATA_DEVICE device;
+        device.swap = c.swap;
+        ASSERT_TRUE(p.put_to_data_device(device)) << c.type;
+        EXPECT_EQ(std::string((const char*)device.get_data(), (size_t)device.get_length()), c.bytes)
+            << c.type << (c.swap ? " swapped" : "");
+    }
+
+    // A text parameter: its text as a string record, then two empty records for the limits.
+    for (bool swap : {false, true})
+    {
+        PARAMETER text("Hi");
+        MEMORY_DATA_DEVICE device;
+        device.swap = swap;
+        ASSERT_TRUE(text.put_to_data_device(device));
+        const std::string length = swap ? std::string("\x00\x00\x00\x02", 4) : std::string("\x02\x00\x00\x00", 4);
+        EXPECT_EQ(std::string((const char*)device.get_data(), (size_t)device.get_length()),
+                  "\x08" + length + "Hi" + std::string(8, '\0'));
+    }
+}
+
 TEST(Parameter, FloatsAreReversedAsOneUnit)
 {
     MEMORY_DATA_DEVICE device;

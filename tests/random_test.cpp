@@ -46,6 +46,33 @@ TEST(Random, RandomIndexTakesSeedAndClampedPosition)
     EXPECT_EQ(session.get_random_index(), 0xA6Fu);
 }
 
+TEST(Random, FirstDrawsAfterIndex0x400)
+{
+    // Seed 0x400 at position 0: the first draw is word 0 of the block, tempered to 0xA5CF17BB,
+    // of which the low 31 bits 0x25CF17BB (634329019) scale every range.
+    const struct
+    {
+        INT_S32 low, high, expected;
+    } cases[] = {
+        {0, 100, 29},
+        {0, 1000000, 295382},
+        {0, 0x7FFFFFFF, 634329018},
+        {-50, 50, -21},
+        {10, 11, 10},
+    };
+    for (const auto& c : cases)
+    {
+        RANDOM_SESSION session;
+        session.set_random_index(0x400);
+        EXPECT_EQ(session.seed, 0x400u);
+        EXPECT_EQ(session.index, 0);
+        EXPECT_EQ(temper(session.mt[0]), 0xA5CF17BBu);
+        EXPECT_EQ(session.get_random_number(c.low, c.high), c.expected) << c.low << " " << c.high;
+    }
+    set_random_index(0x400);
+    EXPECT_EQ(get_random_number(0, 100), 29);
+}
+
 TEST(Random, SecondDrawFromPositionZeroReseedsFromWord397)
 {
     RANDOM_SESSION session;

@@ -71,6 +71,14 @@ TEST_F(TextFileTest, ReadsEveryEncodingIntoTheInternalForm) {
       {"euro sign", "\xE2\x82\xAC", {"\x01,20AC\x01"}},
       {"alpha beta then latin", "\xCE\xB1\xCE\xB2\xC3\xA9", {"\x01,03B1,03B2\x01\xE9"}},
       {"beyond the plane", "a\xF0\x9F\x98\x80" "b", {"a\x01,FFFD\x01" "b"}},
+      // Overlong forms are taken as their code point, but a raw 0x01 and the overlong forms of
+      // 0x00 and 0x01 would put the wide-run marker or a terminator into the text: each reads
+      // as U+FFFD.
+      {"overlong A", "a\xC1\x81z", {"aAz"}},
+      {"overlong euro", "\xF0\x82\x82\xAC", {"\x01,20AC\x01"}},
+      {"overlong marker", "a\xC0\x81z", {"a\x01,FFFD\x01z"}},
+      {"overlong nul", "a\xC0\x80z", {"a\x01,FFFD\x01z"}},
+      {"raw marker", "a\x01" "b", {"a\x01,FFFD\x01" "b"}},
       {"lf", "one\ntwo\n", {"one", "two"}},
       {"cr lf", "one\r\ntwo\r\n", {"one", "two"}},
       {"cr", "one\rtwo\r", {"one", "two"}},

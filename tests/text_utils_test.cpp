@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "host_system.h"
 #include "input.h"
 #include "random.h"
@@ -233,7 +234,14 @@ TEST(TextUtils, CreditsNameTheMakerOnlyWhenAsked)
 {
     std::string plain = get_credit_text(0);
     std::string named = get_credit_text(1);
-    EXPECT_NE(plain.find("\nBuilt on "), std::string::npos);
+    // Every program carries the build's stamp, so the date and time are never empty.
+    ASSERT_NE(velk_build_date, nullptr);
+    ASSERT_NE(velk_build_time, nullptr);
+    EXPECT_EQ(strlen(velk_build_date), 11u) << velk_build_date;
+    EXPECT_EQ(strlen(velk_build_time), 8u) << velk_build_time;
+    EXPECT_NE(plain.find(std::string("\nBuilt on ") + velk_build_date + " at " + velk_build_time + "\n\n"),
+              std::string::npos)
+        << plain;
     EXPECT_NE(plain.find("\n\nThis program was developed using the V.E.L.K. Development Libraries."),
               std::string::npos);
     EXPECT_NE(named.find("developed by V.E.L.K. Ltd using"), std::string::npos);

@@ -86,6 +86,37 @@ TEST(Translation, SavedFileLoadsBackWithItsKeysAndProtectedTexts)
     EXPECT_EQ(quoted.entries.count, 2);
 }
 
+TEST(Translation, SavedFileHasTheExactLayout)
+{
+    // Entries in key order ("Hi!" 0x214800690103017D before "A" 0x4141000000010041), each with
+    // its key_id, the parts of its info that are set and its protected texts.
+    FOLDER folder = scratch_folder("lang-layout");
+    ASSERT_TRUE(velk_test::write_file(std::string(folder.get_location()) + "/in.xml",
+                                      "<LANGUAGE name=\"Test\" author=\"Me\" comment=\"Pins\">"
+                                      "<TRANSLATION><KEY_STRING>A</KEY_STRING><STRING>Ah &amp; oh</STRING></TRANSLATION>"
+                                      "<TRANSLATION><COMMENT>greeting</COMMENT><KEY_LOCATION file=\"m.cpp\" line=\"7\"/>"
+                                      "<KEY_STRING>Hi!</KEY_STRING><STRING>Salut &lt;toi&gt;</STRING></TRANSLATION>"
+                                      "</LANGUAGE>"));
+    TRANSLATION table;
+    ASSERT_EQ(table.load(folder, "in.xml"), 1);
+    ASSERT_EQ(table.save(folder, "out.xml"), 1);
+    std::string written;
+    ASSERT_TRUE(velk_test::read_file(std::string(folder.get_location()) + "/out.xml", written));
+    EXPECT_EQ(written,
+              "<LANGUAGE name=\"Test\" author=\"Me\" comment=\"Pins\">\n\n"
+              "\t<TRANSLATION key_id=\"2398167252563329405\">\n"
+              "\t\t<COMMENT>greeting</COMMENT>\n"
+              "\t\t<KEY_LOCATION file=\"m.cpp\" line=\"7\"/>\n"
+              "\t\t<KEY_STRING>Hi!</KEY_STRING>\n"
+              "\t\t<STRING>Salut &lt;toi&gt;</STRING>\n"
+              "\t</TRANSLATION>\n\n"
+              "\t<TRANSLATION key_id=\"4702039485951574081\">\n"
+              "\t\t<KEY_STRING>A</KEY_STRING>\n"
+              "\t\t<STRING>Ah &amp; oh</STRING>\n"
+              "\t</TRANSLATION>\n\n"
+              "</LANGUAGE>\n");
+}
+
 TEST(Translation, KeyIdEntryAndComputedEntryLoadTogether)
 {
     FOLDER folder = scratch_folder("lang-mixed");

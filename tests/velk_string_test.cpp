@@ -222,8 +222,25 @@ TEST(VelkString, HtmlEscapesRoundTrip)
         const char* in;
         const char* out;
     } cases[] = {
-        {"&#65;BC", "ABC"},     {"&#321;", "A"},       {"&#65", "A"},          {"&#x41;", "&#x41;"},
+        {"&#65;BC", "ABC"},     {"&#65", "A"},        {"&#x41;", "&#x41;"},
         {"&nbsp;&", "&nbsp;&"}, {"&#66junk;z", "Bz"}, {"&amp;lt;", "&lt;"},
+        {"&#2;", "\x02"},       {"&#255;", "\xFF"},
+        // Above 255 a reference becomes a wide character of the internal form; neighbours share
+        // one run, and a run already in the text is copied whole.
+        {"&#321;", "\x01,0141\x01"},
+        {"&#256;x", "\x01,0100\x01x"},
+        {"&#945;&#946;!", "\x01,03B1,03B2\x01!"},
+        {"\x01,03B1\x01&#946;", "\x01,03B1\x01\x01,03B2\x01"},
+        {"&#65535;", "\x01,FFFF\x01"},
+        // The internal form holds nothing above 0xFFFF: such a character becomes U+FFFD.
+        {"&#128512;", "\x01,FFFD\x01"},
+        // 0 would cut the text and 1 is the wide-run marker: refused and kept as written, as
+        // are numbers that are no character at all.
+        {"a&#0;b", "a&#0;b"},
+        {"&#00;", "&#00;"},
+        {"&#1;x", "&#1;x"},
+        {"&#1114112;", "&#1114112;"},
+        {"&#99999999999999999999;", "&#99999999999999999999;"},
     };
     for (const auto& c : cases)
     {

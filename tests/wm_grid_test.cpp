@@ -1,5 +1,5 @@
 // The grid: column ratios and cell rectangles at two sizes, row heights, the ratio text parser,
-// rows growing, overflowing and deleted, the scroll bar's life, scroll steps, the wheel, the focus
+// rows growing, overflowing, cleared and deleted, the scroll bar's life, scroll steps, the wheel, the focus
 // keys and the visible-row queries.
 #include "widgets_test_util.h"
 
@@ -246,6 +246,66 @@ TEST_F(Grid, RowsGrowAreLimitedAndDeleted)
     three.delete_rows(1, 5);
     three.delete_rows(-1, 0);
     EXPECT_EQ(three.rows_sz, 2);
+}
+
+TEST_F(Grid, ClearedRowsKeepTheirPlaceAndTakeTheCurrentLayout)
+{
+    WM_STYLE_SET style = bare_style();
+    WM_STYLE_SET bar;
+    WM_GRID grid(0, 0, 99, 199, 1, nullptr, 0, style, bar, nullptr, nullptr, nullptr);
+    const INT_S16 heights[4] = {10, 30, 20, 15};
+    WM_SCREEN_OBJECT* kept[4] = {};
+    for (INT_S16 r = 0; r < 4; ++r)
+    {
+        grid.set_current_row_height(heights[r]);
+        kept[r] = grid.add_script(0, r, "cell", COLOUR_WHITE, COLOUR_INVISIBLE, 0);
+        grid.rows[r]->highlighted = 1;
+    }
+    INT_S16 bottoms[4];
+    for (INT_S16 r = 0; r < 4; ++r)
+        bottoms[r] = grid.rows[r]->bottom;
+    INT_S16 two[2] = {50, 50};
+    grid.set_current_layout(2, two);
+
+    const struct
+    {
+        INT_S16 first, last;
+        bool cleared[4];
+    } cases[] = {
+        {1, 2, {false, true, true, false}},
+        {-3, 0, {true, false, false, false}},  // a first row below 0 starts at row 0
+        {3, 99, {false, false, false, true}},  // rows beyond the last are not made
+        {2, 1, {false, false, false, false}},  // an empty range clears nothing
+    };
+    for (const auto& c : cases)
+    {
+        for (INT_S16 r = 0; r < 4; ++r)
+            if (grid.get_object(0, r) == nullptr)
+            {
+                kept[r] = grid.add_script(0, r, "cell", COLOUR_WHITE, COLOUR_INVISIBLE, 0);
+                grid.rows[r]->highlighted = 1;
+            }
+        grid.draw_requested = 0;
+        grid.clear_rows(c.first, c.last);
+        EXPECT_EQ(grid.rows_sz, 4) << c.first << ".." << c.last;
+        EXPECT_EQ(grid.draw_requested, 1) << c.first << ".." << c.last;
+        for (INT_S16 r = 0; r < 4; ++r)
+        {
+            EXPECT_EQ(grid.rows[r]->height, heights[r]) << r;
+            EXPECT_EQ(grid.rows[r]->bottom, bottoms[r]) << r;
+            if (c.cleared[r])
+            {
+                EXPECT_EQ(grid.get_object(0, r), nullptr) << c.first << ".." << c.last << " " << r;
+                EXPECT_EQ(grid.rows[r]->highlighted, 0) << r;
+                EXPECT_EQ(grid.rows[r]->objects_sz, 2) << "the current layout, row " << r;
+            }
+            else
+            {
+                EXPECT_EQ(grid.get_object(0, r), kept[r]) << c.first << ".." << c.last << " " << r;
+                EXPECT_EQ(grid.rows[r]->highlighted, 1) << r;
+            }
+        }
+    }
 }
 
 // Five rows of 20 pixels without spacing in a content height of 50.

@@ -1,10 +1,14 @@
 // The image widget: sizing from its image, the trigger modes with click positions, repeat while
-// held, Return on a focal image, and its drawn look.
+// held, Return on a focal image, the border, the highlight, clipping to its rectangle, and its
+// drawn look.
 #include "widgets_test_util.h"
 
 #include "host_input.h"
 #include "wm_button.h"
 #include "wm_image.h"
+#include "wm_shading.h"
+
+#include "compound_test_util.h"
 
 using widgets_test::frame;
 using widgets_test::pointer;
@@ -94,6 +98,96 @@ TEST_F(Image, TriggerModesAndClickPositions)
     EXPECT_EQ(clicks.x, 20);
     EXPECT_EQ(clicks.y, 15);
     WM_SCREEN_OBJECT::focal_object = nullptr;
+}
+
+TEST_F(Image, HighlightWhileFocalOrUnderThePointer)
+{
+    // A half-transparent white over 0xFF204060 blends each channel as (s * a + d * (255 - a)) >> 8
+    // with a = 0x80 and keeps the pixel's alpha: 0xFF8F9FAF.
+    const COLOUR plain(0xFF204060u), lit(0xFF8F9FAFu);
+    const struct
+    {
+        INT_U8 over, focal;
+        INT_U32 highlight;
+        COLOUR expected;
+    } cases[] = {
+        {0, 0, 0x80FFFFFFu, plain}, {1, 0, 0x80FFFFFFu, lit}, {0, 1, 0x80FFFFFFu, lit},
+        {1, 1, 0x80FFFFFFu, lit},   {1, 1, 0x00000000u, plain},
+    };
+    for (const auto& c : cases)
+    {
+        WM_SCREEN_OBJECT::surface->clear(COLOUR_BLACK, 1);
+        WM_IMAGE widget(10, 10, 20, 20, 1, nullptr, nullptr, nullptr, TRIGGER_ON_RELEASE);
+        widget.image.clear(plain, 1);
+        widget.over = c.over;
+        widget.highlight_colour = COLOUR(c.highlight);
+        WM_SCREEN_OBJECT::focal_object = c.focal ? &widget : nullptr;
+        draw(widget);
+        WM_SCREEN_OBJECT::focal_object = nullptr;
+        // The whole rectangle, edges included, and nothing beyond it.
+        for (const INT_S16 p : {10, 20, 29})
+            EXPECT_EQ(wm_test::pixel(p, p), c.expected) << int(c.over) << int(c.focal) << " " << p;
+        EXPECT_EQ(wm_test::pixel(30, 30), COLOUR_BLACK);
+    }
+}
+
+TEST_F(Image, BorderFollowsTheShadingWord)
+{
+    // One bevel line: light on the top and left, dark on the bottom and right; the pressed bit
+    // 0x8000 swaps them. Without a word the image reaches its edges.
+    const COLOUR plain(0xFF204060u);
+    const COLOUR light = WM_SCREEN_OBJECT::light_shading_colour;
+    const COLOUR dark = WM_SCREEN_OBJECT::dark_shading_colour;
+    const struct
+    {
+        INT_U16 word;
+        COLOUR top_left, bottom_right;
+    } cases[] = {{0, plain, plain}, {0x000F, light, dark}, {0x800F, dark, light}};
+    for (const auto& c : cases)
+    {
+        WM_SCREEN_OBJECT::surface->clear(COLOUR_BLACK, 1);
+        WM_IMAGE widget(10, 10, 20, 20, 1, nullptr, nullptr, nullptr, TRIGGER_ON_RELEASE);
+        widget.image.clear(plain, 1);
+        widget.shading_type = SCROBJ_SHADING_SINGLE;
+        widget.shading_flags = c.word;
+        draw(widget);
+        EXPECT_EQ(wm_test::pixel(15, 10), c.top_left) << c.word;
+        EXPECT_EQ(wm_test::pixel(10, 15), c.top_left) << c.word;
+        EXPECT_EQ(wm_test::pixel(15, 29), c.bottom_right) << c.word;
+        EXPECT_EQ(wm_test::pixel(29, 15), c.bottom_right) << c.word;
+        EXPECT_EQ(wm_test::pixel(15, 15), plain) << c.word;
+        EXPECT_EQ(wm_test::pixel(30, 15), COLOUR_BLACK) << c.word;
+    }
+}
+
+TEST_F(Image, ClipToRectKeepsChildrenInside)
+{
+    const COLOUR frame(0xFF204060u), child_colour(0xFFE02020u);
+    for (const INT_U8 clip : {0, 1})
+    {
+        IMAGE* back = WM_SCREEN_OBJECT::surface;
+        back->clear(COLOUR_BLACK, 1);
+        WM_IMAGE widget(10, 10, 20, 20, 1, nullptr, nullptr, nullptr, TRIGGER_ON_RELEASE);
+        widget.image.clear(frame, 1);
+        widget.clip_to_rect = clip;
+        // A child that reaches 15 pixels beyond the widget's bottom-right corner.
+        WM_IMAGE* child = new WM_IMAGE(25, 25, 20, 20, 1, nullptr, nullptr, nullptr,
+                                       TRIGGER_ON_RELEASE);
+        child->image.clear(child_colour, 1);
+        widget.add_object(child, 0);
+        widget.request_draw(0);
+        compound_test::draw_tree(widget);
+        EXPECT_EQ(wm_test::pixel(15, 15), frame) << int(clip);
+        EXPECT_EQ(wm_test::pixel(27, 27), child_colour) << int(clip);
+        EXPECT_EQ(wm_test::pixel(29, 29), child_colour) << int(clip);
+        EXPECT_EQ(wm_test::pixel(35, 35), clip ? COLOUR_BLACK : child_colour) << int(clip);
+        EXPECT_EQ(wm_test::pixel(27, 40), clip ? COLOUR_BLACK : child_colour) << int(clip);
+        // The back buffer's clip is the whole buffer again afterwards.
+        EXPECT_EQ(back->active_x1, 0);
+        EXPECT_EQ(back->active_y1, 0);
+        EXPECT_EQ(back->active_x2, back->width - 1);
+        EXPECT_EQ(back->active_y2, back->height - 1);
+    }
 }
 
 TEST_F(Image, DrawnLook)

@@ -1,7 +1,12 @@
 // The progress bar: its percentage texts, position limits, labels, geometry that leaves the
-// window, the texture clock, and the drawn and skinned looks against reference screenshots.
+// window, the texture clock, the event pump of immediate mode at most once a second, and the
+// drawn and skinned looks against reference screenshots.
 #include "widgets_test_util.h"
 
+#include "host_system.h"
+#include "input.h"
+#include "os_services.h"
+#include "velk_event.h"
 #include "wm_page_manager.h"
 #include "wm_progress_bar.h"
 #include "wm_style_set.h"
@@ -104,6 +109,55 @@ TEST_F(ProgressBar, ImmediateModeDrawsAndBlitsAtOnce)
     EXPECT_EQ(wm_test::pixel(100, 20), COLOUR(0xFF2080FFu));
     bar.set_custom_bar_string("Done", 1);
     EXPECT_STREQ(bar.custom_bar_string, "Done");
+}
+
+// Counts the library events that reach it: a queued event arrives at the next event pump.
+class PUMP_WITNESS : public VELK_EVENT_CLIENT
+{
+public:
+    int received = 0;
+    void handle_event(GENERIC_EVENT*) override { ++received; }
+};
+
+TEST_F(ProgressBar, ImmediateModePumpsEventsOncePerSecond)
+{
+    WM_PAGE_MANAGER manager(1, 10);
+    WM_PROGRESS_BAR bar(10, 10, 150, 20, nullptr, 100, COLOUR(0xFF303030u), COLOUR_WHITE,
+                        COLOUR(0xFF2080FFu), 0, 1, -1, -1, -1, -1);
+    PUMP_WITNESS witness;
+    set_max_idle_ms(0);
+    // Into a second of its own; then per step: the time that passes, the immediate set_pos
+    // calls and the pumps they make.
+    host_set_fake_clock((get_ms_count() / 1000 + 1) * 1000);
+    const struct
+    {
+        INT_U32 advance_ms;
+        int calls;
+        int pumps;
+    } steps[] = {
+        {0, 1, 1},   // a new second: one pump
+        {10, 5, 0},  // the same second: none, however many steps
+        {980, 3, 0}, // still the same second (990 ms into it)
+        {10, 4, 1},  // the next second: one pump for all four steps
+        {2500, 2, 1},
+    };
+    INT_S32 pos = 0;
+    for (const auto& step : steps)
+    {
+        host_advance_fake_clock(step.advance_ms);
+        const int before = witness.received;
+        for (int i = 0; i < step.calls; ++i)
+        {
+            // A queued event reaches the witness only when the pump runs.
+            VELK_EVENT_CLIENT::queue_event(new GENERIC_EVENT, 1);
+            bar.set_pos(++pos, 1);
+        }
+        // A pump at the first step delivers its one event; every further pump would deliver the
+        // events queued since.
+        EXPECT_EQ(witness.received - before, step.pumps) << get_ms_count();
+        VELK_EVENT_CLIENT::send_queued_messages();
+    }
+    set_max_idle_ms(50);
 }
 
 TEST_F(ProgressBar, DrawnLook)

@@ -1,6 +1,6 @@
 // The text window: line breaks, wrapping (also of characters wider than the area), long texts
-// that keep their beginning, its scroll bar, marking and copying, tagged-line clicks, and the
-// drawn and skinned looks.
+// that keep their beginning, recolouring, its scroll bar, marking and copying, tagged-line
+// clicks, and the drawn and skinned looks.
 #include "widgets_test_util.h"
 
 #include "folder.h"
@@ -150,6 +150,36 @@ TEST_F(TextWin, ALongTextKeepsItsBeginning)
     EXPECT_EQ(window->scrollbar, nullptr);
     EXPECT_EQ(window->data_count, 10);
     delete window;
+}
+
+TEST_F(TextWin, RecolouringTakesEveryLine)
+{
+    const COLOUR recoloured(0xFF12AB34u);
+    for (const INT_U8 visible : {1, 0})
+    {
+        WM_TEXT_WIN* window = make_window(0, 0, 90, 140, 50);
+        window->add_line("red", "tag", COLOUR(0xFFFF0000u), 0, 1);
+        window->add_line("a long green line that wraps over several display lines of the window",
+                         nullptr, COLOUR(0xFF00FF00u), 0, 1);
+        window->add_line("blue", nullptr, COLOUR_BLUE, 0, 1);
+        ASSERT_GT(window->screen_count, window->data_count);
+        window->visible = visible;
+        window->draw_requested = 0;
+        window->recolour_lines(recoloured);
+        for (INT_S32 i = 0; i < window->data_count; ++i)
+            EXPECT_EQ(window->data_lines[i].colour, recoloured) << "data line " << i;
+        for (INT_S32 i = 0; i < window->screen_count; ++i)
+            EXPECT_EQ(window->screen_lines[i].colour, recoloured) << "display line " << i;
+        EXPECT_EQ(window->draw_requested, visible) << "a redraw only when visible";
+        // The display lines built again from the stored ones keep the colour; a new line has its own.
+        window->rebuild_screen();
+        for (INT_S32 i = 0; i < window->screen_count; ++i)
+            EXPECT_EQ(window->screen_lines[i].colour, recoloured) << "rebuilt line " << i;
+        window->add_line("new", nullptr, COLOUR_WHITE, 0, 1);
+        EXPECT_EQ(window->data_lines[window->data_count - 1].colour, COLOUR_WHITE);
+        EXPECT_EQ(window->screen_lines[window->screen_count - 1].colour, COLOUR_WHITE);
+        delete window;
+    }
 }
 
 TEST_F(TextWin, TextFilesAddEveryLine)

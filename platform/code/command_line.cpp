@@ -152,8 +152,8 @@ static void print_system_report() {
     static const char *const touch_modes[] = {"Mouse Only", "4 Cursor Keys + Mouse Wheel",
                                               "2 Cursor Keys + Mouse Wheel"};
     print_out("App:                     %s\n", app_name());
-    print_out("Build:                   %s %s\n", &velk_build_date && velk_build_date ? velk_build_date : "",
-              &velk_build_time && velk_build_time ? velk_build_time : "");
+    print_out("Build:                   %s %s\n", velk_build_date ? velk_build_date : "",
+              velk_build_time ? velk_build_time : "");
     print_out("Exit Msg:                %s\n", enabled(s.exit_msg));
     print_out("Linux Icon:              %s\n", s.linux_icon ? "Custom" : "Default");
     print_out("PSP Splash Time:         %d\n", static_cast<int>(s.psp_splash_time));
@@ -221,15 +221,19 @@ static void print_system_report() {
 
 static void print_version() {
   print_out("%s (%d bit) %s %s\n", app_name(), app_bits(),
-            &velk_build_date && velk_build_date ? velk_build_date : "",
-            &velk_build_time && velk_build_time ? velk_build_time : "");
+            velk_build_date ? velk_build_date : "",
+            velk_build_time ? velk_build_time : "");
   print_out("\n");
 }
+
+// The exit status of a wrong command line, whether a --velk option or one of the
+// application's own options that get_options reports.
+static const int command_line_error_status = 2;
 
 // An informational option that ends the program: all went well.
 [[noreturn]] static void end_ok() { exit_app_status(nullptr, 0); }
 // A wrong option: the usage went to standard error and the program fails.
-[[noreturn]] static void end_failed() { exit_app_status(nullptr, 2); }
+[[noreturn]] static void end_failed() { exit_app_status(nullptr, command_line_error_status); }
 
 static void handle_library_option(const char *option, const char *program) {
   static const char show_debug[] = "--velk-showdebug=";
@@ -343,7 +347,7 @@ INT_S16 get_options(INT_S16 argc, char **argv, const char *letters) {
 
   INT_S16 result;
   if (std::strlen(argument) != 2) {
-    if (options_err) display_error(ERROR_COMMAND_LINE_FORMAT, argument);
+    if (options_err) display_error(ERROR_COMMAND_LINE_FORMAT, argument, command_line_error_status);
     result = '?';
   } else {
     const char *found = nullptr;
@@ -354,7 +358,7 @@ INT_S16 get_options(INT_S16 argc, char **argv, const char *letters) {
       }
     }
     if (!found) {
-      if (options_err) display_error(ERROR_COMMAND_LINE_UNKNOWN, argument);
+      if (options_err) display_error(ERROR_COMMAND_LINE_UNKNOWN, argument, command_line_error_status);
       result = '?';
     } else if (found[1] == ':') {
       ++options_ind;
@@ -362,7 +366,7 @@ INT_S16 get_options(INT_S16 argc, char **argv, const char *letters) {
         options_arg = argv[options_ind];
         result = static_cast<unsigned char>(*found);
       } else {
-        if (options_err) display_error(ERROR_COMMAND_LINE_NO_ARG, argument);
+        if (options_err) display_error(ERROR_COMMAND_LINE_NO_ARG, argument, command_line_error_status);
         result = '?';
       }
     } else {

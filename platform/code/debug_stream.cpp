@@ -11,16 +11,28 @@
 #include "config_file.h"
 #include "folder.h"
 #include "host_data_file.h"
+#include "http.h"
+#include "image.h"
+#include "input.h"
 #include "os_services.h"
 #include "text_file.h"
 #include "text_utils.h"
+#include "translation.h"
 #include "velk_error.h"
 
 DEBUG_STREAM** DEBUG_STREAM::streams = nullptr;
 INT_S16 DEBUG_STREAM::streams_sz = 0;
 
+// Every channel of the library lives here, so that each program lists and switches on all of
+// them whatever parts of the library it links; their order gives the channel numbers.
 DEBUG_STREAM platform_debug_stream("VELK Platform", 0, 1);
 DEBUG_STREAM modules_debug_stream("VELK Modules", 0, 1);
+DEBUG_STREAM debug("Translation Debug", 0, 1);
+// The image layer's channel; the font renderer writes its failures here too.
+DEBUG_STREAM img_debug("Image Class Debug", 0, 1);
+DEBUG_STREAM mac_event_loop_debug("Mac Event Loop Debug", 0, 1);
+DEBUG_STREAM http_req_trace("HTTP Request Trace", 0, 1);
+DEBUG_STREAM default_path_trace("Default Path Trace", 0, 1);
 
 // Channels that write make this folder, and the preferences folder above it, when missing.
 static const char debug_folder_path[] = "$USERPREFS/debug";

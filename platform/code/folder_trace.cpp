@@ -4,8 +4,6 @@
 #include "debug_stream.h"
 #include "host_text.h"
 
-DEBUG_STREAM default_path_trace("Default Path Trace", 0, 1);
-
 namespace {
 
 // The roots the trace shows, in its order.

@@ -12,8 +12,6 @@
 #include "os_services.h"
 #include "tcpip.h"
 
-DEBUG_STREAM http_req_trace("HTTP Request Trace", 0, 1);
-
 namespace {
 
 void trace(const char* text)

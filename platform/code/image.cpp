@@ -12,9 +12,6 @@
 #include "velk_error.h"
 #include "window.h"
 
-// The image layer's trace channel; the font renderer writes its failures here.
-DEBUG_STREAM img_debug("Image Class Debug", 0, 1);
-
 namespace
 {
 

@@ -24,8 +24,8 @@ char* get_credit_text(INT_U8 name_maker)
 {
     static char text[1024];
     const char* app_name = (&velk_app_settings && velk_app_settings.app_name) ? velk_app_settings.app_name : "";
-    const char* date = (&velk_build_date && velk_build_date) ? velk_build_date : "";
-    const char* clock = (&velk_build_time && velk_build_time) ? velk_build_time : "";
+    const char* date = velk_build_date ? velk_build_date : "";
+    const char* clock = velk_build_time ? velk_build_time : "";
     snprintf(text, sizeof(text),
              "%s\nBuilt on %s at %s\n\nThis program was developed %susing the V.E.L.K. Development Libraries."
              "\n\nThe libraries are portable across the systems they serve."

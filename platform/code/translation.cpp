@@ -13,7 +13,6 @@
 #include "velk_string.h"
 
 TRANSLATION default_translation;
-DEBUG_STREAM debug("Translation Debug", 0, 1);
 
 namespace {
 

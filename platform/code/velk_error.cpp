@@ -216,7 +216,9 @@ static void compose(char *text, size_t size, const char *prefix, const ERROR_TAB
            row->append_arg && arg ? arg : "");
 }
 
-void display_error(INT_S32 code, const char *arg) {
+void display_error(INT_S32 code, const char *arg) { display_error(code, arg, 1); }
+
+void display_error(INT_S32 code, const char *arg, int exit_status) {
   char text[1024];
   const ERROR_TABLE_ROW *row = find_row(errors, code);
   if (row)
@@ -228,7 +230,7 @@ void display_error(INT_S32 code, const char *arg) {
   fprintf(stderr, "%s\n", text);
   fflush(stderr);
   if (!are_popups_on_console()) display_message("Error", text, row ? row->more_info : nullptr);
-  exit_app("Application was unable to continue");
+  exit_app_status("Application was unable to continue", exit_status);
 }
 
 void display_warning(INT_S32 code, const char *arg) {

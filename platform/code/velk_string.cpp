@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "host_text.h"
 #include "text_utils.h"
 
 INT_S32 VELK_STRING::default_min_str_sz = 50;
@@ -498,50 +500,71 @@ void VELK_STRING::html_protect(INT_U8 escape_high_bytes)
     replace_buffer(fresh, size);
 }
 
+// A numeric reference "&#NNN;" gives its character in the internal text form: a byte below 256, a
+// wide character above (U+FFFD above 0xFFFF, which the form cannot hold). The code points 0 (it
+// would cut the text) and 1 (the wide-run marker) and values that are no character at all are
+// refused and stay as written.
 void VELK_STRING::html_unprotect()
 {
     if (is_empty())
         return;
+    const INT_U32 no_character = 0x110000;
+    std::string out;
+    out.reserve(strlen(text));
+    bool in_run = false;  // a wide run this function opened in out
     const char* in = text;
-    char* out = text;
     while (*in)
     {
-        if (*in != '&')
+        if (*in == '\x01')
         {
-            *out++ = *in++;
+            // A wide run of the text itself is copied whole; it holds no '&'.
+            host_text_close_run(out, in_run);
+            const char* run_end = strchr(in + 1, '\x01');
+            size_t length = run_end ? size_t(run_end - in) + 1 : strlen(in);
+            out.append(in, length);
+            in += length;
             continue;
         }
-        bool replaced = false;
-        for (const auto& k : HTML_ESCAPES)
+        if (*in == '&')
         {
-            size_t escape_length = strlen(k.escape);
-            if (strncmp(in, k.escape, escape_length) == 0)
+            bool replaced = false;
+            for (const auto& k : HTML_ESCAPES)
             {
-                *out++ = k.plain;
-                in += escape_length;
-                replaced = true;
-                break;
+                size_t escape_length = strlen(k.escape);
+                if (strncmp(in, k.escape, escape_length) == 0)
+                {
+                    host_text_close_run(out, in_run);
+                    out.push_back(k.plain);
+                    in += escape_length;
+                    replaced = true;
+                    break;
+                }
+            }
+            if (replaced)
+                continue;
+            if (in[1] == '#' && in[2] >= '0' && in[2] <= '9')
+            {
+                INT_U32 value = 0;
+                const char* p = in + 2;
+                for (; *p >= '0' && *p <= '9'; ++p)
+                    value = value >= no_character ? no_character : value * 10u + INT_U32(*p - '0');
+                if (value > 1 && value < no_character)
+                {
+                    while (*p && *p != ';')
+                        ++p;
+                    if (*p == ';')
+                        ++p;
+                    host_text_append(out, value, in_run);
+                    in = p;
+                    continue;
+                }
             }
         }
-        if (replaced)
-            continue;
-        if (in[1] == '#' && in[2] >= '0' && in[2] <= '9')
-        {
-            INT_U32 value = 0;
-            const char* p = in + 2;
-            while (*p >= '0' && *p <= '9')
-                value = (value * 10u + INT_U32(*p++ - '0')) & 0xFFu;
-            while (*p && *p != ';')
-                ++p;
-            if (*p == ';')
-                ++p;
-            *out++ = char(value);
-            in = p;
-            continue;
-        }
-        *out++ = *in++;
+        host_text_close_run(out, in_run);
+        out.push_back(*in++);
     }
-    *out = 0;
+    host_text_close_run(out, in_run);
+    *this = out.c_str();
 }
 
 void VELK_STRING::http_protect(INT_U8 strict)

@@ -207,9 +207,14 @@ WM_SCREEN_OBJECT* WM_FLOATING_MENU::add_seperator()
     if (separator_style)
     {
         label = new WM_SCRIPT(0, 0, -1, -1, *separator_style, "");
+        // The row is as high as the skin's middle column: the label's own height follows its
+        // font, which would make a thin separator image as tall as an item.
         row_height = 0;
-        if (label->images.are_images_valid())
-            row_height = label->height;
+        const IMAGE* column[3] = {label->images.top_mid, label->images.mid_mid,
+                                  label->images.bottom_mid};
+        for (const IMAGE* slice : column)
+            if (slice)
+                row_height = (INT_S16)(row_height + slice->height);
         if (row_height == 0)
             row_height = WM_GRID::calc_min_row_height(grid->grid_style, nullptr);
     }

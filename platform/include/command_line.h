@@ -21,9 +21,10 @@ extern char *options_arg;
 // remains. A letter followed by ':' in `letters` takes an argument.
 INT_S16 get_options(INT_S16 argc, char **argv, const char *letters);
 
-// The build's date and time texts, supplied by the application (the version
-// and system reports show them; empty when the application defines none).
-extern const char *velk_build_date __attribute__((weak));
-extern const char *velk_build_time __attribute__((weak));
+// The build's date and time texts ("Jan  2 2026", "03:04:05"), shown by the
+// version and system reports and the credits. The build stamps every program
+// with them; an application that defines them itself keeps its own.
+extern const char *velk_build_date;
+extern const char *velk_build_time;
 
 #endif

@@ -149,8 +149,10 @@ const char *get_error_text();
 void display_message(const char *title, const char *message, const char *more_info);
 
 // Reports a code of the fatal table (on standard error and in a popup) and
-// ends the process with a failure status; never returns.
+// ends the process with a failure status (1); never returns.
 [[noreturn]] void display_error(INT_S32 code, const char *arg = nullptr);
+// The same ending with the given status (a command-line error ends with 2).
+[[noreturn]] void display_error(INT_S32 code, const char *arg, int exit_status);
 
 // Reports a code of the warning table and returns.
 void display_warning(INT_S32 code, const char *arg = nullptr);

@@ -225,8 +225,6 @@ INT_U8 host_pointer_set_shape(INT_S8 kind) {
 
 // ---- Events --------------------------------------------------------------------
 
-DEBUG_STREAM mac_event_loop_debug("Mac Event Loop Debug", 0, 1);
-
 // The trace tag of an event, in the names the event loop has always logged.
 static const char *event_tag(const SDL_Event &event) {
   switch (event.type) {
