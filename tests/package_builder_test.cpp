@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <expat.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -354,4 +355,40 @@ TEST(PackageBuilderTree, LimitsRefuseWithAReason)
     EXPECT_EQ(notes[0].message(),
               "refused \"a.txt\": a package holds at most 32767 files");
     EXPECT_EQ(builder.installations[1].files.size(), PACKAGE_BUILDER::MAX_FILES - 1);
+}
+
+// Contents go from disk into the package block by block: packing a file of 32 MiB raises the
+// peak memory of the process by far less than the file's size.
+TEST(PackageBuilderTree, StreamsContentsInsteadOfHoldingThem)
+{
+    const std::string dir = velk_test::make_scratch_subdir("stream");
+    const INT_U64 size = 32u << 20;
+    ASSERT_EQ(mkdir((dir + "/tree").c_str(), 0755), 0);
+    {
+        std::string block(1 << 20, '\0');
+        for (size_t i = 0; i < block.size(); ++i)
+            block[i] = char(i * 131 + 7);
+        FILE* file = std::fopen((dir + "/tree/big.bin").c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        for (INT_U64 written = 0; written < size; written += block.size())
+            ASSERT_EQ(std::fwrite(block.data(), 1, block.size(), file), block.size());
+        std::fclose(file);
+    }
+    struct rusage before, after;
+    getrusage(RUSAGE_SELF, &before);
+
+    PACKAGE_BUILDER builder;
+    std::vector<PACKAGE_BUILDER::TREE_NOTE> notes;
+    ASSERT_TRUE(builder.add_tree(builder.add_installation("Main", "$USERAPP"), dir + "/tree", "",
+                                 notes));
+    FOLDER out;
+    ASSERT_TRUE(out.set_from_path_string(dir.c_str()));
+    ASSERT_TRUE(builder.write(out)) << builder.error;
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 8 * 1024) << "kB more at the peak";
+
+    PACKAGE package(out, "installer.pkg", 0, -1, 0, 1);
+    PACKAGE::PKG_FILE record;
+    ASSERT_TRUE(package.find_file_in_current_folder("file-0-0", record));
+    EXPECT_EQ(INT_U64(record.file_length), size);
 }
