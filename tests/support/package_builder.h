@@ -1,6 +1,7 @@
-// Builds installer packages in code: a data model described with a few calls, written as
-// "installer.pkg" with its record "database.bin", the packed files, the per-language licence,
-// release-notes and read-me texts and the fonts, all through the library's own writers.
+// Builds installer packages in code: a data model described with a few calls (or taken from a
+// tree of files on disk), written as "installer.pkg" with its record "database.bin", the packed
+// files, the per-language licence, release-notes and read-me texts and the fonts, all through
+// the library's own writers.
 #ifndef VELK_PACKAGE_BUILDER_H
 #define VELK_PACKAGE_BUILDER_H
 
@@ -88,7 +89,9 @@ public:
     static constexpr size_t MAX_NAME_BYTES = 255;          // one name, in the internal text form
     static constexpr size_t MAX_PATH_BYTES = 1023;         // a destination folder path, likewise
     static constexpr size_t MAX_FILES = 32767;             // files over all installations
-    static constexpr INT_U64 MAX_FILE_BYTES = 0x7FFFFFFF;  // the contents of one file
+    // The contents of one file: the package layer takes a source's length as a signed 32-bit
+    // value.
+    static constexpr INT_U64 MAX_FILE_BYTES = 0x7FFFFFFF;
 
     std::vector<INSTALLATION_SPEC> installations;
     std::vector<LANGUAGE_SPEC> languages;
