@@ -473,7 +473,8 @@ bool PACKAGE_BUILDER::write(FOLDER& folder, const char* name, DATABASE& db) cons
         return false;
     if (folder.file_exists(name))
         folder.remove(name);
-    PACKAGE package(folder, name, 1, 1024, 0, 0);
+    // Preloaded: each packed name is looked up in memory instead of along the chain on disk.
+    PACKAGE package(folder, name, 1, 1024, 1, 0);
     if (package.file == nullptr) {
         error = std::string("the package ") + name + " cannot be created";
         return false;
@@ -529,6 +530,11 @@ bool PACKAGE_BUILDER::write(FOLDER& folder, const char* name, DATABASE& db) cons
             return false;
         FOLDER source = font.folder;
         ok = package.pack_file(source, font.file.c_str(), packed, 1, nullptr, nullptr) != 0;
+    }
+    // The preloaded records reach the disk here, so that a failed write shows in the result.
+    if (ok) {
+        package.save_preloaded_file();
+        ok = package.file->flush_cache();
     }
     if (!ok && error.empty())
         error = std::string("the package ") + name + " cannot be written";
