@@ -93,7 +93,7 @@ int main(int argc, char** argv)
         draw_demo_background(model.background_image, DEMO_WINDOW_WIDTH, DEMO_WINDOW_HEIGHT);
     };
     if (!builder.write(out, "installer.pkg"))
-        return fail("installer.pkg cannot be written");
+        return fail("installer.pkg cannot be written: " + builder.error);
 
     PAYLOAD_HEADER header;
     header.custom = 1;

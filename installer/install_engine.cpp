@@ -36,6 +36,31 @@ std::string display_path(const char* platform_path)
     return host_text_from_utf8(platform_path);
 }
 
+// Every "/"-separated part of a relative path fits a folder entry name, which a walk would cut
+// to fit instead of refusing.
+bool parts_fit_entry_names(const char* path)
+{
+    for (const char* p = path ? path : ""; *p;) {
+        size_t len = std::strcspn(p, "/");
+        if (len >= size_t(FOLDER::NAME_SIZE))
+            return false;
+        p += len;
+        if (*p == '/')
+            ++p;
+    }
+    return true;
+}
+
+// A destination folder and name from a record that can be installed as they stand: inside the
+// installation, each part short enough to be kept whole, and no control character that would
+// turn up in a line of the log or a listing.
+bool is_installable_destination(const char* path, const char* name)
+{
+    return is_contained_relative_path(path) && FOLDER::is_plain_name(name) &&
+           parts_fit_entry_names(path) && parts_fit_entry_names(name) &&
+           !FOLDER::has_control_character(path) && !FOLDER::has_control_character(name);
+}
+
 // Folder path and name joined as the log and the status line show them.
 std::string join_display(const std::string& folder, const char* name)
 {
@@ -234,8 +259,11 @@ void INSTALL_ENGINE::install_file(DATABASE& db, DATABASE::FILE& file, INSTALL_EN
     // Where the file would go, as the status line and the log show it even when it cannot go
     // there.
     FOLDER folder;
-    bool contained = is_contained_relative_path(path) && FOLDER::is_plain_name(name);
+    bool contained = is_installable_destination(path, name);
     bool folder_made = contained && set_folder_inside(folder, install_folder, path, 1);
+    // The installation's own log is never replaced by a file of the product.
+    bool is_log = folder_made && folder == installing_log_path &&
+                  host_text_to_utf8(name) == INSTALL_LOG_NAME;
     std::string folder_text = display_path(folder_made ? folder.get_path_string()
                                                        : install_folder.get_path_string());
     if (!folder_made && has_text(path))
@@ -250,7 +278,7 @@ void INSTALL_ENGINE::install_file(DATABASE& db, DATABASE::FILE& file, INSTALL_EN
         log.skipped(target.c_str());
         return;
     }
-    if (!folder_made) {
+    if (!folder_made || is_log) {
         count_error();
         log.failed(target.c_str(), file.packed_name);
         if (ui)

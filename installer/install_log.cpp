@@ -2,6 +2,8 @@
 // settings an earlier installation used.
 #include "install_log.h"
 
+#include "../platform/host/host_text.h"
+
 #include "text_file.h"
 
 #include <cstdlib>
@@ -14,17 +16,92 @@ const char SETTINGS_PREFIX[] = "Settings: ";
 constexpr size_t SETTINGS_PREFIX_LEN = sizeof(SETTINGS_PREFIX) - 1;
 
 // A quoted text as the log shows it.
-std::string quoted(const char* text)
+std::string quoted(const char* text) { return "\"" + INSTALL_LOG::escape(text) + "\""; }
+
+int hex_value(char c)
 {
-    std::string line = "\"";
-    line += text ? text : "";
-    line += "\"";
-    return line;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
 }
 
 const char* or_null(const char* path) { return path ? path : "null"; }
 
 } // namespace
+
+std::string INSTALL_LOG::escape(const char* text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string escaped;
+    bool in_run = false;
+    HOST_TEXT_WALKER walker(text);
+    for (INT_S32 c = walker.next(); c >= 0; c = walker.next()) {
+        std::string code;
+        if (c == '\\' || c == '"')
+            code = std::string("\\") + char(c);
+        else if (c == '\t')
+            code = "\\t";
+        else if (c == '\n')
+            code = "\\n";
+        else if (c == '\r')
+            code = "\\r";
+        else if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+            code = std::string("\\x") + hex[c >> 4] + hex[c & 0xF];
+        if (code.empty()) {
+            host_text_append(escaped, INT_U32(c), in_run);
+        } else {
+            host_text_close_run(escaped, in_run);
+            escaped += code;
+        }
+    }
+    host_text_close_run(escaped, in_run);
+    return escaped;
+}
+
+std::string INSTALL_LOG::unescape(const char* text)
+{
+    std::string plain;
+    bool in_run = false;
+    HOST_TEXT_WALKER walker(text);
+    INT_S32 c = walker.next();
+    while (c >= 0) {
+        INT_S32 next = c == '\\' ? walker.next() : -1;
+        INT_S32 value = -1;
+        if (next == '\\' || next == '"')
+            value = next;
+        else if (next == 't')
+            value = '\t';
+        else if (next == 'n')
+            value = '\n';
+        else if (next == 'r')
+            value = '\r';
+        else if (next == 'x') {
+            // Exactly two hexadecimal digits follow; anything else stands as it was written.
+            HOST_TEXT_WALKER ahead = walker;
+            INT_S32 high = ahead.next(), low = ahead.next();
+            int h = high >= 0 && high < 0x80 ? hex_value(char(high)) : -1;
+            int l = low >= 0 && low < 0x80 ? hex_value(char(low)) : -1;
+            if (h >= 0 && l >= 0) {
+                value = h * 16 + l;
+                walker = ahead;
+            }
+        }
+        if (value >= 0) {
+            host_text_append(plain, INT_U32(value), in_run);
+            c = walker.next();
+            continue;
+        }
+        // A backslash that starts no escape (a log written before names were escaped) is kept.
+        host_text_append(plain, INT_U32(c), in_run);
+        c = next >= 0 ? next : walker.next();
+    }
+    host_text_close_run(plain, in_run);
+    return plain;
+}
 
 INSTALL_LOG::~INSTALL_LOG() { close(); }
 
@@ -52,14 +129,14 @@ void INSTALL_LOG::write_header(const char* language_name, INT_U32 settings_value
                                const char* desktop_size_message)
 {
     std::string text = "Installed Files\n---------------\n\nLanguage: ";
-    text += language_name ? language_name : "";
+    text += escape(language_name);
     text += "\nSettings: ";
     // The value travels as a signed decimal, as the reader takes it back.
     text += std::to_string(INT_S32(settings_value));
     text += use_system_paths ? " 1 " : " 0 ";
-    text += install_location ? install_location : "";
+    text += escape(install_location);
     text += "\n";
-    text += desktop_size_message ? desktop_size_message : "";
+    text += escape(desktop_size_message);
     text += "\n";
     write(text.c_str());
 }
@@ -76,9 +153,7 @@ void INSTALL_LOG::skipped(const char* path)
 
 void INSTALL_LOG::failed(const char* path, const char* packed_name)
 {
-    std::string text = quoted(path) + " failed to unpack (";
-    text += packed_name ? packed_name : "";
-    text += ")\n";
+    std::string text = quoted(path) + " failed to unpack (" + escape(packed_name) + ")\n";
     write(text.c_str());
 }
 
@@ -133,15 +208,13 @@ bool INSTALL_LOG::parse_settings(const char* text, INSTALL_LOG_SETTINGS& setting
         return false;
     settings.settings_value = INT_S32(value);
     settings.use_system_paths = INT_S16(system);
-    // The location is the rest of the line after the one separating blank.
+    // The location is the rest of the line after the one separating blank, its escapes undone,
+    // cut at a whole character.
     p = end;
     if (*p == ' ')
         ++p;
-    size_t len = std::strlen(p);
-    if (len > size_t(INSTALL_LOG_LOCATION_SZ))
-        len = size_t(INSTALL_LOG_LOCATION_SZ);
-    std::memcpy(settings.install_location, p, len);
-    settings.install_location[len] = 0;
+    host_text_cut(unescape(p).c_str(), settings.install_location,
+                  sizeof(settings.install_location));
     return true;
 }
 
@@ -154,7 +227,8 @@ bool INSTALL_LOG::read_settings(FOLDER& folder, INSTALL_LOG_SETTINGS& settings)
         return false;
     // One line at a time through a bounded buffer: the prefix, the numbers and the location fit;
     // the rest of a longer line is passed over.
-    char line[SETTINGS_PREFIX_LEN + 64 + INSTALL_LOG_LOCATION_SZ];
+    // An escaped location may take four bytes for each of its characters.
+    char line[SETTINGS_PREFIX_LEN + 64 + 4 * INSTALL_LOG_LOCATION_SZ];
     bool found = false;
     bool line_start = true;
     while (!found && file->_read_file(line, 1, INT_S16(sizeof(line)))) {

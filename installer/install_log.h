@@ -6,6 +6,8 @@
 #include "folder.h"
 #include "velk_types.h"
 
+#include <string>
+
 class TEXT_FILE;
 
 constexpr const char* INSTALL_LOG_NAME = "install_log.txt";
@@ -33,8 +35,8 @@ public:
     bool is_open() const { return file != nullptr; }
     void close();
 
-    // Every writer below does nothing while the log is closed. Texts are written as they stand,
-    // never used as formats.
+    // Every writer below does nothing while the log is closed. Texts are never used as formats,
+    // and each is written escaped, so that one line stays one entry whatever a name holds.
     void write_header(const char* language_name, INT_U32 settings_value, INT_U8 use_system_paths,
                       const char* install_location, const char* desktop_size_message);
     void installed(const char* path);
@@ -54,9 +56,17 @@ public:
     // Reads the "Settings: " line of install_log.txt in the folder; false when there is no log or
     // no such line.
     static bool read_settings(FOLDER& folder, INSTALL_LOG_SETTINGS& settings);
-    // Parses the text after "Settings: " ("%d %hd" and the rest of the line, up to 1024
-    // characters); false when the two numbers are missing.
+    // Parses the text after "Settings: " ("%d %hd" and the rest of the line, unescaped, up to
+    // 1024 characters); false when the two numbers are missing.
     static bool parse_settings(const char* text, INSTALL_LOG_SETTINGS& settings);
+
+    // A text (internal form) as a piece of a log line: a backslash and a quote are preceded by a
+    // backslash; a tab, a line feed and a carriage return become "\t", "\n" and "\r"; every other
+    // control character (U+0000 to U+001F, U+007F to U+009F) becomes "\x" and two hexadecimal
+    // digits. The characters are judged, so a wide run spelling a line feed is escaped too.
+    static std::string escape(const char* text);
+    // The reverse; a backslash that begins none of these escapes stands for itself.
+    static std::string unescape(const char* text);
 
 private:
     TEXT_FILE* file = nullptr;

@@ -4,6 +4,8 @@
 #include "database.h"
 #include "payload.h"
 
+#include "../platform/host/host_text.h"
+
 #include "data_file.h"
 #include "os_services.h"
 #include "package.h"
@@ -342,19 +344,32 @@ void PATCH_WRITER::write_language(DATABASE::LANGUAGE& language)
 
 std::string diff_files_string_parser(const char* text)
 {
+    // Judged by characters, not bytes: a wide run of the internal form can spell a quote or a
+    // line feed, which the text file writes out as that very character.
     std::string escaped;
-    if (!text)
-        return escaped;
-    for (const char* p = text; *p; ++p) {
-        switch (*p) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        case '\n': escaped += "&#xA;"; break;
-        default: escaped += *p; break;
+    bool in_run = false;
+    HOST_TEXT_WALKER walker(text);
+    for (INT_S32 c = walker.next(); c >= 0; c = walker.next()) {
+        const char* entity = nullptr;
+        switch (c) {
+        case '&': entity = "&amp;"; break;
+        case '<': entity = "&lt;"; break;
+        case '>': entity = "&gt;"; break;
+        case '"': entity = "&quot;"; break;
+        // An XML reader turns these into blanks inside an attribute unless they are references.
+        case '\t': entity = "&#x9;"; break;
+        case '\n': entity = "&#xA;"; break;
+        case '\r': entity = "&#xD;"; break;
+        default: break;
+        }
+        if (entity) {
+            host_text_close_run(escaped, in_run);
+            escaped += entity;
+        } else {
+            host_text_append(escaped, INT_U32(c), in_run);
         }
     }
+    host_text_close_run(escaped, in_run);
     return escaped;
 }
 

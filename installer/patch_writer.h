@@ -10,7 +10,9 @@
 
 constexpr const char* PATCH_FILE_NAME = "patch.xml";
 
-// An attribute value for patch.xml: "&", "<", ">" and '"' as entities, a line feed as "&#xA;".
+// An attribute value for patch.xml in the internal text form: "&", "<", ">" and '"' as entities,
+// a tab, a line feed and a carriage return as "&#x9;", "&#xA;" and "&#xD;", however the text
+// spells them.
 std::string diff_files_string_parser(const char* text);
 
 // Runs the tool on an argument "first=second" (two package paths; a leading "@" stands for "$",

@@ -686,6 +686,31 @@ TEST(FolderNameRules, NamesAreJudgedAsTheFileSystemSeesThem)
     EXPECT_FALSE(FOLDER::is_contained_path(nullptr));
 }
 
+// Control characters are found as characters, in whatever form the internal text spells them.
+TEST(FolderNameRules, ControlCharactersInAnyForm)
+{
+    struct Case {
+        const char* text;
+        bool control;
+    } cases[] = {
+        {"plain name.txt", false},
+        {"caf\xe9 \x01,65E5\x01", false},     // Latin-1 and a wide character
+        {"\xa0nbsp", false},                   // U+00A0 is printable
+        {"a\tb", true},
+        {"line\nbreak", true},
+        {"cr\r", true},
+        {"del\x7f", true},
+        {"nel\x85", true},                     // U+0085 as a Latin-1 byte
+        {"\x01,000A\x01", true},               // a line feed spelt as a wide character
+        {"x\x01,0085\x01", true},
+        {"\x01,009F,00A0\x01", true},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FOLDER::has_control_character(c.text), c.control) << c.text;
+    EXPECT_FALSE(FOLDER::has_control_character(nullptr));
+}
+
 TEST_F(FolderTree, NamesMayNotLeaveTheFolder)
 {
     FOLDER a = at(base + "/a");

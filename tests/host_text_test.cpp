@@ -34,7 +34,12 @@ TEST(HostText, RoundTripsTable) {
 TEST(HostText, InvalidUtf8FallsBackToLatin1Whole) {
   // A lone Latin-1 byte, a cut sequence, an overlong slash, an encoded surrogate.
   const char *invalid[] = {"H\xE9l", "ok\xE2\x82", "\xC0\xAF", "\xED\xA0\x80", "\xC3\xA9\xFF"};
-  for (const char *s : invalid) EXPECT_EQ(host_text_from_utf8(s), s);
+  for (const char *s : invalid) {
+    EXPECT_EQ(host_text_from_utf8(s), s);
+    EXPECT_FALSE(host_utf8_is_valid(s, strlen(s))) << s;
+  }
+  const char *valid[] = {"", "plain", "caf\xC3\xA9", "\xE6\x97\xA5", "\xF0\x9F\x98\x80"};
+  for (const char *s : valid) EXPECT_TRUE(host_utf8_is_valid(s, strlen(s))) << s;
 }
 
 TEST(HostText, CharactersTheFormCannotHold) {

@@ -299,14 +299,19 @@ TEST_F(InstallEngineTest, HostileNamesWriteNothingOutsideAndForksAreSkipped)
                    {"", ".."}};
     for (const auto& entry : hostile)
         builder.add_file(*installation, entry.path, entry.name, "bad");
+    // Parts too long for a folder entry are refused, not cut to fit.
+    const std::string long_part(300, 'n');
+    builder.add_file(*installation, "", long_part, "long");
+    builder.add_file(*installation, long_part, "x", "long");
     builder.add_file(*installation, "", "App..namedfork/rsrc", "fork");
     builder.add_file(*installation, "ok", "fine", "good");
     load();
     run();
 
-    EXPECT_EQ(engine.error_count, 7);
-    EXPECT_EQ(ui.copy_errors.size(), 7u);
+    EXPECT_EQ(engine.error_count, 9);
+    EXPECT_EQ(ui.copy_errors.size(), 9u);
     EXPECT_EQ(read_text(inst + "/ok/fine"), "good");
+    EXPECT_FALSE(exists(inst + "/" + long_part.substr(0, 255)));
     EXPECT_FALSE(exists(dir + "/x"));
     EXPECT_FALSE(exists(dir + "/b"));
     EXPECT_FALSE(exists(dir + "/evil5"));
@@ -320,7 +325,7 @@ TEST_F(InstallEngineTest, HostileNamesWriteNothingOutsideAndForksAreSkipped)
     std::string log = log_text();
     EXPECT_NE(log.find("Skipped \"" + inst + "/App..namedfork/rsrc\""), std::string::npos);
     EXPECT_NE(log.find("failed to unpack"), std::string::npos);
-    EXPECT_NE(log.find("Installation completed with 7 errors."), std::string::npos);
+    EXPECT_NE(log.find("Installation completed with 9 errors."), std::string::npos);
 }
 
 TEST_F(InstallEngineTest, ErrorCounterStopsAtItsLimit)
@@ -436,6 +441,37 @@ TEST(InstallLogTest, SettingsLineParsing)
     std::string long_location(2000, 'a');
     ASSERT_TRUE(INSTALL_LOG::parse_settings(("0 0 " + long_location).c_str(), settings));
     EXPECT_EQ(std::string(settings.install_location), long_location.substr(0, 1024));
+}
+
+// Whatever a text holds, it stays on its line, and the settings location comes back whole.
+TEST(InstallLogTest, TextsAreEscapedOntoOneLine)
+{
+    const struct
+    {
+        const char* text;
+        const char* escaped;
+    } cases[] = {
+        {"plain /path", "plain /path"},
+        {"a\tb\nc\rd", "a\\tb\\nc\\rd"},
+        {"back\\slash \"quoted\"", "back\\\\slash \\\"quoted\\\""},
+        {"bell\x07 del\x7f nel\x85", "bell\\x07 del\\x7F nel\\x85"},
+        {"caf\xe9 \x01,65E5\x01", "caf\xe9 \x01,65E5\x01"},   // printable characters stay
+        {"\x01,000A\x01" "Settings: 1 1 /", "\\nSettings: 1 1 /"}, // a line feed as a wide run
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(INSTALL_LOG::escape(c.text), c.escaped) << c.text;
+        if (c.text[0] != '\x01') {
+            EXPECT_EQ(INSTALL_LOG::unescape(c.escaped), c.text) << c.text;
+        }
+    }
+    // A location written before texts were escaped keeps a backslash that starts no escape.
+    EXPECT_EQ(INSTALL_LOG::unescape("C:\\dir\\x1"), "C:\\dir\\x1");
+
+    INSTALL_LOG_SETTINGS settings;
+    const std::string location = "$ROOT0/odd\nname\\with\ttabs";
+    ASSERT_TRUE(INSTALL_LOG::parse_settings(("0 0 " + INSTALL_LOG::escape(location.c_str())).c_str(),
+                                            settings));
+    EXPECT_EQ(std::string(settings.install_location), location);
 }
 
 TEST(PlatformFilterTest, NamesVersionsAndFilters)

@@ -202,6 +202,10 @@ TEST_F(PatchWriterTest, AttributesAreEscapedAndLogFoldersStayRelative)
     EXPECT_TRUE(set_folder_inside(log_folder, base, "logs/patch", 1));
 
     EXPECT_EQ(diff_files_string_parser("a\nb&<>\"'"), "a&#xA;b&amp;&lt;&gt;&quot;'");
+    EXPECT_EQ(diff_files_string_parser("t\tc\r\n"), "t&#x9;c&#xD;&#xA;");
+    // Spelt as wide characters of the internal form they are escaped all the same.
+    EXPECT_EQ(diff_files_string_parser("\x01,0022,0009,65E5\x01<"),
+              "&quot;&#x9;\x01,65E5\x01&lt;");
     EXPECT_EQ(diff_files_string_parser(std::string(5000, '&').c_str()).size(), 25000u);
 }
 

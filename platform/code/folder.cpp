@@ -376,6 +376,14 @@ bool FOLDER::is_contained_path(const char* path)
     return host_is_contained_path(host_text_to_utf8(path).c_str());
 }
 
+bool FOLDER::has_control_character(const char* text)
+{
+    HOST_TEXT_WALKER walker(text);
+    for (INT_S32 c = walker.next(); c >= 0; c = walker.next())
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;
+    return false;
+}
+
 INT_U8 FOLDER::is_known_root(const char* root)
 {
     if (!root || root[0] != '$') return 0;

@@ -26,6 +26,10 @@ std::string host_text_to_utf8(const char *text);
 std::string host_text_from_utf8(const char *utf8);
 std::string host_text_from_utf8(const char *utf8, size_t length);
 
+// True when the bytes are strictly valid UTF-8 (no bad or cut sequence, no
+// overlong form, no surrogate), which host_text_from_utf8 decodes as UTF-8.
+bool host_utf8_is_valid(const char *utf8, size_t length);
+
 // Buffer forms of the two above: the result is cut at a whole character (an open
 // run closed) to fit out_sz - 1 bytes and always terminated when out_sz > 0.
 // Returns the number of bytes stored before the terminator.

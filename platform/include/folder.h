@@ -136,6 +136,10 @@ public:
     // A relative path that stays inside its folder: one or more "/"-separated plain names (no
     // empty, "." or ".." part, so no leading or trailing "/"), not beginning with "$" (a root).
     static bool is_contained_path(const char* path);
+    // A text holding a control character (U+0000 to U+001F or U+007F to U+009F), judged by its
+    // characters like the two above, so a wide run spelling a line feed counts. A name with one
+    // would split a line of a log or a listing; the install engine refuses such names.
+    static bool has_control_character(const char* text);
 
     static void add_custom_path(const char* name, const FOLDER& folder);
     static void remove_custom_path(const char* name);

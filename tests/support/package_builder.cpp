@@ -1,9 +1,17 @@
 // The package builder of the installer tests and the demo.
 #include "package_builder.h"
 
+#include "host_text.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <set>
+#include <system_error>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -25,7 +33,200 @@ bool pack_bytes(PACKAGE& package, const std::string& packed_name, const std::str
     return written && package.is_file_packed(packed_name.c_str());
 }
 
+// Packs a file of the file system as it reads it, block by block.
+bool pack_source(PACKAGE& package, const std::string& packed_name, const std::string& source)
+{
+    fs::path path(source);
+    FOLDER folder;
+    std::string parent = path.parent_path().string();
+    if (!folder.set_from_path_string(parent.empty() ? "." : parent.c_str()))
+        return false;
+    // Only names that convert back to the same bytes are taken, so the folder finds this file.
+    std::string name = host_text_from_utf8(path.filename().string().c_str());
+    return package.pack_file(folder, name.c_str(), packed_name.c_str(), 1, nullptr, nullptr) != 0;
+}
+
+// A path as the file system gave it, readable in a message: control bytes, backslashes, quotes
+// and, when the path is not UTF-8, every byte above 0x7F are escaped.
+std::string printable(const std::string& path)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    bool utf8 = host_utf8_is_valid(path.data(), path.size());
+    std::string out;
+    for (unsigned char c : path) {
+        if (c == '\\' || c == '"') {
+            out += '\\';
+            out += char(c);
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c < 0x20 || c == 0x7F || (c >= 0x80 && !utf8)) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
+// The reason a name from the file system cannot be stored as it stands, or "" when it can:
+// its internal form must convert back to the very same bytes and fit a folder entry.
+std::string name_problem(const std::string& raw, std::string& internal)
+{
+    internal = host_text_from_utf8(raw.data(), raw.size());
+    if (!host_utf8_is_valid(raw.data(), raw.size()))
+        return "the name is not valid UTF-8";
+    if (host_text_to_utf8(internal.c_str()) != raw)
+        return "the name holds a character the package's text form cannot hold (above U+FFFF "
+               "or U+0001)";
+    if (internal.size() > PACKAGE_BUILDER::MAX_NAME_BYTES)
+        return "the name takes " + std::to_string(internal.size()) +
+               " bytes in the package's text form; at most " +
+               std::to_string(PACKAGE_BUILDER::MAX_NAME_BYTES) + " fit";
+    if (!FOLDER::is_plain_name(internal.c_str()))
+        return "the name is not one plain entry name";
+    return "";
+}
+
+std::string join_path(const std::string& folder, const std::string& name)
+{
+    return folder.empty() ? name : folder + "/" + name;
+}
+
+// One walk of add_tree.
+struct TREE_WALK
+{
+    PACKAGE_BUILDER::INSTALLATION_SPEC& installation;
+    std::vector<PACKAGE_BUILDER::TREE_NOTE>& notes;
+    std::set<std::string> destinations;  // "folder/name" in the internal form, taken already
+    size_t file_count;                   // over all installations
+    bool refused = false;
+
+    void note(PACKAGE_BUILDER::TREE_NOTE_KIND kind, const std::string& path,
+              const std::string& reason)
+    {
+        notes.push_back(PACKAGE_BUILDER::TREE_NOTE{kind, path, reason});
+        if (kind == PACKAGE_BUILDER::TREE_REFUSED)
+            refused = true;
+    }
+
+    void add_file(const fs::path& source, const std::string& raw, const std::string& dest_path,
+                  const std::string& name)
+    {
+        std::error_code error;
+        INT_U64 size = fs::file_size(source, error);
+        if (error) {
+            note(PACKAGE_BUILDER::TREE_REFUSED, raw, "the file cannot be read: " + error.message());
+            return;
+        }
+        if (size > PACKAGE_BUILDER::MAX_FILE_BYTES) {
+            note(PACKAGE_BUILDER::TREE_REFUSED, raw,
+                 "the file has " + std::to_string(size) + " bytes; a package holds at most " +
+                     std::to_string(PACKAGE_BUILDER::MAX_FILE_BYTES) + " in one file");
+            return;
+        }
+        if (file_count >= PACKAGE_BUILDER::MAX_FILES) {
+            note(PACKAGE_BUILDER::TREE_REFUSED, raw,
+                 "a package holds at most " + std::to_string(PACKAGE_BUILDER::MAX_FILES) +
+                     " files");
+            return;
+        }
+        if (!destinations.insert(join_path(dest_path, name)).second) {
+            note(PACKAGE_BUILDER::TREE_REFUSED, raw,
+                 "another file of the installation already goes to the same destination");
+            return;
+        }
+        if (fs::hard_link_count(source, error) > 1 && !error)
+            note(PACKAGE_BUILDER::TREE_HARD_LINK, raw,
+                 "a hard link: packed as a file of its own, so it installs as a separate copy");
+        installation.files.emplace_back();
+        PACKAGE_BUILDER::FILE_SPEC& file = installation.files.back();
+        file.src_name = name;
+        file.dest_name = name;
+        file.dest_path = dest_path;
+        file.source = source.string();
+        ++file_count;
+    }
+
+    // Adds what is below one folder; returns how many files were added.
+    size_t walk(const fs::path& folder, const std::string& raw_folder,
+                const std::string& dest_path)
+    {
+        std::error_code error;
+        std::vector<fs::path> entries;
+        for (fs::directory_iterator it(folder, error), end; !error && it != end;
+             it.increment(error))
+            entries.push_back(it->path());
+        if (error) {
+            note(PACKAGE_BUILDER::TREE_REFUSED, raw_folder,
+                 "the folder cannot be listed: " + error.message());
+            return 0;
+        }
+        if (entries.empty() && !raw_folder.empty()) {
+            note(PACKAGE_BUILDER::TREE_LEFT_OUT, raw_folder,
+                 "an empty folder: a package makes folders only for the files in them");
+            return 0;
+        }
+        std::sort(entries.begin(), entries.end());
+        size_t added = 0;
+        for (const fs::path& entry : entries) {
+            const std::string raw_name = entry.filename().string();
+            const std::string raw = join_path(raw_folder, raw_name);
+            fs::file_status status = fs::symlink_status(entry, error);
+            if (error) {
+                note(PACKAGE_BUILDER::TREE_REFUSED, raw, "cannot be examined: " + error.message());
+                continue;
+            }
+            if (fs::is_symlink(status)) {
+                note(PACKAGE_BUILDER::TREE_LEFT_OUT, raw,
+                     "a symbolic link: a package carries regular files only");
+                continue;
+            }
+            if (!fs::is_directory(status) && !fs::is_regular_file(status)) {
+                note(PACKAGE_BUILDER::TREE_LEFT_OUT, raw,
+                     "not a regular file: a package carries regular files only");
+                continue;
+            }
+            std::string name;
+            std::string problem = name_problem(raw_name, name);
+            std::string path = join_path(dest_path, name);
+            if (problem.empty() && fs::is_directory(status) &&
+                path.size() > PACKAGE_BUILDER::MAX_PATH_BYTES)
+                problem = "the folder path takes " + std::to_string(path.size()) +
+                          " bytes in the package's text form; at most " +
+                          std::to_string(PACKAGE_BUILDER::MAX_PATH_BYTES) + " fit";
+            if (!problem.empty()) {
+                if (fs::is_directory(status))
+                    problem += "; nothing below it is packed";
+                note(PACKAGE_BUILDER::TREE_REFUSED, raw, problem);
+                continue;
+            }
+            if (fs::is_directory(status)) {
+                size_t below = walk(entry, raw, path);
+                if (below == 0 && (notes.empty() || notes.back().path != raw))
+                    note(PACKAGE_BUILDER::TREE_LEFT_OUT, raw,
+                         "no file below it can be packed, so the folder is not made");
+                added += below;
+            } else {
+                size_t before = installation.files.size();
+                add_file(entry, raw, dest_path, name);
+                added += installation.files.size() - before;
+            }
+        }
+        return added;
+    }
+};
+
 } // namespace
+
+std::string PACKAGE_BUILDER::TREE_NOTE::message() const
+{
+    static const char* const kinds[] = {"refused", "left out", "packed as a copy"};
+    return std::string(kinds[kind]) + " \"" + printable(path) + "\": " + reason;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Describing the model
@@ -81,6 +282,20 @@ PACKAGE_BUILDER::LANGUAGE_SPEC& PACKAGE_BUILDER::add_language(const std::string&
 void PACKAGE_BUILDER::add_font(INT_S8 index, const FOLDER& folder, const std::string& file)
 {
     fonts.push_back(FONT_SPEC{index, folder, file});
+}
+
+bool PACKAGE_BUILDER::add_tree(INSTALLATION_SPEC& installation, const std::string& source_dir,
+                               const std::string& dest_path, std::vector<TREE_NOTE>& notes)
+{
+    size_t count = 0;
+    for (const INSTALLATION_SPEC& each : installations)
+        count += each.files.size();
+    TREE_WALK walk{installation, notes, {}, count};
+    for (const FILE_SPEC& file : installation.files)
+        walk.destinations.insert(
+            join_path(file.dest_path, file.dest_name.empty() ? file.src_name : file.dest_name));
+    walk.walk(fs::path(source_dir), "", dest_path);
+    return !walk.refused;
 }
 
 std::string PACKAGE_BUILDER::get_packed_name(const FILE_SPEC& file, size_t installation,
@@ -187,8 +402,65 @@ void PACKAGE_BUILDER::fill(DATABASE& db) const
 // ---------------------------------------------------------------------------------------------
 // Writing the package
 
+bool PACKAGE_BUILDER::check(std::string& problem) const
+{
+    // Each text must fit its field with the terminator.
+    auto fits = [&problem](const std::string& text, INT_S32 size, const std::string& what) {
+        if (text.size() < size_t(size))
+            return true;
+        problem = what + " takes " + std::to_string(text.size()) + " bytes; at most " +
+                  std::to_string(size - 1) + " fit";
+        return false;
+    };
+    bool ok = fits(default_language_name, DATABASE_TEXT_SZ, "the default language name");
+    size_t count = 0;
+    for (size_t i = 0; ok && i < installations.size(); ++i) {
+        const INSTALLATION_SPEC& installation = installations[i];
+        const std::string where = "installation \"" + installation.name + "\"";
+        ok = fits(installation.name, DATABASE_TEXT_SZ, "the name of " + where) &&
+             fits(installation.default_path, DATABASE_TEXT_SZ, "the default path of " + where);
+        count += installation.files.size();
+        for (size_t j = 0; ok && j < installation.files.size(); ++j) {
+            const FILE_SPEC& file = installation.files[j];
+            const std::string what = "file " + std::to_string(j) + " (\"" + file.dest_path +
+                                     "/" + file.dest_name + "\") of " + where;
+            ok = fits(file.src_name, DATABASE_TEXT_SZ, "the source name of " + what) &&
+                 fits(file.dest_path, DATABASE_TEXT_SZ, "the folder path of " + what) &&
+                 fits(file.dest_name, DATABASE_TEXT_SZ, "the name of " + what) &&
+                 fits(file.system_dest_path, DATABASE_TEXT_SZ, "the system path of " + what) &&
+                 fits(get_packed_name(file, i, j), DATABASE_PACKED_NAME_SZ,
+                      "the packed name of " + what);
+        }
+        for (size_t j = 0; ok && j < installation.shortcuts.size(); ++j) {
+            const SHORTCUT_SPEC& shortcut = installation.shortcuts[j];
+            const std::string what = "shortcut " + std::to_string(j) + " of " + where;
+            for (const std::string* text :
+                 {&shortcut.target, &shortcut.name, &shortcut.menu_group, &shortcut.target_path,
+                  &shortcut.system_target_path})
+                ok = ok && fits(*text, DATABASE_TEXT_SZ, "a text of " + what);
+        }
+    }
+    if (ok && count > MAX_FILES) {
+        problem = std::to_string(count) + " files; a package holds at most " +
+                  std::to_string(MAX_FILES);
+        ok = false;
+    }
+    for (size_t l = 0; ok && l < languages.size(); ++l) {
+        const LANGUAGE_SPEC& language = languages[l];
+        const std::string what = "a text of language " + std::to_string(l);
+        for (INT_S16 k = 0; ok && k < DATABASE::LANGUAGE::STRING_COUNT; ++k)
+            ok = fits(language.strings[k], DATABASE_TEXT_SZ, what);
+        for (const std::string& text : language.installation_names)
+            ok = ok && fits(text, DATABASE_TEXT_SZ, what);
+    }
+    return ok;
+}
+
 bool PACKAGE_BUILDER::write(FOLDER& folder, const char* name) const
 {
+    error.clear();
+    if (!check(error))
+        return false;
     std::unique_ptr<DATABASE> db(new DATABASE);
     fill(*db);
     return write(folder, name, *db);
@@ -196,11 +468,17 @@ bool PACKAGE_BUILDER::write(FOLDER& folder, const char* name) const
 
 bool PACKAGE_BUILDER::write(FOLDER& folder, const char* name, DATABASE& db) const
 {
+    error.clear();
+    if (!check(error))
+        return false;
     if (folder.file_exists(name))
         folder.remove(name);
-    PACKAGE package(folder, name, 1, 1024, 0, 0);
-    if (package.file == nullptr)
+    // Preloaded: each packed name is looked up in memory instead of along the chain on disk.
+    PACKAGE package(folder, name, 1, 1024, 1, 0);
+    if (package.file == nullptr) {
+        error = std::string("the package ") + name + " cannot be created";
         return false;
+    }
 
     DATA_FILE* record = package.open_data_file("database.bin", FILE_MODE_WRITE, -1);
     if (record == nullptr)
@@ -213,8 +491,16 @@ bool PACKAGE_BUILDER::write(FOLDER& folder, const char* name, DATABASE& db) cons
         for (size_t j = 0; ok && j < installations[i].files.size(); ++j)
         {
             const FILE_SPEC& file = installations[i].files[j];
-            if (file.packed)
-                ok = pack_bytes(package, get_packed_name(file, i, j), file.contents);
+            if (!file.packed)
+                continue;
+            ok = file.source.empty()
+                     ? pack_bytes(package, get_packed_name(file, i, j), file.contents)
+                     : pack_source(package, get_packed_name(file, i, j), file.source);
+            if (!ok)
+                error = "\"" +
+                        printable(file.source.empty() ? host_text_to_utf8(file.dest_name.c_str())
+                                                      : file.source) +
+                        "\" cannot be packed";
         }
 
     char member[64];
@@ -245,5 +531,12 @@ bool PACKAGE_BUILDER::write(FOLDER& folder, const char* name, DATABASE& db) cons
         FOLDER source = font.folder;
         ok = package.pack_file(source, font.file.c_str(), packed, 1, nullptr, nullptr) != 0;
     }
+    // The preloaded records reach the disk here, so that a failed write shows in the result.
+    if (ok) {
+        package.save_preloaded_file();
+        ok = package.file->flush_cache();
+    }
+    if (!ok && error.empty())
+        error = std::string("the package ") + name + " cannot be written";
     return ok;
 }

@@ -153,20 +153,23 @@ static size_t decode_utf8(const unsigned char *s, size_t n, INT_U32 &cp) {
   return len;
 }
 
+bool host_utf8_is_valid(const char *utf8, size_t length) {
+  if (!utf8) return length == 0;
+  const unsigned char *s = reinterpret_cast<const unsigned char *>(utf8);
+  for (size_t i = 0; i < length;) {
+    INT_U32 cp;
+    size_t len = decode_utf8(s + i, length - i, cp);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}
+
 std::string host_text_from_utf8(const char *utf8, size_t length) {
   std::string out;
   if (!utf8) return out;
   const unsigned char *s = reinterpret_cast<const unsigned char *>(utf8);
-  bool valid = true;
-  for (size_t i = 0; i < length;) {
-    INT_U32 cp;
-    size_t len = decode_utf8(s + i, length - i, cp);
-    if (len == 0) {
-      valid = false;
-      break;
-    }
-    i += len;
-  }
+  bool valid = host_utf8_is_valid(utf8, length);
   bool in_run = false;
   for (size_t i = 0; i < length;) {
     INT_U32 cp = s[i];
