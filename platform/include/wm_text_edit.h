@@ -115,7 +115,7 @@ public:
     void show_keyboard();
     static void hide_keyboard();
 
-private:
+protected:
     INT_U8 return_pending = 0;      // Return was pressed; it acts once released
 
     INT_S16 font_height() const;
