@@ -164,10 +164,16 @@ TEST_F(KeyboardDialog, ATextBoxOpensItWhenTheSystemReportsNoKeyboard)
     EXPECT_STREQ(box.text.text, "NameA");
     EXPECT_EQ(changes.last, "NameA");
 
-    // Once closed (made invisible), the box forgets it at its next monitor.
-    dialog->visible = 0;
+    // Enter on the keyboard reaches the dialog's box, which closes the dialog (from inside it);
+    // once it is hidden, the box that opened it forgets it at its next monitor.
+    tap(*dialog, *dialog->keyboard, 2, 12);
+    for (int i = 0; i < 40 && dialog->visible; ++i)
+        frame(*dialog, 20);
+    EXPECT_EQ(dialog->visible, 0);
+    EXPECT_EQ(WM_TEXT_EDIT::soft_keyboard, dialog);
     frame(box);
     EXPECT_EQ(WM_TEXT_EDIT::soft_keyboard, nullptr);
+    EXPECT_STREQ(box.text.text, "NameA");
 }
 
 TEST_F(KeyboardDialog, AKeyboardOnTheDeskStaysWithoutTheDialog)

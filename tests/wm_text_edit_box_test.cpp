@@ -3,11 +3,15 @@
 // wide characters, and text files read and written back byte for byte.
 #include "widgets_test_util.h"
 
+#include <csignal>
 #include <string>
+
+#include <sys/resource.h>
 
 #include "folder.h"
 #include "host_input.h"
 #include "input.h"
+#include "os_services.h"
 #include "test_env.h"
 #include "wm_text_edit_box.h"
 
@@ -184,6 +188,20 @@ TEST_F(TextEditBox, ALineFeedBreaksTheLineAtTheCaret)
     EXPECT_STREQ(full.text.text, "abc");
 }
 
+TEST_F(TextEditBox, PastingStripsControlCharacters)
+{
+    WM_TEXT_EDIT_BOX* box = make("ab\ncd");
+    box->caret = 4;
+    set_clipboard_text("x\ty\nz\r");
+    host_input_set_key_down(KEY_CONTROL, 1);
+    KEYBOARD::process_text_char('v');
+    frame(*box);
+    host_input_set_key_down(KEY_CONTROL, 0);
+    EXPECT_STREQ(box->text.text, "ab\ncxyzd");
+    EXPECT_EQ(box->caret, 7);
+    delete box;
+}
+
 TEST_F(TextEditBox, EditingNeverSplitsAWideCharacter)
 {
     // "a", U+0101, U+0102, "b".
@@ -258,17 +276,41 @@ TEST_F(TextEditBox, AFailedWriteIsReportedAndKeepsTheOldFile)
 {
     FOLDER folder;
     folder.set("$TEMP", 1);
+    ASSERT_TRUE(folder.move_down("box_full", 1));
     ASSERT_TRUE(velk_test::write_file(folder.get_path_string("kept.txt"), "old\n"));
-    WM_TEXT_EDIT_BOX* box = make("new text\n");
-    // A folder that does not exist cannot take the temporary file.
-    FOLDER missing;
-    missing.set("$TEMP", 1);
-    ASSERT_TRUE(missing.move_down("box_sub", 1));
-    ASSERT_TRUE(folder.remove_directory("box_sub", 1));
-    EXPECT_EQ(box->write_out_text_file(missing, "kept.txt"), 0);
+    WM_TEXT_EDIT_BOX* box = make(std::string(3000, 'n').c_str());
+    box->set_buffer_len(20000);
+    box->set_buffer(std::string(3000, 'n').c_str());
+
+    // The disk fills while the text is written: the old file stays whole and no temporary file
+    // is left behind.
+    struct rlimit old_limit;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old_limit;
+    small.rlim_cur = 512;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const INT_U8 saved = box->write_out_text_file(folder, "kept.txt");
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(saved, 0);
     std::string kept;
     ASSERT_TRUE(velk_test::read_file(folder.get_path_string("kept.txt"), kept));
     EXPECT_EQ(kept, "old\n");
+    FOLDER_FILE_INFO* list = nullptr;
+    INT_S32 count = 0;
+    folder.get_dir_list(0, 1, 0, list, count);
+    EXPECT_EQ(count, 1);
+    FOLDER::free_list(list);
+
+    // A folder that no longer exists cannot take the temporary file.
+    FOLDER gone;
+    gone.set("$TEMP", 1);
+    ASSERT_TRUE(gone.move_down("box_gone", 1));
+    FOLDER parent;
+    parent.set("$TEMP", 1);
+    ASSERT_TRUE(parent.remove_directory("box_gone", 1));
+    EXPECT_EQ(box->write_out_text_file(gone, "kept.txt"), 0);
     delete box;
 }
 

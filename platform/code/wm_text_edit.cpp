@@ -684,7 +684,9 @@ WM_MESG WM_TEXT_EDIT::handle_keys()
                 show_keyboard();
                 return WM_MESG_NONE;
             }
-            hide_keyboard();
+            // Closed, not deleted: this may be the dialog's own box, inside the dialog's
+            // monitor. The box that opened it forgets the dialog once it is hidden.
+            soft_keyboard->close(0);
         }
         WM_MESG result = WM_MESG_NONE;
         return_pressed = 1;
