@@ -176,6 +176,28 @@ TEST_F(KeyboardDialog, ATextBoxOpensItWhenTheSystemReportsNoKeyboard)
     EXPECT_STREQ(box.text.text, "NameA");
 }
 
+TEST_F(KeyboardDialog, NeitherSideKeepsAPointerToTheOtherOnceDeleted)
+{
+    host_input_set_keyboard_present(0);
+    WM_TEXT_EDIT::use_soft_keyboard = 0xFF;
+    // Deleted with the modal objects: the boxes forget the dialog.
+    WM_TEXT_EDIT* box = new WM_TEXT_EDIT(20, 20, 150, 30, "Name",
+                                         WM_DIALOG::default_object_style_set, nullptr, nullptr,
+                                         nullptr);
+    box->show_keyboard();
+    ASSERT_NE(WM_TEXT_EDIT::soft_keyboard, nullptr);
+    WM_SCREEN_OBJECT* dialog = WM_TEXT_EDIT::soft_keyboard;
+    dialog->remove_modal_object(dialog, 1, 0);
+    EXPECT_EQ(WM_TEXT_EDIT::soft_keyboard, nullptr);
+    frame(*box);
+    // The box that opened it is deleted first: the dialog goes with it.
+    box->show_keyboard();
+    ASSERT_NE(WM_TEXT_EDIT::soft_keyboard, nullptr);
+    delete box;
+    EXPECT_EQ(WM_TEXT_EDIT::soft_keyboard, nullptr);
+    EXPECT_EQ(WM_SCREEN_OBJECT::modal_screen_objects.first, nullptr);
+}
+
 TEST_F(KeyboardDialog, AKeyboardOnTheDeskStaysWithoutTheDialog)
 {
     host_input_set_keyboard_present(1);

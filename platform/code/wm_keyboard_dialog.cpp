@@ -80,7 +80,12 @@ WM_KEYBOARD_DIALOG::WM_KEYBOARD_DIALOG(
         creation_callback(this, creation_data);
 }
 
-WM_KEYBOARD_DIALOG::~WM_KEYBOARD_DIALOG() = default;
+WM_KEYBOARD_DIALOG::~WM_KEYBOARD_DIALOG()
+{
+    // Deleted by whoever clears the modal objects: the text boxes must not keep it.
+    if (WM_TEXT_EDIT::soft_keyboard == this)
+        WM_TEXT_EDIT::soft_keyboard = nullptr;
+}
 
 WM_MESG WM_KEYBOARD_DIALOG::close_button_callback(WM_SCREEN_OBJECT*, void* result, void*)
 {

@@ -184,6 +184,10 @@ WM_TEXT_EDIT::WM_TEXT_EDIT(INT_S16 px, INT_S16 py, INT_S16 w, INT_S16 max_length
 
 WM_TEXT_EDIT::~WM_TEXT_EDIT()
 {
+    // A keyboard dialog still open for this box would report to it once it is gone.
+    if (WM_KEYBOARD_DIALOG* open = static_cast<WM_KEYBOARD_DIALOG*>(soft_keyboard))
+        if (open->edit_box && open->edit_box->user_data == this)
+            hide_keyboard();
     text.clear();
     clear_images();
     icon.reset(0, 0);
@@ -481,12 +485,10 @@ WM_MESG WM_TEXT_EDIT::soft_keyboard_callback(WM_SCREEN_OBJECT* dialog_box, void*
 
 void WM_TEXT_EDIT::hide_keyboard()
 {
-    if (soft_keyboard)
-    {
-        if (soft_keyboard->is_modal_object())
-            soft_keyboard->remove_modal_object(soft_keyboard, 1, 0);
-        soft_keyboard = nullptr;
-    }
+    WM_DIALOG* open = soft_keyboard;
+    soft_keyboard = nullptr;
+    if (open && open->is_modal_object())
+        open->remove_modal_object(open, 1, 0);
 }
 
 // ---- Private operations ------------------------------------------------------------------------
