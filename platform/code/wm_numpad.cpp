@@ -73,6 +73,18 @@ std::string pad_left(const std::string& text)
     return std::string(WM_NUMPAD_DISPLAY_SZ - text.size(), ' ') + text;
 }
 
+// W, the column width: the width of "Cancel" in the back buffer's font plus one font width.
+INT_S16 column_width_of_surface()
+{
+    IMAGE* s = WM_SCREEN_OBJECT::surface;
+    return s ? (INT_S16)(s->get_string_width(-1, -1, -1, "Cancel") + s->font_x_sz) : 0;
+}
+
+INT_S16 font_height_of_surface()
+{
+    return WM_SCREEN_OBJECT::surface ? WM_SCREEN_OBJECT::surface->font_y_sz : 0;
+}
+
 } // namespace
 
 // ---- Public operations -------------------------------------------------------------------------
@@ -80,16 +92,14 @@ std::string pad_left(const std::string& text)
 WM_NUMPAD::WM_NUMPAD(INT_S16 px, INT_S16 py, PARAMETER* edited, const char* message,
                      WM_CALLBACK action, void* data, COLOUR colour1, COLOUR colour2,
                      COLOUR colour3, COLOUR colour4, COLOUR colour5, INT_U8 is_visible)
-    : WM_DIALOG(px, py,
-                (INT_S16)(4 * (surface->get_string_width(-1, -1, -1, "Cancel") +
-                               surface->font_x_sz) + 20),
-                (INT_S16)(10 * surface->font_y_sz + 110), "Numeric Keypad", colour1, colour4,
-                colour2, colour3, colour1, COLOUR_INVISIBLE, colour5, COLOUR_INVISIBLE,
+    : WM_DIALOG(px, py, (INT_S16)(4 * column_width_of_surface() + 20),
+                (INT_S16)(10 * font_height_of_surface() + 110), "Numeric Keypad", colour1,
+                colour4, colour2, colour3, colour1, COLOUR_INVISIBLE, colour5, COLOUR_INVISIBLE,
                 is_visible, nullptr)
 {
-    const INT_S16 fy = surface->font_y_sz;
+    const INT_S16 fy = font_height_of_surface();
     font_height = fy;
-    column_width = (INT_S16)(surface->get_string_width(-1, -1, -1, "Cancel") + surface->font_x_sz);
+    column_width = column_width_of_surface();
     const INT_S16 w = column_width;
     WM_STYLE_SET& d = dialog_style_set;
     WM_STYLE_SET& o = object_style_set;
@@ -296,6 +306,8 @@ void WM_NUMPAD::set_display(const char* text, INT_U8 pad_it)
 
 void WM_NUMPAD::place_label(WM_SCRIPT* label, INT_S16 row_y)
 {
+    if (surface == nullptr)
+        return;
     const char* text = label->get_string();
     const INT_S16 text_width =
         (INT_S16)surface->get_string_width(-1, -1, -1, text ? text : "");
@@ -307,7 +319,7 @@ void WM_NUMPAD::show_display()
 {
     const INT_S16 fy = font_height;
     place_label(value_label, (INT_S16)(3 * fy + 10));
-    if (dragging)
+    if (dragging || surface == nullptr)
         return;
     const INT_S16 left =
         (INT_S16)(content->x + 20 + surface->get_string_width(-1, -1, -1, "Current Value"));
