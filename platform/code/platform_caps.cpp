@@ -89,7 +89,7 @@ void PLATFORM_CAPS::get_system_info() {
 
   host_get_ip_address(ip_address, sizeof(ip_address));
 
-  hardware_keyboard = 1;
+  hardware_keyboard = host_input_keyboard_present();
   mouse_present = 1;
   mouse_buttons = MOUSE::number_of_buttons;
   joystick = 0;

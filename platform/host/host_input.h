@@ -44,6 +44,11 @@ INT_U16 host_input_modifiers();
 // Whether window 0 has the keyboard focus (from focus events; tests set it).
 INT_U8 host_input_window_active();
 void host_input_set_window_active(INT_U8 active);
+// Whether the system has a physical keyboard (the system information's keyboard flag). A desktop
+// always has one; a test clears it to stand for a system without, whose edit boxes then offer
+// the on-screen keyboard.
+INT_U8 host_input_keyboard_present();
+void host_input_set_keyboard_present(INT_U8 present);
 // The character a key gives with or without Shift; 0 when it gives none.
 INT_U8 host_key_ascii(INT_U32 key_code, INT_U8 shift);
 

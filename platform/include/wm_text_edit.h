@@ -14,6 +14,7 @@
 
 class FOLDER;
 class WM_DIALOG;
+struct WMK_KEY_MAPPING;
 
 // ---- Constants ---------------------------------------------------------------------------------
 
@@ -71,8 +72,10 @@ public:
     IMAGE icon;
     IMAGE_BOX skin;
 
-    static WM_DIALOG* soft_keyboard;
-    static INT_U8 use_soft_keyboard;        // 0xFF undecided
+    static WM_DIALOG* soft_keyboard;        // the open keyboard dialog
+    static const WMK_KEY_MAPPING* soft_key_mapping;
+    // 0xFF undecided: the first box made asks the system whether it has a keyboard.
+    static INT_U8 use_soft_keyboard;
     static INT_U8 soft_key_show_hint;
     static INT_U8 soft_key_ignore_in_me;
     static VELK_STRING default_placeholder_text;
@@ -111,11 +114,13 @@ public:
     // The first character drawn, so that the caret stays in view.
     INT_S16 get_first_visible() const;
     INT_U8 has_selection() const { return select_anchor >= 0 && select_end >= 0; }
-    // The soft keyboard is not built on this host (every system here has a keyboard).
+    // The on-screen keyboard dialog, when the soft keyboard is in use and none is open.
     void show_keyboard();
     static void hide_keyboard();
+    // The keyboard dialog's box changed: its text goes to the owning box (first data word).
+    static WM_MESG soft_keyboard_callback(WM_SCREEN_OBJECT* dialog_box, void* owner, void* unused);
 
-private:
+protected:
     INT_U8 return_pending = 0;      // Return was pressed; it acts once released
 
     INT_S16 font_height() const;

@@ -123,6 +123,12 @@ INT_U8 host_input_window_active() {
 
 void host_input_set_window_active(INT_U8 active) { window_active = active ? 1 : 0; }
 
+static INT_U8 keyboard_present = 1;
+
+INT_U8 host_input_keyboard_present() { return keyboard_present; }
+
+void host_input_set_keyboard_present(INT_U8 present) { keyboard_present = present ? 1 : 0; }
+
 INT_U8 host_key_control_char(INT_S32 scancode, INT_U16 modifiers) {
   switch (scancode) {
     case SDL_SCANCODE_RETURN:

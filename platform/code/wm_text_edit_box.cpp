@@ -1,0 +1,473 @@
+// WM_TEXT_EDIT_BOX: wrapping the text into lines, the caret's line and column, line-wise keys and
+// scrolling, line feeds, drawing the lines and the caret, and the text file load and save.
+#include "wm_text_edit_box.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "folder.h"
+#include "font.h"
+#include "host_text.h"
+#include "input.h"
+#include "sound.h"
+#include "text_file.h"
+#include "wm_internal.h"
+
+// ---- Constants ---------------------------------------------------------------------------------
+
+namespace {
+
+const INT_S16 READ_LINE_SZ = 1024;
+
+// ---- Static helpers ----------------------------------------------------------------------------
+
+typedef std::vector<INT_U16> CHARS;
+
+CHARS decode(const char* text)
+{
+    CHARS chars;
+    HOST_TEXT_WALKER walker(text);
+    for (INT_S32 c = walker.next(); c >= 0; c = walker.next())
+        if (c > 0 && c <= 0xFFFF)
+            chars.push_back((INT_U16)c);
+    return chars;
+}
+
+// Characters first .. first + count - 1 in the internal form (a wide run is closed).
+std::string encode(const CHARS& chars, size_t first, size_t count)
+{
+    std::string out;
+    bool in_run = false;
+    for (size_t i = first; i < first + count && i < chars.size(); ++i)
+        host_text_append(out, chars[i], in_run);
+    host_text_close_run(out, in_run);
+    return out;
+}
+
+bool command_down()
+{
+    return KEYBOARD::get_key_value(KEY_COMMAND) || KEYBOARD::get_key_value(KEY_CONTROL);
+}
+
+} // namespace
+
+// ---- Public operations -------------------------------------------------------------------------
+
+WM_TEXT_EDIT_BOX::WM_TEXT_EDIT_BOX(INT_S16 px, INT_S16 py, INT_S16 w, INT_S16 h,
+                                   INT_S16 max_length, const char* initial, WM_STYLE_SET& look,
+                                   WM_CALLBACK action, void* data, void* data2)
+    : WM_TEXT_EDIT(px, py, w, max_length, initial, look, action, data, data2), scroll(0, 0, 0)
+{
+    finish_setup(h);
+}
+
+WM_TEXT_EDIT_BOX::WM_TEXT_EDIT_BOX(INT_S16 px, INT_S16 py, INT_S16 w, INT_S16 h,
+                                   INT_S16 max_length, const char* initial, COLOUR text_col,
+                                   COLOUR background, INT_S8 font, INT_S16 font_x_size,
+                                   INT_S16 font_y_size, INT_S16 left, INT_S16 right, INT_S16 top,
+                                   INT_S16 bottom, WM_CALLBACK action, void* data, void* data2)
+    : WM_TEXT_EDIT(px, py, w, max_length, initial, text_col, background, font, font_x_size,
+                   font_y_size, left, right, top, bottom, action, data, data2),
+      scroll(0, 0, 0)
+{
+    finish_setup(h);
+}
+
+WM_TEXT_EDIT_BOX::~WM_TEXT_EDIT_BOX() = default;
+
+void WM_TEXT_EDIT_BOX::set_buffer(const char* new_text)
+{
+    WM_TEXT_EDIT::set_buffer(new_text);
+    update_scrolling();
+}
+
+void WM_TEXT_EDIT_BOX::update_scrolling()
+{
+    const CHARS chars = decode(text.text);
+    const INT_S16 length = (INT_S16)chars.size();
+    const INT_S32 avail = width - left_gap - right_gap - 1;
+    IMAGE* s = surface;
+    lines.clear();
+    lines.push_back({0, length});
+    caret_line = 0;
+    caret_column = 0;
+    auto width_of = [&](INT_S16 first, INT_S16 end) -> INT_S32 {
+        if (s == nullptr || end <= first)
+            return 0;
+        return s->get_string_width(font_id, font_x_sz, font_y_sz,
+                                   encode(chars, (size_t)first, (size_t)(end - first)).c_str());
+    };
+    for (INT_S16 i = 0; i < length; ++i)
+    {
+        WM_TEXT_EDIT_BOX_LINE& current = lines.back();
+        const bool line_break = chars[(size_t)i] == '\n';
+        if (!line_break && width_of(current.start, i) < avail)
+        {
+            if (i < caret)
+                ++caret_column;
+            continue;
+        }
+        if (!line_break)
+        {
+            INT_S16 space = i;
+            while (space > current.start && chars[(size_t)space] != ' ')
+                --space;
+            // Without a space the line breaks inside the word, but never before its first
+            // character (a box narrower than one character still moves on).
+            if (space > current.start)
+                i = space;
+            else if (i == current.start)
+                ++i;
+            while (i < length && chars[(size_t)i] == ' ')
+                ++i;
+        }
+        current.length = (INT_S16)(i - current.start);
+        lines.push_back({i, (INT_S16)(length - i)});
+        if (i < caret)
+        {
+            ++caret_line;
+            caret_column = 0;
+        }
+        if (i >= length)
+            break;
+        if (chars[(size_t)i] != '\n' && i < caret)
+            ++caret_column;
+    }
+    // A break at the very end leaves an empty last line; one made by skipping spaces does not.
+    if (lines.size() > 1 && lines.back().start >= length && length > 0 &&
+        chars[(size_t)(length - 1)] != '\n')
+    {
+        lines.pop_back();
+        if (caret_line >= lines.size())
+            caret_line = (INT_U16)(lines.size() - 1);
+    }
+    visible_height = (INT_S16)(height - top_gap - bottom_gap);
+    line_height = (INT_S16)(font_height() + line_spacing);
+    INT_S32 maximum = (INT_S32)line_height * (INT_S32)(lines.size() + 1) - visible_height;
+    if (maximum < 0)
+        maximum = 0;
+    scroll.set(scroll.max, maximum);
+    scroll.check_limits();
+}
+
+INT_S16 WM_TEXT_EDIT_BOX::convert_pos_to_index(INT_S16 px, INT_S16 py)
+{
+    update_scrolling();
+    if (line_height <= 0)
+        return 0;
+    INT_S32 n = (py - y - top_gap + get_scroll()) / line_height;
+    if (n < 0)
+        n = 0;
+    if (n >= (INT_S32)lines.size())
+        return get_length();
+    const WM_TEXT_EDIT_BOX_LINE& line = lines[(size_t)n];
+    const INT_S16 first = shown_start(line);
+    const INT_S16 count = shown_length(line);
+    const INT_S32 d = px - x - left_gap;
+    INT_S16 k = 0;
+    while (k < count && text_width(first, (INT_S16)(k + 1)) < d)
+        ++k;
+    return (INT_S16)(first + k);
+}
+
+WM_MESG WM_TEXT_EDIT_BOX::monitor()
+{
+    if (get_scroll() != drawn_scroll)
+        request_draw(0);
+    WM_MESG result = WM_MESG_NONE;
+    if (!read_only && focal_object == this && visible && enabled)
+    {
+        update_scrolling();
+        if (!lines.empty())
+        {
+            result = handle_line_feed();
+            if (result != WM_MESG_NONE)
+                return result;
+            handle_line_keys();
+        }
+    }
+    WM_TEXT_EDIT::monitor();
+    // The box has no selection.
+    if (has_selection())
+    {
+        select_anchor = select_end = -1;
+        request_draw(0);
+    }
+    return result;
+}
+
+void WM_TEXT_EDIT_BOX::draw_object()
+{
+    IMAGE* s = surface;
+    if (s == nullptr)
+        return;
+    const INT_S16 x2 = (INT_S16)(x + width - 1), y2 = (INT_S16)(y + height - 1);
+    if (is_graphical())
+        skin.draw(x, y, x2, y2, (edit_flags & te_dont_resize_image) ? 0 : 1, nullptr,
+                  IMAGE_COPY_BLEND, 0);
+    else
+    {
+        if (background_colour.is_visible())
+            s->fill_rect(x, y, x2, y2, background_colour, 1);
+        if (edit_flags & te_indent_border)
+            draw_shading(x, y, x2, y2, 0x800F, background_colour, SCROBJ_SHADING_DEFAULT, -1);
+        else if (edit_flags & te_outstanding_border)
+            draw_shading(x, y, x2, y2, 0x000F, background_colour, SCROBJ_SHADING_DEFAULT, -1);
+    }
+    const WM_CLIP saved = wm_save_clip(*s);
+    if (icon.width > 0)
+    {
+        INT_S16 ix1 = x, ix2 = x2, iy1 = y, iy2 = y2;
+        if (edit_flags & te_icon_left)
+            ix2 = (INT_S16)(x + left_gap);
+        else if (edit_flags & te_icon_right)
+            ix1 = (INT_S16)(x + width - right_gap - 1);
+        if (edit_flags & te_icon_top)
+            iy2 = (INT_S16)(y + top_gap);
+        else if (edit_flags & te_icon_bottom)
+            iy1 = (INT_S16)(y + height - bottom_gap - 1);
+        s->add_rect_to_active_area(ix1, iy1, ix2, iy2);
+        if (s->active_x1 != -1)
+            icon.put((INT_S16)(ix1 + (ix2 - ix1 + 1 - icon.width) / 2),
+                     (INT_S16)(iy1 + (iy2 - iy1 + 1 - icon.height) / 2), s, IMAGE_COPY_BLEND);
+        wm_restore_clip(*s, saved);
+    }
+
+    update_scrolling();
+    s->add_rect_to_active_area((INT_S16)(x + left_gap), (INT_S16)(y + top_gap),
+                               (INT_S16)(x + width - right_gap - 1),
+                               (INT_S16)(y + height - bottom_gap - 1));
+    const INT_S32 top = y + top_gap - get_scroll();
+    if (s->active_x1 != -1)
+    {
+        const CHARS chars = decode(text.text);
+        INT_S32 line_y = top;
+        for (const WM_TEXT_EDIT_BOX_LINE& line : lines)
+        {
+            const INT_S16 first = shown_start(line), count = shown_length(line);
+            if (count > 0 && line_y + line_height >= s->active_y1 && line_y <= s->active_y2)
+                s->process_and_render_string(
+                    (INT_S16)(x + left_gap), (INT_S16)line_y, text_colour, COLOUR_INVISIBLE,
+                    COLOUR_INVISIBLE, font_id, font_x_sz, font_y_sz,
+                    encode(chars, (size_t)first, (size_t)count).c_str(),
+                    enabled ? 0 : IMAGE_TEXT_CHISELED);
+            line_y += line_height;
+        }
+        if (caret_line < lines.size() && !read_only && focal_object == this)
+        {
+            const WM_TEXT_EDIT_BOX_LINE& line = lines[caret_line];
+            const INT_S16 first = shown_start(line);
+            const INT_S32 caret_x =
+                x + left_gap + (caret > first ? text_width(first, (INT_S16)(caret - first)) : 0);
+            const INT_S32 caret_y = top + (INT_S32)line_height * caret_line;
+            s->draw_line((INT_S16)caret_x, (INT_S16)caret_y, (INT_S16)caret_x,
+                         (INT_S16)(caret_y + font_height() - 1),
+                         caret_colour.is_visible() ? caret_colour : COLOUR_BLACK, 1, 0);
+        }
+    }
+    drawn_scroll = get_scroll();
+    wm_restore_clip(*s, saved);
+}
+
+INT_U8 WM_TEXT_EDIT_BOX::write_out_text_file(FOLDER& folder, const char* name)
+{
+    if (name == nullptr || *name == 0)
+        return 0;
+    char temp_name[FOLDER::NAME_SIZE];
+    FILE* stream = folder.create_unique_file(temp_name, (INT_S16)sizeof temp_name, ".tmp");
+    if (stream == nullptr)
+        return 0;
+    TEXT_FILE file;
+    if (!file.open_stream(stream, FILE_MODE_WRITE, 0, folder, temp_name))
+    {
+        folder.remove(temp_name);
+        return 0;
+    }
+    const bool written = file << text.text;
+    const bool closed = file.close_stream() != 0;
+    if (!written || !closed || !folder.move(temp_name, folder, name))
+    {
+        folder.remove(temp_name);
+        return 0;
+    }
+    return 1;
+}
+
+INT_U8 WM_TEXT_EDIT_BOX::read_in_text_file(FOLDER& folder, const char* name, INT_U8 append)
+{
+    TEXT_FILE* file = folder.open_text_file(name, FILE_MODE_READ);
+    if (file == nullptr)
+        return 0;
+    std::string result = append ? text.text : "";
+    std::vector<char> line((size_t)READ_LINE_SZ + 1);
+    while (file->_read_file(line.data(), 1, (INT_S16)line.size()))
+    {
+        result += line.data();
+        // A line longer than the buffer goes on in the next read.
+        if (!file->line_continues())
+            result += "\n";
+    }
+    FOLDER::close(file);
+    set_buffer(result.c_str());
+    return 1;
+}
+
+INT_S16 WM_TEXT_EDIT_BOX::get_line_count() const
+{
+    return (INT_S16)lines.size();
+}
+
+const WM_TEXT_EDIT_BOX_LINE* WM_TEXT_EDIT_BOX::get_line(INT_S16 n) const
+{
+    if (n < 0 || (size_t)n >= lines.size())
+        return nullptr;
+    return &lines[(size_t)n];
+}
+
+// ---- Private operations ------------------------------------------------------------------------
+
+void WM_TEXT_EDIT_BOX::finish_setup(INT_S16 h)
+{
+    const INT_S16 minimum = height;
+    height = h < minimum ? minimum : h;
+    line_spacing = 0;
+    drawn_scroll = 0;
+    update_scrolling();
+}
+
+INT_S16 WM_TEXT_EDIT_BOX::shown_start(const WM_TEXT_EDIT_BOX_LINE& line) const
+{
+    if (line.length > 0 && line.start > 0)
+    {
+        const CHARS chars = decode(text.text);
+        if ((size_t)line.start < chars.size() && chars[(size_t)line.start] == '\n')
+            return (INT_S16)(line.start + 1);
+    }
+    return line.start;
+}
+
+INT_S16 WM_TEXT_EDIT_BOX::shown_length(const WM_TEXT_EDIT_BOX_LINE& line) const
+{
+    return (INT_S16)(line.length - (shown_start(line) - line.start));
+}
+
+INT_S32 WM_TEXT_EDIT_BOX::get_scroll() const
+{
+    return scroll.get_long(scroll.value);
+}
+
+void WM_TEXT_EDIT_BOX::set_scroll(INT_S32 value)
+{
+    scroll.set(scroll.value, value);
+}
+
+void WM_TEXT_EDIT_BOX::move_to_line(INT_S16 n, INT_S16 column)
+{
+    const WM_TEXT_EDIT_BOX_LINE& line = lines[(size_t)n];
+    const INT_S16 length = shown_length(line);
+    caret = (INT_S16)(shown_start(line) + (column < length ? column : length));
+    caret_line = (INT_U16)n;
+}
+
+WM_MESG WM_TEXT_EDIT_BOX::handle_line_feed()
+{
+    if (KEYBOARD::buffer_index < 0 || KEYBOARD::buffer == nullptr || KEYBOARD::buffer[0] != 10)
+        return WM_MESG_NONE;
+    KEYBOARD::get_char();
+    if ((filter && !filter(10)) || get_length() >= max_len)
+        return WM_MESG_NONE;
+    CHARS chars = decode(text.text);
+    const INT_S16 at = caret > (INT_S16)chars.size() ? (INT_S16)chars.size() : caret;
+    chars.insert(chars.begin() + at, (INT_U16)'\n');
+    // Through the single-line setter, which keeps the caret at the end: put it back behind the
+    // new line break.
+    WM_TEXT_EDIT::set_buffer(encode(chars, 0, chars.size()).c_str());
+    caret = (INT_S16)(at + 1);
+    update_scrolling();
+    if ((caret_line + 2) * line_height - get_scroll() > visible_height)
+        set_scroll(get_scroll() + line_height);
+    WM_MESG result = WM_MESG_NONE;
+    if (report_changes && callback)
+    {
+        SOUND_BUFFER* sound = action_sound;
+        if (sound && sound->loaded)
+            sound->platform_play();
+        result = callback(this, user_data, user_data2);
+    }
+    request_draw(0);
+    return result;
+}
+
+void WM_TEXT_EDIT_BOX::handle_line_keys()
+{
+    const INT_S32 code = KEYBOARD::code;
+    const INT_S16 last = (INT_S16)(lines.size() - 1);
+    const INT_S16 lines_per_page = line_height > 0 ? (INT_S16)(visible_height / line_height) : 1;
+    const WM_TEXT_EDIT_BOX_LINE& current = lines[caret_line];
+    const INT_S16 column = (INT_S16)(caret - shown_start(current));
+    switch (code)
+    {
+    case KEY_HOME:
+        if (command_down())
+        {
+            caret = 0;
+            set_scroll(0);
+        }
+        else
+            caret = shown_start(current);
+        break;
+    case KEY_END:
+        if (command_down())
+        {
+            caret = get_length();
+            set_scroll(scroll.get_long(scroll.max));
+        }
+        else
+            caret = (INT_S16)(current.start + current.length);
+        break;
+    case KEY_UP:
+        if (caret_line > 0)
+        {
+            while (get_scroll() > 0 && (caret_line - 1) * line_height < get_scroll())
+                set_scroll(get_scroll() - line_height);
+            move_to_line((INT_S16)(caret_line - 1), column);
+        }
+        break;
+    case KEY_DOWN:
+        if (caret_line < last)
+        {
+            while ((caret_line + 2) * line_height - get_scroll() > visible_height &&
+                   get_scroll() < scroll.get_long(scroll.max))
+                set_scroll(get_scroll() + line_height);
+            move_to_line((INT_S16)(caret_line + 1), column);
+        }
+        break;
+    case KEY_PAGE_UP:
+    {
+        INT_S16 n = (INT_S16)(caret_line - lines_per_page);
+        if (n < 0)
+            n = 0;
+        while (get_scroll() > 0 && (n - 1) * line_height < get_scroll())
+            set_scroll(get_scroll() - line_height);
+        move_to_line(n, 0);
+        break;
+    }
+    case KEY_PAGE_DOWN:
+    {
+        INT_S16 n = (INT_S16)(caret_line + lines_per_page);
+        if (n > last)
+            n = last;
+        while ((n + 2) * line_height - get_scroll() > visible_height &&
+               get_scroll() < scroll.get_long(scroll.max))
+            set_scroll(get_scroll() + line_height);
+        move_to_line(n, 0);
+        break;
+    }
+    default:
+        return;
+    }
+    KEYBOARD::get_code();
+    request_draw(0);
+}

@@ -1,0 +1,80 @@
+// WM_TEXT_EDIT_BOX: a text edit box of several lines. It wraps its text at line breaks and, when a
+// line grows wider than the box, at the last space; moves the caret line-wise with the cursor and
+// page keys, scrolls by whole lines and loads and saves its text as a text file. Character editing
+// is the single-line box's.
+#ifndef WM_TEXT_EDIT_BOX_H
+#define WM_TEXT_EDIT_BOX_H
+
+#include <vector>
+
+#include "parameter.h"
+#include "velk_types.h"
+#include "wm_text_edit.h"
+
+class FOLDER;
+
+// ---- Types -------------------------------------------------------------------------------------
+
+// One wrapped line: its first character and its length, in characters of the text. A line that
+// follows a line break starts with that break.
+struct WM_TEXT_EDIT_BOX_LINE
+{
+    INT_S16 start;
+    INT_S16 length;
+};
+
+class WM_TEXT_EDIT_BOX : public WM_TEXT_EDIT
+{
+public:
+    std::vector<WM_TEXT_EDIT_BOX_LINE> lines;
+    INT_U16 caret_line = 0;
+    INT_S16 caret_column = 0;
+    INT_S16 line_spacing = 0;       // extra pixels between lines
+    PARAMETER scroll;               // pixels from the top, 0 .. set by the wrapping
+    INT_S32 drawn_scroll = 0;
+    INT_S16 visible_height = 0;
+    INT_S16 line_height = 0;
+
+    // The single-line box's forms with a height; line spacing 0, scrolled to the top.
+    WM_TEXT_EDIT_BOX(INT_S16 px, INT_S16 py, INT_S16 w, INT_S16 h, INT_S16 max_length,
+                     const char* initial, WM_STYLE_SET& look, WM_CALLBACK action, void* data,
+                     void* data2);
+    WM_TEXT_EDIT_BOX(INT_S16 px, INT_S16 py, INT_S16 w, INT_S16 h, INT_S16 max_length,
+                     const char* initial, COLOUR text_col, COLOUR background, INT_S8 font,
+                     INT_S16 font_x_size, INT_S16 font_y_size, INT_S16 left, INT_S16 right,
+                     INT_S16 top, INT_S16 bottom, WM_CALLBACK action, void* data, void* data2);
+    ~WM_TEXT_EDIT_BOX() override;
+
+    // ---- Virtual operations ----
+    WM_MESG monitor() override;
+    void draw_object() override;
+    void set_buffer(const char* new_text) override;
+    // The caret index under a point; below the last line, the end of the text.
+    INT_S16 convert_pos_to_index(INT_S16 px, INT_S16 py) override;
+
+    // ---- Other operations ----
+    // Rewraps the text.
+    void update_scrolling();
+    // Replaces the file whole (written under a temporary name, then renamed); false when it
+    // could not be written completely.
+    INT_U8 write_out_text_file(FOLDER& folder, const char* name);
+    // Each line of the file followed by a line break, after the current text with append; false
+    // (and the text unchanged) when the file cannot be opened.
+    INT_U8 read_in_text_file(FOLDER& folder, const char* name, INT_U8 append);
+    INT_S16 get_line_count() const;
+    // The n-th line, or null.
+    const WM_TEXT_EDIT_BOX_LINE* get_line(INT_S16 n) const;
+
+private:
+    void finish_setup(INT_S16 h);
+    // The first shown character of a line (after a leading line break) and its shown length.
+    INT_S16 shown_start(const WM_TEXT_EDIT_BOX_LINE& line) const;
+    INT_S16 shown_length(const WM_TEXT_EDIT_BOX_LINE& line) const;
+    INT_S32 get_scroll() const;
+    void set_scroll(INT_S32 value);
+    void move_to_line(INT_S16 n, INT_S16 column);
+    WM_MESG handle_line_feed();
+    void handle_line_keys();
+};
+
+#endif
