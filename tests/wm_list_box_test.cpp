@@ -167,6 +167,8 @@ TEST_F(ListBox, ChoosingALineInThePopupReportsOnceAndTheSameLineNothing)
     EXPECT_EQ(reports, 1);
     choose(2);
     EXPECT_EQ(reports, 1);
+    choose(1);
+    EXPECT_EQ(box->current_selection, 1);
 }
 
 TEST_F(ListBox, WheelStepsOverTheClosedBoxAndDropsMovementMadeElsewhere)
