@@ -124,6 +124,20 @@ TEST_F(ColourSelect, StartsOpaqueBlackAndFitsItsChildren)
     EXPECT_EQ(dialog.get_y(), (get_window_height(0) - dialog.height) / 2);
 }
 
+TEST_F(ColourSelect, StyleSetFormTakesTheGivenStyles)
+{
+    WM_STYLE_SET labels, boxes, slider;
+    labels.fg_colour = COLOUR_YELLOW;
+    boxes.fg_colour = COLOUR_RED;
+    boxes.ssf = ssf_draw_border;
+    slider.ssef = ssef_sb_horizontal;
+    WM_COLOUR_SELECT dialog(5, -1, labels, boxes, slider, on_answer, &answers);
+    EXPECT_EQ(dialog.get_x(), 5);
+    EXPECT_EQ(dialog.red_edit->text_colour.colour, COLOUR_RED.colour);
+    EXPECT_EQ(text_of(dialog.hex_edit), "#FF000000");
+    EXPECT_EQ(dialog.user_data, &answers);
+}
+
 TEST_F(ColourSelect, TypedValuesAreReadSafelyAndClamped)
 {
     WM_COLOUR_SELECT dialog(-1, -1, 0, on_answer, &answers);

@@ -179,10 +179,7 @@ protected:
         step();
         ASSERT_TRUE(menu->popup_open);
         for (int i = 0; i < 20; ++i)    // shorter than the menu's tooltip delay
-        {
             step();
-            WM_SCREEN_OBJECT* m = WM_SCREEN_OBJECT::get_active_modal_object(0);
-            }
         WM_BUTTON* item = menu->popup->get_button(row);
         ASSERT_NE(item, nullptr);
         const INT_S16 ix = (INT_S16)(item->x + 3), iy = (INT_S16)(item->y + item->height / 2);
@@ -387,7 +384,8 @@ TEST_F(Table, SearchPromptOkAndCancel)
         const char* typed;
         bool ok;
         const char* label;
-    } cases[] = {{"abc", true, "Search: abc"}, {"zzz", false, "Search: abc"}, {"", true, "Search: "}};
+    } cases[] = {
+        {"abc", true, "Search: abc"}, {"zzz", false, "Search: abc"}, {"", true, "Search: "}};
     for (const CASE& k : cases)
     {
         click(*table->search_button);
@@ -485,6 +483,35 @@ TEST_F(Table, RebuildsClearTheGlobalsAndWaitForARowsCallback)
     WM_TABLE* wide = make(0, 3, nullptr, 70, many.data());
     EXPECT_EQ(wide->column_count, 64);
     EXPECT_EQ(wide->visible_count, 64);
+}
+
+TEST_F(Table, ResizeRefitsTheGridAndMovesThePageSelector)
+{
+    WM_TABLE* table = make(0);
+    const size_t before = record.calls.size();
+    const INT_S16 row_height = table->grid->current_row_height;
+    table->resize(300, 300, 1);
+    EXPECT_EQ(table->width, 300);
+    EXPECT_EQ(table->grid->width, 300);
+    EXPECT_EQ(table->grid->height, 300 - table->controls_height);
+    EXPECT_GT(table->grid->current_row_height, row_height);    // six rows fill the taller grid
+    EXPECT_EQ(table->page_selector->x + table->page_selector->width, table->x + 300);
+    EXPECT_EQ(record.calls.size(), before + 1);
+}
+
+TEST_F(Table, AColumnDialogOutlivingItsTableChangesNothing)
+{
+    WM_TABLE* table = make(0);
+    settle();
+    choose(table->columns_menu, 0);
+    WM_FLAGS_SELECT* dialog = static_cast<WM_FLAGS_SELECT*>(
+        WM_SCREEN_OBJECT::get_active_modal_object(WM_OBJECT_TYPE_FLAGS_SELECT));
+    ASSERT_NE(dialog, nullptr);
+    root.remove_object(table, 1, 0);
+    EXPECT_EQ(dialog->right_click_data, nullptr);
+    click(*dialog->ok_button);
+    settle();
+    EXPECT_EQ(WM_SCREEN_OBJECT::get_active_modal_object(WM_OBJECT_TYPE_FLAGS_SELECT), nullptr);
 }
 
 TEST_F(Table, EstimatedGridHeight)
