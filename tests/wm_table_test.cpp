@@ -270,14 +270,23 @@ TEST_F(Table, PageSelectorRatios)
     {
         const char* ratios;
         bool custom;
-    } cases[] = {{nullptr, false}, {"4,4,1,4,4", true}, {"1,2,3,4", false}, {"1,1,1,1,1,1", false}};
+    };
+    // Texts of any length or count are read safely: too many values, or a value of thousands
+    // of digits, give the default ratios.
+    std::string many, huge = "4,4,1,4,";
+    for (int i = 0; i < 500; ++i)
+        many += "3,";
+    huge += std::string(5000, '7');
+    const CASE cases[] = {{nullptr, false},      {"4,4,1,4,4", true},   {"1,2,3,4", false},
+                          {"1,1,1,1,1,1", false}, {many.c_str(), false}, {huge.c_str(), false}};
     for (const CASE& k : cases)
     {
         WM_TABLE* table = make(0, 3, k.ratios);
         INT_S16 a1, b1, a2, b2, c1, d1, c2, d2;
         ASSERT_TRUE(table->page_selector->grid->get_cell_coords(0, 0, a1, b1, a2, b2));
         ASSERT_TRUE(table->page_selector->grid->get_cell_coords(2, 0, c1, d1, c2, d2));
-        EXPECT_EQ(a2 - a1 > c2 - c1, k.custom) << (k.ratios ? k.ratios : "null");
+        EXPECT_EQ(a2 - a1 > c2 - c1, k.custom)
+            << std::string(k.ratios ? k.ratios : "-").substr(0, 20);
         root.remove_object(table, 1, 0);
     }
 }
