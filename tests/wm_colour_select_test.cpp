@@ -16,22 +16,10 @@
 
 using widgets_test::frame;
 using widgets_test::pointer;
+using compound_test::ANSWERS;
+using compound_test::on_answer;
 
 namespace {
-
-struct ANSWERS
-{
-    int count = 0;
-    void* last = (void*)-1;
-};
-
-WM_MESG on_answer(WM_SCREEN_OBJECT*, void* data, void* answer)
-{
-    ANSWERS* answers = static_cast<ANSWERS*>(data);
-    ++answers->count;
-    answers->last = answer;
-    return WM_MESG_NONE;
-}
 
 class ColourSelect : public widgets_test::WIDGET_FIXTURE
 {

@@ -10,6 +10,7 @@
 #include "window.h"
 #include "wm_button.h"
 #include "wm_check_box.h"
+#include "wm_compound_layout.h"
 #include "wm_grid.h"
 #include "wm_script.h"
 #include "wm_text_edit_dialog.h"
@@ -24,43 +25,6 @@ enum : INT_S32
     KIND_CANCEL = 2,
     KIND_CHECK_BOX = 3
 };
-
-// ---- Static helpers ----------------------------------------------------------------------------
-
-INT_S16 gap_of(INT_S16 gap, SCROBJ_SHADING_TYPE type)
-{
-    return gap == -1 ? WM_SCREEN_OBJECT::get_shading_type_size(type) : gap;
-}
-
-INT_S16 font_y_of(const WM_STYLE_SET& style)
-{
-    IMAGE* s = WM_SCREEN_OBJECT::surface;
-    return style.font_y_sz == -1 ? (s ? s->font_y_sz : 0) : style.font_y_sz;
-}
-
-INT_S16 text_width(const WM_STYLE_SET& style, const char* text)
-{
-    IMAGE* s = WM_SCREEN_OBJECT::surface;
-    if (s == nullptr || text == nullptr)
-        return 0;
-    return (INT_S16)s->get_string_width(style.font_id, style.font_x_sz, style.font_y_sz, text);
-}
-
-WM_STYLE_SET grid_style_of()
-{
-    WM_STYLE_SET style;
-    style.ssf = 0;
-    style.bg_colour = COLOUR_INVISIBLE;
-    style.shading_flags = 0x000F;
-    style.font_id = -1;
-    style.font_x_sz = style.font_y_sz = -1;
-    style.border_left_gap = style.border_right_gap = -1;
-    style.border_top_gap = style.border_bottom_gap = -1;
-    style.cell_left_gap = style.cell_right_gap = -1;
-    style.cell_top_gap = style.cell_bottom_gap = -1;
-    style.x_spacing = style.y_spacing = 1;
-    return style;
-}
 
 } // namespace
 
@@ -116,7 +80,7 @@ void WM_FLAGS_SELECT::setup(WM_CALLBACK action, void* data, WM_STYLE_SET* box_st
     }
     if (grid == nullptr)
     {
-        WM_STYLE_SET style = grid_style_of();
+        WM_STYLE_SET style = wm_plain_grid_style(-1, 1);
         grid = new WM_GRID(10, 10, (INT_S16)(inner - 11), (INT_S16)(h - 21), 1, nullptr, 1, style,
                            style, nullptr, nullptr, nullptr);
         if (bar_style)
@@ -259,9 +223,9 @@ void WM_FLAGS_SELECT::create_flag_edits()
                        button_height() + rows_shown * rh + grid_y_gaps + 29;
     WM_STYLE_SET& t = title_style_set;
     const char* title_text = get_title();
-    const INT_S32 tw = gap_of(t.border_left_gap, t.shading_type) +
-                       gap_of(t.border_right_gap, t.shading_type) +
-                       (title_text ? text_width(t, title_text) : 0) + frame;
+    const INT_S32 tw = wm_style_gap(t.border_left_gap, t) +
+                       wm_style_gap(t.border_right_gap, t) +
+                       wm_style_text_width(t, title_text) + frame;
     if (dw < tw)
     {
         gw = tw - frame - 20;
@@ -288,15 +252,12 @@ INT_S16 WM_FLAGS_SELECT::horizontal_frame()
 INT_S16 WM_FLAGS_SELECT::button_width()
 {
     WM_STYLE_SET& o = object_style_set;
-    return (INT_S16)(text_width(o, "Cancel") + gap_of(o.border_left_gap, o.shading_type) +
-                     gap_of(o.border_right_gap, o.shading_type));
+    return (INT_S16)(wm_style_text_width(o, "Cancel") + wm_style_x_gaps(o));
 }
 
 INT_S16 WM_FLAGS_SELECT::button_height()
 {
-    WM_STYLE_SET& o = object_style_set;
-    return (INT_S16)(gap_of(o.border_top_gap, o.shading_type) +
-                     gap_of(o.border_bottom_gap, o.shading_type) + font_y_of(o));
+    return wm_style_line_height(object_style_set);
 }
 
 // The buttons sit on the content's bottom edge, spread evenly across its width.

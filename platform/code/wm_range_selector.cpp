@@ -8,6 +8,7 @@
 #include <new>
 
 #include "sound.h"
+#include "wm_compound_layout.h"
 #include "wm_button.h"
 #include "wm_grid.h"
 #include "wm_script.h"
@@ -33,23 +34,6 @@ char* copy_text(const char* text)
     return copy;
 }
 
-// The grid's own look: invisible, no font of its own, one-pixel spacings.
-WM_STYLE_SET grid_style_with_gaps(INT_S16 gap, INT_S16 spacing)
-{
-    WM_STYLE_SET style;
-    style.ssf = 0;
-    style.bg_colour = COLOUR_INVISIBLE;
-    style.shading_flags = 0x000F;
-    style.font_id = -1;
-    style.font_x_sz = style.font_y_sz = -1;
-    style.border_left_gap = style.border_right_gap = gap;
-    style.border_top_gap = style.border_bottom_gap = gap;
-    style.cell_left_gap = style.cell_right_gap = gap;
-    style.cell_top_gap = style.cell_bottom_gap = gap;
-    style.x_spacing = style.y_spacing = spacing;
-    return style;
-}
-
 } // namespace
 
 // ---- Public operations -------------------------------------------------------------------------
@@ -62,7 +46,7 @@ WM_RANGE_SELECTOR::WM_RANGE_SELECTOR(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16
                                      INT_S16* ratios)
     : WM_SCREEN_OBJECT(1, action, data, data2)
 {
-    WM_STYLE_SET style = grid_style_with_gaps(-1, 1);
+    WM_STYLE_SET style = wm_plain_grid_style(-1, 1);
     build_grid(x1, y1, x2, y2, ratios, style);
     WM_STYLE_SET* styles[4] = {&first_style, &previous_style, &next_style, &last_style};
     const char* texts[4] = {"<<", "<", ">", ">>"};
@@ -79,7 +63,7 @@ WM_RANGE_SELECTOR::WM_RANGE_SELECTOR(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16
                                      INT_S16* ratios)
     : WM_SCREEN_OBJECT(1, action, data, data2)
 {
-    WM_STYLE_SET style = grid_style_with_gaps(0, 0);
+    WM_STYLE_SET style = wm_plain_grid_style(0, 0);
     build_grid(x1, y1, x2, y2, ratios, style);
     const char* texts[4] = {"<<", "<", ">", ">>"};
     for (int i = 0; i < 4; ++i)

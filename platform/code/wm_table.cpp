@@ -9,6 +9,7 @@
 
 #include "folder.h"
 #include "wm_button.h"
+#include "wm_compound_layout.h"
 #include "wm_dialog.h"
 #include "wm_flags_select.h"
 #include "wm_floating_menu.h"
@@ -66,40 +67,6 @@ const char* text_of(VELK_STRING& text)
     return text.text ? text.text : "";
 }
 
-INT_S16 gap_of(INT_S16 gap, const WM_STYLE_SET& style)
-{
-    return gap == -1 ? WM_SCREEN_OBJECT::get_shading_type_size(style.shading_type) : gap;
-}
-
-INT_S16 x_gaps(const WM_STYLE_SET& style)
-{
-    return (INT_S16)(gap_of(style.border_left_gap, style) + gap_of(style.border_right_gap, style));
-}
-
-// A control's height in a style: its vertical border gaps and its font's height.
-INT_S16 line_height(const WM_STYLE_SET& style)
-{
-    IMAGE* s = WM_SCREEN_OBJECT::surface;
-    const INT_S16 font_y = style.font_y_sz == -1 ? (s ? s->font_y_sz : 0) : style.font_y_sz;
-    return (INT_S16)(gap_of(style.border_top_gap, style) + gap_of(style.border_bottom_gap, style) +
-                     font_y);
-}
-
-INT_S16 text_width(const WM_STYLE_SET& style, const char* text)
-{
-    IMAGE* s = WM_SCREEN_OBJECT::surface;
-    if (s == nullptr || text == nullptr)
-        return 0;
-    return (INT_S16)s->get_string_width(style.font_id, style.font_x_sz, style.font_y_sz, text);
-}
-
-void copy_image(IMAGE& target, IMAGE& source)
-{
-    target.reset(source.width, source.height);
-    if (source.width > 0)
-        target.copy(&source, 0, 0, 0, 0, source.width, source.height, IMAGE_COPY_SOLID);
-}
-
 // A marked item shows the marker image as its icon, or its activated look without one.
 void mark_item(WM_BUTTON* item, IMAGE& marker, bool marked)
 {
@@ -108,7 +75,7 @@ void mark_item(WM_BUTTON* item, IMAGE& marker, bool marked)
     if (marker.width > 0)
     {
         if (marked)
-            copy_image(item->icon, marker);
+            wm_copy_image(item->icon, marker);
         else
             item->icon.reset(0, 0);
         item->request_draw();
@@ -171,8 +138,8 @@ WM_TABLE::WM_TABLE(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 pages
     {
         const char* name = filters[i] ? filters[i] : "";
         filter_names.push_back(name);
-        const INT_S16 w = (INT_S16)(x_gaps(s3) + text_width(s3, name) +
-                                    text_width(s3, text_of(table_filter_label)));
+        const INT_S16 w = (INT_S16)(wm_style_x_gaps(s3) + wm_style_text_width(s3, name) +
+                                    wm_style_text_width(s3, text_of(table_filter_label)));
         if (w > widest)
         {
             widest = w;
@@ -198,7 +165,7 @@ WM_TABLE::WM_TABLE(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 pages
 
     if (!(flags & WM_TABLE_NO_PAGE_SELECTOR))
     {
-        const INT_S16 h = line_height(s6);
+        const INT_S16 h = wm_style_line_height(s6);
         INT_S16* ratios = nullptr;
         INT_S16 ratios_sz = 0;
         if (selector_ratios)
@@ -288,11 +255,12 @@ WM_TABLE::WM_TABLE(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 pages
         if (w == 0)
             w = widest;
         if (w == 0)
-            w = (INT_S16)(2 * (x_gaps(s3) + text_width(s3, text_of(table_search_label))));
+            w = (INT_S16)(2 * (wm_style_x_gaps(s3) +
+                               wm_style_text_width(s3, text_of(table_search_label))));
         WM_STYLE_SET& look = p8 ? *p8 : s3;
         const INT_S16 bottom = controls_height > control_gap
                                    ? (INT_S16)(y1 + controls_height - control_gap - 1)
-                                   : (INT_S16)(y1 + line_height(look) - 1);
+                                   : (INT_S16)(y1 + wm_style_line_height(look) - 1);
         search_button = new WM_BUTTON(cx, y1, (INT_S16)(cx + w), bottom, look, "",
                                       text_of(search_hint_label), handle_callback,
                                       (void*)(intptr_t)KIND_SEARCH, this, TRIGGER_ON_RELEASE);
@@ -555,8 +523,8 @@ WM_MESG WM_TABLE::handle_callback(WM_SCREEN_OBJECT* object, void* kind, void* th
 
 INT_S16 WM_TABLE::estimate_grid_height(INT_S16 h, WM_STYLE_SET* a, WM_STYLE_SET* b, INT_S16 gap)
 {
-    const INT_S32 part_a = gap + (a ? line_height(*a) : 0);
-    const INT_S32 part_b = gap + (b ? line_height(*b) : 0);
+    const INT_S32 part_a = gap + (a ? wm_style_line_height(*a) : 0);
+    const INT_S32 part_b = gap + (b ? wm_style_line_height(*b) : 0);
     const INT_S32 rest = h - std::max(part_a, part_b);
     return (INT_S16)(rest < 0 ? 0 : rest);
 }
@@ -683,12 +651,12 @@ void WM_TABLE::open_column_dialog()
     if (dialog->ok_button)
     {
         dialog->ok_button->set_string(text_of(button_ok_label), 0);
-        copy_image(dialog->ok_button->icon, ok_icon);
+        wm_copy_image(dialog->ok_button->icon, ok_icon);
     }
     if (dialog->cancel_button)
     {
         dialog->cancel_button->set_string(text_of(button_cancel_label), 0);
-        copy_image(dialog->cancel_button->icon, cancel_icon);
+        wm_copy_image(dialog->cancel_button->icon, cancel_icon);
     }
     dialog->set_data(get_selected_columns(), column_names.data(), column_count);
     dialog->right_click_data = this;
@@ -721,7 +689,7 @@ void WM_TABLE::open_search_prompt()
     for (int i = 0; i < 2; ++i)
         if (buttons[i])
         {
-            copy_image(buttons[i]->icon, *icons[i]);
+            wm_copy_image(buttons[i]->icon, *icons[i]);
             buttons[i]->allow_focus = 1;
         }
     prompt->right_click_data = this;
