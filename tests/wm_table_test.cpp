@@ -409,6 +409,7 @@ TEST_F(Table, SearchPromptOkAndCancel)
         settle();
         EXPECT_EQ(WM_SCREEN_OBJECT::get_active_modal_object(WM_OBJECT_TYPE_TEXT_EDIT_DIALOG),
                   nullptr);
+        EXPECT_EQ(WM_SCREEN_OBJECT::modal_screen_objects.first, nullptr);    // deleted, not hidden
         EXPECT_STREQ(table->search_button->text, k.label) << k.typed;
         EXPECT_EQ(record.calls.size(), before + (k.ok ? 1 : 0)) << k.typed;
     }

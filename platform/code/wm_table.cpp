@@ -511,6 +511,9 @@ WM_MESG WM_TABLE::handle_callback(WM_SCREEN_OBJECT* object, void* kind, void* th
                 table->search_string = text ? text : "";
                 table->search_changed = 1;
             }
+            // Deleted once closed, as the column dialog is, rather than left hidden on the
+            // modal list after every search.
+            prompt->close(1);
             return WM_MESG_CLOSE;
         }
         if (WM_TABLE* table = table_of(third))
