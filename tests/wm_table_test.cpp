@@ -488,6 +488,18 @@ TEST_F(Table, RebuildsClearTheGlobalsAndWaitForARowsCallback)
     EXPECT_EQ(record.calls.size(), before + 1);
     EXPECT_EQ(last().page, 2);
 
+    // The grid's scroll bar goes with a rebuild, and the table's grid with the table.
+    record.rows = 12;
+    table->set_current_page(3);
+    compound_test::draw_tree(*table->grid);    // the grid adds its scroll bar when drawn
+    ASSERT_NE(table->grid->scrollbar, nullptr);
+    WM_SCREEN_OBJECT::mouse_wheel_focus = table->grid->scrollbar;
+    table->set_current_page(4);
+    EXPECT_EQ(WM_SCREEN_OBJECT::mouse_wheel_focus, nullptr);
+    WM_GRID::current_grid = table->grid;
+    root.remove_object(table, 1, 0);
+    EXPECT_EQ(WM_GRID::current_grid, nullptr);
+
     // More than 64 columns: only the first 64 exist.
     std::vector<WM_TABLE_COLUMN_INFO> many(70);
     WM_TABLE* wide = make(0, 3, nullptr, 70, many.data());
