@@ -24,6 +24,21 @@ inline void draw_tree(WM_SCREEN_OBJECT& object)
     WM_SCREEN_OBJECT::update_regions_sz = 0;
 }
 
+// What a dialog's owner was told: how often, and the last answer (1 OK, 0 Cancel).
+struct ANSWERS
+{
+    int count = 0;
+    void* last = (void*)-1;
+};
+
+inline WM_MESG on_answer(WM_SCREEN_OBJECT*, void* data, void* answer)
+{
+    ANSWERS* answers = static_cast<ANSWERS*>(data);
+    ++answers->count;
+    answers->last = answer;
+    return WM_MESG_NONE;
+}
+
 // The rectangle of the back buffer against tests/data/reference/compound_<name>.png.
 inline void expect_screenshot(const char* name, INT_S16 x1, INT_S16 y1, INT_S16 w, INT_S16 h,
                               int tolerance = 24)

@@ -16,6 +16,22 @@ EFFECT_INFO WM_LIST_BOX::default_list_box_effect_info = {0x0060, 100, 200, 0xE0}
 
 WM_LIST_BOX::WM_LIST_BOX(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16, INT_S16 lines_sz,
                          char** lines, INT_S16 selected, WM_STYLE_SET& button_style,
+                         WM_STYLE_SET& popup_style, WM_STYLE_SET&, WM_STYLE_SET* item_style,
+                         WM_STYLE_SET* alternate_item_style, WM_STYLE_SET* scroll_up_style,
+                         WM_STYLE_SET* scroll_down_style, WM_CALLBACK action, void* action_data,
+                         void* action_data2, EFFECT_INFO* effects)
+    : WM_MENU(x1, y1, x2, y2, "", MENU_TYPE_BELOW, button_style, popup_style, item_style,
+              alternate_item_style, nullptr, scroll_up_style, scroll_down_style,
+              effects ? effects : &default_list_box_effect_info, nullptr)
+{
+    list_callback = action;
+    data = action_data;
+    data2 = action_data2;
+    setup(lines_sz, lines, selected);
+}
+
+WM_LIST_BOX::WM_LIST_BOX(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16, INT_S16 lines_sz,
+                         char** lines, INT_S16 selected, WM_STYLE_SET& button_style,
                          WM_STYLE_SET&, WM_STYLE_SET& popup_style, WM_STYLE_SET&,
                          WM_STYLE_SET* item_style, WM_CALLBACK action, void* action_data,
                          void* action_data2, WM_STYLE_SET* alternate_item_style,
@@ -28,6 +44,26 @@ WM_LIST_BOX::WM_LIST_BOX(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16
     data = action_data;
     data2 = action_data2;
     setup(lines_sz, lines, selected);
+}
+
+WM_LIST_BOX::WM_LIST_BOX(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16, INT_S16 lines_sz,
+                         char** lines, INT_S16 selected, COLOUR background, COLOUR text_col,
+                         COLOUR highlight, INT_U8 is_visible, WM_CALLBACK action,
+                         void* action_data, void* action_data2, EFFECT_INFO* effects)
+    : WM_MENU(x1, y1, x2, y2, background, text_col, highlight, text_col, "", is_visible,
+              MENU_TYPE_BELOW, effects ? effects : &default_list_box_effect_info)
+{
+    list_callback = action;
+    data = action_data;
+    data2 = action_data2;
+    setup(lines_sz, lines, selected);
+    const INT_U32 face = bf_left_justify_text | bf_down_arrow;
+    if (flags != face)
+    {
+        if (visible)
+            request_draw();
+        flags = face;
+    }
 }
 
 WM_LIST_BOX::~WM_LIST_BOX() = default;

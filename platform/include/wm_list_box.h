@@ -26,6 +26,15 @@ public:
 
     static EFFECT_INFO default_list_box_effect_info;
 
+    // Corners, an unused short, lines, selected line, button style, popup style, unused style,
+    // item style, alternate item style, scroll-up and scroll-down row styles, callback, data
+    // words, effect (null: the default).
+    WM_LIST_BOX(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 unused, INT_S16 lines_sz,
+                char** lines, INT_S16 selected, WM_STYLE_SET& button_style,
+                WM_STYLE_SET& popup_style, WM_STYLE_SET& unused_style, WM_STYLE_SET* item_style,
+                WM_STYLE_SET* alternate_item_style, WM_STYLE_SET* scroll_up_style,
+                WM_STYLE_SET* scroll_down_style, WM_CALLBACK action, void* action_data,
+                void* action_data2, EFFECT_INFO* effects);
     // The form the grid's add_list_box builds: corners, an unused short, lines, selected line,
     // button style, unused style, popup style, unused style, item style, callback, data words,
     // alternate item style, effect (null: the default).
@@ -35,6 +44,13 @@ public:
                 WM_STYLE_SET& unused_style2, WM_STYLE_SET* item_style, WM_CALLBACK action,
                 void* action_data, void* action_data2, WM_STYLE_SET* alternate_item_style,
                 EFFECT_INFO* effects);
+    // Explicit colours: corners, an unused short, lines, selected line, background, text and
+    // highlight colours, visible flag, callback, data words, effect (null: the default). The
+    // face is left-justified with a down arrow.
+    WM_LIST_BOX(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 unused, INT_S16 lines_sz,
+                char** lines, INT_S16 selected, COLOUR background, COLOUR text_col,
+                COLOUR highlight, INT_U8 is_visible, WM_CALLBACK action, void* action_data,
+                void* action_data2, EFFECT_INFO* effects);
     ~WM_LIST_BOX() override;
 
     void setup(INT_S16 lines_sz, char** lines, INT_S16 selected);
