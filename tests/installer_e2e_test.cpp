@@ -477,9 +477,10 @@ bool in_unprivileged_child()
     return std::getenv("VELK_UNPRIVILEGED_CHILD") != nullptr;
 }
 
-// Runs the named test of this program in a child as the unprivileged user and expects it to
-// pass. Screenshots the child takes go where this run's go.
-void run_unprivileged(const std::string& test_name)
+// Runs the named test of this program in a child as the unprivileged user, in a folder of this
+// run's scratch folder named by the tag, and expects it to pass. Screenshots the child takes go
+// where this run's go.
+void run_unprivileged(const std::string& test_name, const std::string& tag)
 {
     const bool root = geteuid() == 0;
     if (root && access("/usr/bin/setpriv", X_OK) != 0)
@@ -489,7 +490,7 @@ void run_unprivileged(const std::string& test_name)
     ASSERT_FALSE(error) << error.message();
 
     // A folder the child can work in, reached through this run's scratch folder.
-    const std::string dir = velk_test::make_scratch_subdir("unprivileged-" + test_name);
+    const std::string dir = velk_test::make_scratch_subdir(tag);
     const std::string shots = dir + "/screenshots";
     ASSERT_EQ(chmod(velk_test::scratch_dir().c_str(), 0711), 0);
     ASSERT_EQ(chmod(dir.c_str(), 01777), 0);
@@ -600,7 +601,7 @@ TEST_F(INSTALLER_E2E, EveryLanguageOfTheDemoNamesTheFailures)
 TEST_F(INSTALLER_E2E, DataFolderThatCannotBeMadeOffersNoDefault)
 {
     if (!in_unprivileged_child())
-        return run_unprivileged("DataFolderThatCannotBeMadeOffersNoDefault");
+        return run_unprivileged("DataFolderThatCannotBeMadeOffersNoDefault", "user1");
     ASSERT_NE(geteuid(), 0u);
     // The user's data folder cannot be made: the folder above it is read-only.
     const std::string home = std::getenv("HOME");
@@ -659,7 +660,8 @@ TEST_F(INSTALLER_E2E, DataFolderThatCannotBeMadeOffersNoDefault)
 TEST_F(INSTALLER_E2E, FailedInstallationIsReportedAsFailedAndKeepsTheWorkingShortcuts)
 {
     if (!in_unprivileged_child())
-        return run_unprivileged("FailedInstallationIsReportedAsFailedAndKeepsTheWorkingShortcuts");
+        return run_unprivileged("FailedInstallationIsReportedAsFailedAndKeepsTheWorkingShortcuts",
+                                "user2");
     ASSERT_NE(geteuid(), 0u);
     const std::string home = std::getenv("XDG_DATA_HOME");
     const std::string installed = home + "/" + DEMO_APP_STRING;
