@@ -75,7 +75,7 @@ const char* const english[LANG::STRING_COUNT] = {
     "This update needs the earlier installation's folder.",
     "Installation failed",
     "The installation failed: %d files or shortcuts could not be installed. The log is %s",
-    "The folder %s cannot be made (%s). Please choose another folder with \"...\"."};
+    "The folder %s cannot be used (%s). Please choose another folder with \"...\"."};
 
 // UTF-8 here; stored in the library's 8-bit text form.
 const char* const german[LANG::STRING_COUNT] = {
@@ -147,7 +147,7 @@ const char* const german[LANG::STRING_COUNT] = {
     "Installation fehlgeschlagen",
     "Die Installation ist fehlgeschlagen: %d Dateien oder Verknüpfungen konnten nicht installiert "
     "werden. Das Protokoll ist %s",
-    "Der Ordner %s kann nicht angelegt werden (%s). Bitte wählen Sie mit \"...\" einen anderen "
+    "Der Ordner %s kann nicht benutzt werden (%s). Bitte wählen Sie mit \"...\" einen anderen "
     "Ordner."};
 
 // Two-byte UTF-8 sequences of Latin-1 characters become their one byte.

@@ -117,7 +117,8 @@ static std::string location_problem_message;
 // The folder is resolved as the engine will resolve it (the product's own name standing in for
 // the installer's in the per-user folders). A folder that does not exist yet is made to learn its
 // path and removed again at once, so that choosing nothing leaves nothing behind. A folder that
-// cannot be made is the location problem: its path is still the text, for the folder chooser.
+// cannot be made or written is the location problem: its path is still the text, for the folder
+// chooser.
 static const char* location_text()
 {
     location_problem.clear();
@@ -129,8 +130,21 @@ static const char* location_text()
     FOLDER::set_alt_base_path(app, db.application.app_string);
     FOLDER folder;
     FOLDER::clear_last_failure();
+    bool usable = true;
     if (folder.set(db.install_location, 0, nullptr, 0, 1))
+    {
         snprintf(text, sizeof(text), "%s", folder.get_path_string());
+        // A folder that is there must also take files: a fresh probe file, removed at once.
+        char probe[FOLDER::NAME_SIZE];
+        FILE* file = folder.create_unique_file(probe, (INT_S16)sizeof(probe), ".probe");
+        if (file)
+        {
+            FOLDER::close_file(file);
+            folder.remove(probe);
+        }
+        else
+            usable = false;
+    }
     else if (FOLDER::clear_last_failure(), folder.set(db.install_location, 1, nullptr, 1, 1))
     {
         snprintf(text, sizeof(text), "%s", folder.get_path_string());
@@ -141,15 +155,22 @@ static const char* location_text()
     }
     else
     {
+        usable = false;
         const char* failed = FOLDER::get_failed_path();
         snprintf(text, sizeof(text), "%s",
                  *failed ? failed : FOLDER::get_path_string_from_custom(db.install_location));
+    }
+    if (!usable)
+    {
+        const char* failed = FOLDER::get_failed_path();
+        if (*failed)
+            snprintf(text, sizeof(text), "%s", failed);
         const char* reason = *FOLDER::get_failure_reason() ? FOLDER::get_failure_reason()
                                                            : "cannot be found";
         location_problem = std::string(text) + ": " + reason;
         const char* message = install_text(LANG::SELECT_OPTIONS_LOCATION_FAILED);
         if (!*message)
-            message = "The folder %s cannot be made (%s). Please choose another folder.";
+            message = "The folder %s cannot be used (%s). Please choose another folder.";
         location_problem_message = fill_in_message(message, {text, reason});
     }
     FOLDER::clear_alt_base_path();

@@ -620,7 +620,7 @@ TEST_F(INSTALLER_E2E, DataFolderThatCannotBeMadeOffersNoDefault)
     WM_CONFIRM* box = open_confirmation();
     ASSERT_NE(box, nullptr);
     const std::string message = text_of(box);
-    EXPECT_NE(message.find("The folder " + share + " cannot be made (Permission denied)"),
+    EXPECT_NE(message.find("The folder " + share + " cannot be used (Permission denied)"),
               std::string::npos)
         << message;
     ASSERT_NE(INSTALL_DIALOG::install_path, nullptr);
@@ -643,9 +643,28 @@ TEST_F(INSTALLER_E2E, DataFolderThatCannotBeMadeOffersNoDefault)
     EXPECT_FALSE(exists(beside + "/" + DEMO_APP_STRING));
     EXPECT_FALSE(exists(share));
 
+    // A folder that is there but read-only is refused the same way.
+    const std::string read_only = velk_test::make_scratch_subdir("read-only");
+    ASSERT_EQ(chmod(read_only.c_str(), 0555), 0);
+    FOLDER folder;
+    ASSERT_TRUE(folder.set_from_path_string(read_only.c_str()));
+    folder.get(db.install_location);
+    ASSERT_TRUE(rebuild_options_page());
+    ASSERT_TRUE(frames(60));
+    box = open_confirmation();
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(text_of(box).find("The folder " + read_only + " cannot be used (Permission denied)"),
+              std::string::npos)
+        << text_of(box);
+    EXPECT_FALSE(forward()->enabled);
+    ASSERT_TRUE(click(box->button1));
+    for (int k = 0; k < 200 && open_confirmation() == box; ++k)
+        ASSERT_TRUE(frame());
+    std::error_code error;
+    EXPECT_TRUE(std::filesystem::is_empty(read_only, error));
+
     // A folder the user can write brings Install back, and the product goes there.
     const std::string chosen = velk_test::make_scratch_subdir("chosen");
-    FOLDER folder;
     ASSERT_TRUE(folder.set_from_path_string(chosen.c_str()));
     folder.get(db.install_location);
     // The menu entry would go below the same read-only folder: not asked for this time.
