@@ -423,6 +423,8 @@ TEST_F(InstallEngineTest, PathErrorsHaltUntilTheStateChanges)
     std::snprintf(db->install_location, DATABASE_PATH_SZ, "$ROOT0%s/plain/inst", dir.c_str());
     run(10);
     EXPECT_EQ(ui.path_errors, 1);
+    ASSERT_EQ(ui.path_error_failures.size(), 1u);
+    EXPECT_EQ(ui.path_error_failures[0], dir + "/plain: Not a directory");
     EXPECT_TRUE(engine.halted);
     run(5);
     EXPECT_EQ(ui.path_errors, 1);

@@ -3,6 +3,7 @@
 #include "folder.h"
 
 #include <cassert>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -267,7 +268,10 @@ INT_U8 FOLDER::move_down(const char* name, INT_U8 create)
             if (!host_file_info(platform.c_str(), info)) return 0;
         }
     }
-    if (!info.is_folder) return 0;
+    if (!info.is_folder) {
+        note_failure(platform.c_str(), host_error_number_text(ENOTDIR));
+        return 0;
+    }
     set_location(platform.c_str());
     return 1;
 }
@@ -555,10 +559,10 @@ void FOLDER::clear_last_failure()
     state().failure_reason.clear();
 }
 
-void FOLDER::note_failure(const char* platform_path)
+void FOLDER::note_failure(const char* platform_path, const char* given_reason)
 {
     // The reason first: nothing may run between the failed call and this read.
-    std::string reason = host_last_error_text();
+    std::string reason = given_reason ? given_reason : host_last_error_text();
     FOLDER_STATE& s = state();
     s.failure_reason = host_text_from_utf8(reason.c_str());
     s.failed_path = host_text_from_utf8(platform_path ? platform_path : "");

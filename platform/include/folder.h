@@ -158,8 +158,9 @@ public:
     static const char* get_failed_path();
     static const char* get_failure_reason();
     static void clear_last_failure();
-    // Remembers a platform path with the system's reason for the call that has just failed.
-    static void note_failure(const char* platform_path);
+    // Remembers a platform path with the system's reason for the call that has just failed (or
+    // the reason given).
+    static void note_failure(const char* platform_path, const char* reason = nullptr);
 
     // ---- the per-run temporary folder ----
     // Platform path of the "$TEMP" folder once made, empty before.
