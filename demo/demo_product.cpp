@@ -18,10 +18,11 @@ const char* const english[LANG::STRING_COUNT] = {
     "Yes",
     "No",
     "Folder not available",
-    "The installation folder cannot be created. Please choose another folder.",
+    "The installation folder cannot be created. Back returns to the options, where you can "
+    "choose another folder.",
     "Back",
     "Copy error",
-    "The file %s could not be written.",
+    "The file %s could not be written. Go on skips it; Back returns to the options.",
     "Go on",
     "Back",
     "Next",
@@ -71,7 +72,10 @@ const char* const english[LANG::STRING_COUNT] = {
     "Name of the new folder:",
     "Screen too small",
     "This screen is smaller than the VELK Demo needs. Install anyway?",
-    "This update needs the earlier installation's folder."};
+    "This update needs the earlier installation's folder.",
+    "Installation failed",
+    "The installation failed: %d files or shortcuts could not be installed. The log is %s",
+    "The folder %s cannot be used (%s). Please choose another folder with \"...\"."};
 
 // UTF-8 here; stored in the library's 8-bit text form.
 const char* const german[LANG::STRING_COUNT] = {
@@ -84,10 +88,12 @@ const char* const german[LANG::STRING_COUNT] = {
     "Ja",
     "Nein",
     "Ordner nicht verfügbar",
-    "Der Installationsordner kann nicht angelegt werden. Bitte wählen Sie einen anderen Ordner.",
+    "Der Installationsordner kann nicht angelegt werden. Zurück führt zu den Einstellungen, wo "
+    "Sie einen anderen Ordner wählen können.",
     "Zurück",
     "Kopierfehler",
-    "Die Datei %s konnte nicht geschrieben werden.",
+    "Die Datei %s konnte nicht geschrieben werden. Weiter überspringt sie; Zurück führt zu den "
+    "Einstellungen.",
     "Weiter",
     "Zurück",
     "Weiter",
@@ -137,7 +143,12 @@ const char* const german[LANG::STRING_COUNT] = {
     "Name des neuen Ordners:",
     "Bildschirm zu klein",
     "Dieser Bildschirm ist kleiner, als die VELK Demo braucht. Trotzdem installieren?",
-    "Diese Aktualisierung braucht den Ordner der früheren Installation."};
+    "Diese Aktualisierung braucht den Ordner der früheren Installation.",
+    "Installation fehlgeschlagen",
+    "Die Installation ist fehlgeschlagen: %d Dateien oder Verknüpfungen konnten nicht installiert "
+    "werden. Das Protokoll ist %s",
+    "Der Ordner %s kann nicht benutzt werden (%s). Bitte wählen Sie mit \"...\" einen anderen "
+    "Ordner."};
 
 // Two-byte UTF-8 sequences of Latin-1 characters become their one byte.
 std::string to_latin1(const char* text)

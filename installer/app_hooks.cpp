@@ -200,6 +200,14 @@ void app_construct(INT_S16 argc, char** argv)
     if (take_options(argc, argv))
         run_automatic_mode();
 
+    // Started outside a graphical session (over ssh, from a console) the wizard could never be
+    // seen: say so at once instead of running on unseen.
+    if (!is_display_available())
+    {
+        fprintf(stderr, "no display: run it from a graphical session\n");
+        exit_app_status(nullptr, EXIT_FAILED);
+    }
+
     const PAYLOAD_STEP_RESULT payload = run_payload_step(db);
     if (payload.result != PAYLOAD_OK)
         fail_start(no_data_heading, get_payload_result_text(payload.result));

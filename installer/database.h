@@ -44,7 +44,7 @@ enum : INT_S8
 };
 
 // The record version the writer produces; the reader takes 0 up to this.
-constexpr INT_U8 DATABASE_RECORD_VERSION = 18;
+constexpr INT_U8 DATABASE_RECORD_VERSION = 19;
 
 // Text fields of the records hold at most their size minus one characters.
 constexpr INT_S32 DATABASE_TEXT_SZ = 1024;
@@ -144,6 +144,8 @@ public:
             CANCEL_BUTTON, NEW_FOLDER_BUTTON, SELECT_FOLDER_TITLE, SELECT_FOLDER_MSG,
             SELECT_FOLDER_MENU_TITLE, MY_COMPUTER, NEW_FOLDER_TITLE, NEW_FOLDER_MSG,
             CHECK_DESKTOP_FAILED_TITLE, CHECK_DESKTOP_FAILED, PATCH_MSG,
+            // Record version 19: the failure texts.
+            INSTALL_FAILED_TITLE, INSTALL_FAILED, SELECT_OPTIONS_LOCATION_FAILED,
             STRING_COUNT
         };
         // The keys by index; index 0, the language's name, has none ("").

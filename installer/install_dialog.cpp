@@ -108,21 +108,44 @@ static void give_icon(WM_BUTTON* button, INT_S16 index, bool grow = true)
                        button->height, 1);
 }
 
+// Why the chosen location cannot be used: the folder that could not be made and the system's
+// reason; empty while it can be used. Set by location_text().
+static std::string location_problem;
+static std::string location_problem_message;
+
 // The location field's text: the chosen folder as a platform path, or the system-paths note.
 // The folder is resolved as the engine will resolve it (the product's own name standing in for
 // the installer's in the per-user folders). A folder that does not exist yet is made to learn its
-// path and removed again at once, so that choosing nothing leaves nothing behind.
+// path and removed again at once, so that choosing nothing leaves nothing behind. A folder that
+// cannot be made or written is the location problem: its path is still the text, for the folder
+// chooser.
 static const char* location_text()
 {
+    location_problem.clear();
+    location_problem_message.clear();
     if (db.use_system_paths && can_use_system_paths(db))
         return install_text(LANG::SELECT_OPTIONS_SYSPATHS_SELECTED);
     static char text[FOLDER::LOCATION_SIZE];
     FOLDER app("$app");
     FOLDER::set_alt_base_path(app, db.application.app_string);
     FOLDER folder;
+    FOLDER::clear_last_failure();
+    bool usable = true;
     if (folder.set(db.install_location, 0, nullptr, 0, 1))
+    {
         snprintf(text, sizeof(text), "%s", folder.get_path_string());
-    else if (folder.set(db.install_location, 1, nullptr, 1, 1))
+        // A folder that is there must also take files: a fresh probe file, removed at once.
+        char probe[FOLDER::NAME_SIZE];
+        FILE* file = folder.create_unique_file(probe, (INT_S16)sizeof(probe), ".probe");
+        if (file)
+        {
+            FOLDER::close_file(file);
+            folder.remove(probe);
+        }
+        else
+            usable = false;
+    }
+    else if (FOLDER::clear_last_failure(), folder.set(db.install_location, 1, nullptr, 1, 1))
     {
         snprintf(text, sizeof(text), "%s", folder.get_path_string());
         char name[FOLDER::NAME_SIZE];
@@ -131,9 +154,38 @@ static const char* location_text()
             folder.remove(name);
     }
     else
-        snprintf(text, sizeof(text), "%s", FOLDER::get_path_string_from_custom(db.install_location));
+    {
+        usable = false;
+        const char* failed = FOLDER::get_failed_path();
+        snprintf(text, sizeof(text), "%s",
+                 *failed ? failed : FOLDER::get_path_string_from_custom(db.install_location));
+    }
+    if (!usable)
+    {
+        const char* failed = FOLDER::get_failed_path();
+        if (*failed)
+            snprintf(text, sizeof(text), "%s", failed);
+        const char* reason = *FOLDER::get_failure_reason() ? FOLDER::get_failure_reason()
+                                                           : "cannot be found";
+        location_problem = std::string(text) + ": " + reason;
+        const char* message = install_text(LANG::SELECT_OPTIONS_LOCATION_FAILED);
+        if (!*message)
+            message = "The folder %s cannot be used (%s). Please choose another folder.";
+        location_problem_message = fill_in_message(message, {text, reason});
+    }
     FOLDER::clear_alt_base_path();
     return text;
+}
+
+// Tells the user why the location cannot be used; its one button closes it and leaves the user
+// on the options page to choose another folder.
+static void show_location_problem();
+
+// What the location field shows: the folder, or the problem with it.
+static const char* location_field_text()
+{
+    const char* text = location_text();
+    return location_problem.empty() ? text : location_problem.c_str();
 }
 
 static WM_SCREEN_OBJECT* modal_parent()
@@ -156,8 +208,16 @@ static void add_modal(WM_SCREEN_OBJECT* object)
 // the chosen location.
 static void check_forward_against_log(INSTALL_DIALOG* dialog)
 {
-    if (dialog && dialog->forward_button && db.patch.do_check)
-        dialog->forward_button->set_enabled(db.check_for_log() ? 1 : 0);
+    if (dialog == nullptr || dialog->forward_button == nullptr)
+        return;
+    // A location that cannot be made offers no Install: the user chooses another folder or quits.
+    const bool usable = location_problem.empty() || (db.use_system_paths && can_use_system_paths(db));
+    if (db.patch.do_check)
+        dialog->forward_button->set_enabled(usable && db.check_for_log() ? 1 : 0);
+    else if (!usable)
+        dialog->forward_button->set_enabled(0);
+    else
+        dialog->forward_button->set_enabled(1);
 }
 
 // ---- Construction ------------------------------------------------------------------------------
@@ -326,6 +386,8 @@ void INSTALL_DIALOG::build_page()
         relabel(forward_button, LANG::INSTALL, LANG::INSTALL_HINT, ICON_INSTALL);
         set_target(forward_button, db.get_next_state());
         check_forward_against_log(this);
+        if (!location_problem.empty())
+            show_location_problem();
         check_desktop_size();
         break;
     }
@@ -343,8 +405,14 @@ void INSTALL_DIALOG::build_page()
         title_text = install_text(LANG::README_TITLE);
         char name[32];
         snprintf(name, sizeof(name), "readme-%d", (int)db.current_language);
-        build_text_page(db.languages ? db.languages[db.current_language].readme.lines : 0, name,
-                        0);
+        if (install_engine.ended_with_errors)
+        {
+            title_text = install_failed_title(db);
+            build_failure_page();
+        }
+        else
+            build_text_page(db.languages ? db.languages[db.current_language].readme.lines : 0,
+                            name, 0);
         previous_button->set_enabled(0);
         relabel(forward_button, LANG::FINISH, LANG::FINISH_HINT, ICON_FINISH);
         set_target(forward_button, db.get_next_state());
@@ -404,6 +472,34 @@ void INSTALL_DIALOG::build_text_page(INT_S32 lines, const char* packed_name,
         }
     }
     add_object(text, 1);
+}
+
+void INSTALL_DIALOG::build_failure_page()
+{
+    WM_TEXT_WIN* text = new WM_TEXT_WIN(0, 0, (INT_S16)(content_width - 1), page_height,
+                                        db.text_style, db.scrollbar_style, 50, 0, nullptr,
+                                        nullptr, nullptr);
+    text->show_from_top = 1;
+    const std::string message =
+        install_failed_text(db, install_engine.error_count, install_engine.log_file_text);
+    text->add_line(message.c_str(), nullptr, db.text_style.fg_colour, 0, 1);
+    add_object(text, 1);
+}
+
+void INSTALL_DIALOG::show_failure_status()
+{
+    if (title)
+        title->set_string(install_failed_title(db), 0);
+    if (status_script == nullptr || progress_bar == nullptr)
+        return;
+    // From the top of the page down to the bar, the text wrapped and resting on the bar.
+    const INT_S16 top = content ? content->y : y;
+    const INT_S16 bottom = status_script->y + status_script->height;
+    status_script->flags |= sf_wrap_text | sf_bottom_align_text;
+    status_script->resize(status_script->width, (INT_S16)(bottom - top), 1);
+    status_script->move(status_script->x, top);
+    mark_redraw_area();
+    request_draw(1);
 }
 
 // A one-column grid over the page area that the choice pages fill row by row.
@@ -506,7 +602,7 @@ void INSTALL_DIALOG::build_options_page()
         grid->add_object(1, 2, box);
         r = 3;
     }
-    install_path = grid->add_button(1, r, location_text(), db.text_style, callback,
+    install_path = grid->add_button(1, r, location_field_text(), db.text_style, callback,
                                     word(INSTALL_ACTION_CHOOSE_LOCATION), this,
                                     TRIGGER_ON_PRESS | TRIGGER_ON_RELEASE);
     install_button = grid->add_button(2, r, "...", object_style_set, callback,
@@ -655,6 +751,8 @@ void INSTALL_DIALOG::db_done()
         }
         else
             quit_button->set_enabled(0);
+        if (install_engine.ended_with_errors)
+            show_failure_status();
     }
     if (db.state == INSTALLER_STATE_PACK_DATA || db.state == INSTALLER_STATE_INSTALLING)
         forward_button->set_enabled(1);
@@ -710,10 +808,25 @@ static void folder_chosen(WM_FILE_SELECT* chooser, bool accepted)
         chooser->get_data(chosen, name, (INT_S32)sizeof(name));
         chosen.get(db.install_location);
         if (INSTALL_DIALOG::install_path)
-            INSTALL_DIALOG::install_path->set_string(location_text(), 0);
+            INSTALL_DIALOG::install_path->set_string(location_field_text(), 0);
         check_forward_against_log(static_cast<INSTALL_DIALOG*>(chooser->right_click_data));
     }
     chooser->close(1);
+}
+
+static void show_location_problem()
+{
+    WM_CONFIRM* box = new WM_CONFIRM(
+        db.error.width, db.error.height, install_text(LANG::PATH_ERROR_TITLE),
+        install_text(LANG::OK_BUTTON), nullptr, 1, INSTALL_DIALOG::callback,
+        word(INSTALL_ACTION_GO_ON), word(0), nullptr, nullptr, nullptr, db.error.x, db.error.y, 1,
+        100, nullptr, nullptr, nullptr, nullptr);
+    give_icon(box->button1, ICON_YES, false);
+    box->add_text(location_problem_message.c_str(), COLOUR_INVISIBLE, nullptr);
+    if (box->text_win)
+        box->text_win->flags = 0;
+    box->can_drag = db.error.can_drag;
+    add_modal(box);
 }
 
 static void open_about()
@@ -780,7 +893,7 @@ WM_MESG INSTALL_DIALOG::callback(WM_SCREEN_OBJECT* object, void* action, void* v
         if (install_path)
         {
             install_path->set_enabled(on);
-            install_path->set_string(location_text(), 0);
+            install_path->set_string(location_field_text(), 0);
         }
         if (install_button)
             install_button->set_enabled(on);

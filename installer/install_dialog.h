@@ -69,6 +69,11 @@ private:
     void build_page();
     void build_progress_page();
     void build_text_page(INT_S32 lines, const char* packed_name, INT_U8 from_data_folder);
+    // The read-me page after an installation that ended with errors: what failed instead of
+    // the read-me's thanks.
+    void build_failure_page();
+    // The progress page's status line grows to hold the failure text above the bar.
+    void show_failure_status();
     void build_language_page();
     void build_install_type_page();
     void build_options_page();

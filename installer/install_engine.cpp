@@ -84,6 +84,20 @@ const char* choose_path(DATABASE& db, const char* system_path, const char* path)
     return has_text(system_path) && db.use_system_paths ? system_path : path;
 }
 
+// Whether the file at a relative path inside the folder is there.
+bool is_installed_file(const FOLDER& folder, const char* path)
+{
+    if (!has_text(path) || !FOLDER::is_contained_path(path))
+        return false;
+    std::string relative = path;
+    size_t slash = relative.rfind('/');
+    FOLDER holder = folder;
+    if (slash != std::string::npos &&
+        !set_folder_inside(holder, folder, relative.substr(0, slash).c_str(), 0))
+        return false;
+    return holder.file_exists(relative.c_str() + (slash == std::string::npos ? 0 : slash + 1));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -136,6 +150,51 @@ std::string fill_in_copy_error(const char* message, const char* path)
     return text;
 }
 
+std::string fill_in_message(const char* message, const std::vector<std::string>& values)
+{
+    std::string text;
+    size_t next = 0;
+    for (const char* p = message ? message : ""; *p; ++p) {
+        if (p[0] == '%' && (p[1] == 's' || p[1] == 'd')) {
+            if (next < values.size())
+                text += values[next];
+            ++next;
+            ++p;
+        } else {
+            text += *p;
+        }
+    }
+    return text;
+}
+
+std::string with_failure_line(const std::string& message, const char* folder, const char* reason)
+{
+    if (!has_text(folder) && !has_text(reason))
+        return message;
+    // First, so that the box shows it without scrolling.
+    std::string text = has_text(folder) ? folder : "?";
+    if (has_text(reason)) {
+        text += ": ";
+        text += reason;
+    }
+    return text + "\n\n" + message;
+}
+
+const char* install_failed_title(DATABASE& db)
+{
+    const char* title = language_text(db, DATABASE::LANGUAGE::INSTALL_FAILED_TITLE);
+    return has_text(title) ? title : "Installation failed";
+}
+
+std::string install_failed_text(DATABASE& db, INT_S32 errors, const std::string& log_file)
+{
+    const char* message = language_text(db, DATABASE::LANGUAGE::INSTALL_FAILED);
+    if (!has_text(message))
+        message = "The installation failed: %d files or shortcuts could not be installed. "
+                  "The log is %s";
+    return fill_in_message(message, {std::to_string(errors), log_file.empty() ? "-" : log_file});
+}
+
 bool can_use_system_paths(DATABASE& db)
 {
     DATABASE::INSTALLATION* installation = current_installation(db);
@@ -174,6 +233,19 @@ void INSTALL_ENGINE::count_error()
         ++error_count;
 }
 
+void INSTALL_ENGINE::report_copy_error(INSTALL_ENGINE_UI* ui, const std::string& target,
+                                       const char* packed_name, const std::string& folder_text)
+{
+    count_error();
+    failed_targets.insert(target);
+    log.failed(target.c_str(), packed_name);
+    if (!ui)
+        return;
+    const char* failed = FOLDER::get_failed_path();
+    ui->show_copy_error(target.c_str(), has_text(failed) ? failed : folder_text.c_str(),
+                        FOLDER::get_failure_reason());
+}
+
 void INSTALL_ENGINE::monitor(DATABASE& db, INSTALL_ENGINE_UI* ui)
 {
     if (ui && ui->is_waiting())
@@ -205,6 +277,9 @@ void INSTALL_ENGINE::set_up(DATABASE& db, INSTALL_ENGINE_UI* ui)
 {
     set_max_idle_ms(0);
     error_count = 0;
+    ended_with_errors = false;
+    log_file_text.clear();
+    failed_targets.clear();
     if (!can_use_system_paths(db))
         db.use_system_paths = 0;
     DATABASE::INSTALLATION* installation = current_installation(db);
@@ -224,26 +299,42 @@ void INSTALL_ENGINE::set_up(DATABASE& db, INSTALL_ENGINE_UI* ui)
     if (ui)
         ui->update_progress_bar(0, language_text(db, DATABASE::LANGUAGE::INSTALLING_STRING));
 
+    FOLDER::clear_last_failure();
     if (!resolve_install_folder(db, install_folder, 1)) {
         halted = true;
-        if (ui)
-            ui->show_path_error();
+        if (ui) {
+            const char* failed = FOLDER::get_failed_path();
+            ui->show_path_error(has_text(failed) ? failed
+                                                 : FOLDER::get_path_string_from_custom(
+                                                       db.install_location),
+                                FOLDER::get_failure_reason());
+        }
         return;
     }
     const char* log_path =
         choose_path(db, db.log.system_dest_path_from_inst_loc, db.log.dest_path_from_inst_loc);
+    FOLDER::clear_last_failure();
     if (!set_folder_inside(installing_log_path, install_folder, log_path, 1)) {
         halted = true;
-        if (ui)
-            ui->show_path_error();
+        if (ui) {
+            const char* failed = FOLDER::get_failed_path();
+            std::string folder = has_text(failed)
+                                     ? std::string(failed)
+                                     : join_display(display_path(install_folder.get_path_string()),
+                                                    has_text(log_path) ? log_path : "");
+            ui->show_path_error(folder.c_str(), FOLDER::get_failure_reason());
+        }
         return;
     }
+    std::string log_file = display_path(installing_log_path.get_path_string(INSTALL_LOG_NAME));
+    FOLDER::clear_last_failure();
     if (!log.create(installing_log_path)) {
-        if (ui)
-            ui->show_copy_error(
-                display_path(installing_log_path.get_path_string(INSTALL_LOG_NAME)).c_str());
+        // Without a log the installation goes on, but it did not end as asked.
+        report_copy_error(ui, log_file, INSTALL_LOG_NAME,
+                          display_path(installing_log_path.get_path_string()));
         return;
     }
+    log_file_text = log_file;
     log.write_header(language_text(db, DATABASE::LANGUAGE::NAME), db.log_settings_value,
                      db.use_system_paths ? 1 : 0, db.install_location, db.desktop_size_message);
 }
@@ -279,10 +370,7 @@ void INSTALL_ENGINE::install_file(DATABASE& db, DATABASE::FILE& file, INSTALL_EN
         return;
     }
     if (!folder_made || is_log) {
-        count_error();
-        log.failed(target.c_str(), file.packed_name);
-        if (ui)
-            ui->show_copy_error(target.c_str());
+        report_copy_error(ui, target, file.packed_name, folder_text);
         return;
     }
 
@@ -302,12 +390,10 @@ void INSTALL_ENGINE::install_file(DATABASE& db, DATABASE::FILE& file, INSTALL_EN
     // The package writes a temporary name beside the target and renames it over the target
     // only when complete, so a failed extraction leaves an earlier file as it was.
     INT_U16 mode = INSTALLED_MODE | (file.switch_user ? SWITCH_USER_MODE : 0);
+    FOLDER::clear_last_failure();
     if (!db.package || !db.package->extract_file(folder, name, file.packed_name, nullptr, nullptr) ||
         !folder.set_file_permissions(name, mode)) {
-        count_error();
-        log.failed(target.c_str(), file.packed_name);
-        if (ui)
-            ui->show_copy_error(target.c_str());
+        report_copy_error(ui, target, file.packed_name, folder_text);
         return;
     }
     log.installed(target.c_str());
@@ -328,6 +414,10 @@ void INSTALL_ENGINE::make_shortcuts(DATABASE& db, INSTALL_ENGINE_UI* ui)
         if (desktop ? !(db.desktop_shortcut && db.caps.desktop_icons)
                     : !(db.menu_shortcut && db.caps.desktop_menu))
             continue;
+        if (ui)
+            ui->update_progress_bar(
+                100, language_text(db, desktop ? DATABASE::LANGUAGE::INSTALLING_DESKTOP_SHORTCUT
+                                               : DATABASE::LANGUAGE::INSTALLING_MENU_SHORTCUT));
 
         FOLDER target_folder, extra_folder;
         const char* target_path = choose_path(db, shortcut.system_target_path_from_inst_loc,
@@ -342,43 +432,69 @@ void INSTALL_ENGINE::make_shortcuts(DATABASE& db, INSTALL_ENGINE_UI* ui)
             has_target ? display_path(target_folder.get_path_string()) : std::string();
         std::string extra_text =
             has_extra ? display_path(extra_folder.get_path_string()) : std::string();
+        const char* shown_name = has_text(shortcut.name) ? shortcut.name : shortcut.target;
 
-        if (desktop) {
-            if (ui)
-                ui->update_progress_bar(
-                    100, language_text(db, DATABASE::LANGUAGE::INSTALLING_DESKTOP_SHORTCUT));
-            if (create_desktop_shortcut(shortcut.type, shortcut.target, shortcut.extra_text,
-                                               shortcut.name, has_extra ? &extra_folder : nullptr,
-                                               shortcut.extra_filename,
-                                               has_target ? &target_folder : nullptr) == 0)
-                log.desktop_shortcut(shortcut.type, shortcut.target, shortcut.extra_text,
-                                     shortcut.name, has_extra ? extra_text.c_str() : nullptr,
-                                     shortcut.extra_filename,
-                                     has_target ? target_text.c_str() : nullptr);
-        } else {
-            if (ui)
-                ui->update_progress_bar(
-                    100, language_text(db, DATABASE::LANGUAGE::INSTALLING_MENU_SHORTCUT));
-            if (create_os_menu_shortcut(shortcut.type, shortcut.target, shortcut.extra_text,
-                                               shortcut.name, shortcut.menu_group,
-                                               has_extra ? &extra_folder : nullptr,
-                                               shortcut.extra_filename,
-                                               has_target ? &target_folder : nullptr) == 0)
-                log.menu_shortcut(shortcut.type, shortcut.target, shortcut.extra_text,
-                                  shortcut.name, shortcut.menu_group,
-                                  has_extra ? extra_text.c_str() : nullptr,
-                                  shortcut.extra_filename,
-                                  has_target ? target_text.c_str() : nullptr);
+        // A shortcut to a file of the installation is made only when that file is there and
+        // this installation did not fail to write it: a working shortcut of an earlier
+        // installation is never replaced by one that leads nowhere.
+        if (shortcut.type != SHORTCUT_WEBLINK) {
+            const char* missing = nullptr;
+            if (has_text(target_path) && !has_target)
+                missing = "its folder is not there";
+            else if (has_target &&
+                     (!is_installed_file(target_folder, shortcut.target) ||
+                      failed_targets.count(join_display(target_text, shortcut.target)) != 0))
+                missing = "its target was not installed";
+            if (missing) {
+                count_error();
+                log.shortcut_not_made(shown_name, missing);
+                continue;
+            }
         }
+
+        INT_S32 result;
+        if (desktop)
+            result = create_desktop_shortcut(shortcut.type, shortcut.target, shortcut.extra_text,
+                                             shortcut.name, has_extra ? &extra_folder : nullptr,
+                                             shortcut.extra_filename,
+                                             has_target ? &target_folder : nullptr);
+        else
+            result = create_os_menu_shortcut(shortcut.type, shortcut.target, shortcut.extra_text,
+                                             shortcut.name, shortcut.menu_group,
+                                             has_extra ? &extra_folder : nullptr,
+                                             shortcut.extra_filename,
+                                             has_target ? &target_folder : nullptr);
+        if (result != 0) {
+            // A refused name, a link planted where the shortcut goes, a folder that cannot be
+            // written: the user asked for a shortcut and did not get it.
+            count_error();
+            log.shortcut_not_made(shown_name, get_system_error_text(result));
+            continue;
+        }
+        if (desktop)
+            log.desktop_shortcut(shortcut.type, shortcut.target, shortcut.extra_text,
+                                 shortcut.name, has_extra ? extra_text.c_str() : nullptr,
+                                 shortcut.extra_filename,
+                                 has_target ? target_text.c_str() : nullptr);
+        else
+            log.menu_shortcut(shortcut.type, shortcut.target, shortcut.extra_text, shortcut.name,
+                              shortcut.menu_group, has_extra ? extra_text.c_str() : nullptr,
+                              shortcut.extra_filename,
+                              has_target ? target_text.c_str() : nullptr);
     }
 }
 
 void INSTALL_ENGINE::complete(DATABASE& db, INSTALL_ENGINE_UI* ui)
 {
     FOLDER::clear_alt_base_path();
+    ended_with_errors = error_count > 0;
     if (ui) {
         ui->done();
-        ui->update_progress_bar(100, language_text(db, DATABASE::LANGUAGE::COMPLETE));
+        if (ended_with_errors)
+            ui->update_progress_bar(100,
+                                    install_failed_text(db, error_count, log_file_text).c_str());
+        else
+            ui->update_progress_bar(100, language_text(db, DATABASE::LANGUAGE::COMPLETE));
     }
     ++current_step;
     log.summary(error_count);

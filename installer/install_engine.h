@@ -11,7 +11,9 @@
 #include "velk_types.h"
 #include "wm_screen_object.h"
 
+#include <set>
 #include <string>
+#include <vector>
 
 // What the engine asks of the page it runs under. The wizard dialog answers through
 // WIZARD_ENGINE_UI (below); tests and tool modes give their own or none.
@@ -25,10 +27,12 @@ public:
     virtual void update_progress_bar(INT_S32 percent, const char* text) = 0;
     // The installation has finished (Forward may be enabled).
     virtual void done() = 0;
-    // The installation or log folder cannot be made.
-    virtual void show_path_error() = 0;
-    // A file (or the log) at this path could not be written.
-    virtual void show_copy_error(const char* path) = 0;
+    // The installation or log folder cannot be made: the folder that failed and the system's
+    // reason.
+    virtual void show_path_error(const char* folder, const char* reason) = 0;
+    // A file (or the log) at this path could not be written: the folder or file that failed and
+    // the system's reason.
+    virtual void show_copy_error(const char* path, const char* folder, const char* reason) = 0;
 };
 
 // How the engine reaches the wizard dialog, whose class lives with the wizard. The wizard fills
@@ -58,8 +62,8 @@ public:
     bool is_waiting() override;
     void update_progress_bar(INT_S32 percent, const char* text) override;
     void done() override;
-    void show_path_error() override;
-    void show_copy_error(const char* path) override;
+    void show_path_error(const char* folder, const char* reason) override;
+    void show_copy_error(const char* path, const char* folder, const char* reason) override;
 
 private:
     DATABASE& db;
@@ -74,8 +78,15 @@ public:
     // files has 32770 steps.
     INT_S32 current_step = 0;
     INT_S32 total_steps = 0;
-    // Failed files of this installation; stops at 255 rather than wrapping.
+    // Failed files and shortcuts of this installation; stops at 255 rather than wrapping.
     INT_U8 error_count = 0;
+    // Set at the completion of an installation that ended with errors; kept for the pages after
+    // the progress page until the next installation starts.
+    bool ended_with_errors = false;
+    // install_log.txt as the user finds it (empty when it could not be written).
+    std::string log_file_text;
+    // Destinations (as the log shows them) that this installation could not write.
+    std::set<std::string> failed_targets;
     // Set when the installation or log folder could not be made: nothing more happens until the
     // state leaves the installing state.
     bool halted = false;
@@ -98,6 +109,10 @@ private:
     void make_shortcuts(DATABASE& db, INSTALL_ENGINE_UI* ui);
     void complete(DATABASE& db, INSTALL_ENGINE_UI* ui);
     void count_error();
+    // Reports a failed write: counted, logged, and the copy error with the failure that FOLDER
+    // noted.
+    void report_copy_error(INSTALL_ENGINE_UI* ui, const std::string& target,
+                           const char* packed_name, const std::string& folder_text);
 };
 
 // The engine of the run, driven by DATABASE::monitor.
@@ -123,6 +138,16 @@ const char* language_text(DATABASE& db, INT_S16 id);
 // The copy error's message with its first "%s" replaced by the path. The message comes from the
 // package and is never used as a format.
 std::string fill_in_copy_error(const char* message, const char* path);
+// A message of the package with its "%s" and "%d" placeholders replaced by the values in order
+// (a placeholder without a value becomes empty). Never used as a format.
+std::string fill_in_message(const char* message, const std::vector<std::string>& values);
+// A confirmation's message after a line with the folder and the system's reason.
+std::string with_failure_line(const std::string& message, const char* folder, const char* reason);
+
+// What the user reads after an installation that ended with errors, in the current language
+// (English for a package that lacks the texts).
+const char* install_failed_title(DATABASE& db);
+std::string install_failed_text(DATABASE& db, INT_S32 errors, const std::string& log_file);
 
 // Whether this process may use the system-wide folders: the capability, the installation's
 // permission and the superuser's rights.

@@ -52,7 +52,7 @@ void WIZARD_ENGINE_UI::done()
         install_dialog_link.db_done(dialog);
 }
 
-void WIZARD_ENGINE_UI::show_path_error()
+void WIZARD_ENGINE_UI::show_path_error(const char* folder, const char* reason)
 {
     WM_CONFIRM* confirm = new WM_CONFIRM(
         db.error.width, db.error.height, language_text(db, DATABASE::LANGUAGE::PATH_ERROR_TITLE),
@@ -61,10 +61,12 @@ void WIZARD_ENGINE_UI::show_path_error()
         reinterpret_cast<void*>(INT_S64(db.get_prev_state())), nullptr, nullptr, nullptr,
         db.error.x, db.error.y, 1, 100, nullptr, nullptr, nullptr, nullptr);
     give_icon(confirm->button1, db.icons[3]);
-    open_confirmation(db, confirm, language_text(db, DATABASE::LANGUAGE::PATH_ERROR_MSG));
+    std::string message = with_failure_line(
+        language_text(db, DATABASE::LANGUAGE::PATH_ERROR_MSG), folder, reason);
+    open_confirmation(db, confirm, message.c_str());
 }
 
-void WIZARD_ENGINE_UI::show_copy_error(const char* path)
+void WIZARD_ENGINE_UI::show_copy_error(const char* path, const char* folder, const char* reason)
 {
     WM_CONFIRM* confirm = new WM_CONFIRM(
         db.error.width, db.error.height, language_text(db, DATABASE::LANGUAGE::COPY_ERROR_TITLE),
@@ -76,8 +78,9 @@ void WIZARD_ENGINE_UI::show_copy_error(const char* path)
         nullptr, nullptr, nullptr, nullptr);
     give_icon(confirm->button1, db.icons[2]);
     give_icon(confirm->button2, db.icons[3]);
-    std::string message =
-        fill_in_copy_error(language_text(db, DATABASE::LANGUAGE::COPY_ERROR_MSG), path);
+    std::string message = with_failure_line(
+        fill_in_copy_error(language_text(db, DATABASE::LANGUAGE::COPY_ERROR_MSG), path), folder,
+        reason);
     open_confirmation(db, confirm, message.c_str());
 }
 

@@ -185,6 +185,14 @@ void INSTALL_LOG::menu_shortcut(INT_U8 type, const char* target, const char* ext
     write(text.c_str());
 }
 
+void INSTALL_LOG::shortcut_not_made(const char* name, const char* reason)
+{
+    std::string text = "Shortcut " + quoted(name) + " not made (";
+    text += reason ? reason : "";
+    text += ")\n";
+    write(text.c_str());
+}
+
 void INSTALL_LOG::summary(INT_U8 error_count)
 {
     if (error_count)

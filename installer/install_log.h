@@ -51,6 +51,9 @@ public:
     void menu_shortcut(INT_U8 type, const char* target, const char* extra_text, const char* name,
                        const char* menu_group, const char* extra_folder,
                        const char* extra_filename, const char* target_folder);
+    // A shortcut that was not made, and why (the system's reason, or that its target is
+    // missing).
+    void shortcut_not_made(const char* name, const char* reason);
     void summary(INT_U8 error_count);
 
     // Reads the "Settings: " line of install_log.txt in the folder; false when there is no log or

@@ -120,9 +120,34 @@ TEST(FolderRoots, MissingRootWithoutFallbackEndsAtApp)
     // /opt/<name> does not exist on a test machine; without fallback the root fails.
     EXPECT_EQ(folder.set("$SYSAPP", 0, nullptr, 0, 1), 0);
     EXPECT_TRUE(folder == FOLDER());
-    // With the fallback "$SYSAPP" is the application folder.
-    EXPECT_EQ(folder.set("$SYSAPP"), 1);
+    // Fallbacks allowed or not, a system folder never stands in the application folder: the
+    // root fails (and the folder is left at "$APP", as for every root that fails).
+    EXPECT_EQ(folder.set("$SYSAPP"), 0);
     EXPECT_TRUE(folder == FOLDER());
+}
+
+TEST(FolderRoots, UserFoldersThatCannotBeMadeFailWithTheirReason)
+{
+    // The data home lies below a file: nothing can make it, whoever runs the test.
+    const std::string blocker = velk_test::make_scratch_subdir("blocked") + "/file";
+    ASSERT_TRUE(velk_test::write_file(blocker, "x"));
+    const std::string saved = env("XDG_DATA_HOME");
+    setenv("XDG_DATA_HOME", (blocker + "/share").c_str(), 1);
+    for (const char* root : {"$USERDATA", "$USERAPP", "$USERDATA/sub"})
+    {
+        SCOPED_TRACE(root);
+        FOLDER::clear_last_failure();
+        FOLDER folder;
+        EXPECT_EQ(folder.set(root, 1, nullptr, 1), 0);
+        EXPECT_TRUE(folder == FOLDER());
+        // The level that could not be made, and the system's word for why.
+        EXPECT_EQ(std::string(FOLDER::get_failed_path()), blocker);
+        EXPECT_STREQ(FOLDER::get_failure_reason(), "File exists");
+    }
+    setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    FOLDER::clear_last_failure();
+    EXPECT_STREQ(FOLDER::get_failed_path(), "");
+    EXPECT_STREQ(FOLDER::get_failure_reason(), "");
 }
 
 TEST(FolderRoots, TempIsPrivatePerRunAndRemovable)

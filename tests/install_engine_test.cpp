@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ class RECORDING_UI : public INSTALL_ENGINE_UI
 public:
     std::vector<std::pair<INT_S32, std::string>> progress;
     std::vector<std::string> copy_errors;
+    // "folder: reason" of each copy and path error.
+    std::vector<std::string> copy_error_failures;
+    std::vector<std::string> path_error_failures;
     INT_S32 path_errors = 0;
     INT_S32 done_calls = 0;
     bool waiting = false;
@@ -41,8 +45,16 @@ public:
         progress.emplace_back(percent, text ? text : "");
     }
     void done() override { ++done_calls; }
-    void show_path_error() override { ++path_errors; }
-    void show_copy_error(const char* path) override { copy_errors.emplace_back(path); }
+    void show_path_error(const char* folder, const char* reason) override
+    {
+        ++path_errors;
+        path_error_failures.push_back(std::string(folder) + ": " + reason);
+    }
+    void show_copy_error(const char* path, const char* folder, const char* reason) override
+    {
+        copy_errors.emplace_back(path);
+        copy_error_failures.push_back(std::string(folder) + ": " + reason);
+    }
 };
 
 std::string read_text(const std::string& path)
@@ -238,6 +250,75 @@ TEST_F(InstallEngineTest, ShortcutsOnlyWhereWantedAndAvailable)
     EXPECT_EQ(log_text().find("create_"), std::string::npos);
 }
 
+TEST_F(InstallEngineTest, ShortcutsThatCannotBeMadeAreCountedAndKeepEarlierOnes)
+{
+    builder.add_file(*installation, "bin", "app", "program");
+    // Targets that this installation does not provide.
+    builder.add_shortcut(*installation, SHORTCUT_APPLICATION, "Missing", "gone").target_path =
+        "bin";
+    builder.add_shortcut(*installation, SHORTCUT_APPLICATION, "Nowhere", "app").target_path =
+        "../outside";
+    // Where an earlier entry is a planted link, and where a working earlier entry stands.
+    builder.add_shortcut(*installation, SHORTCUT_APPLICATION, "Planted", "app", "Games")
+        .target_path = "bin";
+    builder.add_shortcut(*installation, SHORTCUT_APPLICATION, "Earlier", "gone", "Games")
+        .target_path = "bin";
+    builder.add_shortcut(*installation, SHORTCUT_APPLICATION, "Made", "app", "Games")
+        .target_path = "bin";
+    const std::string menu = velk_test::scratch_dir() + "/home/.local/share/applications";
+    const std::string desktop = std::getenv("XDG_DESKTOP_DIR");
+    std::filesystem::create_directories(menu);
+    std::filesystem::create_directories(desktop);
+    const std::string victim = dir + "/victim";
+    ASSERT_TRUE(velk_test::write_file(victim, "keep"));
+    ASSERT_EQ(symlink(victim.c_str(), (menu + "/Planted.desktop").c_str()), 0);
+    ASSERT_TRUE(velk_test::write_file(menu + "/Earlier.desktop", "[Desktop Entry]\nworking\n"));
+    builder.languages[0].strings[DATABASE::LANGUAGE::INSTALL_FAILED] = "%d failed; log: %s";
+    load();
+    db->caps.desktop_icons = db->caps.desktop_menu = 1;
+    db->desktop_shortcut = db->menu_shortcut = 1;
+    run();
+
+    EXPECT_EQ(engine.error_count, 4);
+    EXPECT_TRUE(engine.ended_with_errors);
+    EXPECT_FALSE(exists(desktop + "/Missing"));
+    EXPECT_FALSE(exists(desktop + "/Nowhere"));
+    EXPECT_EQ(read_text(victim), "keep");
+    EXPECT_EQ(read_text(menu + "/Earlier.desktop"), "[Desktop Entry]\nworking\n");
+    EXPECT_NE(read_text(menu + "/Made.desktop").find(inst + "/bin/app"), std::string::npos);
+    const std::string log = log_text();
+    for (const char* line : {"Shortcut \"Missing\" not made (its target was not installed)\n",
+                             "Shortcut \"Nowhere\" not made (its folder is not there)\n",
+                             "Shortcut \"Planted\" not made (Too many levels of symbolic links)\n",
+                             "Shortcut \"Earlier\" not made (its target was not installed)\n",
+                             "Installation completed with 4 errors.\n"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << log;
+    // The last status says so, with the count and the log.
+    ASSERT_FALSE(ui.progress.empty());
+    EXPECT_EQ(ui.progress.back().second, "4 failed; log: " + inst + "/install_log.txt");
+}
+
+TEST(FailureTextTest, PlaceholdersAreFilledInOrderWithoutFormatting)
+{
+    const struct
+    {
+        const char* message;
+        std::vector<std::string> values;
+        const char* expected;
+    } cases[] = {
+        {"%d failed, log %s", {"3", "/x/install_log.txt"}, "3 failed, log /x/install_log.txt"},
+        {"%s (%s)", {"%n%s", "Permission denied"}, "%n%s (Permission denied)"},
+        {"only %d", {"1", "unused"}, "only 1"},
+        {"%s and %s", {"one"}, "one and "},
+        {"100% sure %x", {}, "100% sure %x"},
+        {nullptr, {"a"}, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fill_in_message(c.message, c.values), c.expected) << (c.message ? c.message : "");
+    EXPECT_EQ(with_failure_line("Text", "/f", "Reason"), "/f: Reason\n\nText");
+    EXPECT_EQ(with_failure_line("Text", "", ""), "Text");
+}
+
 TEST_F(InstallEngineTest, OverwriteRulesAndFailedCopyKeepEarlierFiles)
 {
     builder.add_file(*installation, "", "missing-only", "new").overwrite = OVERWRITE_IF_MISSING;
@@ -347,6 +428,8 @@ TEST_F(InstallEngineTest, PathErrorsHaltUntilTheStateChanges)
     std::snprintf(db->install_location, DATABASE_PATH_SZ, "$ROOT0%s/plain/inst", dir.c_str());
     run(10);
     EXPECT_EQ(ui.path_errors, 1);
+    ASSERT_EQ(ui.path_error_failures.size(), 1u);
+    EXPECT_EQ(ui.path_error_failures[0], dir + "/plain: Not a directory");
     EXPECT_TRUE(engine.halted);
     run(5);
     EXPECT_EQ(ui.path_errors, 1);
@@ -537,7 +620,7 @@ TEST_F(InstallEngineTest, WizardConfirmationsCarryTheirActions)
     EXPECT_FALSE(wizard.is_waiting());
     const intptr_t previous = db->get_prev_state();
 
-    wizard.show_copy_error("/inst/%s%n");
+    wizard.show_copy_error("/inst/%s%n", "/inst", "Permission denied");
     WM_SCREEN_OBJECT* top = WM_SCREEN_OBJECT::get_active_modal_object(WM_OBJECT_TYPE_CONFIRM);
     ASSERT_NE(top, nullptr);
     EXPECT_TRUE(wizard.is_waiting());
@@ -549,11 +632,15 @@ TEST_F(InstallEngineTest, WizardConfirmationsCarryTheirActions)
     EXPECT_EQ(reinterpret_cast<intptr_t>(copy->button2->user_data2), previous);
     ASSERT_NE(copy->text_win, nullptr);
     ASSERT_GE(copy->text_win->data_count, 1);
-    EXPECT_STREQ(copy->text_win->data_lines[0].text, "Unable to copy /inst/%s%n");
+    // The folder and the system's reason come first, on a line of their own.
+    ASSERT_GE(copy->text_win->data_count, 3);
+    EXPECT_STREQ(copy->text_win->data_lines[0].text, "/inst: Permission denied");
+    EXPECT_STREQ(copy->text_win->data_lines[copy->text_win->data_count - 1].text,
+                 "Unable to copy /inst/%s%n");
     pm.close_modal_dialogs(1);
     pm.current_area->manager.remove_modal_object(copy, 1, 0);
 
-    wizard.show_path_error();
+    wizard.show_path_error("/inst/a", "Read-only file system");
     WM_CONFIRM* path = static_cast<WM_CONFIRM*>(
         WM_SCREEN_OBJECT::get_active_modal_object(WM_OBJECT_TYPE_CONFIRM));
     ASSERT_NE(path, nullptr);
@@ -561,6 +648,9 @@ TEST_F(InstallEngineTest, WizardConfirmationsCarryTheirActions)
     EXPECT_EQ(path->button2, nullptr);
     EXPECT_EQ(reinterpret_cast<intptr_t>(path->button1->user_data), INSTALL_ACTION_GO_TO_STATE);
     EXPECT_EQ(reinterpret_cast<intptr_t>(path->button1->user_data2), previous);
+    ASSERT_NE(path->text_win, nullptr);
+    ASSERT_GE(path->text_win->data_count, 1);
+    EXPECT_STREQ(path->text_win->data_lines[0].text, "/inst/a: Read-only file system");
     pm.current_area->manager.remove_modal_object(path, 1, 0);
     EXPECT_FALSE(wizard.is_waiting());
 }

@@ -6,6 +6,8 @@
 
 #include "os_services.h"
 
+#include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -188,6 +190,120 @@ TEST_F(INSTALLER_CLI, InteractiveStartOpensTheTitledWindow)
         _exit(ok ? 0 : 3);
     };
     EXPECT_EXIT(start(), ::testing::ExitedWithCode(0), "");
+}
+
+// ---- The real executable without a display ----------------------------------------------------
+
+struct CHILD_RESULT
+{
+    bool ended = false;  // within the time allowed
+    int status = -1;     // exit status when it ended normally
+    double seconds = 0;
+    std::string output;  // standard output and standard error together
+};
+
+// Runs the real installer executable as a child process, as started over ssh: no DISPLAY, no
+// WAYLAND_DISPLAY and no video driver chosen. Killed after the time allowed.
+CHILD_RESULT run_without_display(const std::string& program, std::vector<std::string> arguments,
+                                 const std::string& cwd, double allowed_seconds = 10)
+{
+    CHILD_RESULT result;
+    const std::string output = velk_test::make_scratch_subdir("no-display") + "/output.txt";
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry)
+    {
+        const std::string text = *entry;
+        if (text.rfind("DISPLAY=", 0) != 0 && text.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
+            text.rfind("SDL_VIDEODRIVER=", 0) != 0 && text.rfind("VELK_HEADLESS=", 0) != 0)
+            environment.push_back(text);
+    }
+    arguments.insert(arguments.begin(), program);
+    std::vector<char*> argv, envp;
+    for (std::string& argument : arguments)
+        argv.push_back(&argument[0]);
+    argv.push_back(nullptr);
+    for (std::string& entry : environment)
+        envp.push_back(&entry[0]);
+    envp.push_back(nullptr);
+
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0 || chdir(cwd.c_str()) != 0)
+            _exit(97);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(96);
+    }
+    if (pid < 0)
+        return result;
+    int status = 0;
+    for (;;)
+    {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        result.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (done == pid)
+        {
+            result.ended = WIFEXITED(status);
+            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            break;
+        }
+        if (result.seconds > allowed_seconds)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        usleep(10000);
+    }
+    velk_test::read_file(output, result.output);
+    return result;
+}
+
+TEST(INSTALLER_NO_DISPLAY, InteractiveStartSaysSoAndEndsAtOnce)
+{
+    const std::string cwd = velk_test::make_scratch_subdir("no-display-run");
+    // The plain installer and the self-contained demo installer alike.
+    for (const std::string& program : {std::string(VELK_BINARY_DIR) + "/installer/installer",
+                                      std::string(VELK_BINARY_DIR) + "/demo/velk-demo-installer"})
+    {
+        SCOPED_TRACE(program);
+        const CHILD_RESULT run = run_without_display(program, {}, cwd);
+        ASSERT_TRUE(run.ended) << run.output;
+        EXPECT_NE(run.status, 0);
+        EXPECT_LT(run.seconds, 2.0);
+        EXPECT_NE(run.output.find("no display: run it from a graphical session"),
+                  std::string::npos)
+            << run.output;
+    }
+}
+
+TEST(INSTALLER_NO_DISPLAY, ToolModesNeedNone)
+{
+    const std::string cwd = velk_test::make_scratch_subdir("no-display-tools");
+    const std::string program = std::string(VELK_BINARY_DIR) + "/installer/installer";
+    const CHILD_RESULT help = run_without_display(program, {"-h"}, cwd);
+    ASSERT_TRUE(help.ended) << help.output;
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.output.find("[-d filename1=filename2]\n\n\t-h\t- Show help\n"),
+              std::string::npos)
+        << help.output;
+
+    const CHILD_RESULT skin = run_without_display(program, {"-s", "look.skin"}, cwd);
+    ASSERT_TRUE(skin.ended) << skin.output;
+    EXPECT_EQ(skin.status, 0) << skin.output;
+    struct stat info;
+    EXPECT_EQ(stat((cwd + "/look.skin").c_str(), &info), 0);
+
+    const CHILD_RESULT diff = run_without_display(program, {"-d", "old.pkg=new.pkg"}, cwd);
+    ASSERT_TRUE(diff.ended) << diff.output;
+    EXPECT_EQ(diff.status, 1);
+    EXPECT_NE(diff.output.find("Failed to load first database"), std::string::npos)
+        << diff.output;
+    for (const CHILD_RESULT* run : {&help, &skin, &diff})
+        EXPECT_EQ(run->output.find("no display"), std::string::npos) << run->output;
 }
 
 #endif

@@ -15,12 +15,16 @@
 #include "wm_file_select.h"
 #include "wm_grid.h"
 #include "wm_script.h"
+#include "wm_text_win.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace installer_test;
@@ -457,6 +461,317 @@ TEST_F(INSTALLER_E2E, PatchesTheInstalledDemoOnceTheEarlierLogConfirmsTheLocatio
     EXPECT_EQ(log.find("/bin/velk-demo\""), std::string::npos) << log;
     EXPECT_EQ(log.find("create_"), std::string::npos) << log;
     EXPECT_NE(log.find("Installation completed without any errors.\n"), std::string::npos) << log;
+}
+
+// ---- The ordinary user's failure paths ------------------------------------------------------
+//
+// These run as the unprivileged user (uid and gid 65534) in a child of this program, so that a
+// read-only folder is really read-only even when the suite runs as root: each test starts itself
+// in a child through setpriv (or directly when the suite already runs unprivileged) and, in the
+// child, does the work. The child has its own scratch folder, HOME and XDG folders.
+
+typedef DATABASE::LANGUAGE LANG;
+
+bool in_unprivileged_child()
+{
+    return std::getenv("VELK_UNPRIVILEGED_CHILD") != nullptr;
+}
+
+// Runs the named test of this program in a child as the unprivileged user, in a folder of this
+// run's scratch folder named by the tag, and expects it to pass. Screenshots the child takes go
+// where this run's go.
+void run_unprivileged(const std::string& test_name, const std::string& tag)
+{
+    const bool root = geteuid() == 0;
+    if (root && access("/usr/bin/setpriv", X_OK) != 0)
+        GTEST_SKIP() << "running as root without setpriv: cannot drop to an unprivileged user";
+    std::error_code error;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    ASSERT_FALSE(error) << error.message();
+
+    // A folder the child can work in, reached through this run's scratch folder.
+    const std::string dir = velk_test::make_scratch_subdir(tag);
+    const std::string shots = dir + "/screenshots";
+    ASSERT_EQ(chmod(velk_test::scratch_dir().c_str(), 0711), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 01777), 0);
+    ASSERT_EQ(mkdir(shots.c_str(), 01777), 0);
+    ASSERT_EQ(chmod(shots.c_str(), 01777), 0);
+    const std::string output = dir + "/output.txt";
+
+    std::vector<std::string> arguments;
+    if (root)
+        arguments = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    arguments.push_back(self);
+    arguments.push_back("--gtest_filter=INSTALLER_E2E." + test_name);
+    std::vector<std::string> environment = {"VELK_UNPRIVILEGED_CHILD=1", "TMPDIR=" + dir,
+                                            "VELK_SCREENSHOT_DIR=" + shots};
+    for (char** entry = environ; *entry; ++entry)
+    {
+        const std::string text = *entry;
+        if (text.rfind("TMPDIR=", 0) != 0 && text.rfind("VELK_SCREENSHOT_DIR=", 0) != 0)
+            environment.push_back(text);
+    }
+    std::vector<char*> argv, envp;
+    for (std::string& argument : arguments)
+        argv.push_back(&argument[0]);
+    argv.push_back(nullptr);
+    for (std::string& entry : environment)
+        envp.push_back(&entry[0]);
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0) << argv[0];
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    std::string text;
+    velk_test::read_file(output, text);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+    EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos) << text;
+    EXPECT_EQ(text.find("SKIPPED"), std::string::npos) << text;
+
+    // The child's screenshots join this run's.
+    const char* wanted = std::getenv("VELK_SCREENSHOT_DIR");
+    if (wanted && *wanted)
+        for (const auto& entry : std::filesystem::directory_iterator(shots, error))
+            std::filesystem::copy_file(entry.path(),
+                                       std::string(wanted) + "/" + entry.path().filename().string(),
+                                       std::filesystem::copy_options::overwrite_existing, error);
+}
+
+bool exists(const std::string& path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+// The lines of a confirmation's text, joined by line feeds.
+std::string text_of(WM_CONFIRM* confirm)
+{
+    std::string text;
+    if (confirm && confirm->text_win)
+        for (INT_S32 i = 0; i < confirm->text_win->data_count; ++i)
+            text += std::string(confirm->text_win->data_lines[i].text ? confirm->text_win->data_lines[i].text : "") + "\n";
+    return text;
+}
+
+WM_CONFIRM* open_confirmation()
+{
+    return static_cast<WM_CONFIRM*>(
+        WM_SCREEN_OBJECT::get_active_modal_object(WM_OBJECT_TYPE_CONFIRM));
+}
+
+std::string title_text()
+{
+    return wizard() && wizard()->title && wizard()->title->text.value.str
+               ? wizard()->title->text.value.str
+               : "";
+}
+
+TEST_F(INSTALLER_E2E, EveryLanguageOfTheDemoNamesTheFailures)
+{
+    if (in_unprivileged_child())
+        return;
+    const std::string package_dir = build_demo_package("package-languages");
+    ASSERT_TRUE(db.data_folder.set_from_path_string(package_dir.c_str()));
+    db.clear();
+    ASSERT_TRUE(db.load_database("installer.pkg"));
+    ASSERT_EQ(db.language_count, 2);
+    for (INT_S16 i = 0; i < db.language_count; ++i)
+    {
+        const DATABASE::LANGUAGE& language = db.languages[i];
+        SCOPED_TRACE(language.strings[LANG::NAME]);
+        for (INT_S16 k : {LANG::INSTALL_FAILED_TITLE, LANG::INSTALL_FAILED,
+                          LANG::SELECT_OPTIONS_LOCATION_FAILED})
+            EXPECT_STRNE(language.strings[k], "") << LANG::string_keys[k];
+        const std::string failed = language.strings[LANG::INSTALL_FAILED];
+        EXPECT_LT(failed.find("%d"), failed.find("%s")) << failed;
+    }
+    EXPECT_STRNE(db.languages[0].strings[LANG::INSTALL_FAILED],
+                 db.languages[1].strings[LANG::INSTALL_FAILED]);
+    db.finish();
+}
+
+TEST_F(INSTALLER_E2E, DataFolderThatCannotBeMadeOffersNoDefault)
+{
+    if (!in_unprivileged_child())
+        return run_unprivileged("DataFolderThatCannotBeMadeOffersNoDefault", "user1");
+    ASSERT_NE(geteuid(), 0u);
+    // The user's data folder cannot be made: the folder above it is read-only.
+    const std::string home = std::getenv("HOME");
+    const std::string share = std::getenv("XDG_DATA_HOME");
+    ASSERT_EQ(share, home + "/.local/share");
+    ASSERT_EQ(mkdir((home + "/.local").c_str(), 0755), 0);
+    ASSERT_EQ(chmod((home + "/.local").c_str(), 0555), 0);
+    mkdir(std::getenv("XDG_DESKTOP_DIR"), 0700);
+    const std::string package_dir = build_demo_package("package");
+    walk_to_options(package_dir);
+    if (HasFatalFailure())
+        return;
+
+    // The options page says which folder and why, and offers no folder to install into.
+    ASSERT_TRUE(frames(60));
+    WM_CONFIRM* box = open_confirmation();
+    ASSERT_NE(box, nullptr);
+    const std::string message = text_of(box);
+    EXPECT_NE(message.find("The folder " + share + " cannot be used (Permission denied)"),
+              std::string::npos)
+        << message;
+    ASSERT_NE(INSTALL_DIALOG::install_path, nullptr);
+    EXPECT_EQ(std::string(INSTALL_DIALOG::install_path->text), share + ": Permission denied");
+    EXPECT_FALSE(forward()->enabled);
+    screenshot("11-folder-refused");
+    ASSERT_NE(box->button1, nullptr);
+    ASSERT_TRUE(click(box->button1));
+    for (int k = 0; k < 200 && open_confirmation() == box; ++k)
+        ASSERT_TRUE(frame());
+    EXPECT_EQ(open_confirmation(), nullptr);
+
+    // Install stays unavailable: nothing is installed anywhere, least of all beside the program.
+    ASSERT_TRUE(click(forward()));
+    ASSERT_TRUE(frames(10));
+    EXPECT_EQ(db.state, INSTALLER_STATE_SELECT_OPTIONS);
+    FOLDER app("$APP");
+    const std::string beside = app.get_path_string();
+    EXPECT_FALSE(exists(beside + "/data/" + DEMO_APP_STRING));
+    EXPECT_FALSE(exists(beside + "/" + DEMO_APP_STRING));
+    EXPECT_FALSE(exists(share));
+
+    // A folder that is there but read-only is refused the same way.
+    const std::string read_only = velk_test::make_scratch_subdir("read-only");
+    ASSERT_EQ(chmod(read_only.c_str(), 0555), 0);
+    FOLDER folder;
+    ASSERT_TRUE(folder.set_from_path_string(read_only.c_str()));
+    folder.get(db.install_location);
+    ASSERT_TRUE(rebuild_options_page());
+    ASSERT_TRUE(frames(60));
+    box = open_confirmation();
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(text_of(box).find("The folder " + read_only + " cannot be used (Permission denied)"),
+              std::string::npos)
+        << text_of(box);
+    EXPECT_FALSE(forward()->enabled);
+    ASSERT_TRUE(click(box->button1));
+    for (int k = 0; k < 200 && open_confirmation() == box; ++k)
+        ASSERT_TRUE(frame());
+    std::error_code error;
+    EXPECT_TRUE(std::filesystem::is_empty(read_only, error));
+
+    // A folder the user can write brings Install back, and the product goes there.
+    const std::string chosen = velk_test::make_scratch_subdir("chosen");
+    ASSERT_TRUE(folder.set_from_path_string(chosen.c_str()));
+    folder.get(db.install_location);
+    // The menu entry would go below the same read-only folder: not asked for this time.
+    db.menu_shortcut = 0;
+    ASSERT_TRUE(rebuild_options_page());
+    EXPECT_EQ(open_confirmation(), nullptr);
+    EXPECT_EQ(std::string(INSTALL_DIALOG::install_path->text), chosen);
+    install_and_finish();
+    EXPECT_EQ(read_all(chosen + "/bin/velk-demo"), demo_file("bin/velk-demo"));
+}
+
+TEST_F(INSTALLER_E2E, FailedInstallationIsReportedAsFailedAndKeepsTheWorkingShortcuts)
+{
+    if (!in_unprivileged_child())
+        return run_unprivileged("FailedInstallationIsReportedAsFailedAndKeepsTheWorkingShortcuts",
+                                "user2");
+    ASSERT_NE(geteuid(), 0u);
+    const std::string home = std::getenv("XDG_DATA_HOME");
+    const std::string installed = home + "/" + DEMO_APP_STRING;
+    const std::string desktop = std::string(std::getenv("XDG_DESKTOP_DIR")) + "/VELK Demo";
+    const std::string menu_entry = home + "/applications/VELK Demo.desktop";
+    mkdir(std::getenv("XDG_DESKTOP_DIR"), 0700);
+
+    // A working earlier installation with its shortcuts.
+    const std::string package_dir = build_demo_package("package");
+    walk_to_options(package_dir);
+    if (HasFatalFailure())
+        return;
+    install_and_finish();
+    if (HasFatalFailure())
+        return;
+    const std::string entry_before = read_all(menu_entry);
+    std::error_code error;
+    const std::string link_before = std::filesystem::read_symlink(desktop, error).string();
+    ASSERT_FALSE(error) << desktop;
+
+    // Its program and manual folders have become read-only for this user.
+    ASSERT_EQ(chmod((installed + "/bin").c_str(), 0555), 0);
+    ASSERT_EQ(chmod((installed + "/doc").c_str(), 0555), 0);
+    walk_to_options(package_dir);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(forward()->enabled);
+    ASSERT_TRUE(click(forward()));
+    ASSERT_TRUE(wait_for_state(INSTALLER_STATE_INSTALLING));
+
+    // One copy error per file that cannot be written, each naming the folder and the reason and
+    // saying where Back leads; Go on goes through them.
+    int copy_errors = 0;
+    for (int i = 0; i < 400 && !forward()->enabled; ++i)
+    {
+        WM_CONFIRM* box = open_confirmation();
+        if (box == nullptr)
+        {
+            ASSERT_TRUE(frame());
+            continue;
+        }
+        ASSERT_TRUE(frames(60));  // the box opens before it takes a click
+        const std::string message = text_of(box);
+        EXPECT_NE(message.find("Back returns to the options"), std::string::npos) << message;
+        EXPECT_NE(message.find(": Permission denied"), std::string::npos) << message;
+        EXPECT_TRUE(message.find(installed + "/bin: ") != std::string::npos ||
+                    message.find(installed + "/doc: ") != std::string::npos)
+            << message;
+        if (copy_errors++ == 0)
+            screenshot("8-copy-error");
+        ASSERT_NE(box->button1, nullptr);
+        ASSERT_TRUE(click(box->button1));
+        // It closes with its closing effect.
+        for (int k = 0; k < 200 && open_confirmation() == box; ++k)
+            ASSERT_TRUE(frame());
+        ASSERT_NE(open_confirmation(), box);
+    }
+    ASSERT_TRUE(forward()->enabled);
+    EXPECT_EQ(copy_errors, 2);  // bin/velk-demo and doc/manual.txt
+
+    // The progress page calls it failed: how many, and where the log is.
+    ASSERT_TRUE(frames(5));
+    EXPECT_EQ(title_text(), "Installation failed");
+    ASSERT_NE(wizard()->status_script, nullptr);
+    const std::string status = wizard()->status_script->text.value.str;
+    EXPECT_EQ(status, "The installation failed: 4 files or shortcuts could not be installed. "
+                      "The log is " + installed + "/install_log.txt");
+    screenshot("9-failed-installing");
+
+    // So does the page after it, instead of thanking the user.
+    ASSERT_TRUE(click(forward()));
+    ASSERT_TRUE(wait_for_state(INSTALLER_STATE_README));
+    EXPECT_EQ(title_text(), "Installation failed");
+    screenshot("10-failed-readme");
+    EXPECT_FALSE(click(forward()));
+    window_aborted = 1;
+    if (pm_destructor)
+        pm_destructor();
+    app_destruct();
+    window_aborted = 0;
+    EXPECT_NE(velk_exit_status, 0);
+
+    // The earlier program and both shortcuts still work: neither shortcut was rewritten.
+    EXPECT_EQ(read_all(installed + "/bin/velk-demo"), demo_file("bin/velk-demo"));
+    EXPECT_EQ(read_all(menu_entry), entry_before);
+    EXPECT_EQ(std::filesystem::read_symlink(desktop, error).string(), link_before);
+    const std::string log = read_all(installed + "/install_log.txt");
+    EXPECT_NE(log.find("Shortcut \"VELK Demo\" not made (its target was not installed)\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Installation completed with 4 errors.\n"), std::string::npos) << log;
 }
 
 #endif

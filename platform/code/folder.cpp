@@ -3,6 +3,7 @@
 #include "folder.h"
 
 #include <cassert>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -45,6 +46,8 @@ struct FOLDER_STATE
     std::string exe_name;
     bool temp_cleanup_registered = false;
     bool startup_trace_written = false;
+    std::string failed_path;   // internal text form
+    std::string failure_reason;
 };
 
 FOLDER_STATE& state()
@@ -228,6 +231,7 @@ static INT_U8 enter_platform_path(FOLDER& folder, const std::string& path, INT_U
             if (i != clean.size() && clean[i] != '/') continue;
             std::string level = clean.substr(0, i);
             if (!host_is_folder(level.c_str()) && !host_make_folder(level.c_str(), create_mode)) {
+                FOLDER::note_failure(level.c_str());
                 set_error_code(SOFT_ERROR_FILE_CREATE, host_text_from_utf8(level.c_str()).c_str());
                 return 0;
             }
@@ -257,13 +261,17 @@ INT_U8 FOLDER::move_down(const char* name, INT_U8 create)
         } else {
             if (!create || host_entry_exists(platform.c_str())) return 0;
             if (!host_make_folder(platform.c_str(), 0777)) {
+                note_failure(platform.c_str());
                 set_error_code(SOFT_ERROR_FILE_CREATE, text);
                 return 0;
             }
             if (!host_file_info(platform.c_str(), info)) return 0;
         }
     }
-    if (!info.is_folder) return 0;
+    if (!info.is_folder) {
+        note_failure(platform.c_str(), host_error_number_text(ENOTDIR));
+        return 0;
+    }
     set_location(platform.c_str());
     return 1;
 }
@@ -452,17 +460,22 @@ INT_U8 FOLDER::resolve_system_root(SYSTEM_PATH_TYPES kind, INT_U8 create, INT_U8
         }
     }
     if (no_fallback) return 0;
-    if (kind == SYSTEM_PATH_USERAPP || kind == SYSTEM_PATH_SYSAPP) {
-        return goto_preset_folder("$APP");
+    // Asked for on purpose: every root inside the program's own folder.
+    if (local_only) {
+        if (kind == SYSTEM_PATH_USERAPP || kind == SYSTEM_PATH_SYSAPP) {
+            return goto_preset_folder("$APP");
+        }
+        if (kind != SYSTEM_PATH_TEMP) return goto_data_child(nullptr, create, 1);
     }
-    if (kind == SYSTEM_PATH_TEMP) {
-        FOLDER app;
-        app.goto_preset_folder("$APP");
-        if (!app.move_down("temp", 1)) return 0;
-        *this = app;
-        return 1;
-    }
-    return goto_data_child(nullptr, create, 1);
+    // Otherwise a per-user or system folder that cannot be found or made is a failure the caller
+    // reports: standing in the program's own folder instead would put the user's data where
+    // nobody looks for it (and, for an installer, install a product beside the installer).
+    if (kind != SYSTEM_PATH_TEMP) return 0;
+    FOLDER app;
+    app.goto_preset_folder("$APP");
+    if (!app.move_down("temp", 1)) return 0;
+    *this = app;
+    return 1;
 }
 
 INT_U8 FOLDER::goto_preset_folder(const char* root, INT_U8 create, FOLDER* base,
@@ -542,6 +555,25 @@ INT_U8 FOLDER::goto_preset_folder(const char* root, INT_U8 create, FOLDER* base,
     }
     if (!ok) goto_preset_folder("$APP");
     return ok;
+}
+
+const char* FOLDER::get_failed_path() { return state().failed_path.c_str(); }
+
+const char* FOLDER::get_failure_reason() { return state().failure_reason.c_str(); }
+
+void FOLDER::clear_last_failure()
+{
+    state().failed_path.clear();
+    state().failure_reason.clear();
+}
+
+void FOLDER::note_failure(const char* platform_path, const char* given_reason)
+{
+    // The reason first: nothing may run between the failed call and this read.
+    std::string reason = given_reason ? given_reason : host_last_error_text();
+    FOLDER_STATE& s = state();
+    s.failure_reason = host_text_from_utf8(reason.c_str());
+    s.failed_path = host_text_from_utf8(platform_path ? platform_path : "");
 }
 
 const char* FOLDER::get_app_name()

@@ -265,6 +265,7 @@ INT_U8 FOLDER::set_file_permissions(const char* name, INT_U16 mode)
 {
     std::string path = entry_path(*this, name);
     if (path.empty() || !host_set_mode(path.c_str(), mode)) {
+        if (!path.empty()) note_failure(path.c_str());
         report_write_failure(name);
         return 0;
     }
@@ -288,6 +289,7 @@ INT_U8 FOLDER::move(const char* name, FOLDER& target, const char* new_name)
     if (!from.empty() && !to.empty()) {
         if (from == to ? host_entry_exists(from.c_str()) : host_move(from.c_str(), to.c_str()))
             return 1;
+        if (from != to) note_failure(to.c_str());
         // Only a failed move asks for the source, to tell a missing one from a failed move.
         if (from != to && host_entry_exists(from.c_str())) {
             report_write_failure(name);
@@ -402,6 +404,7 @@ FILE* FOLDER::create_unique_file(char* buffer, INT_S16 buffer_sz, const char* su
     if (buffer_sz >= static_cast<INT_S32>(strlen(suffix)) + 9 && platform_suffix.size() < NAME_SIZE - 8)
         file = host_create_unique_file(location, platform_suffix.c_str(), made);
     if (!file) {
+        note_failure(location);
         buffer[0] = 0;
         set_error_code(SOFT_ERROR_FILE_CREATE, suffix);
         return nullptr;

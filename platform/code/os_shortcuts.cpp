@@ -190,3 +190,5 @@ INT_S32 remove_os_menu_shortcut(INT_U8, const char *target, const char *, const 
   if (!host_is_plain_file_name(title.c_str())) return EINVAL;
   return host_remove_named_entry(dir, (title + ".desktop").c_str());
 }
+
+const char *get_system_error_text(INT_S32 code) { return host_error_number_text(code); }

@@ -110,6 +110,8 @@ void close_window(INT_S16 id) {
   host_window_close();
 }
 
+INT_U8 is_display_available() { return host_display_reachable() ? 1 : 0; }
+
 INT_U8 is_window_open(INT_S16 id) { return id == 0 && host_window_is_open() ? 1 : 0; }
 
 void set_window_title(const char *title, INT_S16 id) {

@@ -79,3 +79,5 @@ void host_list_volumes(std::vector<std::string>& mount_points);
 
 // A short text for the last failed host call (errno), for soft error arguments.
 const char* host_last_error_text();
+// The system's text for an error number that a host call returned.
+const char* host_error_number_text(INT_S32 code);

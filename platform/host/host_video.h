@@ -10,6 +10,9 @@ struct SDL_Window;
 
 // Starts SDL video once; false when it cannot start.
 bool host_video_start();
+// Whether a display is there to open windows on: DISPLAY or WAYLAND_DISPLAY is set, or the
+// dummy driver was chosen on purpose (SDL_VIDEODRIVER=dummy or VELK_HEADLESS=1).
+bool host_display_reachable();
 // Shuts SDL video down (closing the window first).
 void host_video_stop();
 

@@ -156,6 +156,16 @@ public:
     // The application's name in the safe file-name form used for its folders.
     static const char* get_app_name();
 
+    // ---- the last failure: the folder or file that could not be made or written and the
+    // system's reason for it, both in the internal text form; empty texts when nothing failed
+    // since clear_last_failure.
+    static const char* get_failed_path();
+    static const char* get_failure_reason();
+    static void clear_last_failure();
+    // Remembers a platform path with the system's reason for the call that has just failed (or
+    // the reason given).
+    static void note_failure(const char* platform_path, const char* reason = nullptr);
+
     // ---- the per-run temporary folder ----
     // Platform path of the "$TEMP" folder once made, empty before.
     static char temp_path[LOCATION_SIZE];

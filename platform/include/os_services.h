@@ -86,6 +86,8 @@ INT_S32 create_os_menu_shortcut(INT_U8 type, const char *target, const char *ext
 INT_S32 remove_os_menu_shortcut(INT_U8 type, const char *target, const char *extra_text,
                                 const char *name, const char *menu_group, FOLDER *extra_folder,
                                 const char *extra_filename, FOLDER *target_folder);
+// The system's text for an error number the shortcut operations return (static buffer).
+const char *get_system_error_text(INT_S32 code);
 
 // ---- Services other hosts offer; empty here ---------------------------------
 

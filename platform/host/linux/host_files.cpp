@@ -532,6 +532,13 @@ void host_list_volumes(std::vector<std::string>& mount_points)
     fclose(mounts);
 }
 
+const char* host_error_number_text(INT_S32 code)
+{
+    static char text[256];
+    snprintf(text, sizeof(text), "%s", strerror(code));
+    return text;
+}
+
 const char* host_last_error_text()
 {
     static char text[256];

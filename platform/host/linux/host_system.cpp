@@ -307,21 +307,37 @@ INT_S32 host_write_small_file(const char *dir, const char *name, const char *byt
   if (!dir || !host_is_plain_file_name(name)) return EINVAL;
   if (create_dir && !make_dirs(dir)) return errno ? errno : EIO;
   std::string path = std::string(dir) + "/" + name;
-  // O_NOFOLLOW: a link planted under the shortcut's name is not written through.
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, (mode_t)mode);
-  if (fd < 0) return errno;
+  // Something other than a file under the name (a planted link, a folder) is left alone and
+  // reported: it is never written through nor silently replaced.
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return S_ISLNK(st.st_mode) ? ELOOP : EISDIR;
+  // The bytes go to a fresh name beside the file and replace it only when all are written, so a
+  // full disk leaves an earlier file as it was.
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    char suffix[32];
+    snprintf(suffix, sizeof suffix, ".new-%08x", (unsigned)rand());
+    temp = path + suffix;
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, (mode_t)mode);
+    if (fd < 0 && errno != EEXIST) return errno;
+  }
+  if (fd < 0) return EEXIST;
   size_t done = 0;
-  while (done < length) {
+  int error = 0;
+  while (done < length && !error) {
     ssize_t n = write(fd, bytes + done, length - done);
     if (n < 0) {
-      if (errno == EINTR) continue;
-      int e = errno;
-      close(fd);
-      return e;
+      if (errno != EINTR) error = errno;
+      continue;
     }
     done += (size_t)n;
   }
-  return close(fd) == 0 ? 0 : errno;
+  if (close(fd) != 0 && !error) error = errno;
+  if (!error && rename(temp.c_str(), path.c_str()) != 0) error = errno;
+  if (error) unlink(temp.c_str());
+  return error;
 }
 
 INT_S32 host_remove_named_entry(const char *dir, const char *name) {

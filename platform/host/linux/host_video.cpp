@@ -11,11 +11,32 @@ static int video_state = 0;  // 0 not tried, 1 running, -1 cannot start
 static SDL_Window *window = nullptr;
 static SDL_Surface *back_surface = nullptr;
 
+static bool env_set(const char *name) {
+  const char *value = getenv(name);
+  return value && *value;
+}
+
+static bool env_is(const char *name, const char *value) {
+  const char *v = getenv(name);
+  return v && strcmp(v, value) == 0;
+}
+
+// A window can be shown only in a graphical session; without one the dummy driver runs only when
+// it was chosen on purpose (tests, CI). SDL would otherwise settle for a driver that shows
+// nothing and the program would run on unseen.
+bool host_display_reachable() {
+  if (env_is("VELK_HEADLESS", "1") || env_is("SDL_VIDEODRIVER", "dummy")) return true;
+  return env_set("DISPLAY") || env_set("WAYLAND_DISPLAY");
+}
+
 bool host_video_start() {
   if (video_state != 0) return video_state > 0;
+  if (!host_display_reachable()) {
+    video_state = -1;
+    return false;
+  }
   // Headless runs use the dummy driver, so windows and presentation still work.
-  const char *headless = getenv("VELK_HEADLESS");
-  if (headless && strcmp(headless, "1") == 0) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+  if (env_is("VELK_HEADLESS", "1")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
   video_state = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? 1 : -1;
   return video_state > 0;
 }
