@@ -57,6 +57,10 @@ public:
     // Parses the text after "Settings: " ("%d %hd" and the rest of the line, up to 1024
     // characters); false when the two numbers are missing.
     static bool parse_settings(const char* text, INSTALL_LOG_SETTINGS& settings);
+    // The folder of the logged installation location, walked from base as the engine compares
+    // it; false when the location does not name a folder. A root the library does not know
+    // ("$NOSUCH/...") is such a location, not an error that ends the program.
+    static bool set_location_folder(const INSTALL_LOG_SETTINGS& settings, FOLDER& base, FOLDER& folder);
 
 private:
     TEXT_FILE* file = nullptr;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,7 +26,9 @@ bool run(std::vector<std::string> args, const std::string& dir)
     for (auto& a : args)
         argv.push_back(&a[0]);
     argv.push_back(nullptr);
-    std::string old_dir = getcwd(nullptr, 0) ? std::string(getcwd(nullptr, 0)) : "/";
+    char* cwd = getcwd(nullptr, 0);
+    const std::string old_dir = cwd ? cwd : "/";
+    free(cwd);
     if (chdir(dir.c_str()) != 0)
         return false;
     pid_t pid;

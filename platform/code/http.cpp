@@ -16,8 +16,6 @@ DEBUG_STREAM http_req_trace("HTTP Request Trace", 0, 1);
 
 namespace {
 
-const INT_S32 HEAD_BUFFER = 1024;
-
 void trace(const char* text)
 {
     if (http_req_trace.flags)
@@ -59,6 +57,58 @@ bool read_port(const char* text, INT_U16& port)
 }
 
 } // namespace
+
+INT_S32 HTTP_RESPONSE_READER::get_room() const
+{
+    return head_done ? HTTP_HEAD_SIZE : HTTP_HEAD_SIZE - held;
+}
+
+HTTP_RESPONSE_READER::STATE HTTP_RESPONSE_READER::take(const char* data, INT_S32 count)
+{
+    if (count < 0)
+        count = 0;
+    if (head_done)
+        body.append(data, static_cast<size_t>(count));
+    else
+    {
+        if (count > HTTP_HEAD_SIZE - held)
+            return HEAD_TOO_LONG;
+        memcpy(head + held, data, static_cast<size_t>(count));
+        held += count;
+        head[held] = 0;
+        char* blank = static_cast<char*>(memmem(head, static_cast<size_t>(held), "\r\n\r\n", 4));
+        if (!blank)
+            return held < HTTP_HEAD_SIZE ? READING : HEAD_TOO_LONG;
+        head_done = true;
+        *blank = 0;
+        // The head may hold NUL bytes: the field is looked for in its text up to the first.
+        const char* length_field = find_nocase(head, "Content-Length:");
+        expected = 0;
+        if (length_field)
+        {
+            content_length_given = true;
+            const char* p = length_field + strlen("Content-Length:");
+            while (isspace(static_cast<unsigned char>(*p)))
+                p++;
+            long value = strtol(p, nullptr, 10);
+            expected = value < 0 ? 0 : (value > HTTP_MAX_RESPONSE ? HTTP_MAX_RESPONSE + 1 : static_cast<INT_S32>(value));
+        }
+        body.assign(blank + 4, static_cast<size_t>(head + held - (blank + 4)));
+    }
+    if (body.size() > static_cast<size_t>(HTTP_MAX_RESPONSE))
+    {
+        body.clear();
+        body.shrink_to_fit();
+        return TOO_LARGE;
+    }
+    if (expected >= 1 && body.size() >= static_cast<size_t>(expected))
+    {
+        // Bytes after the announced length are no part of the body, however they arrived.
+        body.resize(static_cast<size_t>(expected));
+        return COMPLETE;
+    }
+    return READING;
+}
 
 VELK_STRING* get_http_request(const char* url, const char* form_data, INT_S16 timeout_ms,
                               const char* user, const char* password)
@@ -139,78 +189,57 @@ VELK_STRING* get_http_request(const char* url, const char* form_data, INT_S16 ti
         return &result;
     }
 
-    char head[HEAD_BUFFER + 1];
-    INT_S32 held = 0;
-    bool head_done = false;
-    INT_S32 expected = -1;
-    std::string body;
+    HTTP_RESPONSE_READER reader;
     for (;;)
     {
         INT_S32 left = timeout_ms - elapsed_since(start);
         if (left <= 0)
         {
-            trace("\nDid not get all the return data, returning:\n" + body + "\n");
+            trace("\nDid not get all the return data, returning:\n" + reader.get_body() + "\n");
             ip.close_stream_socket(slot);
             break;
         }
         // Sleep on the socket rather than spin; the time-out still bounds the wait.
         ip.wait_for_data(slot, left < 50 ? left : 50);
-        char piece[HEAD_BUFFER];
-        INT_S32 got = head_done ? ip.receive_unbuffered(slot, piece, HEAD_BUFFER)
-                                : (held < HEAD_BUFFER ? ip.receive_unbuffered(slot, head + held, HEAD_BUFFER - held)
-                                                      : -2);
+        char piece[HTTP_HEAD_SIZE];
+        INT_S32 got = ip.receive_unbuffered(slot, piece, reader.get_room());
         if (got < 0)
         {
-            trace("\nConnection closed by server, returning:\n" + body + "\n");
+            trace("\nConnection closed by server, returning:\n" + reader.get_body() + "\n");
             break;
         }
         if (got == 0)
             continue;
-        if (!head_done)
-        {
-            held += got;
-            head[held] = 0;
-            char* blank = static_cast<char*>(memmem(head, static_cast<size_t>(held), "\r\n\r\n", 4));
-            if (!blank)
-                continue;
-            trace(std::string("\nGot:\n") + std::string(head, static_cast<size_t>(held)));
-            head_done = true;
-            *blank = 0;
-            const char* length_field = find_nocase(head, "Content-Length:");
-            if (length_field)
-            {
-                const char* p = length_field + strlen("Content-Length:");
-                while (isspace(static_cast<unsigned char>(*p)))
-                    p++;
-                expected = static_cast<INT_S32>(strtol(p, nullptr, 10));
-            }
-            else
-            {
-                expected = 0;
-                trace("\nWARNING: Content-Length was missing in return header\n");
-            }
-            body.assign(blank + 4, static_cast<size_t>(head + held - (blank + 4)));
-            held = 0;
-        }
-        else
-        {
+        const bool head_was_done = reader.is_head_done();
+        HTTP_RESPONSE_READER::STATE state = reader.take(piece, got);
+        if (head_was_done)
             trace(std::string(piece, static_cast<size_t>(got)));
-            body.append(piece, static_cast<size_t>(got));
-        }
-        if (body.size() > static_cast<size_t>(HTTP_MAX_RESPONSE))
+        else if (reader.is_head_done())
         {
-            body.clear();
+            trace(std::string("\nGot:\n") + reader.get_head() + "\r\n\r\n" + reader.get_body());
+            if (!reader.has_content_length())
+                trace("\nWARNING: Content-Length was missing in return header\n");
+        }
+        if (state == HTTP_RESPONSE_READER::HEAD_TOO_LONG)
+        {
+            trace("\nResponse head too long, returning nothing\n");
+            ip.close_stream_socket(slot);
+            break;
+        }
+        if (state == HTTP_RESPONSE_READER::TOO_LARGE)
+        {
             trace("\nResponse larger than the accepted size, refused\n");
             ip.close_stream_socket(slot);
             break;
         }
-        if (expected >= 1 && body.size() >= static_cast<size_t>(expected))
+        if (state == HTTP_RESPONSE_READER::COMPLETE)
         {
             ip.close_stream_socket(slot);
-            trace("\nFinished http request, returning:\n" + body + "\n");
+            trace("\nFinished http request, returning:\n" + reader.get_body() + "\n");
             break;
         }
     }
+    const std::string& body = reader.get_body();
     result = body.c_str();
     return &result;
 }
