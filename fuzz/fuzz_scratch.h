@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 
+#include "data_file.h"
 #include "folder.h"
 #include "host_files.h"
 
@@ -45,6 +46,9 @@ inline SCRATCH& set_up(const char* name)
     SCRATCH& s = scratch();
     if (!s.top.empty())
         return s;
+    // Small file caches: each file opened costs a fresh allocation of its cache, and the cache's
+    // edges are met by smaller inputs.
+    DATA_FILE::default_cache_sz = 4096;
     struct stat st;
     const char* tmp = std::getenv("TMPDIR");
     std::string base = stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && access("/dev/shm", W_OK) == 0

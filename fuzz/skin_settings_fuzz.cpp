@@ -51,16 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         !fuzz_scratch::write_file(s.box + "/" + SKIN_EFFECTS_FILE, effects, effects_size))
         return 0;
 
-    for (INT_U8 cached = 0; cached < 2; ++cached)
+    // Read as the skin reader reads it: the whole file once, then key by key from memory.
+    CONFIG_FILE file("title.ss", 1);
+    WM_STYLE_SET set;
+    if (set.read_from_config_file(file, nullptr, nullptr, &title))
     {
-        CONFIG_FILE file("title.ss", cached);
-        WM_STYLE_SET set;
-        if (!set.read_from_config_file(file, nullptr, nullptr, &title))
-            continue;
         CONFIG_FILE copy_file("copy.ss", 1);
         if (!set.write_to_config_file(copy_file, nullptr, nullptr, &title))
             std::abort();
-        CONFIG_FILE reread_file("copy.ss", cached);
+        CONFIG_FILE reread_file("copy.ss", 1);
         WM_STYLE_SET copy;
         if (!copy.read_from_config_file(reread_file, nullptr, nullptr, &title))
         {

@@ -2,6 +2,7 @@
 // settings an earlier installation used.
 #include "install_log.h"
 
+#include "host_text.h"
 #include "text_file.h"
 
 #include <cstdlib>
@@ -137,11 +138,8 @@ bool INSTALL_LOG::parse_settings(const char* text, INSTALL_LOG_SETTINGS& setting
     p = end;
     if (*p == ' ')
         ++p;
-    size_t len = std::strlen(p);
-    if (len > size_t(INSTALL_LOG_LOCATION_SZ))
-        len = size_t(INSTALL_LOG_LOCATION_SZ);
-    std::memcpy(settings.install_location, p, len);
-    settings.install_location[len] = 0;
+    // Cut at a whole character: a wide run cut inside would be no text at all.
+    host_text_cut(p, settings.install_location, sizeof(settings.install_location));
     return true;
 }
 

@@ -3,6 +3,7 @@
 // names relative to the working directory and absolute, and the start without installation data.
 #include "installer_app_test_util.h"
 
+#include "host_system.h"
 #include "os_services.h"
 
 #include <sys/stat.h>
@@ -53,6 +54,8 @@ protected:
         if (!freopen(output_path.c_str(), "w", stdout))
             _exit(98);
         set_popups_to_console(1);
+        // The run ends through the ordinary exit, so that a leak checker sees what it left.
+        host_set_ordinary_exit(true);
         std::vector<char*> argv;
         arguments.insert(arguments.begin(), "installer");
         for (std::string& argument : arguments)

@@ -8,10 +8,15 @@
 #include <cstring>
 #include <string>
 
+#include "../../installer/database.h"
+#include "../../installer/payload.h"
 #include "config_file.h"
 #include "data_file.h"
 #include "folder.h"
 #include "image.h"
+#include "image_cache.h"
+#include "parameter.h"
+#include "velk_string.h"
 #include "install_log.h"
 #include "package.h"
 #include "text_file.h"
@@ -59,6 +64,11 @@ void write_bytes(const char* target, const char* name, const std::string& bytes)
         std::fprintf(stderr, "make_seeds: cannot write %s\n", path.c_str());
         std::exit(1);
     }
+}
+
+std::string bytes_of(MEMORY_DATA_DEVICE& device)
+{
+    return std::string(reinterpret_cast<const char*>(device.get_data()), size_t(device.get_length()));
 }
 
 char* owned(const char* text)
@@ -216,6 +226,15 @@ void command_line_seeds()
 
 // ---- images and packages, for the older targets ----
 
+void jpeg_seed(IMAGE& image)
+{
+    MEMORY_DATA_DEVICE jpeg;
+    const INT_U8 size_byte = 0x23;
+    jpeg.write_data_block(&size_byte, 1);
+    if (image.save_jpg(&jpeg, 50, 0))
+        write_bytes("image_jpeg_fuzz", "small.jpg", bytes_of(jpeg));
+}
+
 void image_seeds()
 {
     IMAGE image;
@@ -231,6 +250,7 @@ void image_seeds()
     if (image.save_png(&png))
         write_bytes("image_png_fuzz", "small.png",
                     std::string(reinterpret_cast<const char*>(png.get_data()), size_t(png.get_length())));
+    jpeg_seed(image);
     MEMORY_DATA_DEVICE raw;
     if (image.put_to_data_device(raw))
         write_bytes("image_raw_fuzz", "small.raw",
@@ -253,6 +273,74 @@ void package_seeds()
     folder.remove("member.tmp");
 }
 
+// ---- stream records ----
+
+void record_seeds()
+{
+    {
+        MEMORY_DATA_DEVICE device;
+        PARAMETER parameter(5, 0, 10);
+        VELK_STRING text("caf\xE9 \x01,20AC\x01");
+        parameter.put_to_data_device(device);
+        text.put_to_data_device(device);
+        write_bytes("data_device_fuzz", "parameter_and_text", bytes_of(device));
+    }
+    {
+        // A byte-order byte, then the record.
+        MEMORY_DATA_DEVICE device;
+        const INT_U8 order = 0;
+        device.write_data_block(&order, 1);
+        DATABASE* model = new DATABASE;
+        if (model->put_to_data_device(device))
+            write_bytes("database_fuzz", "empty_model", bytes_of(device));
+        delete model;
+    }
+    {
+        MEMORY_DATA_DEVICE device;
+        FOLDER folder;
+        folder.set_from_path_string("/usr/share");
+        folder.put_to_data_device(device);
+        folder.put_to_data_device(device);
+        write_bytes("folder_stream_fuzz", "two_folders", bytes_of(device));
+    }
+    {
+        MEMORY_DATA_DEVICE device;
+        IMAGE_CACHE cache;
+        cache.put_to_data_device(device);
+        write_bytes("image_cache_fuzz", "empty_cache", bytes_of(device));
+    }
+    {
+        MEMORY_DATA_DEVICE device;
+        WM_STYLE_SET style;
+        style.set_name("button");
+        const INT_U8 order = 0;
+        device.write_data_block(&order, 1);
+        style.put_to_data_device(device);
+        write_bytes("wm_style_set_fuzz", "button", bytes_of(device));
+    }
+    {
+        // A bare payload of a few package bytes.
+        MEMORY_DATA_DEVICE package;
+        const char bytes[] = "\0package bytes package bytes package bytes";
+        package.write_data_block(reinterpret_cast<const INT_U8*>(bytes), INT_S32(sizeof bytes));
+        package.set_pos(0, 0);
+        MEMORY_DATA_DEVICE device;
+        PAYLOAD_HEADER header;
+        header.title = "Demo";
+        header.chunk_size = 16;
+        if (write_payload(device, header, package))
+            write_bytes("payload_fuzz", "bare_payload", bytes_of(device));
+    }
+}
+
+void text_seeds()
+{
+    FOLDER folder = folder_for("text_file_fuzz");
+    CONFIG_FILE config("settings.txt", 1);
+    config.write(folder, "key", "value \x01,20AC\x01");
+    config.write(folder, "other", "caf\xE9");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -272,5 +360,7 @@ int main(int argc, char** argv)
     command_line_seeds();
     image_seeds();
     package_seeds();
+    record_seeds();
+    text_seeds();
     return 0;
 }
