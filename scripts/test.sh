@@ -29,7 +29,7 @@ fuzz_one() {
   if SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$1" -max_total_time="$2" -timeout=25 -print_final_stats=1 \
        -artifact_prefix="build-fuzz/runs/$name/" "build-fuzz/runs/$name" "fuzz/corpus/$name" \
        >"build-fuzz/runs/$name.log" 2>&1; then
-    echo "$name: $(grep -a -E '^#[0-9]+ +DONE' "build-fuzz/runs/$name.log" | tail -n 1)"
+    echo "$name: $(grep -a -E '^#[0-9]+[[:space:]]+DONE' "build-fuzz/runs/$name.log" | tail -n 1)"
   else
     echo "$name: FAILED, input and log in build-fuzz/runs/$name/"
     tail -n 40 "build-fuzz/runs/$name.log"
