@@ -1,10 +1,13 @@
 // Opens a package made of the fuzzer's bytes and extracts every member into a scratch folder, then
 // packs into it and extracts again: nothing may crash, hang, or write outside the scratch folder.
+// The scratch folder lives in memory (fuzz_scratch.h), so that each input costs no disk traffic.
 #include "package.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "fuzz_scratch.h"
 
 namespace {
 
@@ -15,8 +18,8 @@ void set_up()
 {
     if (work)
         return;
-    work = new FOLDER("$TEMP");
-    work->move_down("fuzz", 1);
+    fuzz_scratch::SCRATCH& s = fuzz_scratch::set_up("package-fuzz");
+    work = new FOLDER(s.box_folder);
     out = new FOLDER(*work);
     out->move_down("out", 1);
     DATA_FILE* source = work->open_data_file("source", FILE_MODE_WRITE, 0, INT_U8(0));
@@ -81,6 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const INT_U8* data, size_t size)
         package.pack_file(*work, "source", "added", 0, nullptr, nullptr);
         package.extract_file(*out, "member", target, nullptr, nullptr);
         out->remove("member");
+    }
+    fuzz_scratch::check_nothing_outside({"in.pkg", "source", "out"});
+    const std::string out_path = fuzz_scratch::scratch().box + "/out";
+    if (!fuzz_scratch::entries_of(out_path).empty()) {
+        host_remove_tree(out_path.c_str());
+        mkdir(out_path.c_str(), 0700);
     }
     return 0;
 }

@@ -6,10 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include <unistd.h>
-
 #include "config_file.h"
 #include "folder.h"
+#include "fuzz_scratch.h"
 #include "../platform/host/host_text.h"
 #include "text_file.h"
 
@@ -21,15 +20,9 @@ FOLDER folder;
 void setup_once()
 {
     if (!scratch.empty()) return;
-    const char* base = std::getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/velk-text-fuzz-XXXXXX";
-    if (!mkdtemp(&tmpl[0])) std::abort();
-    scratch = tmpl;
-    folder.set_from_path_string(scratch.c_str());
-    std::atexit([] {
-        std::remove((scratch + "/input.txt").c_str());
-        rmdir(scratch.c_str());
-    });
+    fuzz_scratch::SCRATCH& s = fuzz_scratch::set_up("text-file-fuzz");
+    scratch = s.box;
+    folder = s.box_folder;
 }
 
 // Every wide run is closed and holds only ",XXXX" groups.

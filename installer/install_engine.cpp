@@ -602,7 +602,7 @@ INT_U8 DATABASE::check_for_log()
 
     FOLDER::set_alt_base_path(install_folder, application.app_string);
     FOLDER logged, chosen;
-    bool same = logged.set(settings.install_location, 0, &install_folder, 1, 0, 0) &&
+    bool same = INSTALL_LOG::set_location_folder(settings, install_folder, logged) &&
                 chosen.set(install_location, 0, &install_folder, 1, 0, 0) && logged == chosen;
     FOLDER::clear_alt_base_path();
     return same ? 1 : 0;

@@ -221,9 +221,22 @@ bool INSTALL_LOG::parse_settings(const char* text, INSTALL_LOG_SETTINGS& setting
     p = end;
     if (*p == ' ')
         ++p;
+    // Cut at a whole character: a wide run cut inside would be no text at all.
     host_text_cut(unescape(p).c_str(), settings.install_location,
                   sizeof(settings.install_location));
     return true;
+}
+
+bool INSTALL_LOG::set_location_folder(const INSTALL_LOG_SETTINGS& settings, FOLDER& base,
+                                      FOLDER& folder)
+{
+    const char* location = settings.install_location;
+    if (location[0] == '$') {
+        const std::string root(location, std::strcspn(location, "/"));
+        if (!FOLDER::is_known_root(root.c_str()))
+            return false;
+    }
+    return folder.set(location, 0, &base, 1, 0, 0) != 0;
 }
 
 bool INSTALL_LOG::read_settings(FOLDER& folder, INSTALL_LOG_SETTINGS& settings)

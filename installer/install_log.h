@@ -62,6 +62,10 @@ public:
     // Parses the text after "Settings: " ("%d %hd" and the rest of the line, unescaped, up to
     // 1024 characters); false when the two numbers are missing.
     static bool parse_settings(const char* text, INSTALL_LOG_SETTINGS& settings);
+    // The folder of the logged installation location, walked from base as the engine compares
+    // it; false when the location does not name a folder. A root the library does not know
+    // ("$NOSUCH/...") is such a location, not an error that ends the program.
+    static bool set_location_folder(const INSTALL_LOG_SETTINGS& settings, FOLDER& base, FOLDER& folder);
 
     // A text (internal form) as a piece of a log line: a backslash and a quote are preceded by a
     // backslash; a tab, a line feed and a carriage return become "\t", "\n" and "\r"; every other

@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-dejavu-extra fonts-linuxlibertine
   python3 tar gzip
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

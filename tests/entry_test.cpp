@@ -3,6 +3,7 @@
 #include "test_env.h"
 
 #include "folder.h"
+#include "host_system.h"
 #include "font.h"
 #include "input.h"
 #include "os_services.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 #include <string>
 #include <dirent.h>
@@ -210,6 +213,30 @@ TEST_F(EntryDeathTest, ExitsRemoveTheTemporaryFolder) {
       ::testing::ExitedWithCode(1), "ERROR: 0022:");
   EXPECT_EQ(entries(tmp_dir()), before);
   EXPECT_EXIT(exit_app_status(nullptr, 0), ::testing::ExitedWithCode(0), "");
+}
+
+// Exit handlers run only when the switch asks for the ordinary exit; a leak checker works
+// from one, so a test of a whole run turns it on.
+std::string exit_marker;
+void mark_exit_handler_ran() {
+  if (FILE* f = fopen(exit_marker.c_str(), "w")) fclose(f);
+}
+
+TEST_F(EntryDeathTest, OrdinaryExitSwitchRunsTheExitHandlers) {
+  // The child is a fork, so it writes into this process's scratch folder.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  for (bool ordinary : {false, true}) {
+    exit_marker = velk_test::make_scratch_subdir(ordinary ? "ordinary-exit" : "immediate-exit") + "/ran";
+    EXPECT_EXIT(
+        {
+          std::atexit(mark_exit_handler_ran);
+          host_set_ordinary_exit(ordinary);
+          exit_app_status(nullptr, 3);
+        },
+        ::testing::ExitedWithCode(3), "");
+    struct stat info;
+    EXPECT_EQ(stat(exit_marker.c_str(), &info) == 0, ordinary) << ordinary;
+  }
 }
 
 }  // namespace

@@ -22,6 +22,9 @@ const ROUND_TRIP_CASE round_trips[] = {
     {"\x01,03B1,03B2\x01", "\xCE\xB1\xCE\xB2"},
     {"x\x01,20AC\x01y", "x\xE2\x82\xACy"},
     {"\x01,0100\x01\xE9\x01,FFFC\x01", "\xC4\x80\xC3\xA9\xEF\xBF\xBC"},
+    // A comma right after a wide character is text, kept on the way out.
+    {"\x01,20AC\x01,5", "\xE2\x82\xAC,5"},
+    {"\x01,FFFD,FFFD\x01,errors.", "\xEF\xBF\xBD\xEF\xBF\xBD,errors."},
 };
 
 TEST(HostText, RoundTripsTable) {

@@ -509,6 +509,12 @@ TEST_F(InstallEngineTest, CheckForLogComparesTheEarlierLocation)
     ASSERT_TRUE(velk_test::write_file(inst + "/logs/install_log.txt", "Installed Files\n"));
     std::snprintf(db->install_location, DATABASE_PATH_SZ, "$ROOT0%s", inst.c_str());
     EXPECT_FALSE(db->check_for_log());
+
+    // Nor does one whose location starts from a root the library does not know: that is a
+    // location elsewhere, not a fault that ends the program.
+    ASSERT_TRUE(velk_test::write_file(inst + "/logs/install_log.txt",
+                                      "Installed Files\nSettings: 0 0 $NOSUCHROOT/inst\n"));
+    EXPECT_FALSE(db->check_for_log());
 }
 
 TEST(InstallLogTest, SettingsLineParsing)
@@ -524,6 +530,10 @@ TEST(InstallLogTest, SettingsLineParsing)
     std::string long_location(2000, 'a');
     ASSERT_TRUE(INSTALL_LOG::parse_settings(("0 0 " + long_location).c_str(), settings));
     EXPECT_EQ(std::string(settings.install_location), long_location.substr(0, 1024));
+    // ... and cut before a wide character that would not fit whole.
+    std::string wide = std::string(1020, 'a') + "\x01,20AC,20AC\x01";
+    ASSERT_TRUE(INSTALL_LOG::parse_settings(("0 0 " + wide).c_str(), settings));
+    EXPECT_EQ(std::string(settings.install_location), std::string(1020, 'a'));
 }
 
 // Whatever a text holds, it stays on its line, and the settings location comes back whole.

@@ -4,6 +4,7 @@
 // Then the installer executable itself: its build stamp, its debug channels and its option errors.
 #include "installer_app_test_util.h"
 
+#include "host_system.h"
 #include "os_services.h"
 
 #include <chrono>
@@ -66,6 +67,8 @@ protected:
         if (!freopen(output_path.c_str(), "w", stdout))
             _exit(98);
         set_popups_to_console(1);
+        // The run ends through the ordinary exit, so that a leak checker sees what it left.
+        host_set_ordinary_exit(true);
         std::vector<char*> argv;
         arguments.insert(arguments.begin(), "installer");
         for (std::string& argument : arguments)

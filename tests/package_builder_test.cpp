@@ -138,8 +138,11 @@ public:
     bool is_waiting() override { return false; }
     void update_progress_bar(INT_S32, const char*) override {}
     void done() override {}
-    void show_path_error() override { ADD_FAILURE() << "path error"; }
-    void show_copy_error(const char* path) override { copy_errors.emplace_back(path); }
+    void show_path_error(const char*, const char*) override { ADD_FAILURE() << "path error"; }
+    void show_copy_error(const char* path, const char*, const char*) override
+    {
+        copy_errors.emplace_back(path);
+    }
 };
 
 // The FILE elements of patch.xml: destination folder and name, as an XML reader gives them.

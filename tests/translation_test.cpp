@@ -133,6 +133,85 @@ TEST(Translation, KeyIdEntryAndComputedEntryLoadTogether)
     EXPECT_STREQ(table.translate(close), "Zu");
 }
 
+namespace {
+
+// A table loads, saves and loads again to the same name, keys and texts.
+void expect_same_after_save(TRANSLATION& table, FOLDER& folder, const char* name)
+{
+    ASSERT_EQ(table.save(folder, name), 1);
+    TRANSLATION again;
+    ASSERT_EQ(again.load(folder, name), 1) << name;
+    EXPECT_STREQ(again.name ? again.name : "", table.name ? table.name : "");
+    ASSERT_EQ(again.entries.count, table.entries.count);
+    for (INT_S32 i = 0; i < table.entries.count; i++)
+    {
+        const TRANSLATION_ENTRY* a = static_cast<TRANSLATION_ENTRY*>(table.entries.items[i]);
+        const TRANSLATION_ENTRY* b = static_cast<TRANSLATION_ENTRY*>(again.entries.items[i]);
+        EXPECT_EQ(a->key, b->key);
+        EXPECT_STREQ(a->string, b->string);
+        ASSERT_EQ(a->info != nullptr, b->info != nullptr);
+        if (a->info)
+        {
+            EXPECT_STREQ(a->info->key_string, b->info->key_string);
+            EXPECT_STREQ(a->info->comment, b->info->comment);
+        }
+    }
+}
+
+} // namespace
+
+TEST(Translation, KeysDoNotDependOnHowTheTextWasWritten)
+{
+    // The same character written as UTF-8 and as a reference: one text, one key, whichever
+    // way it arrived, and the saved file loads again.
+    FOLDER folder = scratch_folder("lang-references");
+    ASSERT_TRUE(velk_test::write_file(std::string(folder.get_location()) + "/refs.xml",
+                                      "<LANGUAGE name=\"x\">"
+                                      "<TRANSLATION><KEY_STRING>\xC4\x80&#x100;</KEY_STRING>"
+                                      "<STRING>&#x100;\xC4\x80!</STRING></TRANSLATION>"
+                                      "<TRANSLATION><KEY_STRING>a&#13;b</KEY_STRING><COMMENT>line&#13;end</COMMENT>"
+                                      "<STRING>c&#13;d</STRING></TRANSLATION>"
+                                      "</LANGUAGE>"));
+    TRANSLATION table;
+    ASSERT_EQ(table.load(folder, "refs.xml"), 1);
+    char wide[] = "\x01,0100,0100\x01";
+    unsigned char found = 0;
+    EXPECT_STREQ(table.translate(wide, &found), "\x01,0100,0100\x01!");
+    EXPECT_EQ(found, 1);
+    expect_same_after_save(table, folder, "refs-saved.xml");
+}
+
+TEST(Translation, TranslationsHoldingEscapesSurviveTheirSave)
+{
+    // The reader unprotects a translation once more after XML: "&amp;lt;" in the file is the
+    // text "&lt;", which the writer must protect twice to get back.
+    FOLDER folder = scratch_folder("lang-escapes");
+    ASSERT_TRUE(velk_test::write_file(std::string(folder.get_location()) + "/esc.xml",
+                                      "<LANGUAGE name=\"x\">"
+                                      "<TRANSLATION><KEY_STRING>less</KEY_STRING><STRING>&amp;amp;lt;</STRING></TRANSLATION>"
+                                      "<TRANSLATION><KEY_STRING>A &amp; B</KEY_STRING><STRING>A &amp; B</STRING></TRANSLATION>"
+                                      "</LANGUAGE>"));
+    TRANSLATION table;
+    ASSERT_EQ(table.load(folder, "esc.xml"), 1);
+    char less[] = "less", ab[] = "A & B";
+    EXPECT_STREQ(table.translate(less), "&lt;");
+    EXPECT_STREQ(table.translate(ab), "A & B");
+    expect_same_after_save(table, folder, "esc-saved.xml");
+    // A text the second pass leaves alone is written as plainly as before.
+    std::string saved;
+    ASSERT_TRUE(velk_test::read_file(std::string(folder.get_location()) + "/esc-saved.xml", saved));
+    EXPECT_NE(saved.find("<STRING>A &amp; B</STRING>"), std::string::npos) << saved;
+}
+
+TEST(Translation, EmptyDocumentSavesAsOneThatLoadsAgain)
+{
+    FOLDER folder = scratch_folder("lang-empty");
+    ASSERT_TRUE(velk_test::write_file(std::string(folder.get_location()) + "/empty.xml", ""));
+    TRANSLATION table;
+    ASSERT_EQ(table.load(folder, "empty.xml"), 1);
+    expect_same_after_save(table, folder, "empty-saved.xml");
+}
+
 TEST(Translation, MissingFileLoadsAnEmptyTable)
 {
     FOLDER folder = scratch_folder("lang-missing");

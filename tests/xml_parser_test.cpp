@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -50,9 +51,49 @@ TEST(XmlParser, AttributesAndTextArriveInTheInternalForm)
     ASSERT_EQ(r.attributes.size(), 2u);
     EXPECT_EQ(r.attributes[0].second, "ab\xE9");
     EXPECT_EQ(r.attributes[1].second, "\x01,20AC\x01");
-    // A piece ending in a wide character closes its run, so joined pieces stay apart.
     EXPECT_EQ(r.text, "x\x01,20AC\x01");
     EXPECT_EQ(r.events, (std::vector<std::string>{"<a", "/a"}));
+}
+
+struct RUNS : RECORDER
+{
+    std::vector<std::string> runs;
+    void handle_text(char* t, INT_S32 length) override { runs.emplace_back(t, length); }
+};
+
+TEST(XmlParser, ARunOfTextArrivesWholeInOneFormHoweverItWasWritten)
+{
+    // Character references, entities, line ends and CDATA reach expat's reader as separate
+    // pieces; the run arrives once, converted as a whole.
+    const struct
+    {
+        const char* doc;
+        const char* text;
+    } cases[] = {
+        {"<a>\xC4\x80&#x100;</a>", "\x01,0100,0100\x01"},
+        {"<a>&#256;\xC4\x80x&#x100;</a>", "\x01,0100,0100\x01x\x01,0100\x01"},
+        {"<a>x&amp;\r\ny<![CDATA[\xE2\x82\xAC]]>&#x20AC;</a>", "x&\ny\x01,20AC,20AC\x01"},
+    };
+    for (const auto& c : cases)
+    {
+        RUNS r;
+        ASSERT_EQ(r.parse(c.doc, strlen(c.doc)), 1) << c.doc;
+        EXPECT_EQ(r.runs, std::vector<std::string>{c.text}) << c.doc;
+    }
+
+    // Texts around an element are two runs; a run crossing the reader's blocks is one.
+    RUNS split;
+    ASSERT_EQ(split.parse("<a>x<b/>y</a>", 13), 1);
+    EXPECT_EQ(split.runs, (std::vector<std::string>{"x", "y"}));
+
+    std::string dir = velk_test::make_scratch_subdir("xml-blocks");
+    std::string filler(32768 - 4, 'q');
+    ASSERT_TRUE(velk_test::write_file(dir + "/long.xml", "<a>" + filler + "\xC4\x80\xC4\x80</a>"));
+    FOLDER folder;
+    ASSERT_TRUE(folder.set_from_path_string(dir.c_str()));
+    RUNS blocks;
+    ASSERT_EQ(blocks.parse(folder, "long.xml"), 1);
+    EXPECT_EQ(blocks.runs, std::vector<std::string>{filler + "\x01,0100,0100\x01"});
 }
 
 TEST(XmlParser, EveryAttributeIsConvertedWhateverItsCountAndLength)

@@ -61,6 +61,54 @@ std::string html_protected(const char* text)
     return s.get_string();
 }
 
+// A text as XML carries it back to the reader unchanged: HTML-protected, and the white space
+// that XML would otherwise turn into something else as character references (a carriage
+// return becomes a line end in any text; tabs and line ends become blanks in an attribute).
+std::string xml_text(const char* text, bool attribute)
+{
+    std::string out;
+    for (char c : html_protected(text))
+    {
+        if (c == '\r' || (attribute && (c == '\n' || c == '\t')))
+            out += "&#" + std::to_string(static_cast<int>(c)) + ";";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// A control character that XML cannot carry at all.
+bool is_unwritable(char c)
+{
+    unsigned char u = static_cast<unsigned char>(c);
+    return u < 0x20 && u != 0x01 && c != '\t' && c != '\n' && c != '\r';
+}
+
+// A translation as XML: the reader HTML-unprotects it once more after XML has, so a text that
+// the second pass would change (one holding "&lt;" itself) is protected twice, and a control
+// character that XML cannot carry travels as a reference of that second pass; any other text
+// is written as plainly as every other text.
+std::string xml_translation(const char* text)
+{
+    const std::string plain = text ? text : "";
+    VELK_STRING probe(plain.c_str());
+    probe.html_unprotect();
+    bool unwritable = false;
+    for (char c : plain)
+        unwritable = unwritable || is_unwritable(c);
+    if (!unwritable && plain == probe.get_string())
+        return xml_text(plain.c_str(), false);
+    std::string inner;
+    for (char c : html_protected(plain.c_str()))
+    {
+        if (is_unwritable(c))
+            inner += "&#" + std::to_string(static_cast<int>(c)) + ";";
+        else
+            inner += c;
+    }
+    return xml_text(inner.c_str(), false);
+}
+
 const char* attribute(char** attributes, const char* name)
 {
     for (int i = 0; attributes && attributes[i]; i += 2)
@@ -187,29 +235,34 @@ INT_U8 TRANSLATION::save(FOLDER& folder, const char* file)
     TEXT_FILE* out = folder.open_text_file(file, FILE_MODE_WRITE, 0);
     if (!out)
         return 0;
-    // Attribute values are escaped so that a name with quotes or ampersands reads back.
-    std::string text = "<LANGUAGE name=\"" + html_protected(name) + "\" author=\"" +
-                       html_protected(author) + "\" comment=\"" + html_protected(comment) + "\">\n\n";
-    for (INT_S32 i = 0; i < entries.count; i++)
+    // A table without a name or entries is what an empty document loads as: it is written as
+    // an empty document, since a language element must have a name.
+    std::string text;
+    if ((name && *name) || entries.count)
     {
-        const TRANSLATION_ENTRY* e = static_cast<TRANSLATION_ENTRY*>(entries.items[i]);
-        text += "\t<TRANSLATION key_id=\"" + std::to_string(static_cast<long long>(e->key)) + "\">\n";
-        if (e->info)
+        text = "<LANGUAGE name=\"" + xml_text(name, true) + "\" author=\"" + xml_text(author, true) +
+               "\" comment=\"" + xml_text(comment, true) + "\">\n\n";
+        for (INT_S32 i = 0; i < entries.count; i++)
         {
-            const TRANSLATION_KEY_INFO* info = e->info;
-            if (info->comment && *info->comment)
-                text += "\t\t<COMMENT>" + html_protected(info->comment) + "</COMMENT>\n";
-            if (info->key_file && *info->key_file)
-                text += "\t\t<KEY_LOCATION file=\"" + html_protected(info->key_file) + "\" line=\"" +
-                        std::to_string(info->key_line) + "\"/>\n";
-            if (info->key_string && *info->key_string)
-                text += "\t\t<KEY_STRING>" + html_protected(info->key_string) + "</KEY_STRING>\n";
+            const TRANSLATION_ENTRY* e = static_cast<TRANSLATION_ENTRY*>(entries.items[i]);
+            text += "\t<TRANSLATION key_id=\"" + std::to_string(static_cast<long long>(e->key)) + "\">\n";
+            if (e->info)
+            {
+                const TRANSLATION_KEY_INFO* info = e->info;
+                if (info->comment && *info->comment)
+                    text += "\t\t<COMMENT>" + xml_text(info->comment, false) + "</COMMENT>\n";
+                if (info->key_file && *info->key_file)
+                    text += "\t\t<KEY_LOCATION file=\"" + xml_text(info->key_file, true) + "\" line=\"" +
+                            std::to_string(info->key_line) + "\"/>\n";
+                if (info->key_string && *info->key_string)
+                    text += "\t\t<KEY_STRING>" + xml_text(info->key_string, false) + "</KEY_STRING>\n";
+            }
+            text += "\t\t<STRING>" + xml_translation(e->string) + "</STRING>\n";
+            text += "\t</TRANSLATION>\n\n";
         }
-        text += "\t\t<STRING>" + html_protected(e->string) + "</STRING>\n";
-        text += "\t</TRANSLATION>\n\n";
+        text += "</LANGUAGE>\n";
     }
-    text += "</LANGUAGE>\n";
-    INT_U8 ok = (*out << text.c_str()) ? 1 : 0;
+    INT_U8 ok = (text.empty() || (*out << text.c_str())) ? 1 : 0;
     FOLDER::close(out);
     return ok;
 }

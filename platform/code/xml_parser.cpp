@@ -90,12 +90,15 @@ INT_U8 XML_PARSER::feed(const char* data, size_t length, bool final_piece)
         bool last = final_piece && piece == length;
         if (XML_Parse(p, data, static_cast<int>(piece), last ? 1 : 0) == XML_STATUS_ERROR)
         {
+            pending_text.clear();
             report_error();
             return 0;
         }
         data += piece;
         length -= piece;
     } while (length > 0);
+    if (final_piece)
+        flush_text();
     return 1;
 }
 
@@ -147,11 +150,21 @@ void XML_PARSER::decode_utf8(const char* text, INT_S32 length, VELK_STRING& outp
     output = converted.c_str();
 }
 
+void XML_PARSER::flush_text()
+{
+    if (pending_text.empty())
+        return;
+    decode_utf8(pending_text.data(), static_cast<INT_S32>(pending_text.size()), workspace);
+    pending_text.clear();
+    handle_text(workspace.get_string(), workspace.length());
+}
+
 void XML_PARSER::start_tag_callback(void* user_data, const char* name, const char** attributes)
 {
     XML_PARSER* self = static_cast<XML_PARSER*>(user_data);
     if (!self)
         return;
+    self->flush_text();
     // Every value is converted, however many attributes the element has; the converted
     // copies live for this call only.
     size_t count = 0;
@@ -173,8 +186,10 @@ void XML_PARSER::start_tag_callback(void* user_data, const char* name, const cha
 void XML_PARSER::end_tag_callback(void* user_data, const char* name)
 {
     XML_PARSER* self = static_cast<XML_PARSER*>(user_data);
-    if (self)
-        self->end_tag(const_cast<char*>(name));
+    if (!self)
+        return;
+    self->flush_text();
+    self->end_tag(const_cast<char*>(name));
 }
 
 void XML_PARSER::text_callback(void* user_data, const char* text, int length)
@@ -182,6 +197,6 @@ void XML_PARSER::text_callback(void* user_data, const char* text, int length)
     XML_PARSER* self = static_cast<XML_PARSER*>(user_data);
     if (!self)
         return;
-    decode_utf8(text, length < 0 ? 0 : length, workspace);
-    self->handle_text(workspace.get_string(), workspace.length());
+    if (text && length > 0)
+        self->pending_text.append(text, static_cast<size_t>(length));
 }

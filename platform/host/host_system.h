@@ -90,5 +90,9 @@ INT_S32 host_remove_named_entry(const char *dir, const char *name);
 
 // Ends the process at once with the status (no static destructors run).
 [[noreturn]] void host_exit(int status);
+// With the switch on, host_exit ends through the ordinary exit instead: exit handlers and
+// static destructors run, and with them a leak checker's report. Tests of a whole run turn it
+// on so that what the run leaves allocated is checked.
+void host_set_ordinary_exit(bool on);
 
 #endif

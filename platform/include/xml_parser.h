@@ -5,6 +5,7 @@
 #define XML_PARSER_H
 
 #include <cstddef>
+#include <string>
 
 #include "velk_string.h"
 #include "velk_types.h"
@@ -24,7 +25,9 @@ public:
     virtual void start_tag(char* name, char** attributes);
     // An element ends.
     virtual void end_tag(char* name);
-    // A piece of character data; one run of text may arrive in several pieces.
+    // A run of character data, whole: expat's pieces of one run (a character reference, an
+    // entity or a line end each arrive apart) are joined before the run is converted, so that
+    // the same text always reaches here in the same internal form.
     virtual void handle_text(char* text, INT_S32 length);
     // The document is not well-formed. The default shows the message in a popup titled
     // "XML parsing error" and ends the process.
@@ -43,7 +46,7 @@ public:
     // UTF-8 to the internal text form; a length of -1 means the text is NUL-terminated.
     static void decode_utf8(const char* text, INT_S32 length, VELK_STRING& output);
 
-    // The converted text of the latest character-data piece; overwritten by the next one.
+    // The converted text of the latest character-data run; overwritten by the next one.
     static VELK_STRING workspace;
 
     static void start_tag_callback(void* user_data, const char* name, const char** attributes);
@@ -54,8 +57,11 @@ private:
     void* parser;  // the expat parser, null when it could not be created
     bool failed;   // an error was reported; the document is over
     bool fed_any;  // some input reached the parser
+    std::string pending_text; // the UTF-8 pieces of the character-data run being read
 
     INT_U8 feed(const char* data, size_t length, bool final_piece);
+    // Hands the run read so far to handle_text.
+    void flush_text();
     void report_error();
 };
 

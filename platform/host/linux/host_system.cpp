@@ -348,9 +348,14 @@ INT_S32 host_remove_named_entry(const char *dir, const char *name) {
 
 // ---- Process end -------------------------------------------------------------------
 
+static bool ordinary_exit = false;
+
+void host_set_ordinary_exit(bool on) { ordinary_exit = on; }
+
 void host_exit(int status) {
   // Every open output stream (logs included) is flushed; static destructors do
   // not run, since the program may be ending from a half-built state.
   fflush(nullptr);
+  if (ordinary_exit) std::exit(status);
   _exit(status);
 }

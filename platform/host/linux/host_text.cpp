@@ -19,7 +19,8 @@ INT_S32 HOST_TEXT_WALKER::next() {
     if (c == 0x01) {
       in_run = !in_run;
       ++p;
-      if (*p == ',') ++p;
+      // The comma that follows a closing marker is text, not a group's separator.
+      if (in_run && *p == ',') ++p;
       continue;
     }
     if (!in_run) {

@@ -1,0 +1,59 @@
+// Arbitrary bytes as the install_log.txt of an earlier installation: the reader of its
+// "Settings: " line must stay inside its buffers, the location it gives must be usable as the
+// engine uses it, and settings that read must write through the log's own writer and read back
+// the same.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "fuzz_scratch.h"
+#include "install_log.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz_scratch::SCRATCH& s = fuzz_scratch::set_up("install-log-fuzz");
+    if (size > 64 * 1024)
+        return 0;
+
+    // The parser of the line's text on its own.
+    std::string text(reinterpret_cast<const char*>(data), size);
+    INSTALL_LOG_SETTINGS parsed;
+    INSTALL_LOG::parse_settings(text.c_str(), parsed);
+    if (std::strlen(parsed.install_location) > size_t(INSTALL_LOG_LOCATION_SZ))
+        std::abort();
+
+    if (!fuzz_scratch::write_file(s.box + "/" + INSTALL_LOG_NAME, data, size))
+        return 0;
+    INSTALL_LOG_SETTINGS settings;
+    if (!INSTALL_LOG::read_settings(s.box_folder, settings))
+        return 0;
+    if (std::strlen(settings.install_location) > size_t(INSTALL_LOG_LOCATION_SZ))
+        std::abort();
+    FOLDER logged;
+    INSTALL_LOG::set_location_folder(settings, s.box_folder, logged);
+
+    // A line break inside the location cannot travel in one line; the reader never gives one.
+    if (std::strpbrk(settings.install_location, "\r\n"))
+        std::abort();
+    {
+        INSTALL_LOG log;
+        if (!log.create(s.box_folder))
+            return 0;
+        log.write_header("English", INT_U32(settings.settings_value), settings.use_system_paths != 0,
+                         settings.install_location, "");
+    }
+    INSTALL_LOG_SETTINGS again;
+    if (!INSTALL_LOG::read_settings(s.box_folder, again) ||
+        again.settings_value != settings.settings_value ||
+        (again.use_system_paths != 0) != (settings.use_system_paths != 0) ||
+        std::strcmp(again.install_location, settings.install_location) != 0)
+    {
+        std::fprintf(stderr, "fuzz: the settings line does not read back as written: %d %d \"%s\", then %d %d \"%s\"\n",
+                     int(settings.settings_value), int(settings.use_system_paths), settings.install_location,
+                     int(again.settings_value), int(again.use_system_paths), again.install_location);
+        std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,366 @@
+// Writes the seed corpora of the fuzz targets, each made by the library's own writers, into
+// <folder>/<target>/: `make_seeds fuzz/corpus` refreshes the corpora kept in the tree. Seeds are
+// small on purpose: the fuzzer grows them, a seed only has to reach each reader's deeper paths.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "../../installer/database.h"
+#include "../../installer/payload.h"
+#include "config_file.h"
+#include "data_file.h"
+#include "folder.h"
+#include "image.h"
+#include "image_cache.h"
+#include "parameter.h"
+#include "velk_string.h"
+#include "install_log.h"
+#include "package.h"
+#include "text_file.h"
+#include "translation.h"
+#include "wm_style_set.h"
+
+namespace {
+
+std::string root;
+
+FOLDER folder_for(const char* target)
+{
+    std::string path = root + "/" + target;
+    mkdir(path.c_str(), 0755);
+    FOLDER folder;
+    if (!folder.set_from_path_string(path.c_str()))
+    {
+        std::fprintf(stderr, "make_seeds: cannot use %s\n", path.c_str());
+        std::exit(1);
+    }
+    return folder;
+}
+
+std::string read_bytes(const std::string& path)
+{
+    std::string bytes;
+    if (FILE* in = std::fopen(path.c_str(), "rb"))
+    {
+        char block[4096];
+        size_t n;
+        while ((n = std::fread(block, 1, sizeof block, in)) > 0)
+            bytes.append(block, n);
+        std::fclose(in);
+    }
+    return bytes;
+}
+
+void write_bytes(const char* target, const char* name, const std::string& bytes)
+{
+    folder_for(target);
+    std::string path = root + "/" + target + "/" + name;
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || std::fclose(out) != 0)
+    {
+        std::fprintf(stderr, "make_seeds: cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
+}
+
+std::string bytes_of(MEMORY_DATA_DEVICE& device)
+{
+    return std::string(reinterpret_cast<const char*>(device.get_data()), size_t(device.get_length()));
+}
+
+char* owned(const char* text)
+{
+    char* copy = new char[std::strlen(text) + 1];
+    std::strcpy(copy, text);
+    return copy;
+}
+
+// ---- tar: ustar blocks as the tar reader expects them (the library writes no tar itself) ----
+
+std::string tar_header(const std::string& name, size_t size, char type, const std::string& prefix = "")
+{
+    std::string h(512, '\0');
+    std::memcpy(&h[0], name.data(), name.size() < 100 ? name.size() : 100);
+    std::snprintf(&h[100], 8, "%07o", 0644u);
+    std::snprintf(&h[124], 12, "%011zo", size);
+    h[156] = type;
+    std::memcpy(&h[257], "ustar", 6);
+    std::memcpy(&h[263], "00", 2);
+    std::memcpy(&h[345], prefix.data(), prefix.size() < 155 ? prefix.size() : 155);
+    std::memset(&h[148], ' ', 8);
+    unsigned sum = 0;
+    for (unsigned char c : h)
+        sum += c;
+    std::snprintf(&h[148], 8, "%06o", sum);
+    h[155] = ' ';
+    return h;
+}
+
+std::string tar_data(const std::string& data)
+{
+    std::string d = data;
+    d.resize((data.size() + 511) / 512 * 512, '\0');
+    return d;
+}
+
+void tar_seeds()
+{
+    std::string archive = tar_header("docs/", 0, '5') + tar_header("docs/read me.txt", 5, '0') +
+                          tar_data("hello") + tar_header("name.txt", 3, '0', "deep/er") + tar_data("abc") +
+                          tar_header("link", 0, '2') + std::string(1024, '\0');
+    write_bytes("tar_fuzz", "plain.tar", archive);
+    // The same archive through the library's compressed file writer, as installers ship it.
+    FOLDER folder = folder_for("tar_fuzz");
+    DATA_FILE* file = folder.open_data_file("packed.tar", FILE_MODE_WRITE, 0, 1);
+    if (file)
+    {
+        file->write_data_block(reinterpret_cast<const INT_U8*>(archive.data()), INT_S32(archive.size()));
+        FOLDER::close(file);
+    }
+}
+
+// ---- language files ----
+
+void add_entry(TRANSLATION& table, const char* key_string, const char* text, const char* comment,
+               const char* file, INT_S32 line)
+{
+    TRANSLATION_ENTRY* entry = new TRANSLATION_ENTRY;
+    entry->key = TRANSLATION::get_translation_key_id(key_string);
+    entry->string = owned(text);
+    entry->info = new TRANSLATION_KEY_INFO;
+    entry->info->key_string = owned(key_string);
+    if (comment)
+        entry->info->comment = owned(comment);
+    if (file)
+    {
+        entry->info->key_file = owned(file);
+        entry->info->key_line = line;
+    }
+    table.entries.add(entry);
+    table.entries.sort(TRANSLATION::sort_func, nullptr);
+}
+
+void translation_seeds()
+{
+    FOLDER folder = folder_for("translation_fuzz");
+    TRANSLATION table;
+    table.name = owned("Fran\xE7" "ais");
+    table.author = owned("A & B");
+    table.comment = owned("\"quoted\"");
+    add_entry(table, "Yes", "Oui", "button", "main.cpp", 12);
+    add_entry(table, "A < B", "A &lt; B", nullptr, nullptr, 0);
+    add_entry(table, "\x01,0100,20AC\x01 x", "\x01,0100\x01", nullptr, "x.cpp", 3);
+    table.save(folder, "saved.xml");
+    // Hand-written forms the writer does not make: no key_id, character references, and an
+    // empty document.
+    write_bytes("translation_fuzz", "keys.xml",
+                "<language name=\"x\"><translation><key_string>\xC4\x80&#x100;</key_string>"
+                "<string>&amp;amp;</string></translation></language>");
+    write_bytes("translation_fuzz", "empty.xml", "");
+}
+
+// ---- install_log.txt ----
+
+void install_log_seeds()
+{
+    FOLDER folder = folder_for("install_log_fuzz");
+    INSTALL_LOG log;
+    if (log.create(folder))
+    {
+        log.write_header("English", 0x80000005u, 0, "$HOME/Demo Product", "Desktop: 1024x768");
+        log.installed("$HOME/Demo Product/readme.txt");
+        log.summary(0);
+        log.close();
+    }
+}
+
+// ---- ".ss" style sets and the effects file ----
+
+void skin_seeds()
+{
+    FOLDER folder = folder_for("skin_settings_fuzz");
+    WM_STYLE_SET style;
+    style.set_name("title");
+    CONFIG_FILE config("style.tmp", 1);
+    style.write_to_config_file(config, nullptr, nullptr, &folder);
+    CONFIG_FILE effects("effects.tmp", 1);
+    effects.write(folder, "flags", "19");
+    effects.write(folder, "open_delay", "300");
+    effects.write(folder, "progress_bar_animation_x_rate", "-2");
+    std::string base = root + "/skin_settings_fuzz/";
+    std::string seed = read_bytes(base + "style.tmp");
+    seed += '\0';
+    seed += read_bytes(base + "effects.tmp");
+    std::remove((base + "style.tmp").c_str());
+    std::remove((base + "effects.tmp").c_str());
+    write_bytes("skin_settings_fuzz", "title_and_effects", seed);
+}
+
+// ---- HTTP responses: the first byte chooses how the bytes are cut ----
+
+void http_seeds()
+{
+    write_bytes("http_response_fuzz", "length", std::string("\x07") +
+                "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 5\r\n\r\nhello");
+    write_bytes("http_response_fuzz", "no_length", std::string("\x00", 1) +
+                "HTTP/1.0 200 OK\r\nServer: x\r\n\r\nbody until the connection closes");
+    write_bytes("http_response_fuzz", "extra", std::string("\x01") +
+                "HTTP/1.1 404 Not Found\r\ncontent-length:  2\r\n\r\nnoXYZ");
+}
+
+// ---- velk_args.txt ----
+
+void command_line_seeds()
+{
+    FOLDER folder = folder_for("command_line_fuzz");
+    TEXT_FILE* file = folder.open_text_file("args.txt", FILE_MODE_WRITE);
+    if (file)
+    {
+        *file << "-b\nvalue\n-c\n\n-x\nfile name with blanks\ncaf\xE9\n-\x01,20AC\x01\n-yz\n--\n";
+        FOLDER::close(file);
+    }
+}
+
+// ---- images and packages, for the older targets ----
+
+void jpeg_seed(IMAGE& image)
+{
+    MEMORY_DATA_DEVICE jpeg;
+    const INT_U8 size_byte = 0x23;
+    jpeg.write_data_block(&size_byte, 1);
+    if (image.save_jpg(&jpeg, 50, 0))
+        write_bytes("image_jpeg_fuzz", "small.jpg", bytes_of(jpeg));
+}
+
+void image_seeds()
+{
+    IMAGE image;
+    image.setup(6, 4);
+    for (INT_S16 y = 0; y < 4; ++y)
+        for (INT_S16 x = 0; x < 6; ++x)
+            image.pixels[y * image.pitch + x] = 0xFF000000u | INT_U32(x * 40) << 16 | INT_U32(y * 60);
+    MEMORY_DATA_DEVICE pcx;
+    if (image.save_256_colour_pcx(&pcx))
+        write_bytes("image_pcx_fuzz", "small.pcx",
+                    std::string(reinterpret_cast<const char*>(pcx.get_data()), size_t(pcx.get_length())));
+    MEMORY_DATA_DEVICE png;
+    if (image.save_png(&png))
+        write_bytes("image_png_fuzz", "small.png",
+                    std::string(reinterpret_cast<const char*>(png.get_data()), size_t(png.get_length())));
+    jpeg_seed(image);
+    MEMORY_DATA_DEVICE raw;
+    if (image.put_to_data_device(raw))
+        write_bytes("image_raw_fuzz", "small.raw",
+                    std::string(reinterpret_cast<const char*>(raw.get_data()), size_t(raw.get_length())));
+}
+
+void package_seeds()
+{
+    FOLDER folder = folder_for("package_fuzz");
+    TEXT_FILE* file = folder.open_text_file("member.tmp", FILE_MODE_WRITE);
+    if (!file)
+        return;
+    *file << "a packed file\n";
+    FOLDER::close(file);
+    {
+        PACKAGE package(folder, "small.pkg", 1, 512, 0, 0);
+        package.pack_file(folder, "member.tmp", "member", 1, nullptr, nullptr);
+        package.pack_file(folder, "member.tmp", "second", 1, nullptr, nullptr);
+    }
+    folder.remove("member.tmp");
+}
+
+// ---- stream records ----
+
+void record_seeds()
+{
+    {
+        MEMORY_DATA_DEVICE device;
+        PARAMETER parameter(5, 0, 10);
+        VELK_STRING text("caf\xE9 \x01,20AC\x01");
+        parameter.put_to_data_device(device);
+        text.put_to_data_device(device);
+        write_bytes("data_device_fuzz", "parameter_and_text", bytes_of(device));
+    }
+    {
+        // A byte-order byte, then the record.
+        MEMORY_DATA_DEVICE device;
+        const INT_U8 order = 0;
+        device.write_data_block(&order, 1);
+        DATABASE* model = new DATABASE;
+        if (model->put_to_data_device(device))
+            write_bytes("database_fuzz", "empty_model", bytes_of(device));
+        delete model;
+    }
+    {
+        MEMORY_DATA_DEVICE device;
+        FOLDER folder;
+        folder.set_from_path_string("/usr/share");
+        folder.put_to_data_device(device);
+        folder.put_to_data_device(device);
+        write_bytes("folder_stream_fuzz", "two_folders", bytes_of(device));
+    }
+    {
+        MEMORY_DATA_DEVICE device;
+        IMAGE_CACHE cache;
+        cache.put_to_data_device(device);
+        write_bytes("image_cache_fuzz", "empty_cache", bytes_of(device));
+    }
+    {
+        MEMORY_DATA_DEVICE device;
+        WM_STYLE_SET style;
+        style.set_name("button");
+        const INT_U8 order = 0;
+        device.write_data_block(&order, 1);
+        style.put_to_data_device(device);
+        write_bytes("wm_style_set_fuzz", "button", bytes_of(device));
+    }
+    {
+        // A bare payload of a few package bytes.
+        MEMORY_DATA_DEVICE package;
+        const char bytes[] = "\0package bytes package bytes package bytes";
+        package.write_data_block(reinterpret_cast<const INT_U8*>(bytes), INT_S32(sizeof bytes));
+        package.set_pos(0, 0);
+        MEMORY_DATA_DEVICE device;
+        PAYLOAD_HEADER header;
+        header.title = "Demo";
+        header.chunk_size = 16;
+        if (write_payload(device, header, package))
+            write_bytes("payload_fuzz", "bare_payload", bytes_of(device));
+    }
+}
+
+void text_seeds()
+{
+    FOLDER folder = folder_for("text_file_fuzz");
+    CONFIG_FILE config("settings.txt", 1);
+    config.write(folder, "key", "value \x01,20AC\x01");
+    config.write(folder, "other", "caf\xE9");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: make_seeds <corpus folder>\n");
+        return 2;
+    }
+    root = argv[1];
+    mkdir(root.c_str(), 0755);
+    tar_seeds();
+    translation_seeds();
+    install_log_seeds();
+    skin_seeds();
+    http_seeds();
+    command_line_seeds();
+    image_seeds();
+    package_seeds();
+    record_seeds();
+    text_seeds();
+    return 0;
+}
