@@ -2,6 +2,7 @@
 // platform filter and the check of an earlier installation's log.
 #include "install_engine.h"
 
+#include "../platform/host/host_files.h"
 #include "../platform/host/host_install.h"
 #include "../platform/host/host_text.h"
 
@@ -69,18 +70,36 @@ bool is_contained_relative_path(const char* path)
     return !has_text(path) || FOLDER::is_contained_path(path);
 }
 
-bool set_folder_inside(FOLDER& folder, const FOLDER& base, const char* path, INT_U8 create)
+bool set_folder_inside(FOLDER& folder, const FOLDER& base, const char* path, INT_U8 create,
+                       std::string* reason)
 {
-    if (!is_contained_relative_path(path))
+    if (!is_contained_relative_path(path)) {
+        if (reason)
+            *reason = "the path would leave the installation folder";
         return false;
-    FOLDER walker = base;
-    std::string full = "$HERE";
-    if (has_text(path)) {
-        full += "/";
-        full += path;
     }
-    if (!walker.set(full.c_str(), create, &walker, 1, 0, 0))
-        return false;
+    // One level at a time from the base, never through a symbolic link: a folder planted as a
+    // link inside the installation folder cannot send a file outside it.
+    FOLDER walker = base;
+    std::string rest = has_text(path) ? path : "";
+    while (!rest.empty()) {
+        size_t slash = rest.find('/');
+        std::string part = rest.substr(0, slash);
+        rest = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
+        if (!walker.move_down(part.c_str(), create, 1)) {
+            if (reason) {
+                std::string entry = walker.get_location();
+                if (entry.empty() || entry.back() != '/')
+                    entry += "/";
+                entry += host_text_to_utf8(part.c_str());
+                HOST_FILE_INFO info;
+                *reason = host_file_info(entry.c_str(), info, false) && info.is_link
+                              ? "a folder on the way is a symbolic link"
+                              : host_last_error_text();
+            }
+            return false;
+        }
+    }
     // The walk only goes down, but make sure of it before anything is written there.
     std::string inside = base.get_location();
     std::string reached = walker.get_location();
@@ -143,6 +162,28 @@ void INSTALL_ENGINE::reset()
     halted = false;
 }
 
+void INSTALL_ENGINE::remove_stale_temporary_files(FOLDER& folder)
+{
+    // Once per folder and run: a run killed part-way leaves its temporary files beside their
+    // targets. Only names of the extraction's own form are touched, links removed as links.
+    if (!cleaned_folders.insert(folder.get_location()).second)
+        return;
+    FOLDER_FILE_INFO* list = nullptr;
+    INT_S32 count = 0;
+    folder.get_dir_list(0, 1, 0, list, count);
+    for (INT_S32 i = 0; i < count && list; ++i)
+        if (PACKAGE::is_extraction_temp_name(list[i].name))
+            folder.remove(list[i].name);
+    FOLDER::free_list(list);
+}
+
+void INSTALL_ENGINE::interrupt()
+{
+    if (current_step >= 1 && current_step <= total_steps + 1 && log.is_open())
+        log.interrupted(error_count);
+    reset();
+}
+
 void INSTALL_ENGINE::count_error()
 {
     if (error_count < 255)
@@ -180,13 +221,15 @@ void INSTALL_ENGINE::set_up(DATABASE& db, INSTALL_ENGINE_UI* ui)
 {
     set_max_idle_ms(0);
     error_count = 0;
+    cleaned_folders.clear();
     if (!can_use_system_paths(db))
         db.use_system_paths = 0;
     DATABASE::INSTALLATION* installation = current_installation(db);
     total_steps = (installation ? INT_S32(installation->file_count) : 0) + 1;
 
     if (!db.package) {
-        PACKAGE* package = new PACKAGE(db.data_folder, PACKAGE_NAME, 1, -1, 0, 0);
+        // Read-only, and never made: a missing package is not an empty one.
+        PACKAGE* package = new PACKAGE(db.data_folder, PACKAGE_NAME, 0, -1, 0, 1);
         if (!package->file) {
             // Tried again next frame.
             delete package;
@@ -234,8 +277,9 @@ void INSTALL_ENGINE::install_file(DATABASE& db, DATABASE::FILE& file, INSTALL_EN
     // Where the file would go, as the status line and the log show it even when it cannot go
     // there.
     FOLDER folder;
+    std::string reason = "the name would leave its folder";
     bool contained = is_contained_relative_path(path) && FOLDER::is_plain_name(name);
-    bool folder_made = contained && set_folder_inside(folder, install_folder, path, 1);
+    bool folder_made = contained && set_folder_inside(folder, install_folder, path, 1, &reason);
     std::string folder_text = display_path(folder_made ? folder.get_path_string()
                                                        : install_folder.get_path_string());
     if (!folder_made && has_text(path))
@@ -252,7 +296,7 @@ void INSTALL_ENGINE::install_file(DATABASE& db, DATABASE::FILE& file, INSTALL_EN
     }
     if (!folder_made) {
         count_error();
-        log.failed(target.c_str(), file.packed_name);
+        log.failed(target.c_str(), file.packed_name, reason.c_str());
         if (ui)
             ui->show_copy_error(target.c_str());
         return;
@@ -273,11 +317,21 @@ void INSTALL_ENGINE::install_file(DATABASE& db, DATABASE::FILE& file, INSTALL_EN
 
     // The package writes a temporary name beside the target and renames it over the target
     // only when complete, so a failed extraction leaves an earlier file as it was.
+    remove_stale_temporary_files(folder);
     INT_U16 mode = INSTALLED_MODE | (file.switch_user ? SWITCH_USER_MODE : 0);
-    if (!db.package || !db.package->extract_file(folder, name, file.packed_name, nullptr, nullptr) ||
-        !folder.set_file_permissions(name, mode)) {
+    bool extracted = db.package &&
+                     db.package->extract_file(folder, name, file.packed_name, nullptr, nullptr);
+    if (!db.package)
+        reason = "the package is not open";
+    else if (!extracted)
+        reason = db.package->get_failure_reason();
+    else if (!folder.set_file_permissions(name, mode))
+        reason = host_last_error_text();
+    else
+        reason.clear();
+    if (!reason.empty()) {
         count_error();
-        log.failed(target.c_str(), file.packed_name);
+        log.failed(target.c_str(), file.packed_name, reason.c_str());
         if (ui)
             ui->show_copy_error(target.c_str());
         return;

@@ -201,9 +201,9 @@ TEST_F(InstallEngineTest, InstallsFilesModesShortcutsAndLog)
         "Installed \"" + inst + "/bin/helper\"",
         "Set user and group id \"" + inst + "/bin/helper\"",
         "Installed \"" + inst + "/README\"",
-        "create_desktop_shortcut( 1, \"app\", \"\", \"App\", \"null\", \"\", \"" + inst +
+        "create_desktop_shortcut( 1, \"app\", \"\", \"App\", \"\", \"\", \"" + inst +
             "/bin\" );",
-        "create_os_menu_shortcut( 1, \"app\", \"\", \"App Menu\", \"Games\", \"null\", \"\", \"" +
+        "create_os_menu_shortcut( 1, \"app\", \"\", \"App Menu\", \"Games\", \"\", \"\", \"" +
             inst + "/bin\" );",
         "Installation completed without any errors.",
     };
@@ -274,7 +274,8 @@ TEST_F(InstallEngineTest, OverwriteRulesAndFailedCopyKeepEarlierFiles)
     EXPECT_EQ(lines[7], "Skipped \"" + inst + "/newer-kept\"");
     EXPECT_EQ(lines[8], "Installed \"" + inst + "/older-replaced\"");
     EXPECT_EQ(lines[9], "Installed \"" + inst + "/always\"");
-    EXPECT_EQ(lines[10], "\"" + inst + "/broken\" failed to unpack (no-such-member)");
+    EXPECT_EQ(lines[10],
+              "\"" + inst + "/broken\" failed to unpack (no-such-member): not in the package");
     EXPECT_EQ(lines[11], "Installation completed with 1 errors.");
     // No temporary file is left beside the targets.
     EXPECT_EQ(read_text(inst + "/always"), "new");

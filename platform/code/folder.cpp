@@ -239,7 +239,7 @@ static INT_U8 enter_platform_path(FOLDER& folder, const std::string& path, INT_U
 // ---------------------------------------------------------------------------------------------
 // Walking
 
-INT_U8 FOLDER::move_down(const char* name, INT_U8 create)
+INT_U8 FOLDER::move_down(const char* name, INT_U8 create, INT_U8 refuse_link)
 {
     if (!name || !*name) return 0;
     char text[NAME_SIZE];
@@ -249,10 +249,17 @@ INT_U8 FOLDER::move_down(const char* name, INT_U8 create)
     std::string platform = join_path(location, host_text_to_utf8(text));
     if (platform.size() >= LOCATION_SIZE) return 0;
     HOST_FILE_INFO info;
+    if (refuse_link && host_file_info(platform.c_str(), info, false) && info.is_link) {
+        set_error_code(SOFT_ERROR_FILE_CREATE, text);
+        return 0;
+    }
     if (!host_file_info(platform.c_str(), info)) {
         // A name listed from a folder whose names are not UTF-8 came back as Latin-1 bytes.
         std::string latin1 = join_path(location, text);
         if (latin1 != platform && host_file_info(latin1.c_str(), info)) {
+            HOST_FILE_INFO entry;
+            if (refuse_link && host_file_info(latin1.c_str(), entry, false) && entry.is_link)
+                return 0;
             platform = latin1;
         } else {
             if (!create || host_entry_exists(platform.c_str())) return 0;

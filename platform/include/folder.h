@@ -106,7 +106,9 @@ public:
     FOLDER& operator=(const FOLDER& other);
 
     // ---- walking: 1 on success, the location unchanged on failure ----
-    INT_U8 move_down(const char* name, INT_U8 create = 0);
+    // With refuse_link, a name that is a symbolic link is not entered (a walk that must stay
+    // inside the folder it starts from).
+    INT_U8 move_down(const char* name, INT_U8 create = 0, INT_U8 refuse_link = 0);
     INT_U8 move_up();
     INT_U8 change_to_drive(INT_S16 drive);
     INT_S16 get_current_drive();
