@@ -337,6 +337,27 @@ TEST_F(INSTALLER_EXECUTABLE, OneCopiedFileIsEnough)
     EXPECT_TRUE(entries_below(tmpdir).empty()) << entries_below(tmpdir).size();
 }
 
+TEST_F(INSTALLER_EXECUTABLE, VerboseNamesTheFoldersInUseAndMakesNothing)
+{
+    const std::string exe = copy_alone();
+    const std::string alone = dir + "/alone";
+    const int status = wait_for(spawn(exe, {"-v", "-h"}, alone, tmpdir + "/not-yet", output), 20000);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string trace = text();
+    // The per-user folders are named where the installation will make them, not the program's
+    // own folder that a missing one would fall back to.
+    const std::string data_home = std::getenv("XDG_DATA_HOME");
+    EXPECT_NE(trace.find("$USERDATA => " + data_home + "/"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("$USERAPP => " + data_home + "/"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("$TEMP => " + tmpdir + "/not-yet/"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("$USERDATA => " + alone), std::string::npos) << trace;
+    EXPECT_EQ(entries_below(alone), std::vector<std::string>{"/velk-demo-installer"});
+    EXPECT_TRUE(entries_below(tmpdir).empty());
+    struct stat info;
+    EXPECT_NE(stat(data_home.c_str(), &info), 0) << "made " << data_home;
+}
+
 TEST_F(INSTALLER_EXECUTABLE, SignalsDuringTheSplashEndTheRunAsFailed)
 {
     // A payload of many small chunks takes a while to unpack: long enough to signal the splash.

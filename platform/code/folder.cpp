@@ -45,6 +45,9 @@ struct FOLDER_STATE
     std::string exe_name;
     bool temp_cleanup_registered = false;
     bool startup_trace_written = false;
+    // Set while the path trace resolves the roots: a folder that would be made is only named.
+    bool naming_only = false;
+    std::string named_location;
 };
 
 FOLDER_STATE& state()
@@ -224,6 +227,10 @@ static INT_U8 enter_platform_path(FOLDER& folder, const std::string& path, INT_U
     if (!normalise_absolute(path, clean)) return 0;
     if (!host_is_folder(clean.c_str())) {
         if (!create) return 0;
+        if (state().naming_only) {
+            state().named_location = clean;
+            return 1;
+        }
         for (size_t i = 1; i <= clean.size(); ++i) {
             if (i != clean.size() && clean[i] != '/') continue;
             std::string level = clean.substr(0, i);
@@ -234,6 +241,22 @@ static INT_U8 enter_platform_path(FOLDER& folder, const std::string& path, INT_U
         }
     }
     return folder.set_from_path_string(clean.c_str());
+}
+
+INT_U8 FOLDER::name_root(const char* root, INT_U8 local_only)
+{
+    // Resolved as a use that makes the folder would resolve it, without fallbacks; a folder
+    // that would be made is only named.
+    FOLDER_STATE& s = state();
+    s.naming_only = true;
+    s.named_location.clear();
+    FOLDER found;
+    INT_U8 ok = found.set(root, 1, nullptr, 1, 1, local_only);
+    s.naming_only = false;
+    if (!ok) return 0;
+    set_location(s.named_location.empty() ? found.location : s.named_location.c_str());
+    s.named_location.clear();
+    return 1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -619,6 +642,10 @@ INT_U8 FOLDER::get_system_folder(SYSTEM_PATH_TYPES kind, const char* app_name, I
         if (!create) return 0;
         const char* tmp = host_get_env("TMPDIR");
         std::string parent = tmp && tmp[0] == '/' ? tmp : "/tmp";
+        if (s.naming_only) {
+            // The run's folder gets six random characters when it is made.
+            return normalise_absolute(join_path(parent, name + "-XXXXXX"), s.named_location) ? 1 : 0;
+        }
         std::string made;
         if (!host_make_folder(parent.c_str(), 0700) ||
             !host_make_temp_folder(parent.c_str(), (name + "-").c_str(), made) ||

@@ -260,6 +260,9 @@ private:
     friend class TEXT_FILE;
 
     void set_location(const char* platform_path);
+    // The path trace's view of a root: resolved as a use that makes the folder would resolve it,
+    // without fallbacks, naming a folder that does not exist yet instead of making it.
+    INT_U8 name_root(const char* root, INT_U8 local_only);
     // "$APP": the alternative base path when one is set, else the executable's folder, which
     // checked is made sure to exist (the application ends when it does not).
     void enter_app_folder(bool checked);
