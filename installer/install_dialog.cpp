@@ -120,7 +120,9 @@ static const char* location_text()
     FOLDER app("$app");
     FOLDER::set_alt_base_path(app, db.application.app_string);
     FOLDER folder;
-    if (folder.set(db.install_location, 0, nullptr, 0, 1))
+    if (!FOLDER::has_known_root(db.install_location))
+        snprintf(text, sizeof(text), "%s", db.install_location);
+    else if (folder.set(db.install_location, 0, nullptr, 0, 1))
         snprintf(text, sizeof(text), "%s", folder.get_path_string());
     else if (folder.set(db.install_location, 1, nullptr, 1, 1))
     {

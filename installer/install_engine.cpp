@@ -139,6 +139,10 @@ bool can_use_system_paths(DATABASE& db)
 
 bool resolve_install_folder(DATABASE& db, FOLDER& folder, INT_U8 create)
 {
+    // The location comes from the package or the user: an unknown root is a folder that cannot
+    // be set, never the end of the program.
+    if (!db.use_system_paths && !FOLDER::has_known_root(db.install_location))
+        return false;
     folder.set("$app");
     FOLDER::set_alt_base_path(folder, db.application.app_string);
     INT_U8 ok;
@@ -512,7 +516,9 @@ INT_U8 DATABASE::check_for_log()
 
     FOLDER::set_alt_base_path(install_folder, application.app_string);
     FOLDER logged, chosen;
-    bool same = logged.set(settings.install_location, 0, &install_folder, 1, 0, 0) &&
+    bool same = FOLDER::has_known_root(settings.install_location) &&
+                FOLDER::has_known_root(install_location) &&
+                logged.set(settings.install_location, 0, &install_folder, 1, 0, 0) &&
                 chosen.set(install_location, 0, &install_folder, 1, 0, 0) && logged == chosen;
     FOLDER::clear_alt_base_path();
     return same ? 1 : 0;

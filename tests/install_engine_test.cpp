@@ -586,6 +586,32 @@ TEST_F(InstallEngineTest, CheckForLogComparesTheEarlierLocation)
     EXPECT_FALSE(db->check_for_log());
 }
 
+TEST_F(InstallEngineTest, UnknownRootsInOutsideTextFailSoftly)
+{
+    builder.add_file(*installation, "", "f", "x");
+    builder.customise = [](DATABASE& model) { model.patch.do_check = 1; };
+    load();
+    run();
+    ASSERT_TRUE(db->check_for_log());
+
+    // An earlier log naming a root nobody knows: not the same installation.
+    for (const char* unknown : {"$BOGUS/demo", "$HEREZ", "$HEREZ/x"}) {
+        ASSERT_TRUE(velk_test::write_file(inst + "/install_log.txt",
+                                          std::string("Settings: 0 0 ") + unknown + "\n"));
+        EXPECT_FALSE(db->check_for_log()) << unknown;
+    }
+    // An installation location naming one: the path error, and the program goes on.
+    for (const char* unknown : {"$BOGUS/demo", "$HEREZ"}) {
+        engine.reset();
+        std::snprintf(db->install_location, DATABASE_PATH_SZ, "%s", unknown);
+        EXPECT_FALSE(db->check_for_log()) << unknown;
+        const INT_S32 before = ui.path_errors;
+        run(10);
+        EXPECT_EQ(ui.path_errors, before + 1) << unknown;
+        EXPECT_TRUE(engine.halted);
+    }
+}
+
 TEST(InstallLogTest, SettingsLineParsing)
 {
     INSTALL_LOG_SETTINGS settings;

@@ -406,6 +406,17 @@ bool FOLDER::is_contained_path(const char* path)
     return host_is_contained_path(host_text_to_utf8(path).c_str());
 }
 
+bool FOLDER::has_known_root(const char* path)
+{
+    if (!path || path[0] != '$') return true;
+    size_t len = strcspn(path, "/");
+    if (len >= NAME_SIZE) return false;
+    char root[NAME_SIZE];
+    memcpy(root, path, len);
+    root[len] = 0;
+    return is_known_root(root) != 0;
+}
+
 INT_U8 FOLDER::is_known_root(const char* root)
 {
     if (!root || root[0] != '$') return 0;

@@ -129,6 +129,10 @@ public:
 
     // Is the text a root name this library resolves ("$APP", "$ROOT2", a custom path...)?
     static INT_U8 is_known_root(const char* root);
+    // Whether a path read from outside data can be set without ending the program: it does not
+    // begin with "$", or the root before its first "/" is known. A reader of such a path asks
+    // this first and fails softly; setting an unknown root is a fault of the code.
+    static bool has_known_root(const char* path);
 
     // ---- Name rules: every reader of outside names (packages, archives, records, the file
     // chooser) asks these. A name is judged in the form the file system will see, the internal
