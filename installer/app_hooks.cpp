@@ -228,6 +228,14 @@ void app_construct(INT_S16 argc, char** argv)
     DATA_FILE::default_cache_sz = 0x100000;
     db.package_unpacked = 0;
     exit_confirm = nullptr;
+    {
+        // Where an appended skin would be found (DATABASE::load_skin_from_exe).
+        FOLDER exe_folder;
+        char exe_name[FOLDER::NAME_SIZE] = {0};
+        get_running_app(exe_folder, exe_name);
+        snprintf(db.executable_path, sizeof(db.executable_path), "%s",
+                 exe_folder.get_path_string(exe_name));
+    }
 
     if (take_options(argc, argv))
         run_automatic_mode();

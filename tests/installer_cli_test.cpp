@@ -5,6 +5,7 @@
 
 #include "os_services.h"
 
+#include "package_builder.h"
 #include "payload.h"
 
 #include <dirent.h>
@@ -335,6 +336,31 @@ TEST_F(INSTALLER_EXECUTABLE, OneCopiedFileIsEnough)
     EXPECT_EQ(entries_below(alone), std::vector<std::string>{"/velk-demo-installer"});
     // The unpacked package went with the run's temporary folder.
     EXPECT_TRUE(entries_below(tmpdir).empty()) << entries_below(tmpdir).size();
+}
+
+TEST_F(INSTALLER_EXECUTABLE, WithoutAnyFontItSaysSoAndEnds)
+{
+    // A package without fonts and an installer without a font folder beside it.
+    FOLDER folder;
+    ASSERT_TRUE(folder.set_from_path_string(dir.c_str()));
+    PACKAGE_BUILDER builder;
+    builder.add_installation("Main", "$USERAPP/p");
+    builder.add_language("English");
+    ASSERT_TRUE(builder.write(folder));
+    const std::string alone = dir + "/alone";
+    mkdir(alone.c_str(), 0700);
+    std::string bytes;
+    ASSERT_TRUE(velk_test::read_file(PLAIN_INSTALLER, bytes));
+    ASSERT_TRUE(velk_test::write_file(alone + "/installer", bytes));
+    chmod((alone + "/installer").c_str(), 0755);
+
+    const int status =
+        wait_for(spawn(alone + "/installer", {"-x", dir + "/installer.xml"}, alone, tmpdir, output),
+                 20000);
+    ASSERT_TRUE(WIFEXITED(status)) << status << text();
+    EXPECT_EQ(WEXITSTATUS(status), 1) << text();
+    EXPECT_NE(text().find("no usable font"), std::string::npos) << text();
+    EXPECT_EQ(entries_below(alone), std::vector<std::string>{"/installer"});
 }
 
 TEST_F(INSTALLER_EXECUTABLE, VerboseNamesTheFoldersInUseAndMakesNothing)
