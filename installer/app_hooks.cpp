@@ -11,11 +11,14 @@
 #include "payload.h"
 #include "skin_file.h"
 
+#include "../platform/host/host_system.h"
+
 #include "colour.h"
 #include "command_line.h"
 #include "data_file.h"
 #include "debug_stream.h"
 #include "folder.h"
+#include "font.h"
 #include "image.h"
 #include "llist.h"
 #include "os_services.h"
@@ -92,6 +95,37 @@ void write_usage(const char* program)
         fprintf(stderr, "%s\n%s\n", heading, text);
     display_popup_dialog(heading, text);
     exit_app_status(heading, EXIT_FAILED);
+}
+
+// A stop request (SIGINT, SIGTERM, SIGHUP) during the start ends the run at once with the
+// shell's status for that signal; nothing was installed yet.
+static void end_if_interrupted()
+{
+    if (host_termination_requested())
+        exit_app_status(nullptr, 128 + host_termination_signal());
+}
+
+// The fonts came with the package. One without fonts (a package made for testing) may still find
+// them in the font folder of the installation; without the default font nothing can be shown, and
+// the run ends with a line on standard error rather than a dialog that waits for an answer.
+static void make_sure_of_fonts()
+{
+    if (!IMAGE::is_font_system_setup())
+        IMAGE::startup_font_system();
+    if (IMAGE::is_font_valid(IMAGE_DEFAULT_FONT))
+        return;
+    FOLDER fonts;
+    if (fonts.set("$FONTDATA"))
+        for (INT_S8 index = 0; index < IMAGE_FONT_BUILTIN_COUNT; ++index)
+            if (!IMAGE::is_font_valid(index) &&
+                fonts.file_exists(IMAGE::get_font_info_filename(index)))
+                IMAGE::load_font(IMAGE::get_font_info_filename(index),
+                                 IMAGE::get_font_info_name(index), index, &fonts);
+    if (IMAGE::is_font_valid(IMAGE_DEFAULT_FONT))
+        return;
+    fprintf(stderr, "%s\n%s\n", "The installer cannot show any text: no usable font.",
+            "Its package holds no fonts and none were found beside it.");
+    exit_app_status(nullptr, EXIT_FAILED);
 }
 
 // ---- Command line ------------------------------------------------------------------------------
@@ -196,6 +230,14 @@ void app_construct(INT_S16 argc, char** argv)
     DATA_FILE::default_cache_sz = 0x100000;
     db.package_unpacked = 0;
     exit_confirm = nullptr;
+    {
+        // Where an appended skin would be found (DATABASE::load_skin_from_exe).
+        FOLDER exe_folder;
+        char exe_name[FOLDER::NAME_SIZE] = {0};
+        get_running_app(exe_folder, exe_name);
+        snprintf(db.executable_path, sizeof(db.executable_path), "%s",
+                 exe_folder.get_path_string(exe_name));
+    }
 
     if (take_options(argc, argv))
         run_automatic_mode();
@@ -209,11 +251,15 @@ void app_construct(INT_S16 argc, char** argv)
     }
 
     const PAYLOAD_STEP_RESULT payload = run_payload_step(db);
+    end_if_interrupted();
     if (payload.result != PAYLOAD_OK)
         fail_start(no_data_heading, get_payload_result_text(payload.result));
 
-    if (!db.load_database("installer.pkg") || !db.has_installation_data())
+    const bool loaded = db.load_database("installer.pkg") && db.has_installation_data();
+    end_if_interrupted();
+    if (!loaded)
         fail_start(no_data_heading, no_data_text);
+    make_sure_of_fonts();
 
     if (!(payload.window_open && payload.window_width == db.window.width &&
           payload.window_height == db.window.height))
@@ -344,6 +390,10 @@ WM_MESG exit_callback(WM_SCREEN_OBJECT* object, void* data, void* yes)
 
 void app_destruct()
 {
+    // A run stopped by a signal in the middle of an installation says so in the log; the process
+    // entry turns the stop into the failure status.
+    if (host_termination_requested())
+        install_engine.interrupt();
     // An installation that ended with errors ends the process with a failure status.
     if (install_engine.error_count > 0)
         velk_exit_status = EXIT_FAILED;

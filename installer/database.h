@@ -304,6 +304,9 @@ public:
     INT_U8 package_unpacked = 0;  // not touched by clear()
     char desktop_size_message[256];
     char skin_path[DATABASE_PATH_SZ];
+    // Platform path of the installer's own executable, filled at start-up (empty before): where
+    // load_skin_from_exe looks for an appended skin. Kept by clear().
+    char executable_path[FOLDER::LOCATION_SIZE] = {0};
     INT_U8 packing_filter = 0;    // kept by clear()
     VELK_STRING xml_filename;
     FOLDER data_folder;
@@ -359,6 +362,9 @@ public:
     INT_U8 check_for_log();
     void read_in_skin(const char* path);
     INT_U8 write_skin_to_file(DATA_FILE& file);
+    // Reads a skin appended to executable_path (the host reports where it starts); true when one
+    // was found and opened, whatever the reading of the skin itself gave.
+    INT_U8 load_skin_from_exe();
 
 private:
     // Whether the open package holds the per-language text of that stem for the current language.

@@ -38,13 +38,32 @@ template <typename T> bool put(DATA_DEVICE& device, T value)
 }
 
 // A text into a field of size bytes: the first size - 1 characters are kept, the rest skipped.
+// A text cut short or holding a NUL byte (which would end it early) fails the record.
 bool get_text(DATA_DEVICE& device, char* field, INT_S32 size)
 {
-    if (!device.read_dynamic_text(field, size) || device.failed)
+    field[0] = 0;
+    INT_S32 length = 0;
+    if (!device.read_record_length(length) || length < 0)
     {
-        field[0] = 0;
         device.failed = true;
         return false;
+    }
+    INT_U8 scratch[256];
+    for (INT_S32 done = 0; done < length;)
+    {
+        INT_S32 step = length - done < INT_S32(sizeof(scratch)) ? length - done
+                                                                 : INT_S32(sizeof(scratch));
+        if (device.read_data_block(scratch, step) != step || memchr(scratch, 0, size_t(step)))
+        {
+            field[0] = 0;
+            device.failed = true;
+            return false;
+        }
+        INT_S32 kept = done < size - 1 ? (size - 1 - done < step ? size - 1 - done : step) : 0;
+        if (kept > 0)
+            memcpy(field + done, scratch, size_t(kept));
+        done += step;
+        field[done < size - 1 ? done : size - 1] = 0;
     }
     return true;
 }

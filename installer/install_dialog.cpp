@@ -131,7 +131,13 @@ static const char* location_text()
     FOLDER folder;
     FOLDER::clear_last_failure();
     bool usable = true;
-    if (folder.set(db.install_location, 0, nullptr, 0, 1))
+    if (!FOLDER::has_known_root(db.install_location))
+    {
+        // A root that this library does not know names no folder on this system.
+        snprintf(text, sizeof(text), "%s", db.install_location);
+        usable = false;
+    }
+    else if (folder.set(db.install_location, 0, nullptr, 0, 1))
     {
         snprintf(text, sizeof(text), "%s", folder.get_path_string());
         // A folder that is there must also take files: a fresh probe file, removed at once.

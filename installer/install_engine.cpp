@@ -2,6 +2,7 @@
 // platform filter and the check of an earlier installation's log.
 #include "install_engine.h"
 
+#include "../platform/host/host_files.h"
 #include "../platform/host/host_install.h"
 #include "../platform/host/host_text.h"
 
@@ -108,18 +109,36 @@ bool is_contained_relative_path(const char* path)
     return !has_text(path) || FOLDER::is_contained_path(path);
 }
 
-bool set_folder_inside(FOLDER& folder, const FOLDER& base, const char* path, INT_U8 create)
+bool set_folder_inside(FOLDER& folder, const FOLDER& base, const char* path, INT_U8 create,
+                       std::string* reason)
 {
-    if (!is_contained_relative_path(path))
+    if (!is_contained_relative_path(path)) {
+        if (reason)
+            *reason = "the path would leave the installation folder";
         return false;
-    FOLDER walker = base;
-    std::string full = "$HERE";
-    if (has_text(path)) {
-        full += "/";
-        full += path;
     }
-    if (!walker.set(full.c_str(), create, &walker, 1, 0, 0))
-        return false;
+    // One level at a time from the base, never through a symbolic link: a folder planted as a
+    // link inside the installation folder cannot send a file outside it.
+    FOLDER walker = base;
+    std::string rest = has_text(path) ? path : "";
+    while (!rest.empty()) {
+        size_t slash = rest.find('/');
+        std::string part = rest.substr(0, slash);
+        rest = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
+        if (!walker.move_down(part.c_str(), create, 1)) {
+            if (reason) {
+                std::string entry = walker.get_location();
+                if (entry.empty() || entry.back() != '/')
+                    entry += "/";
+                entry += host_text_to_utf8(part.c_str());
+                HOST_FILE_INFO info;
+                *reason = host_file_info(entry.c_str(), info, false) && info.is_link
+                              ? "a folder on the way is a symbolic link"
+                              : host_last_error_text();
+            }
+            return false;
+        }
+    }
     // The walk only goes down, but make sure of it before anything is written there.
     std::string inside = base.get_location();
     std::string reached = walker.get_location();
@@ -204,6 +223,10 @@ bool can_use_system_paths(DATABASE& db)
 
 bool resolve_install_folder(DATABASE& db, FOLDER& folder, INT_U8 create)
 {
+    // The location comes from the package or the user: an unknown root is a folder that cannot
+    // be set, never the end of the program.
+    if (!db.use_system_paths && !FOLDER::has_known_root(db.install_location))
+        return false;
     folder.set("$app");
     FOLDER::set_alt_base_path(folder, db.application.app_string);
     INT_U8 ok;
@@ -227,6 +250,28 @@ void INSTALL_ENGINE::reset()
     halted = false;
 }
 
+void INSTALL_ENGINE::remove_stale_temporary_files(FOLDER& folder)
+{
+    // Once per folder and run: a run killed part-way leaves its temporary files beside their
+    // targets. Only names of the extraction's own form are touched, links removed as links.
+    if (!cleaned_folders.insert(folder.get_location()).second)
+        return;
+    FOLDER_FILE_INFO* list = nullptr;
+    INT_S32 count = 0;
+    folder.get_dir_list(0, 1, 0, list, count);
+    for (INT_S32 i = 0; i < count && list; ++i)
+        if (PACKAGE::is_extraction_temp_name(list[i].name))
+            folder.remove(list[i].name);
+    FOLDER::free_list(list);
+}
+
+void INSTALL_ENGINE::interrupt()
+{
+    if (current_step >= 1 && current_step <= total_steps + 1 && log.is_open())
+        log.interrupted(error_count);
+    reset();
+}
+
 void INSTALL_ENGINE::count_error()
 {
     if (error_count < 255)
@@ -234,11 +279,12 @@ void INSTALL_ENGINE::count_error()
 }
 
 void INSTALL_ENGINE::report_copy_error(INSTALL_ENGINE_UI* ui, const std::string& target,
-                                       const char* packed_name, const std::string& folder_text)
+                                       const char* packed_name, const std::string& folder_text,
+                                       const char* reason)
 {
     count_error();
     failed_targets.insert(target);
-    log.failed(target.c_str(), packed_name);
+    log.failed(target.c_str(), packed_name, reason);
     if (!ui)
         return;
     const char* failed = FOLDER::get_failed_path();
@@ -280,13 +326,15 @@ void INSTALL_ENGINE::set_up(DATABASE& db, INSTALL_ENGINE_UI* ui)
     ended_with_errors = false;
     log_file_text.clear();
     failed_targets.clear();
+    cleaned_folders.clear();
     if (!can_use_system_paths(db))
         db.use_system_paths = 0;
     DATABASE::INSTALLATION* installation = current_installation(db);
     total_steps = (installation ? INT_S32(installation->file_count) : 0) + 1;
 
     if (!db.package) {
-        PACKAGE* package = new PACKAGE(db.data_folder, PACKAGE_NAME, 1, -1, 0, 0);
+        // Read-only, and never made: a missing package is not an empty one.
+        PACKAGE* package = new PACKAGE(db.data_folder, PACKAGE_NAME, 0, -1, 0, 1);
         if (!package->file) {
             // Tried again next frame.
             delete package;
@@ -304,9 +352,11 @@ void INSTALL_ENGINE::set_up(DATABASE& db, INSTALL_ENGINE_UI* ui)
         halted = true;
         if (ui) {
             const char* failed = FOLDER::get_failed_path();
-            ui->show_path_error(has_text(failed) ? failed
-                                                 : FOLDER::get_path_string_from_custom(
-                                                       db.install_location),
+            // A location whose root this library does not know is shown as it stands.
+            const char* location = FOLDER::has_known_root(db.install_location)
+                                       ? FOLDER::get_path_string_from_custom(db.install_location)
+                                       : db.install_location;
+            ui->show_path_error(has_text(failed) ? failed : location,
                                 FOLDER::get_failure_reason());
         }
         return;
@@ -350,11 +400,14 @@ void INSTALL_ENGINE::install_file(DATABASE& db, DATABASE::FILE& file, INSTALL_EN
     // Where the file would go, as the status line and the log show it even when it cannot go
     // there.
     FOLDER folder;
+    std::string reason = "the name would leave its folder";
     bool contained = is_installable_destination(path, name);
-    bool folder_made = contained && set_folder_inside(folder, install_folder, path, 1);
+    bool folder_made = contained && set_folder_inside(folder, install_folder, path, 1, &reason);
     // The installation's own log is never replaced by a file of the product.
     bool is_log = folder_made && folder == installing_log_path &&
                   host_text_to_utf8(name) == INSTALL_LOG_NAME;
+    if (is_log)
+        reason = "the installation's own log has that name";
     std::string folder_text = display_path(folder_made ? folder.get_path_string()
                                                        : install_folder.get_path_string());
     if (!folder_made && has_text(path))
@@ -370,7 +423,7 @@ void INSTALL_ENGINE::install_file(DATABASE& db, DATABASE::FILE& file, INSTALL_EN
         return;
     }
     if (!folder_made || is_log) {
-        report_copy_error(ui, target, file.packed_name, folder_text);
+        report_copy_error(ui, target, file.packed_name, folder_text, reason.c_str());
         return;
     }
 
@@ -389,11 +442,21 @@ void INSTALL_ENGINE::install_file(DATABASE& db, DATABASE::FILE& file, INSTALL_EN
 
     // The package writes a temporary name beside the target and renames it over the target
     // only when complete, so a failed extraction leaves an earlier file as it was.
+    remove_stale_temporary_files(folder);
     INT_U16 mode = INSTALLED_MODE | (file.switch_user ? SWITCH_USER_MODE : 0);
     FOLDER::clear_last_failure();
-    if (!db.package || !db.package->extract_file(folder, name, file.packed_name, nullptr, nullptr) ||
-        !folder.set_file_permissions(name, mode)) {
-        report_copy_error(ui, target, file.packed_name, folder_text);
+    bool extracted = db.package &&
+                     db.package->extract_file(folder, name, file.packed_name, nullptr, nullptr);
+    if (!db.package)
+        reason = "the package is not open";
+    else if (!extracted)
+        reason = db.package->get_failure_reason();
+    else if (!folder.set_file_permissions(name, mode))
+        reason = host_last_error_text();
+    else
+        reason.clear();
+    if (!reason.empty()) {
+        report_copy_error(ui, target, file.packed_name, folder_text, reason.c_str());
         return;
     }
     log.installed(target.c_str());
@@ -602,7 +665,8 @@ INT_U8 DATABASE::check_for_log()
 
     FOLDER::set_alt_base_path(install_folder, application.app_string);
     FOLDER logged, chosen;
-    bool same = INSTALL_LOG::set_location_folder(settings, install_folder, logged) &&
+    bool same = FOLDER::has_known_root(install_location) &&
+                INSTALL_LOG::set_location_folder(settings, install_folder, logged) &&
                 chosen.set(install_location, 0, &install_folder, 1, 0, 0) && logged == chosen;
     FOLDER::clear_alt_base_path();
     return same ? 1 : 0;

@@ -98,6 +98,9 @@ public:
     void monitor(DATABASE& db, INSTALL_ENGINE_UI* ui);
     // Back to step 0 (closes an open log).
     void reset();
+    // The run is ending before the installation was complete: "interrupted" and the error count
+    // go into the log, then a reset.
+    void interrupt();
 
     // Mode bits every installed file gets, and those a switch_user file adds.
     static constexpr INT_U16 INSTALLED_MODE = 0755;
@@ -112,7 +115,11 @@ private:
     // Reports a failed write: counted, logged, and the copy error with the failure that FOLDER
     // noted.
     void report_copy_error(INSTALL_ENGINE_UI* ui, const std::string& target,
-                           const char* packed_name, const std::string& folder_text);
+                           const char* packed_name, const std::string& folder_text,
+                           const char* reason = nullptr);
+    void remove_stale_temporary_files(FOLDER& folder);
+    // Folders (platform paths) whose stale temporary files this installation has removed.
+    std::set<std::string> cleaned_folders;
 };
 
 // The engine of the run, driven by DATABASE::monitor.
@@ -125,7 +132,10 @@ extern INSTALL_ENGINE install_engine;
 bool is_contained_relative_path(const char* path);
 // Sets folder to path relative to base (missing folders made when create is set); false, with
 // folder unchanged, when the path would leave base or cannot be reached.
-bool set_folder_inside(FOLDER& folder, const FOLDER& base, const char* path, INT_U8 create);
+// A folder on the way that is a symbolic link is not entered, so nothing reaches outside through
+// a planted link. reason, when given, receives why it failed.
+bool set_folder_inside(FOLDER& folder, const FOLDER& base, const char* path, INT_U8 create,
+                       std::string* reason = nullptr);
 
 // Resolves the installation folder I of the data model as the engine does ("$SYSAPP" with system
 // paths, else install_location), leaving "$APP" standing for it; false when it cannot be set.

@@ -29,7 +29,8 @@ int hex_value(char c)
     return -1;
 }
 
-const char* or_null(const char* path) { return path ? path : "null"; }
+// A folder that is not there shows as an empty text, never as a word that could be a name.
+const char* or_null(const char* path) { return path ? path : ""; }
 
 } // namespace
 
@@ -108,8 +109,26 @@ INSTALL_LOG::~INSTALL_LOG() { close(); }
 bool INSTALL_LOG::create(FOLDER& folder)
 {
     close();
-    file = folder.open_text_file(INSTALL_LOG_NAME, FILE_MODE_WRITE);
-    return file != nullptr;
+    // Made like every installed file: created exclusively under a fresh name beside the log, then
+    // renamed over it. Whatever stands at the log's name (a planted symbolic link) is replaced,
+    // never written through. The lines that follow go to the same open file.
+    char temp_name[FOLDER::NAME_SIZE];
+    FILE* stream = folder.create_unique_file(temp_name, INT_S16(sizeof(temp_name)), ".tmp");
+    if (!stream)
+        return false;
+    TEXT_FILE* text = new TEXT_FILE;
+    if (!text->open_stream(stream, FILE_MODE_WRITE, 0, folder, INSTALL_LOG_NAME)) {
+        delete text;
+        folder.remove(temp_name);
+        return false;
+    }
+    if (!folder.move(temp_name, folder, INSTALL_LOG_NAME)) {
+        FOLDER::close(text);
+        folder.remove(temp_name);
+        return false;
+    }
+    file = text;
+    return true;
 }
 
 void INSTALL_LOG::close()
@@ -151,10 +170,18 @@ void INSTALL_LOG::skipped(const char* path)
     write(("Skipped " + quoted(path) + "\n").c_str());
 }
 
-void INSTALL_LOG::failed(const char* path, const char* packed_name)
+void INSTALL_LOG::failed(const char* path, const char* packed_name, const char* reason)
 {
-    std::string text = quoted(path) + " failed to unpack (" + escape(packed_name) + ")\n";
+    std::string text = quoted(path) + " failed to unpack (" + escape(packed_name) + ")";
+    if (reason && *reason)
+        text += ": " + escape(reason);
+    text += "\n";
     write(text.c_str());
+}
+
+void INSTALL_LOG::interrupted(INT_U8 error_count)
+{
+    write(("Installation interrupted with " + std::to_string(error_count) + " errors.\n").c_str());
 }
 
 void INSTALL_LOG::switched_user(const char* path)

@@ -41,10 +41,13 @@ public:
                       const char* install_location, const char* desktop_size_message);
     void installed(const char* path);
     void skipped(const char* path);
-    void failed(const char* path, const char* packed_name);
+    // reason: why, as the system or the package put it (left out when empty).
+    void failed(const char* path, const char* packed_name, const char* reason = nullptr);
+    // The run was stopped (a termination signal) before the installation was complete.
+    void interrupted(INT_U8 error_count);
     // The file got the set-user-id and set-group-id bits.
     void switched_user(const char* path);
-    // Folder paths are null for none ("null" in the line).
+    // Folder paths are null for none (an empty text in the line).
     void desktop_shortcut(INT_U8 type, const char* target, const char* extra_text, const char* name,
                           const char* extra_folder, const char* extra_filename,
                           const char* target_folder);

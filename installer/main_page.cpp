@@ -127,8 +127,11 @@ void xml_screen_setup(WM_PAGE_MANAGER& manager)
     FOLDER prefs("$USERPREFS", 1);
     CONFIG_FILE settings(settings_name, 1);
     char value[DATABASE_PATH_SZ] = "";
-    if (settings.read(prefs, "last_path", value))
-        folder.set(value);
+    // The saved path is outside text: one that cannot be set leaves the data folder.
+    FOLDER saved;
+    if (settings.read(prefs, "last_path", value) && FOLDER::has_known_root(value) &&
+        saved.set(value))
+        folder = saved;
     char name[DATABASE_TEXT_SZ] = "";
     const bool have_name = settings.read(prefs, "last_filename", name);
 

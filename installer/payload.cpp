@@ -3,6 +3,8 @@
 // self-contained installer.
 #include "payload.h"
 
+#include "../platform/host/host_system.h"
+
 #include "data_file.h"
 #include "image_cache.h"
 #include "os_services.h"
@@ -138,6 +140,8 @@ const char* get_payload_result_text(PAYLOAD_RESULT result)
         return "The installation data could not be unpacked: the temporary folder cannot be written.";
     case PAYLOAD_NO_MEMORY:
         return "The installation data could not be unpacked: not enough memory.";
+    case PAYLOAD_INTERRUPTED:
+        return "The unpacking of the installation data was interrupted.";
     }
     return "The installation data could not be unpacked.";
 }
@@ -232,6 +236,9 @@ PAYLOAD_RESULT unpack_payload_chunks(DATA_DEVICE& in, const PAYLOAD_HEADER& head
     const INT_S64 limit = INT_S64(header.chunk_size) + header.chunk_size / 5;
     INT_S32 pos = first;
     while (pos < end) {
+        // A stop request ends the unpacking at the next chunk rather than after the last.
+        if (host_termination_requested())
+            return PAYLOAD_INTERRUPTED;
         if (end - pos < 4)
             return PAYLOAD_TRUNCATED;
         INT_S32 length = 0;

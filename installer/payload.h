@@ -37,7 +37,8 @@ enum PAYLOAD_RESULT : INT_S32
     PAYLOAD_BAD_ZLIB,         // a chunk does not inflate within its bound
     PAYLOAD_TRUNCATED,        // the payload ends inside a chunk
     PAYLOAD_WRITE_FAILED,     // the unpacked package cannot be written
-    PAYLOAD_NO_MEMORY
+    PAYLOAD_NO_MEMORY,
+    PAYLOAD_INTERRUPTED       // a termination signal stopped the unpacking between chunks
 };
 
 // A clear message for the user, e.g. "The installation data is damaged: ...".

@@ -3,6 +3,7 @@
 #include "payload.h"
 
 #include "../platform/host/host_install.h"
+#include "../platform/host/host_system.h"
 
 #include "database.h"
 #include "image.h"
@@ -175,14 +176,20 @@ INT_U8 DATABASE::load_database(const char* filename)
         return 0;
     }
 
+    // A record that fails to read anywhere is no installation data: what was read before the
+    // damage is not installed.
     bool found = false;
     DATA_FILE* record = package->open_data_file(RECORD_NAME, FILE_MODE_READ, DATA_FILE_BYTE_ORDER_HEADER);
     if (record) {
-        found = true;
-        record->failed = !get_from_data_device(*record);
+        found = get_from_data_device(*record);
+        record->failed = !found;
         PACKAGE::close(record);
+        if (!found)
+            clear();
+    }
+    if (found) {
         FOLDER temp("$TEMP", 1);
-        for (INT_S8 index = 0; index <= 22; ++index) {
+        for (INT_S8 index = 0; index <= 22 && !host_termination_requested(); ++index) {
             const char* font_file = IMAGE::get_font_info_filename(index);
             if (!font_file || !package->is_file_packed(font_file))
                 continue;

@@ -2,6 +2,8 @@
 // versionless skin file stream, and the -s tool.
 #include "skin_file.h"
 
+#include "../platform/host/host_install.h"
+
 #include "database.h"
 #include "payload.h"
 
@@ -15,6 +17,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 // The skin folder's icon files, in the order of DATABASE::icons.
 const char* const SKIN_ICON_NAMES[DATABASE_ICON_COUNT] = {
@@ -262,5 +266,77 @@ bool run_skin_tool(DATABASE& db, const char* argument)
     bool ok = db.write_skin_to_file(*file) != 0;
     ok = file->close_stream() && ok;
     FOLDER::close(file);
+    return ok;
+}
+
+// ---------------------------------------------------------------------------------------------
+// A skin appended to the executable
+
+INT_U8 DATABASE::load_skin_from_exe()
+{
+    INT_U64 start = 0;
+    if (!executable_path[0] || !host_find_appended_skin(executable_path, start) ||
+        start > INT_U64(0x7FFFFFFE))
+        return 0;
+    const std::string path = executable_path;
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return 0;
+    const std::string name = path.substr(slash + 1);
+    FOLDER folder;
+    if (!folder.set_from_path_string(slash == 0 ? "/" : path.substr(0, slash).c_str()))
+        return 0;
+    DATA_FILE* file = folder.open_data_file(name.c_str(), FILE_MODE_READ, 0);
+    if (!file)
+        return 0;
+    INT_U8 swap_flag = 0;
+    file->set_pos(INT_S32(start), 0);
+    if (!(*file >> swap_flag)) {
+        FOLDER::close(file);
+        return 0;
+    }
+    if (swap_flag) {
+        // The skin was written on a machine of the other byte order.
+        FOLDER::close(file);
+        file = folder.open_data_file(name.c_str(), FILE_MODE_READ, char(swap_flag));
+        if (!file)
+            return 0;
+        file->set_pos(INT_S32(start) + 1, 0);
+    }
+    file->failed = !read_skin_from_file(*this, *file);
+    FOLDER::close(file);
+    return 1;
+}
+
+bool append_skin_to_executable(DATABASE& db, FOLDER& exe_folder, const char* exe_name,
+                               FOLDER& out_folder, const char* out_name)
+{
+    char temp_name[FOLDER::NAME_SIZE];
+    if (!out_folder.get_unique_name(temp_name, INT_S16(sizeof(temp_name)), ".skin-part") ||
+        !exe_folder.copy(exe_name, out_folder, temp_name))
+        return false;
+    bool ok = false;
+    DATA_FILE* out = out_folder.open_data_file(temp_name, FILE_MODE_READ_WRITE, 0);
+    if (out) {
+        out->set_pos(0, 1);
+        const INT_S32 start = out->get_pos();
+        const INT_U8 header = 0;
+        ok = start >= 0 && (*out << header) && write_skin_to_device(db, *out);
+        if (ok) {
+            INT_U8 trailer[HOST_SKIN_TRAILER_SIZE];
+            std::memcpy(trailer, HOST_SKIN_TRAILER_MAGIC, 8);
+            INT_U64 value = INT_U64(start);
+            for (INT_S32 i = HOST_SKIN_TRAILER_SIZE - 1; i >= 8; --i, value >>= 8)
+                trailer[i] = INT_U8(value & 0xFF);
+            ok = out->write_data_block(trailer, HOST_SKIN_TRAILER_SIZE) == HOST_SKIN_TRAILER_SIZE &&
+                 out->flush_cache();
+        }
+        ok = out->close_stream() && ok;
+        FOLDER::close(out);
+    }
+    ok = ok && out_folder.set_file_permissions(temp_name, 0755) &&
+         out_folder.move(temp_name, out_folder, out_name);
+    if (!ok)
+        out_folder.remove(temp_name);
     return ok;
 }

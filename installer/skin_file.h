@@ -9,6 +9,7 @@
 
 class DATABASE;
 class DATA_DEVICE;
+class FOLDER;
 
 // The skin folder's icon files, in the order of DATABASE::icons (DATABASE_ICON_COUNT names).
 extern const char* const SKIN_ICON_NAMES[];
@@ -23,6 +24,12 @@ constexpr const char* SKIN_EFFECTS_FILE = "dialog_effects.cfg";
 bool read_skin_from_file(DATABASE& db, DATA_DEVICE& device);
 // The stream that DATABASE::write_skin_to_file writes, on any device.
 bool write_skin_to_device(DATABASE& db, DATA_DEVICE& device);
+
+// Copies the executable to out_name in out_folder with the model's skin appended (a skin file:
+// header byte, then the stream) and the trailer the host looks for; the copy is made executable.
+// False, with no output left, on any failure.
+bool append_skin_to_executable(DATABASE& db, FOLDER& exe_folder, const char* exe_name,
+                               FOLDER& out_folder, const char* out_name);
 
 // Gives the file chooser its icons from the model's icons 11 to 23.
 void give_file_chooser_icons(DATABASE& db);

@@ -142,7 +142,8 @@ TEST_F(Entry, InterruptEndsTheLoopWithoutAskingAndStillTearsDown) {
   on_frame = [](int n) {
     if (n == 2) raise(SIGINT);
   };
-  EXPECT_EQ(run(), 0);
+  // Interrupted is failed: the shell's status for the signal.
+  EXPECT_EQ(run(), 128 + SIGINT);
   EXPECT_EQ(frames, 2);
   EXPECT_EQ(calls.back(), "destruct");
   signal(SIGINT, SIG_DFL);

@@ -929,3 +929,34 @@ TEST_F(FolderTree, UniqueNames)
     ASSERT_EQ(base_folder.get_unique_name(second, 32, ".tmp"), 1);
     EXPECT_STRNE(second, name);
 }
+
+TEST(FolderWalk, ALinkIsNotEnteredWhenTheWalkMustStayInside)
+{
+    const std::string dir = velk_test::make_scratch_subdir("walk-links");
+    const std::string outside = velk_test::make_scratch_subdir("walk-links-outside");
+    ASSERT_EQ(symlink(outside.c_str(), (dir + "/linked").c_str()), 0);
+    ASSERT_EQ(symlink((outside + "/missing").c_str(), (dir + "/dangling").c_str()), 0);
+    ASSERT_EQ(mkdir((dir + "/real").c_str(), 0755), 0);
+    FOLDER base;
+    ASSERT_TRUE(base.set_from_path_string(dir.c_str()));
+    const struct
+    {
+        const char* name;
+        INT_U8 create;
+        bool entered;
+    } cases[] = {{"linked", 0, false}, {"linked", 1, false}, {"dangling", 1, false},
+                 {"real", 0, true},    {"made", 1, true}};
+    for (const auto& c : cases)
+    {
+        FOLDER walker = base;
+        EXPECT_EQ(walker.move_down(c.name, c.create, 1) != 0, c.entered) << c.name;
+        FOLDER plain = base;
+        // Without the refusal a link to a folder is entered as before.
+        if (std::strcmp(c.name, "linked") == 0)
+        {
+            EXPECT_TRUE(plain.move_down(c.name, c.create));
+        }
+    }
+    struct stat info;
+    EXPECT_NE(stat((outside + "/missing").c_str(), &info), 0);
+}

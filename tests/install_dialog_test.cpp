@@ -355,6 +355,24 @@ TEST_F(INSTALL_DIALOG_TEST, FrameRateIsDrawnAboveTheBottomWhenAsked)
     EXPECT_LE(rows.second, bottom);
 }
 
+TEST_F(INSTALL_DIALOG_TEST, XmlPageOpensDespiteASavedPathWithAnUnknownRoot)
+{
+    language("English");
+    db.clear();
+    FOLDER prefs("$USERPREFS", 1);
+    CONFIG_FILE saved("settings.cfg", 1);
+    for (const char* unknown : {"$BOGUS/demo", "$HEREZ"})
+    {
+        ASSERT_TRUE(saved.write(prefs, "last_path", unknown));
+        xml_screen_setup(pm);
+        WM_FILE_SELECT* chooser = static_cast<WM_FILE_SELECT*>(
+            WM_SCREEN_OBJECT::get_active_modal_object(WM_OBJECT_TYPE_FILE_SELECT));
+        ASSERT_NE(chooser, nullptr) << unknown;
+        pm.current_area->manager.remove_modal_object(chooser, 1, 0);
+    }
+    prefs.remove("settings.cfg");
+}
+
 TEST_F(INSTALL_DIALOG_TEST, XmlPageLoadsTheChosenPackageAndRemembersIt)
 {
     language("English");

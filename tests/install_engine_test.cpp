@@ -16,9 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -213,9 +215,9 @@ TEST_F(InstallEngineTest, InstallsFilesModesShortcutsAndLog)
         "Installed \"" + inst + "/bin/helper\"",
         "Set user and group id \"" + inst + "/bin/helper\"",
         "Installed \"" + inst + "/README\"",
-        "create_desktop_shortcut( 1, \"app\", \"\", \"App\", \"null\", \"\", \"" + inst +
+        "create_desktop_shortcut( 1, \"app\", \"\", \"App\", \"\", \"\", \"" + inst +
             "/bin\" );",
-        "create_os_menu_shortcut( 1, \"app\", \"\", \"App Menu\", \"Games\", \"null\", \"\", \"" +
+        "create_os_menu_shortcut( 1, \"app\", \"\", \"App Menu\", \"Games\", \"\", \"\", \"" +
             inst + "/bin\" );",
         "Installation completed without any errors.",
     };
@@ -355,7 +357,8 @@ TEST_F(InstallEngineTest, OverwriteRulesAndFailedCopyKeepEarlierFiles)
     EXPECT_EQ(lines[7], "Skipped \"" + inst + "/newer-kept\"");
     EXPECT_EQ(lines[8], "Installed \"" + inst + "/older-replaced\"");
     EXPECT_EQ(lines[9], "Installed \"" + inst + "/always\"");
-    EXPECT_EQ(lines[10], "\"" + inst + "/broken\" failed to unpack (no-such-member)");
+    EXPECT_EQ(lines[10],
+              "\"" + inst + "/broken\" failed to unpack (no-such-member): not in the package");
     EXPECT_EQ(lines[11], "Installation completed with 1 errors.");
     // No temporary file is left beside the targets.
     EXPECT_EQ(read_text(inst + "/always"), "new");
@@ -407,6 +410,167 @@ TEST_F(InstallEngineTest, HostileNamesWriteNothingOutsideAndForksAreSkipped)
     EXPECT_NE(log.find("Skipped \"" + inst + "/App..namedfork/rsrc\""), std::string::npos);
     EXPECT_NE(log.find("failed to unpack"), std::string::npos);
     EXPECT_NE(log.find("Installation completed with 9 errors."), std::string::npos);
+}
+
+TEST_F(InstallEngineTest, EscapedNamesOfTheRecordAreJudgedAsTheFileSystemSeesThem)
+{
+    // Wide runs of the internal text form that turn into "..", "." or "/" once converted.
+    const struct
+    {
+        const char* path;
+        const char* name;
+    } escaped[] = {{"..\x01", "evil1"},
+                   {"\x01,002E,002E\x01", "evil2"},
+                   {"..\x01,002F\x01" "out", "evil3"},
+                   {"", "..\x01"},
+                   {"", "\x01,002E,002E\x01"},
+                   {"", "..\x01,002F\x01" "evil6"},
+                   {"", "\x01,002E\x01"}};
+    for (const auto& entry : escaped)
+        builder.add_file(*installation, entry.path, entry.name, "bad");
+    builder.add_file(*installation, "ok", "fine", "good");
+    // A shortcut whose target folder would be made outside.
+    builder.add_shortcut(*installation, SHORTCUT_APPLICATION, "App", "app").target_path =
+        "\x01,002E,002E\x01/made-outside";
+    load();
+    run();
+
+    // Seven refused files, and the shortcut, which is not made and counts as well.
+    EXPECT_EQ(engine.error_count, 8);
+    EXPECT_EQ(read_text(inst + "/ok/fine"), "good");
+    for (const char* outside : {"/evil1", "/evil2", "/out", "/evil6", "/made-outside"})
+        EXPECT_FALSE(exists(dir + outside)) << outside;
+    EXPECT_FALSE(exists(velk_test::scratch_dir() + "/evil1"));
+    // Nothing but the installation's own entries was made.
+    std::vector<std::string> names;
+    FOLDER folder;
+    ASSERT_TRUE(folder.set_from_path_string(dir.c_str()));
+    FOLDER_FILE_INFO* list = nullptr;
+    INT_S32 count = 0;
+    folder.get_dir_list(1, 1, 0, list, count);
+    for (INT_S32 i = 0; i < count; ++i)
+        names.push_back(list[i].name);
+    FOLDER::free_list(list);
+    EXPECT_EQ(names, std::vector<std::string>{"inst"});
+}
+
+TEST_F(InstallEngineTest, PlantedLinksSendNothingOutside)
+{
+    builder.add_file(*installation, "data", "packed", "payload");
+    builder.add_file(*installation, "data/deeper", "more", "payload");
+    builder.add_file(*installation, "", "top", "top");
+    load();
+    const std::string outside = dir + "/outside";
+    ASSERT_EQ(mkdir(outside.c_str(), 0755), 0);
+    ASSERT_TRUE(velk_test::write_file(outside + "/precious.txt", "keep me"));
+    ASSERT_EQ(mkdir(inst.c_str(), 0755), 0);
+    // The log's name and a subfolder are links to places outside.
+    ASSERT_EQ(symlink((outside + "/precious.txt").c_str(), (inst + "/install_log.txt").c_str()), 0);
+    ASSERT_EQ(symlink(outside.c_str(), (inst + "/data").c_str()), 0);
+    run();
+
+    EXPECT_EQ(read_text(outside + "/precious.txt"), "keep me");
+    EXPECT_FALSE(exists(outside + "/packed"));
+    EXPECT_FALSE(exists(outside + "/deeper"));
+    EXPECT_EQ(read_text(inst + "/top"), "top");
+    struct stat info;
+    ASSERT_EQ(lstat((inst + "/install_log.txt").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(engine.error_count, 2);
+    EXPECT_EQ(ui.copy_errors.size(), 2u);
+    const std::string log = log_text();
+    EXPECT_NE(log.find("\"" + inst + "/data/packed\" failed to unpack (file-0-0): a folder on the "
+                       "way is a symbolic link\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Installed \"" + inst + "/top\""), std::string::npos) << log;
+}
+
+TEST_F(InstallEngineTest, AnInstallationFolderThatIsALinkIsTheChosenPlace)
+{
+    builder.add_file(*installation, "sub", "f", "x");
+    load();
+    const std::string real = dir + "/real";
+    ASSERT_EQ(mkdir(real.c_str(), 0755), 0);
+    ASSERT_EQ(symlink(real.c_str(), inst.c_str()), 0);
+    run();
+    EXPECT_EQ(engine.error_count, 0);
+    EXPECT_EQ(read_text(real + "/sub/f"), "x");
+    EXPECT_NE(read_text(real + "/install_log.txt").find("without any errors"), std::string::npos);
+}
+
+TEST_F(InstallEngineTest, AFailedCopyNamesItsReason)
+{
+    builder.add_file(*installation, "", "big", std::string(256 * 1024, 'b'));
+    builder.add_file(*installation, "", "small", "s");
+    load();
+    ASSERT_EQ(mkdir(inst.c_str(), 0755), 0);
+    ASSERT_TRUE(velk_test::write_file(inst + "/big", "earlier"));
+    // A file-size limit stands in for a full disk: writes beyond it fail with EFBIG.
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    void (*saved_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    run();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, saved_handler);
+
+    EXPECT_EQ(engine.error_count, 1);
+    EXPECT_EQ(read_text(inst + "/big"), "earlier");
+    EXPECT_EQ(read_text(inst + "/small"), "s");
+    const std::string log = log_text();
+    EXPECT_NE(log.find("\"" + inst + "/big\" failed to unpack (file-0-0): File too large\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("null"), std::string::npos) << log;
+}
+
+TEST_F(InstallEngineTest, StaleTemporaryFilesOfAKilledRunAreRemoved)
+{
+    builder.add_file(*installation, "", "a", "1");
+    builder.add_file(*installation, "bin", "b", "2");
+    load();
+    ASSERT_EQ(mkdir(inst.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((inst + "/bin").c_str(), 0755), 0);
+    const struct
+    {
+        const char* name;
+        bool removed;
+    } entries[] = {{"0A1B2C3D.tmp", true},  {"bin/DEADBEEF.part", true},
+                   {"0A1B2C3.tmp", false},  {"0A1B2C3DX.tmp", false},
+                   {"notes.tmp", false},    {"0A1B2C3D.tmp.keep", false},
+                   {"bin/0A1B2C3G.part", false}};
+    for (const auto& entry : entries)
+        ASSERT_TRUE(velk_test::write_file(inst + "/" + entry.name, "left"));
+    // A temporary name planted as a link goes as a link; its target stays.
+    const std::string outside = dir + "/outside.txt";
+    ASSERT_TRUE(velk_test::write_file(outside, "keep"));
+    ASSERT_EQ(symlink(outside.c_str(), (inst + "/12345678.tmp").c_str()), 0);
+    run();
+
+    for (const auto& entry : entries)
+        EXPECT_EQ(exists(inst + "/" + entry.name), !entry.removed) << entry.name;
+    EXPECT_FALSE(exists(inst + "/12345678.tmp"));
+    EXPECT_EQ(read_text(outside), "keep");
+    EXPECT_EQ(read_text(inst + "/bin/b"), "2");
+}
+
+TEST_F(InstallEngineTest, AnInterruptedInstallationSaysSoInItsLog)
+{
+    builder.add_file(*installation, "", "a", "1");
+    builder.add_file(*installation, "../x", "b", "2");
+    builder.add_file(*installation, "", "c", "3");
+    load();
+    for (INT_S32 i = 0; i < 3; ++i)
+        engine.monitor(*db, &ui);
+    engine.interrupt();
+    const std::vector<std::string> lines = lines_of(log_text());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Installation interrupted with 1 errors.");
+    EXPECT_EQ(engine.current_step, 0);
+    EXPECT_FALSE(exists(inst + "/c"));
 }
 
 TEST_F(InstallEngineTest, ErrorCounterStopsAtItsLimit)
@@ -515,6 +679,32 @@ TEST_F(InstallEngineTest, CheckForLogComparesTheEarlierLocation)
     ASSERT_TRUE(velk_test::write_file(inst + "/logs/install_log.txt",
                                       "Installed Files\nSettings: 0 0 $NOSUCHROOT/inst\n"));
     EXPECT_FALSE(db->check_for_log());
+}
+
+TEST_F(InstallEngineTest, UnknownRootsInOutsideTextFailSoftly)
+{
+    builder.add_file(*installation, "", "f", "x");
+    builder.customise = [](DATABASE& model) { model.patch.do_check = 1; };
+    load();
+    run();
+    ASSERT_TRUE(db->check_for_log());
+
+    // An earlier log naming a root nobody knows: not the same installation.
+    for (const char* unknown : {"$BOGUS/demo", "$HEREZ", "$HEREZ/x"}) {
+        ASSERT_TRUE(velk_test::write_file(inst + "/install_log.txt",
+                                          std::string("Settings: 0 0 ") + unknown + "\n"));
+        EXPECT_FALSE(db->check_for_log()) << unknown;
+    }
+    // An installation location naming one: the path error, and the program goes on.
+    for (const char* unknown : {"$BOGUS/demo", "$HEREZ"}) {
+        engine.reset();
+        std::snprintf(db->install_location, DATABASE_PATH_SZ, "%s", unknown);
+        EXPECT_FALSE(db->check_for_log()) << unknown;
+        const INT_S32 before = ui.path_errors;
+        run(10);
+        EXPECT_EQ(ui.path_errors, before + 1) << unknown;
+        EXPECT_TRUE(engine.halted);
+    }
 }
 
 TEST(InstallLogTest, SettingsLineParsing)

@@ -84,6 +84,8 @@ inline bool frames(int count)
 // false when the run ended during the click.
 inline bool click_at(INT_S16 x, INT_S16 y)
 {
+    // A click of its own, not the second half of a double click with the one before.
+    host_advance_fake_clock(MOUSE::left_click_double_rate);
     MOUSE::x = x;
     MOUSE::y = y;
     MOUSE::buttons = 0;
@@ -96,6 +98,29 @@ inline bool click_at(INT_S16 x, INT_S16 y)
     MOUSE::process_mouse_button(1, 0);
     MOUSE::buttons = 0;
     return frame();
+}
+
+// Two clicks in successive frames, as fast as a double click: press, release, press, release.
+inline bool double_click_at(INT_S16 x, INT_S16 y)
+{
+    host_advance_fake_clock(MOUSE::left_click_double_rate);
+    MOUSE::x = x;
+    MOUSE::y = y;
+    MOUSE::buttons = 0;
+    if (!frame())
+        return false;
+    for (int i = 0; i < 2; ++i)
+    {
+        MOUSE::process_mouse_button(1, 1);
+        MOUSE::buttons = 1;
+        if (!frame())
+            return false;
+        MOUSE::process_mouse_button(1, 0);
+        MOUSE::buttons = 0;
+        if (!frame())
+            return false;
+    }
+    return true;
 }
 
 inline bool click(WM_SCREEN_OBJECT* object)

@@ -5,6 +5,12 @@
 // offers Install only while the earlier installation's log confirms the location.
 #include "installer_app_test_util.h"
 
+#include "../installer/install_engine.h"
+#include "host_system.h"
+
+#include <csignal>
+#include <unistd.h>
+
 #include "host_input.h"
 #include "host_install.h"
 #include "host_system.h"
@@ -358,6 +364,87 @@ bool rebuild_options_page()
 // A patch of the demo: both installation types carry only a new manual, no shortcuts; the wizard
 // checks the earlier installation's log in the installation folder and writes its own log into
 // "patch" below it, as the patch tool lays a patch out.
+// A termination signal in the middle of the copy: the run ends with 128 + the signal and the
+// log says the installation was interrupted. The child installs into a data folder of its own.
+TEST_F(INSTALLER_E2E, ASignalDuringTheCopyEndsTheRunAsInterrupted)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const std::string package = build_demo_package("interrupted");
+    const std::string data_home = velk_test::make_scratch_subdir("interrupted-home");
+    const std::string installed = data_home + "/" + DEMO_APP_STRING;
+    auto child = [&]() {
+        setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+        host_catch_termination_signals();
+        walk_to_options(package);
+        if (::testing::Test::HasFatalFailure() || !click(forward()))
+            _exit(90);
+        // One file installed, then the signal, as a user's Ctrl+C or a shutdown sends it.
+        for (int i = 0; i < 50 && install_engine.current_step < 2; ++i)
+            frame();
+        if (install_engine.current_step < 2 || install_engine.current_step > install_engine.total_steps)
+            _exit(91);
+        kill(getpid(), SIGTERM);
+        // The host's loop and teardown (velk_run): the request ends the loop, the hooks tear down.
+        while (frame() && !host_termination_requested())
+        {
+        }
+        window_aborted = 1;
+        if (pm_destructor)
+            pm_destructor();
+        app_destruct();
+        fflush(nullptr);
+        _exit(host_termination_requested() ? 128 + host_termination_signal() : velk_exit_status);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(128 + SIGTERM), "");
+    const std::string log = read_all(installed + "/install_log.txt");
+    EXPECT_NE(log.find("Installed \""), std::string::npos) << log;
+    EXPECT_NE(log.find("Installation interrupted with 0 errors.\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Installation completed"), std::string::npos) << log;
+}
+
+// A double click on Next moves one page on: the second click is not a press of the Next button of
+// the page that replaced it. On the type page that would skip the options (as root, straight into
+// a system-wide installation).
+TEST_F(INSTALLER_E2E, ADoubleClickOnNextMovesOnePage)
+{
+    const std::string package = build_demo_package("double-click");
+    if (pm_destructor)
+        pm_destructor();
+    window_aborted = 0;
+    ASSERT_TRUE(db.data_folder.set_from_path_string(package.c_str()));
+    db.clear();
+    char program[] = "installer";
+    char* argv[] = {program, nullptr};
+    app_construct(1, argv);
+    ASSERT_TRUE(wait_for_state(INSTALLER_STATE_SELECT_LANGUAGE));
+    ASSERT_TRUE(frames(50));
+    ASSERT_TRUE(click(INSTALL_DIALOG::grid->get_object(0, 0)));
+    ASSERT_TRUE(wait_for_state(INSTALLER_STATE_LICENCE));
+    ASSERT_TRUE(click(forward()));
+    ASSERT_TRUE(wait_for_state(INSTALLER_STATE_RELEASE_NOTES));
+
+    const struct
+    {
+        INT_S32 from, to;
+    } steps[] = {{INSTALLER_STATE_RELEASE_NOTES, INSTALLER_STATE_INSTALL_TYPE},
+                 {INSTALLER_STATE_INSTALL_TYPE, INSTALLER_STATE_SELECT_OPTIONS}};
+    for (const auto& step : steps)
+    {
+        ASSERT_EQ(db.state, step.from);
+        WM_BUTTON* next = forward();
+        ASSERT_NE(next, nullptr);
+        ASSERT_TRUE(double_click_at((INT_S16)(next->x + next->width / 2),
+                                    (INT_S16)(next->y + next->height / 2)));
+        ASSERT_TRUE(frames(5));
+        EXPECT_EQ(db.state, step.to) << "from " << step.from;
+    }
+    window_aborted = 1;
+    if (pm_destructor)
+        pm_destructor();
+    app_destruct();
+    window_aborted = 0;
+}
+
 TEST_F(INSTALLER_E2E, PatchesTheInstalledDemoOnceTheEarlierLogConfirmsTheLocation)
 {
     const std::string home = std::getenv("XDG_DATA_HOME");

@@ -85,6 +85,42 @@ TEST(PackageExtract, LinksAtTheTargetNameAreReplacedNotWrittenThrough)
     EXPECT_EQ(s.entries(), (std::set<std::string>{"dangling", "p.pkg", "payload", "to_file"}));
 }
 
+TEST(PackageExtract, EscapedNamesAreJudgedAsTheFileSystemSeesThem)
+{
+    // Wide runs of the internal text form that become "..", "." or "/" once converted.
+    Scratch parent("escaped");
+    Scratch s("escaped/inside");
+    s.put("payload", "packed bytes");
+    PACKAGE package(s.folder, "p.pkg", 1, 64, 0, 0);
+    ASSERT_TRUE(package.pack_file(s.folder, "payload", "x", 0, nullptr, nullptr));
+    const char* const escaped[] = {"..\x01", "\x01,002E,002E\x01", "..\x01,002F\x01" "evil",
+                                   "\x01,002E\x01", "a\x01,002F\x01" "b", "\x01,0000\x01"};
+    for (const char* name : escaped) {
+        EXPECT_FALSE(package.extract_file(s.folder, name, "x", nullptr, nullptr)) << name;
+        EXPECT_STRNE(package.get_failure_reason(), "") << name;
+    }
+    EXPECT_EQ(parent.entries(), std::set<std::string>{"inside"});
+    EXPECT_EQ(s.entries(), (std::set<std::string>{"p.pkg", "payload"}));
+    // A plain name still goes where it is told.
+    ASSERT_TRUE(package.extract_file(s.folder, "plain", "x", nullptr, nullptr));
+    EXPECT_STREQ(package.get_failure_reason(), "");
+    EXPECT_EQ(s.get("plain"), "packed bytes");
+}
+
+TEST(PackageExtract, ExtractionTemporaryNames)
+{
+    const struct
+    {
+        const char* name;
+        bool temporary;
+    } cases[] = {{"0A1B2C3D.tmp", true},  {"deadBEEF.part", true}, {"0A1B2C3.tmp", false},
+                 {"0A1B2C3G.tmp", false}, {"0A1B2C3D.tmpx", false}, {"0A1B2C3D", false},
+                 {"", false},             {"0A1B2C3D.TMP", false}};
+    for (const auto& entry : cases)
+        EXPECT_EQ(PACKAGE::is_extraction_temp_name(entry.name), entry.temporary) << entry.name;
+    EXPECT_FALSE(PACKAGE::is_extraction_temp_name(nullptr));
+}
+
 TEST(PackageExtract, TargetsNamedLikeTemporaryFiles)
 {
     Scratch s("tempnames");

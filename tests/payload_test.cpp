@@ -351,3 +351,66 @@ TEST(PayloadStartUpTest, LoadingWithoutData)
     EXPECT_NE(db->package, nullptr);
     db->finish();
 }
+
+// A package whose record is the given bytes, written into its own folder.
+static void write_package_with_record(const std::string& dir, const std::string& record)
+{
+    FOLDER folder;
+    ASSERT_TRUE(folder.set_from_path_string(dir.c_str()));
+    ASSERT_TRUE(velk_test::write_file(dir + "/database.bin", record));
+    PACKAGE package(folder, "installer.pkg", 1, 1024, 0, 0);
+    ASSERT_NE(package.file, nullptr);
+    ASSERT_TRUE(package.pack_file(folder, "database.bin", nullptr, 1, nullptr, nullptr));
+    folder.remove("database.bin");
+}
+
+TEST(PayloadStartUpTest, ADamagedRecordIsNoInstallationData)
+{
+    const std::string dir = velk_test::make_scratch_subdir("damaged_record");
+    FOLDER folder;
+    ASSERT_TRUE(folder.set_from_path_string(dir.c_str()));
+    PACKAGE_BUILDER builder;
+    PACKAGE_BUILDER::INSTALLATION_SPEC& installation =
+        builder.add_installation("Main", "$USERAPP/product");
+    builder.add_file(installation, "bin", "appXname", "binary");
+    builder.add_language("English");
+    builder.add_language("Deutsch");
+    ASSERT_TRUE(builder.write(folder));
+    std::string record;
+    {
+        PACKAGE package(folder, "installer.pkg", 0, -1, 0, 1);
+        ASSERT_TRUE(package.extract_file(folder, "database.bin", nullptr, nullptr, nullptr));
+        ASSERT_TRUE(velk_test::read_file(dir + "/database.bin", record));
+    }
+    ASSERT_GT(record.size(), 64u);
+
+    // The whole record loads; every cut of it, wherever it falls, loads nothing.
+    std::vector<size_t> lengths = {record.size()};
+    for (size_t k = 1; k < 24; ++k)
+        lengths.push_back(record.size() * k / 24);
+    lengths.push_back(record.size() - 1);
+    for (size_t length : lengths) {
+        const std::string sub = velk_test::make_scratch_subdir("damaged_record/cut" +
+                                                               std::to_string(length));
+        write_package_with_record(sub, record.substr(0, length));
+        std::unique_ptr<DATABASE> db(new DATABASE);
+        ASSERT_TRUE(db->data_folder.set_from_path_string(sub.c_str()));
+        const bool whole = length == record.size();
+        EXPECT_EQ(db->load_database("installer.pkg") != 0, whole) << length;
+        EXPECT_EQ(db->has_installation_data(), whole) << length;
+        db->finish();
+    }
+
+    // A name holding a NUL byte would end early: the record is damaged.
+    std::string with_nul = record;
+    const size_t at = with_nul.find("appXname");
+    ASSERT_NE(at, std::string::npos);
+    with_nul[at + 3] = 0;
+    const std::string sub = velk_test::make_scratch_subdir("damaged_record/nul");
+    write_package_with_record(sub, with_nul);
+    std::unique_ptr<DATABASE> db(new DATABASE);
+    ASSERT_TRUE(db->data_folder.set_from_path_string(sub.c_str()));
+    EXPECT_FALSE(db->load_database("installer.pkg"));
+    EXPECT_FALSE(db->has_installation_data());
+    db->finish();
+}

@@ -269,3 +269,56 @@ TEST_F(SkinFileTest, PartialSkinFolders)
 
     EXPECT_FALSE(run_skin_tool(*model, (app_data + "/missing/out.skin").c_str()));
 }
+
+TEST_F(SkinFileTest, ASkinAppendedToTheExecutableIsFoundAndRead)
+{
+    FOLDER folder;
+    ASSERT_TRUE(folder.set_from_path_string(app_data.c_str()));
+    const std::string program = "\x7f" "ELF-stand-in-for-a-program";
+    ASSERT_TRUE(velk_test::write_file(app_data + "/setup", program));
+
+    std::unique_ptr<DATABASE> model(new DATABASE);
+    model->icons[5].reset(7, 2);
+    model->progress_bar_animation_x_rate = 11;
+    model->progress_bar_animation_y_rate = -3;
+    model->progress_bar_animation_update_rate = 25;
+    model->title_style.set_name("appended");
+    ASSERT_TRUE(append_skin_to_executable(*model, folder, "setup", folder, "setup-skinned"));
+    std::string bytes;
+    ASSERT_TRUE(velk_test::read_file(app_data + "/setup-skinned", bytes));
+    EXPECT_EQ(bytes.compare(0, program.size(), program), 0);
+    struct stat info;
+    ASSERT_EQ(stat((app_data + "/setup-skinned").c_str(), &info), 0);
+    EXPECT_TRUE(info.st_mode & S_IXUSR);
+
+    reset_defaults();
+    std::unique_ptr<DATABASE> again(new DATABASE);
+    // No executable known, or one without a skin: nothing found.
+    EXPECT_FALSE(again->load_skin_from_exe());
+    std::snprintf(again->executable_path, sizeof(again->executable_path), "%s/setup",
+                  app_data.c_str());
+    EXPECT_FALSE(again->load_skin_from_exe());
+
+    std::snprintf(again->executable_path, sizeof(again->executable_path), "%s/setup-skinned",
+                  app_data.c_str());
+    EXPECT_TRUE(again->load_skin_from_exe());
+    EXPECT_EQ(again->icons[5].width, 7);
+    EXPECT_EQ(again->icons[5].height, 2);
+    EXPECT_EQ(name_of(again->title_style), "appended");
+    EXPECT_EQ(again->progress_bar_animation_x_rate, 11);
+    EXPECT_EQ(again->progress_bar_animation_y_rate, -3);
+    EXPECT_EQ(again->progress_bar_animation_update_rate, 25);
+
+    // Trailers that do not fit the file: an offset past the end, a magic that is not ours.
+    const size_t trailer = bytes.size() - 16;
+    std::string past = bytes;
+    past[trailer + 8] = char(0x7F);
+    std::string other = bytes;
+    other[trailer] = 'X';
+    for (const std::string& damaged : {past, other}) {
+        ASSERT_TRUE(velk_test::write_file(app_data + "/setup-damaged", damaged));
+        std::snprintf(again->executable_path, sizeof(again->executable_path), "%s/setup-damaged",
+                      app_data.c_str());
+        EXPECT_FALSE(again->load_skin_from_exe());
+    }
+}

@@ -214,6 +214,11 @@ TEST_F(Button, CallbackResultsAndDisabledButtons)
     CALLS calls;
     WM_BUTTON button(20, 20, 79, 39, COLOUR(0xFF808080u), COLOUR_WHITE, "OK", BUTTON_TYPE_NORMAL,
                      0, 0x000F, count_call, &calls, nullptr, 1, TRIGGER_ON_PRESS);
+    // The button must see the pointer up once: a press held from before it was shown is not its.
+    pointer(30, 30, 1);
+    EXPECT_EQ(button.monitor(), WM_MESG_NONE);
+    pointer(30, 30, 0);
+    button.monitor();
     pointer(30, 30, 1);
     host_advance_fake_clock(10);
     EXPECT_EQ(button.monitor(), WM_MESG_HANDLED);  // 0 from the callback becomes 1

@@ -36,7 +36,11 @@ protected:
     WM_KEYBOARD* make(const WMK_KEY_MAPPING* layout = &wkbm_english_british_default,
                       INT_U8 trigger = TRIGGER_ON_PRESS)
     {
-        return new WM_KEYBOARD(0, 20, 199, 139, keys, layout, trigger, 0, 0);
+        WM_KEYBOARD* keyboard = new WM_KEYBOARD(0, 20, 199, 139, keys, layout, trigger, 0, 0);
+        // A button counts only presses that begin after it has seen the pointer up.
+        pointer(0, 0, 0);
+        frame(*keyboard);
+        return keyboard;
     }
     // Presses and releases a key, one frame each; returns what KEYBOARD held after the press
     // frame (nothing is expected there yet).

@@ -72,6 +72,10 @@ protected:
     WM_BUTTON* item(INT_S16 row) { return menu->popup->get_button(row); }
     void open_by_click()
     {
+        // The menu button sees the pointer up first: a press held from before it was shown is
+        // not its press.
+        pointer(150, 140, 0);
+        step();
         pointer(20, 20, 1);
         step();
         ASSERT_TRUE(menu->popup_open);

@@ -449,6 +449,18 @@ TEST_F(StyleSetFolder, RequiredKeysAloneAndMissingRequiredKeys)
     EXPECT_EQ(t.font_id, 7);
     EXPECT_EQ(t.shading_type, SCROBJ_SHADING_OUTLINED_DOUBLE);
 
+    // An image path with a root nobody knows fails the file, and the program goes on.
+    for (const char* unknown : {"$BOGUS/demo", "$HEREZ", "$HEREZ/images", "$APPDATAX"})
+    {
+        std::string text = required;
+        text.replace(text.find("$APP\n"), 4, unknown);
+        write_text("unknown_root.ss", text);
+        WM_STYLE_SET u;
+        CONFIG_FILE file_with_root("unknown_root.ss", 1);
+        EXPECT_EQ(u.read_from_config_file(file_with_root, nullptr, nullptr, &folder), 0)
+            << unknown;
+    }
+
     // A file that is not there at all.
     CONFIG_FILE absent("absent.ss", 1);
     EXPECT_EQ(t.read_from_config_file(absent, nullptr, nullptr, &folder), 0);

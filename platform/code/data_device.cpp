@@ -142,7 +142,8 @@ bool DATA_DEVICE::read_dynamic_text(char* buffer, INT_S32 buffer_size)
     }
     INT_S32 wanted = length < buffer_size - 1 ? length : buffer_size - 1;
     INT_S32 got = wanted > 0 ? read_data_block(reinterpret_cast<INT_U8*>(buffer), wanted) : 0;
-    failed = got <= 0;
+    // A text cut short is a failed read, not a shorter text.
+    failed = got != wanted;
     buffer[got > 0 ? got : 0] = 0;
     // Skip the part that did not fit, so the device ends after the whole record.
     INT_U8 scratch[256];
@@ -150,7 +151,7 @@ bool DATA_DEVICE::read_dynamic_text(char* buffer, INT_S32 buffer_size)
     {
         INT_S32 step = left < INT_S32(sizeof(scratch)) ? left : INT_S32(sizeof(scratch));
         INT_S32 skipped = read_data_block(scratch, step);
-        failed = skipped <= 0;
+        failed = skipped != step;
         if (failed)
             break;
         left -= skipped;

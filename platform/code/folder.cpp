@@ -48,6 +48,9 @@ struct FOLDER_STATE
     bool startup_trace_written = false;
     std::string failed_path;   // internal text form
     std::string failure_reason;
+    // Set while the path trace resolves the roots: a folder that would be made is only named.
+    bool naming_only = false;
+    std::string named_location;
 };
 
 FOLDER_STATE& state()
@@ -227,6 +230,10 @@ static INT_U8 enter_platform_path(FOLDER& folder, const std::string& path, INT_U
     if (!normalise_absolute(path, clean)) return 0;
     if (!host_is_folder(clean.c_str())) {
         if (!create) return 0;
+        if (state().naming_only) {
+            state().named_location = clean;
+            return 1;
+        }
         for (size_t i = 1; i <= clean.size(); ++i) {
             if (i != clean.size() && clean[i] != '/') continue;
             std::string level = clean.substr(0, i);
@@ -240,10 +247,26 @@ static INT_U8 enter_platform_path(FOLDER& folder, const std::string& path, INT_U
     return folder.set_from_path_string(clean.c_str());
 }
 
+INT_U8 FOLDER::name_root(const char* root, INT_U8 local_only)
+{
+    // Resolved as a use that makes the folder would resolve it, without fallbacks; a folder
+    // that would be made is only named.
+    FOLDER_STATE& s = state();
+    s.naming_only = true;
+    s.named_location.clear();
+    FOLDER found;
+    INT_U8 ok = found.set(root, 1, nullptr, 1, 1, local_only);
+    s.naming_only = false;
+    if (!ok) return 0;
+    set_location(s.named_location.empty() ? found.location : s.named_location.c_str());
+    s.named_location.clear();
+    return 1;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Walking
 
-INT_U8 FOLDER::move_down(const char* name, INT_U8 create)
+INT_U8 FOLDER::move_down(const char* name, INT_U8 create, INT_U8 refuse_link)
 {
     if (!name || !*name) return 0;
     char text[NAME_SIZE];
@@ -253,10 +276,17 @@ INT_U8 FOLDER::move_down(const char* name, INT_U8 create)
     std::string platform = join_path(location, host_text_to_utf8(text));
     if (platform.size() >= LOCATION_SIZE) return 0;
     HOST_FILE_INFO info;
+    if (refuse_link && host_file_info(platform.c_str(), info, false) && info.is_link) {
+        set_error_code(SOFT_ERROR_FILE_CREATE, text);
+        return 0;
+    }
     if (!host_file_info(platform.c_str(), info)) {
         // A name listed from a folder whose names are not UTF-8 came back as Latin-1 bytes.
         std::string latin1 = join_path(location, text);
         if (latin1 != platform && host_file_info(latin1.c_str(), info)) {
+            HOST_FILE_INFO entry;
+            if (refuse_link && host_file_info(latin1.c_str(), entry, false) && entry.is_link)
+                return 0;
             platform = latin1;
         } else {
             if (!create || host_entry_exists(platform.c_str())) return 0;
@@ -390,6 +420,17 @@ bool FOLDER::has_control_character(const char* text)
     for (INT_S32 c = walker.next(); c >= 0; c = walker.next())
         if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;
     return false;
+}
+
+bool FOLDER::has_known_root(const char* path)
+{
+    if (!path || path[0] != '$') return true;
+    size_t len = strcspn(path, "/");
+    if (len >= NAME_SIZE) return false;
+    char root[NAME_SIZE];
+    memcpy(root, path, len);
+    root[len] = 0;
+    return is_known_root(root) != 0;
 }
 
 INT_U8 FOLDER::is_known_root(const char* root)
@@ -652,6 +693,10 @@ INT_U8 FOLDER::get_system_folder(SYSTEM_PATH_TYPES kind, const char* app_name, I
         if (!create) return 0;
         const char* tmp = host_get_env("TMPDIR");
         std::string parent = tmp && tmp[0] == '/' ? tmp : "/tmp";
+        if (s.naming_only) {
+            // The run's folder gets six random characters when it is made.
+            return normalise_absolute(join_path(parent, name + "-XXXXXX"), s.named_location) ? 1 : 0;
+        }
         std::string made;
         if (!host_make_folder(parent.c_str(), 0700) ||
             !host_make_temp_folder(parent.c_str(), (name + "-").c_str(), made) ||

@@ -45,7 +45,8 @@ bool at_original_size(const IMAGE_CACHE::CACHE_ENTRY* entry)
 bool load_entry_file(IMAGE_CACHE::CACHE_ENTRY* entry, INT_S16 width, INT_S16 height)
 {
     FOLDER folder;
-    return folder.set(entry->path) && entry->name != nullptr &&
+    return FOLDER::has_known_root(entry->path) && folder.set(entry->path) &&
+           entry->name != nullptr &&
            entry->image.load(folder, entry->name, width, height);
 }
 

@@ -202,6 +202,7 @@ INT_S32 MOUSE::last_left_down_gap = 0;
 INT_S32 MOUSE::last_left_up_time = 0;
 INT_S32 MOUSE::last_left_up_gap = 0;
 INT_U32 MOUSE::last_double_click_time = 0;
+INT_U32 MOUSE::previous_left_press_time = 0;
 INT_U32 MOUSE::left_click_double_rate = 1000;
 INT_U8 MOUSE::last_left_click_was_double = 0;
 INT_U8 MOUSE::pointer_displayed = 1;
@@ -221,6 +222,7 @@ void MOUSE::process_mouse_button(INT_S16 button, INT_U8 pressed) {
     if (pressed) {
       INT_U32 m = get_ms_count();
       last_left_click_was_double = (m - last_double_click_time) < left_click_double_rate;
+      previous_left_press_time = last_double_click_time;
       last_double_click_time = m;
       last_left_down_gap = t - last_left_down_time;
       last_left_down_time = t;

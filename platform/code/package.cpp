@@ -6,12 +6,15 @@
 // stops after as many steps as the data could hold, so a damaged or hostile package fails cleanly.
 #include "package.h"
 
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "debug_stream.h"
+#include "host_files.h"
 #include "velk_error.h"
 
 namespace {
@@ -811,16 +814,34 @@ INT_U8 PACKAGE::is_file_packed(const char* name)
     return find_file_in_current_folder(name, record);
 }
 
+void PACKAGE::set_failure_reason(const char* reason)
+{
+    std::snprintf(failure_reason, sizeof(failure_reason), "%s", reason ? reason : "");
+}
+
+bool PACKAGE::is_extraction_temp_name(const char* name)
+{
+    if (!name)
+        return false;
+    for (INT_S32 i = 0; i < 8; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(name[i])))
+            return false;
+    return std::strcmp(name + 8, TEMP_SUFFIX) == 0 || std::strcmp(name + 8, PART_SUFFIX) == 0;
+}
+
 INT_U8 PACKAGE::extract_file(FOLDER& target, const char* name, const char* packed_name,
                              PACKAGE_PROGRESS_CALLBACK progress, void* user_data)
 {
+    set_failure_reason("");
     if (!file) {
+        set_failure_reason("the package is not open");
         PACKAGE_REPORT(SOFT_ERROR_PACKAGE_NOT_OPEN, nullptr);
         return 0;
     }
     const char* wanted = packed_name ? packed_name : name;
     PKG_FILE record;
     if (!find_file_in_current_folder(wanted, record)) {
+        set_failure_reason(damaged ? "the package is damaged" : "not in the package");
         if (damaged)
             PACKAGE_REPORT(SOFT_ERROR_FILE_READ, package_name);
         else
@@ -830,6 +851,7 @@ INT_U8 PACKAGE::extract_file(FOLDER& target, const char* name, const char* packe
     // The target name comes from the package or from data that travels with it: it must name an
     // entry of the target folder and nothing outside it.
     if (!is_plain_entry_name(name)) {
+        set_failure_reason("the name would leave its folder");
         PACKAGE_REPORT(SOFT_ERROR_FILE_CREATE, name);
         return 0;
     }
@@ -847,6 +869,7 @@ INT_U8 PACKAGE::extract_file(FOLDER& target, const char* name, const char* packe
                                                    temp_suffix(name))
                        : nullptr;
     if (!stream || !out->open_stream(stream, FILE_MODE_WRITE, 0, 0, target, temp_name)) {
+        set_failure_reason(out ? host_last_error_text() : "not enough memory");
         if (stream)
             target.remove(temp_name);
         delete out;
@@ -870,19 +893,27 @@ INT_U8 PACKAGE::extract_file(FOLDER& target, const char* name, const char* packe
             if (progress)
                 progress(this, INT_S32(total), INT_S32(record.file_length), user_data);
             if (out->write_data_block(block.data, INT_S32(block.used_bytes)) !=
-                INT_S32(block.used_bytes))
+                INT_S32(block.used_bytes)) {
                 code = SOFT_ERROR_FILE_WRITE;
+                set_failure_reason(host_last_error_text());
+            }
         }
         pos = block.next_block_pos;
     }
     if (code == SOFT_ERROR_NONE && total != record.file_length)
         code = SOFT_ERROR_FILE_READ;
+    if (code == SOFT_ERROR_FILE_READ)
+        set_failure_reason("the package is damaged");
     // Closing writes the last cached bytes: a full disk may show only here.
-    if (!out->close_stream() && code == SOFT_ERROR_NONE)
+    if (!out->close_stream() && code == SOFT_ERROR_NONE) {
         code = SOFT_ERROR_FILE_WRITE;
+        set_failure_reason(host_last_error_text());
+    }
     delete out;
-    if (code == SOFT_ERROR_NONE && !target.move(temp_name, target, name))
+    if (code == SOFT_ERROR_NONE && !target.move(temp_name, target, name)) {
         code = SOFT_ERROR_FILE_CREATE;
+        set_failure_reason(host_last_error_text());
+    }
     if (code != SOFT_ERROR_NONE) {
         target.remove(temp_name);
         PACKAGE_REPORT(code, code == SOFT_ERROR_FILE_READ ? package_name : name);

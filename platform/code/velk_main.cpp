@@ -43,5 +43,7 @@ int velk_run(int argc, char **argv, const VELK_APP_HOOKS &hooks) {
   DATA_FILE::set_cache_buffers_sz(0);
   handle_command_line_args(0, nullptr, app_argc, app_argv);
   FOLDER::remove_temp_folder();
+  // A run ended by a signal failed, whatever it had reached: the shell's form of that status.
+  if (host_termination_requested()) return 128 + host_termination_signal();
   return velk_exit_status;
 }

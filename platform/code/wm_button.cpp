@@ -460,8 +460,15 @@ WM_MESG WM_BUTTON::monitor()
     INT_U8 left = (MOUSE::buttons & 1) ? 1 : 0;
     INT_U8 right = (MOUSE::buttons & 2) ? 1 : 0;
     INT_U8 inside = is_in_it(real_x, real_y);
+    if (shown_ms == 0)
+        shown_ms = now_ms ? now_ms : 1;
+    const INT_U8 press_can_be_mine =
+        pointer_seen_up && !(MOUSE::last_left_click_was_double &&
+                             INT_S32(MOUSE::previous_left_press_time - shown_ms) < 0);
+    if (!left)
+        pointer_seen_up = 1;
     if (ignore_clicked_in_me)
-        armed = inside && left;
+        armed = inside && left && press_can_be_mine;
     INT_U8 auto_activate = button_type == BUTTON_TYPE_AUTO_ACTIVATE;
 
     // Return on a focal button and a hot key on any button stand for a press and a release inside.
@@ -721,7 +728,11 @@ WM_MESG WM_BUTTON::monitor()
     INT_U8 event = 0;
     if ((inside || auto_activate) && left != left_was_down)
     {
-        if (left)
+        if (left && !press_can_be_mine && !simulated && !auto_activate)
+        {
+            // Held since before this button was shown: someone else's press.
+        }
+        else if (left)
         {
             armed = 1;
             repeating = 0;

@@ -686,6 +686,9 @@ INT_U8 WM_STYLE_SET::read_from_config_file(CONFIG_FILE& file, WM_STYLE_FONT_ID_F
     set_image_base_string(value);
     if (!read_text("image_path"))
         return 0;
+    // A path with a root this library does not know is a file that fails to read.
+    if (!FOLDER::has_known_root(value))
+        return 0;
     if (std::strncmp(value, "$HERE", 5) == 0)
     {
         if (folder)
@@ -842,8 +845,14 @@ bool WM_STYLE_SET::get_from_data_device(DATA_DEVICE& device)
             device.failed = true;
             return false;
         }
-        // The terminator may be missing in a damaged record.
+        // The terminator may be missing in a damaged record; a root this library does not know
+        // makes it a damaged record too.
         path[IMAGE_PATH_SZ - 1] = 0;
+        if (!FOLDER::has_known_root(reinterpret_cast<const char*>(path)))
+        {
+            device.failed = true;
+            return false;
+        }
         std::memcpy(image_path, path, IMAGE_PATH_SZ);
     }
 

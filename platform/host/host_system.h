@@ -31,6 +31,8 @@ void host_advance_fake_clock(INT_U64 ms);
 void host_catch_termination_signals();
 // A termination signal arrived since host_catch_termination_signals.
 INT_U8 host_termination_requested();
+// The signal number of that request, 0 when none came.
+INT_S32 host_termination_signal();
 
 // ---- Popups and console ------------------------------------------------------
 

@@ -106,7 +106,9 @@ public:
     FOLDER& operator=(const FOLDER& other);
 
     // ---- walking: 1 on success, the location unchanged on failure ----
-    INT_U8 move_down(const char* name, INT_U8 create = 0);
+    // With refuse_link, a name that is a symbolic link is not entered (a walk that must stay
+    // inside the folder it starts from).
+    INT_U8 move_down(const char* name, INT_U8 create = 0, INT_U8 refuse_link = 0);
     INT_U8 move_up();
     INT_U8 change_to_drive(INT_S16 drive);
     INT_S16 get_current_drive();
@@ -127,6 +129,10 @@ public:
 
     // Is the text a root name this library resolves ("$APP", "$ROOT2", a custom path...)?
     static INT_U8 is_known_root(const char* root);
+    // Whether a path read from outside data can be set without ending the program: it does not
+    // begin with "$", or the root before its first "/" is known. A reader of such a path asks
+    // this first and fails softly; setting an unknown root is a fault of the code.
+    static bool has_known_root(const char* path);
 
     // ---- Name rules: every reader of outside names (packages, archives, records, the file
     // chooser) asks these. A name is judged in the form the file system will see, the internal
@@ -272,6 +278,9 @@ private:
     friend class TEXT_FILE;
 
     void set_location(const char* platform_path);
+    // The path trace's view of a root: resolved as a use that makes the folder would resolve it,
+    // without fallbacks, naming a folder that does not exist yet instead of making it.
+    INT_U8 name_root(const char* root, INT_U8 local_only);
     // "$APP": the alternative base path when one is set, else the executable's folder, which
     // checked is made sure to exist (the application ends when it does not).
     void enter_app_folder(bool checked);

@@ -99,6 +99,7 @@ class MOUSE {
   static INT_S32 last_left_down_time, last_left_down_gap;
   static INT_S32 last_left_up_time, last_left_up_gap;
   static INT_U32 last_double_click_time;  // get_ms_count milliseconds
+  static INT_U32 previous_left_press_time;  // the left press before that one
   static INT_U32 left_click_double_rate;
   static INT_U8 last_left_click_was_double;
   static INT_U8 pointer_displayed;

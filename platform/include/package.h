@@ -91,6 +91,13 @@ public:
     // Writes the packed file packed_name (null: name) into target under name.
     INT_U8 extract_file(FOLDER& target, const char* name, const char* packed_name,
                         PACKAGE_PROGRESS_CALLBACK progress, void* user_data);
+    // Why the last extract_file failed: the system's text for a failed file operation ("No
+    // space left on device") or what was wrong with the request or the package; empty after a
+    // success.
+    const char* get_failure_reason() const { return failure_reason; }
+    // Whether a name has the form of extract_file's temporary files (eight hexadecimal digits,
+    // then ".tmp" or ".part"), which a killed extraction can leave beside its target.
+    static bool is_extraction_temp_name(const char* name);
     // Packs the file name of source under packed_name (null: name), replacing an existing packed
     // file of that name only when replace is set.
     INT_U8 pack_file(FOLDER& source, const char* name, const char* packed_name, INT_U8 replace,
@@ -144,6 +151,8 @@ public:
 private:
     // The package's file name, for error arguments.
     char package_name[PACKAGE_NAME_SIZE] = {0};
+    char failure_reason[128] = {0};
+    void set_failure_reason(const char* reason);
 
     bool open_existing(FOLDER& folder, const char* name);
     bool create_new(FOLDER& folder, const char* name, INT_S32 block_size);

@@ -122,6 +122,13 @@ public:
     COLOUR underline_colour = COLOUR_INVISIBLE;
     INT_U8 pressed = 0;
     INT_U8 left_was_down = 0, right_was_down = 0;
+    // Set once this button has seen the pointer's left button up: a press that began before the
+    // button was shown (the second click of a double click on the button it replaced) is not
+    // its press.
+    INT_U8 pointer_seen_up = 0;
+    // When the button was first monitored; 0 before. The second click of a double click whose
+    // first click came before then belongs to the button this one replaced.
+    INT_U32 shown_ms = 0;
     INT_U8 armed = 0;
     INT_U8 ignore_clicked_in_me;
     INT_U8 enabled = 1;

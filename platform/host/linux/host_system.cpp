@@ -88,6 +88,8 @@ void host_catch_termination_signals() {
 
 INT_U8 host_termination_requested() { return termination_signal != 0; }
 
+INT_S32 host_termination_signal() { return termination_signal; }
+
 static bool popups_to_console = false;
 
 void host_set_popups_to_console(INT_U8 on) { popups_to_console = on != 0; }
