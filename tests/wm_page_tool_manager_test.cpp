@@ -272,7 +272,10 @@ std::string old_layout(INT_U16 version)
     FOLDER images("$DATA/images");
     auto areas = [&f, version]() {
         f.s32(1).text("Main").s16(0).s16(0).s16(320).s16(240).s32(-1);
-        f.s32(1).u32(0x1A2B).text("First").text("sky.png").s32(0);
+        if (version >= 17)
+            f.s32(1).u32(0x1A2B).text("First").s32(0).s32(0).s32(0); // background: image 0
+        else
+            f.s32(1).u32(0x1A2B).text("First").text("sky.png").s32(0);
         if (version <= 17) f.u8(0).u8(0);
     };
     if (version == 8) areas();
@@ -285,36 +288,87 @@ std::string old_layout(INT_U16 version)
     }
     else if (version >= 10)
         f.record(images);
-    f.s32(1).text("Speed").s32(-5);               // constants
+    PARAMETER speed("-5");
+    if (version >= 17)
+        f.s32(1).text("Speed").record(speed);     // constants
+    else
+        f.s32(1).text("Speed").s32(-5);
     if (version >= 9) areas();
     return f.bytes();
 }
 
 TEST_F(ToolManager, OlderVersionsAreConverted)
 {
-    for (INT_U16 version : {8, 14, 16})
+    for (INT_U16 version : {8, 14, 16, 20})
     {
         ASSERT_TRUE(velk_test::write_file(dir + "/old.lay", old_layout(version)));
         INT_U8 has_cache = 7;
         ASSERT_EQ(manager.load(folder, "old.lay", &has_cache), 1) << version;
         EXPECT_EQ(has_cache, 0);
         EXPECT_STREQ(app.name, "Old");
-        EXPECT_EQ(app.page_change_method, 10);
+        EXPECT_EQ(app.page_change_method, version >= 17 ? 12 : 10);
+        EXPECT_EQ(app.darken_background, version >= 18 ? 1 : 0);
         EXPECT_EQ(app.menu_effect_info.flags, EFFECT_SLIDE_IN | EFFECT_FADE_IN) << version;
         EXPECT_EQ(app.list_box_effect_info.flags, EFFECT_SLIDE_OUT | EFFECT_FADE_OUT);
         EXPECT_EQ(app.object_effects_delay, 150);
         EXPECT_EQ(app.menu_mode, 2);
         ASSERT_EQ(app.constant_count, 1);
         EXPECT_STREQ(app.constants[0]->value.value.str, "-5");
-        // The page background joins the image list after the file's own images, even when the
-        // areas come first (version 8), and points at a live entry.
-        ASSERT_EQ(app.image_count, 2) << version;
         ASSERT_EQ(app.area_count, 1);
         WM_PTM_IMAGE_INFO* background = app.areas[0].pages[0].background;
         ASSERT_NE(background, nullptr);
+        if (version >= 17)
+        {
+            ASSERT_EQ(app.image_count, 1);
+            EXPECT_EQ(background, app.images[0]);
+            EXPECT_STREQ(background->name, "logo");
+            continue;
+        }
+        // The page background joins the image list after the file's own images, even when the
+        // areas come first (version 8), and points at a live entry.
+        ASSERT_EQ(app.image_count, 2) << version;
         EXPECT_STREQ(background->name, "Page 1a2b");
         EXPECT_STREQ(background->filename, "sky.png");
         EXPECT_STREQ(app.images[0]->name, "Page 1a2b"); // sorted before "logo"
+    }
+}
+
+TEST_F(ToolManager, OldestFormsCarryOnlyColoursAndAreas)
+{
+    for (INT_U16 version : {0, 5})
+    {
+        OLD_FILE f;
+        f.u8(0).u16(version).text("Oldest").s16(640).s16(480).u8(0).u8(0).s32(300);
+        f.u32(0xFF000001u).u32(0xFF000002u).u32(0xFF000003u);
+        for (INT_U32 c = 0; c < 8; c++) f.u32(0xFF000010u + c);
+        f.u8(0);
+        f.s32(1).text("Main").s16(1).s16(2).s16(3).s16(4).s32(-1);
+        f.s32(1).u32(9).text("Only").text("").s32(1);
+        f.s32(4).s32(1).s32(5).s32(6).s32(7).u8(1).s16(0).s16(0).s16(8).s16(8);
+        if (version >= 2) f.text("act").text("cb");
+        f.s32(0);
+        if (version >= 1) f.s32(3);
+        ASSERT_TRUE(velk_test::write_file(dir + "/oldest.lay", f.bytes()));
+        ASSERT_EQ(manager.load(folder, "oldest.lay"), 1) << version;
+        EXPECT_STREQ(app.name, "Oldest");
+        EXPECT_EQ(app.transition_ms, 300);
+        EXPECT_EQ((INT_U32)app.dialog_style_set.bg_colour, 0xFF000010u);
+        EXPECT_EQ((INT_U32)app.object_style_set.highlight_text_colour, 0xFF000017u);
+        EXPECT_EQ(app.grey_background, 0);
+        EXPECT_EQ(app.system_default_shading_type, version >= 1 ? 3 : 6);
+        EXPECT_EQ((INT_U32)app.border_colour, (INT_U32)COLOUR_BLACK);
+        ASSERT_EQ(app.area_count, 1);
+        ASSERT_EQ(app.areas[0].page_count, 1);
+        ASSERT_EQ(app.areas[0].pages[0].object_count, 1);
+        const WM_PTM_OBJECT_INFO& image = app.areas[0].pages[0].objects[0];
+        EXPECT_EQ(image.type, (INT_U64)WM_OBJECT_TYPE_IMAGE);
+        EXPECT_EQ(image.callback_id, 7u);
+        ASSERT_NE(image.custom_style_set, nullptr);
+        EXPECT_EQ(image.custom_style_set->shading_type, (SCROBJ_SHADING_TYPE)1);
+        if (version >= 2)
+            EXPECT_STREQ(image.action_name, "act");
+        else
+            EXPECT_EQ(image.action_name, nullptr);
     }
 }
 
