@@ -16,6 +16,7 @@
 #include "folder.h"
 #include "image.h"
 #include "test_env.h"
+#include "window.h"
 #include "wm_page_manager.h"
 #include "wm_page_tool_manager.h"
 #include "wm_screen_object.h"
@@ -458,6 +459,48 @@ TEST_F(ToolManager, OnlyAPageManagerItMadeIsDeleted)
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(manager.owns_page_manager, 1);
     EXPECT_EQ(WM_SCREEN_OBJECT::pm, made);
+}
+
+int setup_calls = 0;
+void count_setup() { setup_calls++; }
+
+TEST_F(ToolManager, AreasAreCentredInASmallerWindowAndTheLogoShowsOnce)
+{
+    app.set_name("Centred");
+    app.create_new_area();
+    app.areas[0].x = 10;
+    app.areas[0].y = 20;
+    app.areas[0].width = 100;
+    app.areas[0].height = 50;
+    app.create_new_area();
+    EXPECT_EQ(manager.open_graphics(), 0); // nothing loaded
+    manager.loaded = 1;
+    WM_PAGE_MANAGER* pm = manager.init_app(nullptr);
+    ASSERT_NE(pm, nullptr);
+    EXPECT_EQ(pm->area_count, 2);
+    if (!open_window("small", 400, 300, 0, 0)) GTEST_SKIP() << "no window";
+    setup_calls = 0;
+    manager.init_areas(count_setup);
+    EXPECT_EQ(setup_calls, 1);
+    WM_MANAGER& container = pm->areas[0].manager;
+    EXPECT_EQ(container.x, (400 - 800) / 2 + 10);
+    EXPECT_EQ(container.y, (300 - 600) / 2 + 20);
+    EXPECT_EQ(container.width, 100);
+    EXPECT_EQ(container.height, 50);
+
+    // With the logo asked for, the first run shows it (no logo image: set-up at once); a second
+    // run goes straight to the set-up.
+    app.show_logo = 1;
+    manager.init_areas(count_setup);
+    EXPECT_EQ(setup_calls, 2);
+    manager.init_areas(count_setup);
+    EXPECT_EQ(setup_calls, 3);
+
+    EXPECT_EQ(manager.toggle_fullscreen(), 1);
+    EXPECT_EQ(app.fullscreen, 1);
+    EXPECT_EQ(manager.toggle_fullscreen(), 1);
+    EXPECT_EQ(app.fullscreen, 0);
+    close_window(0);
 }
 
 TEST(ToolManagerDeathTest, ASecondManagerIsFatal)
