@@ -300,6 +300,15 @@ std::string old_layout(INT_U16 version)
 
 TEST_F(ToolManager, OlderVersionsAreConverted)
 {
+    // The layouts' image "logo" exists, so every form of its folder must find it.
+    FOLDER images("$DATA/images", 1);
+    IMAGE picture;
+    picture.reset(2, 2);
+    MEMORY_DATA_DEVICE png;
+    ASSERT_EQ(picture.save_png(&png), 1);
+    ASSERT_TRUE(velk_test::write_file(std::string(images.get_path_string()) + "/logo.png",
+                                      std::string(reinterpret_cast<const char*>(png.get_data()),
+                                                  (size_t)png.get_length())));
     for (INT_U16 version : {8, 14, 16, 20})
     {
         ASSERT_TRUE(velk_test::write_file(dir + "/old.lay", old_layout(version)));
@@ -315,6 +324,9 @@ TEST_F(ToolManager, OlderVersionsAreConverted)
         EXPECT_EQ(app.menu_mode, 2);
         ASSERT_EQ(app.constant_count, 1);
         EXPECT_STREQ(app.constants[0]->value.value.str, "-5");
+        WM_PTM_IMAGE_INFO* logo = app.images[app.image_count - 1];
+        EXPECT_STREQ(logo->name, "logo");
+        EXPECT_NE(logo->image, nullptr) << version << " " << logo->path;
         ASSERT_EQ(app.area_count, 1);
         WM_PTM_IMAGE_INFO* background = app.areas[0].pages[0].background;
         ASSERT_NE(background, nullptr);

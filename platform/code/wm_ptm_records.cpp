@@ -275,8 +275,10 @@ template <typename T> T* entry_at(T** list, INT_S32 count, INT_S32 index)
 // its file name must stay inside that folder.
 bool is_data_path(const char* path, const char* file)
 {
-    static const char* const roots[] = {"$DATA", "$APP", "$APPDATA", "$BASE", "$INSTDATA",
-                                        "$FONTDATA", "$ICONDATA"};
+    // "$USERDATA" and "$SYSDATA" are where "$DATA" resolves: old files store that resolved form.
+    static const char* const roots[] = {"$DATA",     "$APP",     "$APPDATA",  "$BASE",
+                                        "$INSTDATA", "$FONTDATA", "$ICONDATA", "$USERDATA",
+                                        "$SYSDATA"};
     if (!file || !FOLDER::is_contained_path(file)) return false;
     for (const char* root : roots)
     {
