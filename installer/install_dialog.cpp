@@ -632,13 +632,16 @@ void INSTALL_DIALOG::update_progress_bar(INT_S32 percent, const char* text)
                 return;
         }
     }
-    progress_bar->set_pos(percent, 1);
+    // The engine calls this once a file from inside a frame, and that frame draws and presents
+    // whatever changed: nothing is drawn here, and a bar or text that did not change is not
+    // touched at all.
+    if (percent != progress_bar->pos)
+        progress_bar->set_pos(percent, 0);
     if (status_script)
     {
-        status_script->set_string(shown, 0);
-        force_draw_object(status_script);
-        blit_to_window(get_window_id_from_pos(x, y));
-        process_os_events();
+        const char* current = status_script->text.value.str;
+        if (current == nullptr || strcmp(current, shown) != 0)
+            status_script->set_string(shown, 0);
     }
 }
 
