@@ -346,10 +346,13 @@ bool build_package(const std::string& dir, const std::vector<PACKAGE_BUILDER::FI
         std::fprintf(stderr, "%s\n", error.c_str());
         return false;
     }
+    // The full installation holds the files; the demo's minimal one holds none.
     for (PACKAGE_BUILDER::INSTALLATION_SPEC& installation : builder.installations) {
-        installation.files = files;
+        installation.files.clear();
         installation.shortcuts.clear();
     }
+    if (!builder.installations.empty())
+        builder.installations[0].files = files;
     const auto describe = builder.customise;
     builder.customise = [describe](DATABASE& model) {
         describe(model);
