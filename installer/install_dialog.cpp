@@ -632,16 +632,20 @@ void INSTALL_DIALOG::update_progress_bar(INT_S32 percent, const char* text)
                 return;
         }
     }
-    // The engine calls this once a file from inside a frame, and that frame draws and presents
-    // whatever changed: nothing is drawn here, and a bar or text that did not change is not
-    // touched at all.
+    // The engine calls this once a file, before copying it: what changed is drawn and its own
+    // rectangle presented at once, so that a long copy shows its name; a bar whose percent did
+    // not change and a text that did not change are not touched, and no events are pumped here.
     if (percent != progress_bar->pos)
-        progress_bar->set_pos(percent, 0);
+        progress_bar->set_pos(percent, 1);
     if (status_script)
     {
         const char* current = status_script->text.value.str;
         if (current == nullptr || strcmp(current, shown) != 0)
+        {
             status_script->set_string(shown, 0);
+            force_draw_object(status_script);
+            blit_to_window(get_window_id_from_pos(x, y));
+        }
     }
 }
 
