@@ -734,13 +734,20 @@ void INSTALL_DIALOG::update_progress_bar(INT_S32 percent, const char* text)
                 return;
         }
     }
-    progress_bar->set_pos(percent, 1);
+    // The engine calls this once a file, before copying it: what changed is drawn and its own
+    // rectangle presented at once, so that a long copy shows its name; a bar whose percent did
+    // not change and a text that did not change are not touched, and no events are pumped here.
+    if (percent != progress_bar->pos)
+        progress_bar->set_pos(percent, 1);
     if (status_script)
     {
-        status_script->set_string(shown, 0);
-        force_draw_object(status_script);
-        blit_to_window(get_window_id_from_pos(x, y));
-        process_os_events();
+        const char* current = status_script->text.value.str;
+        if (current == nullptr || strcmp(current, shown) != 0)
+        {
+            status_script->set_string(shown, 0);
+            force_draw_object(status_script);
+            blit_to_window(get_window_id_from_pos(x, y));
+        }
     }
 }
 

@@ -6,7 +6,7 @@ packages=(
   libsdl2-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev libfreetype-dev libexpat1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-dejavu-extra fonts-linuxlibertine
-  python3 tar gzip
+  python3 tar gzip strace
   clang libclang-rt-14-dev
 )
 missing=()

@@ -298,6 +298,46 @@ TEST_F(StyleSetFolder, StateImagesFillTheirSlotsAndAltStandsForAlternate)
         EXPECT_EQ(box, nullptr);
 }
 
+TEST_F(StyleSetFolder, AStyleReadFromAPackageTakesItsStateImagesFromTheImageCacheAlone)
+{
+    // As a package is made: the states found on the disk enter the shared image cache.
+    write_png("pkg", 0xFF102030u);
+    write_png("pkg_up", 0xFF203040u);
+    WM_STYLE_SET made;
+    std::strcpy(made.image_path, path);
+    made.set_image_base_string("pkg");
+    made.load_runtime_image_cache();
+    ASSERT_NE(made.runtime_image_cache[WM_STYLE_STATE_UP], nullptr);
+    MEMORY_DATA_DEVICE device;
+    ASSERT_TRUE(made.put_to_data_device(device));
+
+    // An image that appears on the disk later is not part of the package and is not looked for.
+    write_png("pkg_over", 0xFF304050u);
+    device.set_pos(0, 0);
+    WM_STYLE_SET read;
+    ASSERT_TRUE(read.get_from_data_device(device));
+    ASSERT_NE(read.runtime_image_cache[WM_STYLE_STATE_BASE], nullptr);
+    ASSERT_NE(read.runtime_image_cache[WM_STYLE_STATE_UP], nullptr);
+    EXPECT_EQ(read.runtime_image_cache[WM_STYLE_STATE_UP]->mid_mid->pixels[0].colour,
+              0xFF203040u);
+    EXPECT_EQ(read.runtime_image_cache[WM_STYLE_STATE_OVER], nullptr);
+
+    // A folder the cache holds nothing of is read from the disk as before.
+    ASSERT_TRUE(folder.move_down("other", 1));
+    write_png("pkg_over", 0xFF405060u);
+    char other[FOLDER::LOCATION_SIZE] = {0};
+    folder.get(other);
+    WM_STYLE_SET elsewhere;
+    std::strcpy(elsewhere.image_path, other);
+    elsewhere.set_image_base_string("pkg");
+    MEMORY_DATA_DEVICE other_device;
+    ASSERT_TRUE(elsewhere.put_to_data_device(other_device));
+    other_device.set_pos(0, 0);
+    WM_STYLE_SET read_elsewhere;
+    ASSERT_TRUE(read_elsewhere.get_from_data_device(other_device));
+    EXPECT_NE(read_elsewhere.runtime_image_cache[WM_STYLE_STATE_OVER], nullptr);
+}
+
 TEST_F(StyleSetFolder, AssignmentCopiesDeeplyAndSharesImages)
 {
     write_png("card", 0xFF0000FFu);

@@ -200,6 +200,16 @@ IMAGE* IMAGE_CACHE::open_image(FOLDER& folder, const char* name, INT_S16 width, 
     return open_image(path, name, width, height, flags);
 }
 
+bool IMAGE_CACHE::holds_folder(const char* path) const
+{
+    if (path == nullptr)
+        return false;
+    for (LISTNODE* node = entries.first; node != nullptr; node = node->next)
+        if (strcmp(entry_of(node)->path, path) == 0)
+            return true;
+    return false;
+}
+
 IMAGE_CACHE::CACHE_ENTRY* IMAGE_CACHE::get_entry(IMAGE* image)
 {
     if (image == nullptr || entries.count == 0 || image->cache_entry == nullptr)

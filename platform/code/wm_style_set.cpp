@@ -491,7 +491,7 @@ const char* WM_STYLE_SET::get_state_suffix(INT_S32 slot)
     return slot >= 0 && slot < RUNTIME_CACHE_SZ ? state_suffixes[slot] : "";
 }
 
-void WM_STYLE_SET::load_runtime_image_cache()
+void WM_STYLE_SET::load_runtime_image_cache(INT_U8 extra_flags)
 {
     if (image_filename == nullptr || cache_ibox_data == 0)
         return;
@@ -511,7 +511,7 @@ void WM_STYLE_SET::load_runtime_image_cache()
                 std::snprintf(state_name, sizeof state_name, "%s%s", image_filename, suffix);
             if (length < 0 || length >= (int)sizeof state_name)
                 break;
-            box->load_images(image_path, state_name, cache_flags);
+            box->load_images(image_path, state_name, (INT_U8)(cache_flags | extra_flags));
             if (box->are_images_valid())
             {
                 runtime_image_cache[slot] = box;
@@ -886,6 +886,10 @@ bool WM_STYLE_SET::get_from_data_device(DATA_DEVICE& device)
     for (INT_S16 WM_STYLE_SET::*field : stream_sizes)
         if (!(device >> this->*field))
             return false;
-    load_runtime_image_cache();
+    // A package carries its skin images in the image cache read before its styles: when that
+    // cache holds images of this style's folder, it holds every state image there is, and a
+    // state the package has no image for is not looked for on the disk file by file.
+    load_runtime_image_cache(wm_image_cache().holds_folder(image_path) ? IMAGE_CACHE_LOOKUP_ONLY
+                                                                       : 0);
     return true;
 }

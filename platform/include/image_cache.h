@@ -58,6 +58,9 @@ public:
     IMAGE* open_image(FOLDER& folder, const char* name, INT_S16 width, INT_S16 height,
                       INT_U8 flags);
 
+    // Whether any entry names the folder `path` (a path text as the entries keep it).
+    bool holds_folder(const char* path) const;
+
     // The image's entry; null for a null image, an empty cache or an image of no entry.
     CACHE_ENTRY* get_entry(IMAGE* image);
     // One more reference; the image, or null when it has no entry.

@@ -197,7 +197,8 @@ public:
     void set_image_base_string(const char* text);
     void set_name(const char* text);
     INT_U8 get_image_cache_loaded() const { return image_cache_loaded; }
-    void load_runtime_image_cache();
+    // `extra_flags` are added to cache_flags for these opens.
+    void load_runtime_image_cache(INT_U8 extra_flags = 0);
     // The suffix of a state slot ("" for slot 0, "_up" ...); slot 11 answers "_alternate".
     static const char* get_state_suffix(INT_S32 slot);
 
