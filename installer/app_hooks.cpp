@@ -314,6 +314,12 @@ INT_U8 app_close(INT_S16)
         }
     }
     area.add_modal_object(confirm, 0);
+    // A stray Return must not end the installation: the focus starts on No, and Escape answers No.
+    if (confirm->button2)
+    {
+        confirm->button2->set_hotkey(KEY_ESCAPE);
+        confirm->button2->take_focus();
+    }
     return 0;
 }
 
