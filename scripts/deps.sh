@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-dejavu-extra fonts-linuxlibertine
   python3 tar gzip
+  xvfb xdotool x11-apps
 )
 missing=()
 for p in "${packages[@]}"; do
