@@ -306,11 +306,25 @@ TEST(INSTALLER_X11, KeyboardOnlyInstallationFromStartToFinish)
             x.window = found.substr(0, found.find('\n'));
     }
     ASSERT_FALSE(x.window.empty()) << "no wizard window appeared";
-    x.xdotool({"windowfocus", "--sync", x.window});
+    // With no window manager, the test gives the window the keyboard focus itself.
+    bool focused = false;
+    for (int i = 0; i < 50 && !focused; ++i)
+    {
+        x.xdotool({"windowfocus", "--sync", x.window});
+        std::string now = x.xdotool({"getwindowfocus"});
+        focused = now.substr(0, now.find('\n')) == x.window;
+        if (!focused)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(focused) << "the wizard's window did not get the keyboard focus";
     std::this_thread::sleep_for(std::chrono::seconds(1));
     x.settle();
 
-    // Language (the first language has the focus), licence (Agree), release notes, type.
+    // Shift+Tab from the first language reaches Quit; Return asks whether to quit, with the focus
+    // on No, and Escape answers No. The focus starts again at the first language.
+    for (const char* step : {"shift+Tab", "Return", "Escape"})
+        ASSERT_TRUE(x.key(step)) << "the wizard did not react to " << step;
+    // Language, licence (Agree), release notes, type.
     for (const char* step : {"Return", "Return", "Return", "Return"})
         ASSERT_TRUE(x.key(step)) << "the wizard did not react to " << step;
     // Options. Run as root, the first control is "Install for all users": untick it so that the
