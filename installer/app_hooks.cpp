@@ -335,6 +335,9 @@ WM_MESG exit_callback(WM_SCREEN_OBJECT* object, void* data, void* yes)
     if (exit_confirm)
         exit_confirm->close(1);
     exit_confirm = nullptr;
+    // Back on the page as it was entered, not on a button of the closing question.
+    if (INSTALL_DIALOG* wizard = main_screen_dialog())
+        wizard->focus_default();
     return WM_MESG_NONE;
 }
 

@@ -208,9 +208,23 @@ INSTALL_DIALOG::INSTALL_DIALOG(INT_S16 px, INT_S16 py)
         add_object(button, 1);
     }
     place_buttons();
-    // Return goes on to the next page unless the user moves the focus; a page without a usable
-    // Next leaves the focus to its first control.
-    forward_button->take_focus();
+    focus_default();
+}
+
+void INSTALL_DIALOG::focus_default()
+{
+    // Return goes on to the next page unless the user moves the focus.
+    if (forward_button->can_have_focus())
+    {
+        forward_button->take_focus();
+        return;
+    }
+    INT_U8 found = 0;
+    WM_SCREEN_OBJECT *first = nullptr, *last = nullptr, *prev = nullptr, *next = nullptr;
+    if (pm)
+        pm->find_focal_objects(this, found, first, last, prev, next);
+    if (first)
+        first->take_focus();
 }
 
 INSTALL_DIALOG::~INSTALL_DIALOG()
@@ -670,7 +684,7 @@ void INSTALL_DIALOG::db_done()
     {
         forward_button->set_enabled(1);
         // Return goes on once the work is done, as on every other page.
-        forward_button->take_focus();
+        focus_default();
     }
 }
 

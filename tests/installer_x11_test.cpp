@@ -230,7 +230,7 @@ public:
     {
         const std::string before = settle();
         bool ok = false;
-        xdotool({"key", "--clearmodifiers", name}, &ok);
+        xdotool({"key", name}, &ok);
         if (!ok)
             return false;
         const auto end = clock_type::now() + std::chrono::milliseconds(limit_ms);
@@ -244,6 +244,8 @@ public:
                 return true;
             }
         }
+        if (const char* keep = std::getenv("VELK_X11_PICTURE"))
+            velk_test::write_file(keep, before);
         return false;
     }
 };
@@ -296,33 +298,30 @@ TEST(INSTALLER_X11, KeyboardOnlyInstallationFromStartToFinish)
         }
     } guard{child};
 
-    // The wizard's window, once the splash has unpacked the payload.
+    // The wizard's window, once the splash has unpacked the payload and gone (it may carry the
+    // same title). With no window manager, the test gives the window the keyboard focus itself.
+    bool focused = false;
     const auto end = clock_type::now() + std::chrono::seconds(30);
-    while (x.window.empty() && clock_type::now() < end)
+    while (!focused && clock_type::now() < end)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         std::string found = x.xdotool({"search", "--onlyvisible", "--name", "VELK Demo Setup"});
-        if (!found.empty())
-            x.window = found.substr(0, found.find('\n'));
-    }
-    ASSERT_FALSE(x.window.empty()) << "no wizard window appeared";
-    // With no window manager, the test gives the window the keyboard focus itself.
-    bool focused = false;
-    for (int i = 0; i < 50 && !focused; ++i)
-    {
-        x.xdotool({"windowfocus", "--sync", x.window});
+        if (found.empty())
+            continue;
+        x.window = found.substr(0, found.find('\n'));
+        x.xdotool({"windowfocus", x.window});
         std::string now = x.xdotool({"getwindowfocus"});
         focused = now.substr(0, now.find('\n')) == x.window;
-        if (!focused)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    ASSERT_FALSE(x.window.empty()) << "no wizard window appeared";
     ASSERT_TRUE(focused) << "the wizard's window did not get the keyboard focus";
     std::this_thread::sleep_for(std::chrono::seconds(1));
     x.settle();
 
-    // Shift+Tab from the first language reaches Quit; Return asks whether to quit, with the focus
-    // on No, and Escape answers No. The focus starts again at the first language.
-    for (const char* step : {"shift+Tab", "Return", "Escape"})
+    // Tab and Shift+Tab walk the languages, and Shift+Tab from the first reaches Quit; Return
+    // asks whether to quit, with the focus on No, and Escape answers No. The focus starts again at
+    // the first language.
+    for (const char* step : {"Tab", "shift+Tab", "shift+Tab", "Return", "Escape"})
         ASSERT_TRUE(x.key(step)) << "the wizard did not react to " << step;
     // Language, licence (Agree), release notes, type.
     for (const char* step : {"Return", "Return", "Return", "Return"})
@@ -339,7 +338,7 @@ TEST(INSTALLER_X11, KeyboardOnlyInstallationFromStartToFinish)
     // The copy runs; Next, then Finish on the read-me page ends the program.
     x.settle(10000);
     ASSERT_TRUE(x.key("Return")) << "no read-me page";
-    x.xdotool({"key", "--clearmodifiers", "Return"});
+    x.xdotool({"key", "Return"});
 
     int status = 0;
     ASSERT_TRUE(wait_for_exit(child, 20000, status)) << "the installer did not end";

@@ -268,6 +268,14 @@ static SDL_Event held_back;
 static bool have_held_back = false;
 static INT_U8 key_changed_this_frame[128];
 static bool button_changed_this_frame = false;
+// An event taken by the idle wait arrives after the frame's widgets have looked: it belongs to
+// the next frame, whose drain must not start the count again.
+static bool next_frame_started = false;
+
+static void start_frame() {
+  std::memset(key_changed_this_frame, 0, sizeof(key_changed_this_frame));
+  button_changed_this_frame = false;
+}
 
 static INT_S32 key_code_of(const SDL_Event &event) {
   INT_S32 code = host_key_code_from_scancode(event.key.keysym.scancode);
@@ -309,9 +317,8 @@ static bool take_event(const SDL_Event &event) {
 
 INT_U32 host_input_drain_events() {
   if (!start_event_queue()) return 0;
-  // A new frame.
-  std::memset(key_changed_this_frame, 0, sizeof(key_changed_this_frame));
-  button_changed_this_frame = false;
+  if (!next_frame_started) start_frame();
+  next_frame_started = false;
   INT_U32 count = 0;
   if (have_held_back) {
     have_held_back = false;
@@ -335,11 +342,12 @@ INT_U8 host_input_wait_event(INT_U32 ms) {
   // what is queued and returns at once.
   if (host_is_fake_clock()) {
     if (!SDL_PollEvent(&event)) return 0;
-    take_event(event);
-    return 1;
+  } else {
+    if (ms > 0x7FFFFFFF) ms = 0x7FFFFFFF;
+    if (!SDL_WaitEventTimeout(&event, static_cast<int>(ms))) return 0;
   }
-  if (ms > 0x7FFFFFFF) ms = 0x7FFFFFFF;
-  if (!SDL_WaitEventTimeout(&event, static_cast<int>(ms))) return 0;
+  start_frame();
+  next_frame_started = true;
   take_event(event);
   return 1;
 }
