@@ -370,6 +370,12 @@ INT_U8 app_close(INT_S16)
         }
     }
     area.add_modal_object(confirm, 0);
+    // A stray Return must not end the installation: the focus starts on No, and Escape answers No.
+    if (confirm->button2)
+    {
+        confirm->button2->set_hotkey(KEY_ESCAPE);
+        confirm->button2->take_focus();
+    }
     return 0;
 }
 
@@ -385,6 +391,9 @@ WM_MESG exit_callback(WM_SCREEN_OBJECT* object, void* data, void* yes)
     if (exit_confirm)
         exit_confirm->close(1);
     exit_confirm = nullptr;
+    // Back on the page as it was entered, not on a button of the closing question.
+    if (INSTALL_DIALOG* wizard = main_screen_dialog())
+        wizard->focus_default();
     return WM_MESG_NONE;
 }
 

@@ -252,24 +252,45 @@ INSTALL_DIALOG::INSTALL_DIALOG(INT_S16 px, INT_S16 py)
                                 TRIGGER_ON_PRESS | TRIGGER_ON_RELEASE);
     quit_button->move(0, (INT_S16)(content_height - quit_button->height));
     give_icon(quit_button, ICON_QUIT);
-    add_object(quit_button, 1);
 
     forward_button = new WM_BUTTON(0, 0, -1, -1, object_style_set, install_text(LANG::FORWARD),
                                    install_text(LANG::FORWARD_HINT), callback,
                                    word(INSTALL_ACTION_GO_TO_STATE), word(0),
                                    TRIGGER_ON_PRESS | TRIGGER_ON_RELEASE);
     give_icon(forward_button, ICON_FORWARD);
-    add_object(forward_button, 1);
     previous_button = new WM_BUTTON(0, 0, -1, -1, object_style_set, install_text(LANG::PREVIOUS),
                                     install_text(LANG::PREVIOUS_HINT), callback,
                                     word(INSTALL_ACTION_GO_TO_STATE), word(0),
                                     TRIGGER_ON_PRESS | TRIGGER_ON_RELEASE);
     give_icon(previous_button, ICON_PREVIOUS);
-    add_object(previous_button, 1);
 
     page_height = (INT_S16)(content_height - forward_button->height - db.dialog.button_gap);
     build_page();
+    // Added after the page's controls and from left to right, so that Tab walks the page from
+    // top to bottom and then Quit, Back and Next.
+    for (WM_BUTTON* button : {quit_button, previous_button, forward_button})
+    {
+        button->allow_focus = 1;
+        add_object(button, 1);
+    }
     place_buttons();
+    focus_default();
+}
+
+void INSTALL_DIALOG::focus_default()
+{
+    // Return goes on to the next page unless the user moves the focus.
+    if (forward_button->can_have_focus())
+    {
+        forward_button->take_focus();
+        return;
+    }
+    INT_U8 found = 0;
+    WM_SCREEN_OBJECT *first = nullptr, *last = nullptr, *prev = nullptr, *next = nullptr;
+    if (pm)
+        pm->find_focal_objects(this, found, first, last, prev, next);
+    if (first)
+        first->take_focus();
 }
 
 INSTALL_DIALOG::~INSTALL_DIALOG()
@@ -542,6 +563,7 @@ void INSTALL_DIALOG::build_language_page()
                           db.languages[i].strings[LANG::LANGUAGE_TITLE], nullptr, callback,
                           word(INSTALL_ACTION_SELECT_LANGUAGE), word(target), TRIGGER_ON_RELEASE);
         button->right_click_data = word(i);
+        button->allow_focus = 1;
         grid->set_current_row_height((INT_S16)(button->height + db.options_style.y_spacing));
         if (button->width > widest)
             widest = button->width;
@@ -614,6 +636,8 @@ void INSTALL_DIALOG::build_options_page()
     install_button = grid->add_button(2, r, "...", object_style_set, callback,
                                       word(INSTALL_ACTION_CHOOSE_LOCATION), this,
                                       TRIGGER_ON_PRESS | TRIGGER_ON_RELEASE);
+    if (install_button)
+        install_button->allow_focus = 1;
     if (system_box)
     {
         const INT_U8 on = db.use_system_paths ? 0 : 1;
@@ -768,7 +792,11 @@ void INSTALL_DIALOG::db_done()
             show_failure_status();
     }
     if (db.state == INSTALLER_STATE_PACK_DATA || db.state == INSTALLER_STATE_INSTALLING)
+    {
         forward_button->set_enabled(1);
+        // Return goes on once the work is done, as on every other page.
+        focus_default();
+    }
 }
 
 // ---- Actions -----------------------------------------------------------------------------------

@@ -57,6 +57,8 @@ public:
     void update_progress_bar(INT_S32 percent, const char* text);
     // The install engine has finished: Forward (and About, when the run ends here) become usable.
     void db_done();
+    // Gives the keyboard focus to Forward when it is usable, else to the page's first control.
+    void focus_default();
 
     // The wizard's one callback: the first data word is an INSTALL_ACTION_*.
     static WM_MESG callback(WM_SCREEN_OBJECT* object, void* action, void* value);

@@ -8,6 +8,7 @@ packages=(
   fonts-dejavu-core fonts-dejavu-extra fonts-linuxlibertine
   python3 tar gzip strace
   clang libclang-rt-14-dev
+  xvfb xdotool x11-apps
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -167,11 +167,15 @@ TEST_F(InputTest, InjectedKeysAndTextReachTheKeyboardState) {
   key(SDL_SCANCODE_LCTRL, true);
   key(SDL_SCANCODE_C, true);
   text("c");                // some systems also send the letter as text: not doubled
+  // A press and its release never fall into one frame, or the frame would not see the press:
+  // the release and what follows it wait for the next one.
+  process_os_events();
+  EXPECT_TRUE(KEYBOARD::get_key_value(KEY_RETURN));
+  EXPECT_EQ(KEYBOARD::get_char(), 10);    // Return as a line feed
   process_os_events();
 
   EXPECT_EQ(KEYBOARD::get_code(), 0x08);  // the last key down: C (Control is no key press)
   EXPECT_EQ(KEYBOARD::get_code(), -1);    // consumed
-  EXPECT_EQ(KEYBOARD::get_char(), 10);    // Return as a line feed
   EXPECT_EQ(KEYBOARD::get_char(), 'h');
   EXPECT_EQ(static_cast<INT_U8>(KEYBOARD::get_char()), 0xE9);
   EXPECT_EQ(KEYBOARD::get_char(), '?');
@@ -225,6 +229,27 @@ TEST_F(InputTest, InjectedClickReachesTheMouseState) {
   button(SDL_BUTTON_LEFT, false, 12, 34);
   process_os_events();
   EXPECT_EQ(MOUSE::buttons, 0);
+
+  // A double click arriving in one go, then a move away: every frame sees one change of the
+  // buttons, the press where it happened, and only then the move.
+  button(SDL_BUTTON_LEFT, true, 20, 30);
+  button(SDL_BUTTON_LEFT, false, 20, 30);
+  button(SDL_BUTTON_LEFT, true, 20, 30);
+  button(SDL_BUTTON_LEFT, false, 20, 30);
+  SDL_Event away;
+  SDL_zero(away);
+  away.type = SDL_MOUSEMOTION;
+  away.motion.x = 300;
+  away.motion.y = 200;
+  push(away);
+  const INT_S32 frames[] = {1, 0, 1, 0};
+  for (INT_S32 expected : frames) {
+    process_os_events();
+    EXPECT_EQ(MOUSE::buttons, expected);
+    EXPECT_EQ(MOUSE::x, 20);
+  }
+  process_os_events();
+  EXPECT_EQ(MOUSE::x, 300);
 
   SDL_Event e;
   SDL_zero(e);

@@ -471,8 +471,10 @@ WM_MESG WM_BUTTON::monitor()
         armed = inside && left && press_can_be_mine;
     INT_U8 auto_activate = button_type == BUTTON_TYPE_AUTO_ACTIVATE;
 
-    // Return on a focal button and a hot key on any button stand for a press and a release inside.
-    const INT_U8 return_down = KEYBOARD::get_key_value(return_key);
+    // Return or Space on a focal button and a hot key on any button stand for a press and a
+    // release inside.
+    const INT_U8 return_down =
+        KEYBOARD::get_key_value(return_key) || KEYBOARD::get_key_value(KEY_SPACE);
     const INT_U8 hotkey_down = hotkey != 0xFFFFFFFFu && KEYBOARD::get_key_value(hotkey);
     int simulated = 0;  // 1 press, 2 release
     if (focal_object == this || always_focal)

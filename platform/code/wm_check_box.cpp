@@ -142,6 +142,10 @@ void WM_CHECK_BOX::resize(INT_S16 w, INT_S16 h, INT_U8)
 
 INT_U8 WM_CHECK_BOX::can_have_focus()
 {
+    // The box takes the focus itself when it can, so that Tab stops once at a check box and
+    // Return or Space on it toggles it.
+    if (box->can_have_focus())
+        return 0;
     return (box->allow_focus || label->allow_focus) && (box->enabled || label->enabled);
 }
 

@@ -263,12 +263,75 @@ static bool start_event_queue() {
   return SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
 }
 
+// Widgets look at the key and button state once a frame, so a press and its release taken in the
+// same frame (a quick tap, a double click, or a slow frame) would leave no trace, and a click
+// followed by a quick move would be seen where the pointer went. So a key or the buttons change
+// at most once a frame: the event that would change them again, and everything queued behind
+// it, waits for the next frame. After a button change the pointer waits too.
+static SDL_Event held_back;
+static bool have_held_back = false;
+static INT_U8 key_changed_this_frame[128];
+static bool button_changed_this_frame = false;
+// An event taken by the idle wait arrives after the frame's widgets have looked: it belongs to
+// the next frame, whose drain must not start the count again.
+static bool next_frame_started = false;
+
+static void start_frame() {
+  std::memset(key_changed_this_frame, 0, sizeof(key_changed_this_frame));
+  button_changed_this_frame = false;
+}
+
+static INT_S32 key_code_of(const SDL_Event &event) {
+  INT_S32 code = host_key_code_from_scancode(event.key.keysym.scancode);
+  return code >= 0 && code < 128 ? code : -1;
+}
+
+static bool must_wait_for_next_frame(const SDL_Event &event) {
+  switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+      return button_changed_this_frame;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      INT_S32 code = key_code_of(event);
+      return code >= 0 && key_changed_this_frame[code];
+    }
+    default:
+      return false;
+  }
+}
+
+// Takes one event into the state; false when it was held back for the next frame instead.
+static bool take_event(const SDL_Event &event) {
+  if (must_wait_for_next_frame(event)) {
+    held_back = event;
+    have_held_back = true;
+    return false;
+  }
+  if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+    button_changed_this_frame = true;
+  if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+    INT_S32 code = key_code_of(event);
+    if (code >= 0) key_changed_this_frame[code] = 1;
+  }
+  main_window_events(event);
+  return true;
+}
+
 INT_U32 host_input_drain_events() {
   if (!start_event_queue()) return 0;
+  if (!next_frame_started) start_frame();
+  next_frame_started = false;
   INT_U32 count = 0;
+  if (have_held_back) {
+    have_held_back = false;
+    take_event(held_back);
+    ++count;
+  }
   SDL_Event event;
   while (count < max_events_per_pump && SDL_PollEvent(&event)) {
-    main_window_events(event);
+    if (!take_event(event)) break;
     ++count;
   }
   return count;
@@ -276,17 +339,20 @@ INT_U32 host_input_drain_events() {
 
 INT_U8 host_input_wait_event(INT_U32 ms) {
   if (ms == 0 || !start_event_queue()) return 0;
+  // An event held back for the next frame: that frame comes at once.
+  if (have_held_back) return 1;
   SDL_Event event;
   // Under the tests' fake clock time moves only when a test moves it: an idle frame takes
   // what is queued and returns at once.
   if (host_is_fake_clock()) {
     if (!SDL_PollEvent(&event)) return 0;
-    main_window_events(event);
-    return 1;
+  } else {
+    if (ms > 0x7FFFFFFF) ms = 0x7FFFFFFF;
+    if (!SDL_WaitEventTimeout(&event, static_cast<int>(ms))) return 0;
   }
-  if (ms > 0x7FFFFFFF) ms = 0x7FFFFFFF;
-  if (!SDL_WaitEventTimeout(&event, static_cast<int>(ms))) return 0;
-  main_window_events(event);
+  start_frame();
+  next_frame_started = true;
+  take_event(event);
   return 1;
 }
 

@@ -1,0 +1,359 @@
+// The demo installer in a real X server, driven as a keyboard-only user: Xvfb is started here,
+// the real executable runs with SDL's X11 driver, and only synthesized X key events (XTest,
+// through xdotool) take it from the language page to the finish. Then the installed files are
+// checked. Skipped, saying why, where Xvfb or xdotool is missing or no X server starts.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "test_env.h"
+
+extern char** environ;
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+bool on_path(const char* program)
+{
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size())
+    {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos)
+            end = dirs.size();
+        std::string candidate = dirs.substr(start, end - start) + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+std::vector<char*> argv_of(std::vector<std::string>& words)
+{
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(&word[0]);
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// Starts a program without a shell; its standard output goes to out_fd when that is not -1.
+pid_t start(std::vector<std::string> words, const std::vector<std::string>& env, int out_fd = -1,
+            int err_fd = -1)
+{
+    std::vector<char*> argv = argv_of(words);
+    std::vector<std::string> env_copy = env;
+    std::vector<char*> envp = argv_of(env_copy);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (out_fd != -1)
+        posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
+    if (err_fd != -1)
+        posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+std::vector<std::string> current_environment()
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.push_back(*e);
+    return env;
+}
+
+void set_variable(std::vector<std::string>& env, const std::string& name, const std::string& value)
+{
+    for (auto it = env.begin(); it != env.end();)
+        if (it->compare(0, name.size() + 1, name + "=") == 0)
+            it = env.erase(it);
+        else
+            ++it;
+    env.push_back(name + "=" + value);
+}
+
+// Runs a program to its end and returns its standard output; ok is false on a non-zero status.
+std::string run(std::vector<std::string> words, const std::vector<std::string>& env, bool& ok)
+{
+    int fds[2];
+    ok = false;
+    if (pipe(fds) != 0)
+        return "";
+    pid_t pid = start(std::move(words), env, fds[1]);
+    close(fds[1]);
+    std::string out;
+    char buffer[65536];
+    ssize_t n;
+    while (pid > 0 && (n = read(fds[0], buffer, sizeof buffer)) > 0)
+        out.append(buffer, size_t(n));
+    close(fds[0]);
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid)
+        ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return out;
+}
+
+bool wait_for_exit(pid_t pid, int timeout_ms, int& status)
+{
+    const auto end = clock_type::now() + std::chrono::milliseconds(timeout_ms);
+    while (clock_type::now() < end)
+    {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// An X server of its own, on the first free display number.
+class XVFB
+{
+public:
+    bool start_server()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        int null_fd = open("/dev/null", O_WRONLY);
+        pid = start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
+                     "-nolisten", "tcp"},
+                    current_environment(), -1, null_fd);
+        close(null_fd);
+        close(fds[1]);
+        if (pid <= 0)
+        {
+            close(fds[0]);
+            return false;
+        }
+        // Xvfb writes its display number once it accepts clients.
+        std::string number;
+        pollfd wait{fds[0], POLLIN, 0};
+        const auto end = clock_type::now() + std::chrono::seconds(10);
+        while (clock_type::now() < end && number.find('\n') == std::string::npos)
+        {
+            if (poll(&wait, 1, 200) <= 0)
+                continue;
+            char c[16];
+            ssize_t n = read(fds[0], c, sizeof c);
+            if (n <= 0)
+                break;
+            number.append(c, size_t(n));
+        }
+        close(fds[0]);
+        if (number.empty() || number.find('\n') == std::string::npos)
+            return false;
+        display = ":" + number.substr(0, number.find('\n'));
+        return true;
+    }
+
+    ~XVFB()
+    {
+        if (pid > 0)
+        {
+            kill(pid, SIGTERM);
+            int status = 0;
+            if (!wait_for_exit(pid, 5000, status))
+            {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+            }
+        }
+    }
+
+    pid_t pid = -1;
+    std::string display;
+};
+
+class X11_SESSION
+{
+public:
+    std::vector<std::string> env;
+    std::string window;
+
+    std::string xdotool(std::vector<std::string> words, bool* ok_out = nullptr)
+    {
+        words.insert(words.begin(), "xdotool");
+        bool ok = false;
+        std::string out = run(std::move(words), env, ok);
+        if (ok_out)
+            *ok_out = ok;
+        return out;
+    }
+
+    // The window's pixels as xwd dumps them.
+    std::string picture()
+    {
+        bool ok = false;
+        std::string out = run({"xwd", "-silent", "-id", window}, env, ok);
+        return ok ? out : std::string();
+    }
+
+    // Waits until the picture stops changing (the same twice, 300 ms apart), at most limit_ms.
+    std::string settle(int limit_ms = 4000)
+    {
+        std::string last = picture();
+        const auto end = clock_type::now() + std::chrono::milliseconds(limit_ms);
+        while (clock_type::now() < end)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            std::string now = picture();
+            if (now == last)
+                return now;
+            last = now;
+        }
+        return last;
+    }
+
+    // Sends one key (an xdotool key name) and waits until the window shows its effect and has
+    // settled; false when nothing changed within the limit.
+    bool key(const std::string& name, int limit_ms = 8000)
+    {
+        const std::string before = settle();
+        bool ok = false;
+        xdotool({"key", name}, &ok);
+        if (!ok)
+            return false;
+        const auto end = clock_type::now() + std::chrono::milliseconds(limit_ms);
+        while (clock_type::now() < end)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const std::string now = picture();
+            if (!now.empty() && now != before)
+            {
+                settle();
+                return true;
+            }
+        }
+        if (const char* keep = std::getenv("VELK_X11_PICTURE"))
+            velk_test::write_file(keep, before);
+        return false;
+    }
+};
+
+TEST(INSTALLER_X11, KeyboardOnlyInstallationFromStartToFinish)
+{
+    for (const char* program : {"Xvfb", "xdotool", "xwd"})
+        if (!on_path(program))
+            GTEST_SKIP() << program << " is not installed (scripts/deps.sh installs it)";
+    const std::string installer = std::string(VELK_BINARY_DIR) + "/demo/velk-demo-installer";
+    if (access(installer.c_str(), X_OK) != 0)
+        GTEST_SKIP() << "the demo installer is not built";
+
+    XVFB server;
+    if (!server.start_server())
+        GTEST_SKIP() << "no X server could be started";
+
+    const std::string home = velk_test::make_scratch_subdir("x11-home");
+    const std::string runtime = velk_test::make_scratch_subdir("x11-runtime");
+    chmod(runtime.c_str(), 0700);
+    X11_SESSION x;
+    x.env = current_environment();
+    set_variable(x.env, "DISPLAY", server.display);
+    set_variable(x.env, "SDL_VIDEODRIVER", "x11");
+    set_variable(x.env, "SDL_AUDIODRIVER", "dummy");
+    set_variable(x.env, "VELK_HEADLESS", "0");
+    set_variable(x.env, "HOME", home);
+    set_variable(x.env, "XDG_DATA_HOME", home + "/.local/share");
+    set_variable(x.env, "XDG_CONFIG_HOME", home + "/.config");
+    set_variable(x.env, "XDG_STATE_HOME", home + "/.local/state");
+    set_variable(x.env, "XDG_DESKTOP_DIR", home + "/Desktop");
+    set_variable(x.env, "XDG_RUNTIME_DIR", runtime);
+
+    const std::string log_path = home + "/installer-output.txt";
+    int log_fd = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t child = start({installer}, x.env, log_fd, log_fd);
+    close(log_fd);
+    ASSERT_GT(child, 0);
+    struct CHILD_GUARD
+    {
+        pid_t pid;
+        ~CHILD_GUARD()
+        {
+            int status = 0;
+            if (pid > 0 && waitpid(pid, &status, WNOHANG) == 0)
+            {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+            }
+        }
+    } guard{child};
+
+    // The wizard's window, once the splash has unpacked the payload and gone (it may carry the
+    // same title). With no window manager, the test gives the window the keyboard focus itself.
+    bool focused = false;
+    const auto end = clock_type::now() + std::chrono::seconds(30);
+    while (!focused && clock_type::now() < end)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::string found = x.xdotool({"search", "--onlyvisible", "--name", "VELK Demo Setup"});
+        if (found.empty())
+            continue;
+        x.window = found.substr(0, found.find('\n'));
+        x.xdotool({"windowfocus", x.window});
+        std::string now = x.xdotool({"getwindowfocus"});
+        focused = now.substr(0, now.find('\n')) == x.window;
+    }
+    ASSERT_FALSE(x.window.empty()) << "no wizard window appeared";
+    ASSERT_TRUE(focused) << "the wizard's window did not get the keyboard focus";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    x.settle();
+
+    // Tab and Shift+Tab walk the languages, and Shift+Tab from the first reaches Quit; Return
+    // asks whether to quit, with the focus on No, and Escape answers No. The focus starts again at
+    // the first language.
+    for (const char* step : {"Tab", "shift+Tab", "shift+Tab", "Return", "Escape"})
+        ASSERT_TRUE(x.key(step)) << "the wizard did not react to " << step;
+    // Language, licence (Agree), release notes, type.
+    for (const char* step : {"Return", "Return", "Return", "Return"})
+        ASSERT_TRUE(x.key(step)) << "the wizard did not react to " << step;
+    // Options. Run as root, the first control is "Install for all users": untick it so that the
+    // product goes into the scratch home, then back to Install.
+    if (geteuid() == 0)
+    {
+        ASSERT_TRUE(x.key("Tab"));
+        ASSERT_TRUE(x.key("space"));
+        ASSERT_TRUE(x.key("shift+Tab"));
+    }
+    ASSERT_TRUE(x.key("Return", 30000)) << "Install was not pressed";
+    // The copy runs; Next, then Finish on the read-me page ends the program.
+    x.settle(10000);
+    ASSERT_TRUE(x.key("Return")) << "no read-me page";
+    x.xdotool({"key", "Return"});
+
+    int status = 0;
+    ASSERT_TRUE(wait_for_exit(child, 20000, status)) << "the installer did not end";
+    guard.pid = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+
+    const std::string installed = home + "/.local/share/velk-demo";
+    std::string expected, got;
+    ASSERT_TRUE(velk_test::read_file(std::string(VELK_SOURCE_DIR) + "/demo/product/bin/velk-demo",
+                                     expected));
+    ASSERT_TRUE(velk_test::read_file(installed + "/bin/velk-demo", got))
+        << "nothing installed under " << installed;
+    EXPECT_EQ(got, expected);
+    std::string log;
+    EXPECT_TRUE(velk_test::read_file(installed + "/install_log.txt", log));
+}
+
+} // namespace
