@@ -304,8 +304,10 @@ void WM_FILE_SELECT::setup(WM_CALLBACK action, void* data, WM_STYLE_SET& menu_st
     bare.bg_colour = COLOUR_INVISIBLE;
     bare.shading_flags = 0x000F;
     bare.scrollbar_slider_width = 25;
-    bare.font_id = -1;
-    bare.font_x_sz = bare.font_y_sz = -1;
+    // The top row's labels in the dialog's own font, like the rest of the chooser.
+    bare.font_id = d.font_id;
+    bare.font_x_sz = d.font_x_sz;
+    bare.font_y_sz = d.font_y_sz;
     bare.border_left_gap = bare.border_right_gap = bare.border_top_gap = bare.border_bottom_gap = 0;
     bare.cell_left_gap = bare.cell_right_gap = bare.cell_top_gap = bare.cell_bottom_gap = 0;
     bare.x_spacing = bare.y_spacing = 0;
@@ -551,7 +553,9 @@ INT_U8 WM_FILE_SELECT::file_list_callback(FOLDER_CONTENT_ENTRY* entry, void* dat
     }
     const INT_S32 id = entry->settings.is_folder ? ID_FOLDER : ID_FILE;
     chooser->add_text_cell(1, r, entry->name, id, r);
-    chooser->add_text_cell(2, r, entry->settings.get_size_string(), id, r);
+    // A folder's size on disk says nothing to the user: folders show none.
+    chooser->add_text_cell(2, r, entry->settings.is_folder ? "" : entry->settings.get_size_string(),
+                           id, r);
     chooser->add_text_cell(3, r, entry->settings.get_modtime_string(), id, r);
     if (!entry->settings.is_folder)
     {
