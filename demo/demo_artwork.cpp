@@ -29,7 +29,7 @@ const COLOUR BLUE_DOWN_TOP(0xFF1F4F9Eu), BLUE_DOWN_BOTTOM(0xFF2C5FB8u);
 const COLOUR GREY_TOP(0xFFE3E7EDu), GREY_BOTTOM(0xFFD2D8E0u);
 const COLOUR GREEN_TOP(0xFF5CCB7Au), GREEN_BOTTOM(0xFF2E9E52u);
 const COLOUR WHITE(0xFFFFFFFFu);
-const COLOUR MUTED(0xFF8A96A8u);
+const COLOUR MUTED(0xFF505A68u);   // disabled text: 4.5:1 even on the grey of a disabled button
 
 INT_S8 find_font(const char* file_name, INT_S8 fallback)
 {

@@ -102,9 +102,17 @@ int main(int argc, char** argv)
     header.bar_y = DEMO_SPLASH_BAR_Y;
     header.bar_width = DEMO_SPLASH_BAR_WIDTH;
     header.bar_height = DEMO_SPLASH_BAR_HEIGHT;
-    header.bar_style.bg_colour = COLOUR(0x40FFFFFFu);
+    // The installing page's bar in flat colours (its images are not unpacked yet): the green
+    // bar on a light track, without bevels.
+    header.bar_style.bg_colour = COLOUR(0xFFE6EBF1u);
     header.bar_style.fg_colour = COLOUR(0xFFFFFFFFu);
-    header.bar_style.active_colour = COLOUR(0xFF5CCB7Au);
+    header.bar_style.active_colour = COLOUR(0xFF2E9E52u);
+    header.bar_style.highlight_colour = COLOUR(0xFF2E9E52u);
+    header.bar_style.shading_type = SCROBJ_SHADING_NONE;
+    header.bar_style.ssf = 0;
+    header.bar_style.ssef = ssef_pb_no_shading;
+    header.bar_style.border_left_gap = header.bar_style.border_right_gap = 0;
+    header.bar_style.border_top_gap = header.bar_style.border_bottom_gap = 0;
     if (!append_payload_to_executable(exe_folder, exe_name, out, "installer.pkg", out,
                                       "velk-demo-installer", header))
         return fail("the self-contained installer cannot be written");

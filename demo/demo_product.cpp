@@ -279,8 +279,9 @@ bool describe_demo_product(PACKAGE_BUILDER& builder, const std::string& demo_dir
         model.exit.height = 230;
         model.error.width = 420;
         model.error.height = 240;
-        model.file_select.width = 460;
-        model.file_select.height = 340;
+        // The chooser lies exactly over the page's dialog: no corner of the page shows beside it.
+        model.file_select.width = DEMO_DIALOG_WIDTH;
+        model.file_select.height = DEMO_DIALOG_HEIGHT;
         model.file_select.new_folder_too = 1;
         model.about.width = 420;
         model.about.height = 260;

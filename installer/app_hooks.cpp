@@ -314,6 +314,7 @@ INT_U8 app_main()
     if (velk_app_info.about_requested)
     {
         velk_app_info.about_requested = 0;
+        name_product_in_credits();
         WM_ABOUT* about = new WM_ABOUT(db.about.x, db.about.y, db.about.width, db.about.height);
         about->can_drag = db.about.can_drag;
         pm.current_area->manager.add_modal_object(about, 0);

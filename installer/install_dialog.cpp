@@ -18,6 +18,7 @@
 #include "wm_confirm.h"
 #include "wm_file_select.h"
 #include "wm_grid.h"
+#include "wm_page.h"
 #include "wm_page_manager.h"
 #include "wm_progress_bar.h"
 #include "wm_script.h"
@@ -870,8 +871,21 @@ static void show_location_problem()
     add_modal(box);
 }
 
+void name_product_in_credits()
+{
+    // The package's own title in the current language, the one place that names the product.
+    const char* name = install_text(LANG::INSTALLER_TITLE);
+    if (name == nullptr || *name == 0)
+        return;  // no title: the installer's own name stays
+    std::string product = name;
+    if (db.application.version[0])
+        product += std::string(" ") + db.application.version;
+    VELK_APP_OPTIONS::set_app_name_and_version(velk_app_settings, product.c_str());
+}
+
 static void open_about()
 {
+    name_product_in_credits();
     WM_ABOUT* about = new WM_ABOUT(db.about.x, db.about.y, db.about.width, db.about.height);
     add_modal(about);
     about->set_title(install_text(LANG::ABOUT));

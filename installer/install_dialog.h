@@ -89,4 +89,8 @@ private:
 // The text of the data model's current language by string index ("" when there is none).
 const char* install_text(INT_S16 string_index);
 
+// Before an About box opens: its credits name the product being installed (the package's title
+// in the current language and the product's version) rather than the installer program.
+void name_product_in_credits();
+
 #endif

@@ -125,13 +125,19 @@ PAYLOAD_STEP_RESULT run_payload_step(DATABASE& db, FOLDER& exe_folder, const cha
 
     WM_PROGRESS_BAR* bar;
     if (header.custom)
+    {
+        // The payload's own style decides the whole look, its bar's edge included.
         bar = new WM_PROGRESS_BAR(header.bar_x, header.bar_y, header.bar_width, header.bar_height,
                                   "", 100, header.bar_style);
+        bar->bar_shading_type = header.bar_style.shading_type;
+    }
     else
+    {
         bar = new WM_PROGRESS_BAR(110, 122, 220, 10, "", 100, COLOUR_INVISIBLE, COLOUR_INVISIBLE,
                                   COLOUR_BLUE, pbf_no_border | pbf_no_shading, 1, -1, -1, -1, -1);
-    bar->bar_shading_type = SCROBJ_SHADING_TYPE(4);
-    bar->shading_base_colour = COLOUR_BLUE;
+        bar->bar_shading_type = SCROBJ_SHADING_TYPE(4);
+        bar->shading_base_colour = COLOUR_BLUE;
+    }
     BAR_PROGRESS progress{bar};
     show_progress(0, 1, &progress);
 

@@ -311,4 +311,27 @@ TEST(Colour, NamedColours)
     EXPECT_EQ(4u, sizeof(COLOUR));
 }
 
+TEST(Colour, ContrastRatioAndMutedText)
+{
+    EXPECT_NEAR(21.0, COLOUR::contrast_ratio(COLOUR_BLACK, COLOUR_WHITE), 0.01);
+    EXPECT_NEAR(1.0, COLOUR::contrast_ratio(COLOUR_GREY, COLOUR_GREY), 1e-9);
+    EXPECT_NEAR(COLOUR::contrast_ratio(COLOUR_RED, COLOUR_WHITE),
+                COLOUR::contrast_ratio(COLOUR_WHITE, COLOUR_RED), 1e-9);
+    // Faded, yet readable: lighter than the text, never below 4.5:1 on the background.
+    static const struct
+    {
+        INT_U32 text, background;
+    } cases[] = {{0xFF000000u, 0xFFFFFFFFu}, {0xFF1E2B3Cu, 0xFFFFFFFFu},
+                 {0xFFFFFFFFu, 0xFF000000u}, {0xFF000000u, 0xFFDADFE6u}};
+    for (const auto& c : cases)
+    {
+        const COLOUR muted = COLOUR::muted_text(COLOUR(c.text), COLOUR(c.background));
+        EXPECT_GE(COLOUR::contrast_ratio(muted, COLOUR(c.background)), 4.5) << std::hex << c.text;
+        EXPECT_LT(COLOUR::contrast_ratio(muted, COLOUR(c.background)),
+                  COLOUR::contrast_ratio(COLOUR(c.text), COLOUR(c.background)));
+    }
+    // Text already fainter than that is left as it is.
+    EXPECT_EQ(0xFFE7E7E7u, (INT_U32)COLOUR::muted_text(COLOUR(0xFFE7E7E7u), COLOUR_WHITE));
+}
+
 } // namespace

@@ -283,15 +283,24 @@ TEST_F(Button, TooltipOpensAfterTheDelayAndStaysOnScreen)
     frame(root, 1100);
     ASSERT_TRUE(hint->is_modal_object());
     EXPECT_TRUE(hint->visible);
-    // Placed above the pointer, pulled back inside the window at the right.
+    // Placed just above the button (never over it) at the pointer's column, pulled back inside
+    // the window at the right.
     EXPECT_EQ(hint->x, 200 - hint->width);
-    EXPECT_EQ(hint->y, 140 - hint->height);
+    EXPECT_EQ(hint->y, 120 - 2 - hint->height);
 
-    // It follows the pointer.
+    // It follows the pointer's column, staying above the button.
     pointer(160, 135, 0);
     frame(root);
-    EXPECT_EQ(hint->y, 135 - hint->height);
+    EXPECT_EQ(hint->y, 120 - 2 - hint->height);
     EXPECT_EQ(hint->x, 200 - hint->width > 160 ? 160 : 200 - hint->width);
+
+    // A button at the window's top edge: the tooltip goes below it, still inside the window.
+    button->move(150, 0);
+    pointer(160, 10, 0);
+    frame(root);
+    EXPECT_EQ(hint->y, button->y + button->height + 2);
+    EXPECT_LE(hint->x + hint->width, 200);
+    button->move(150, 120);
 
     // A press inside closes it and restarts the timing.
     pointer(160, 135, 1);
@@ -415,7 +424,7 @@ TEST_F(Button, PressTooltipAndHoverCallback)
     ASSERT_TRUE(button->hint->is_modal_object());
     // Centred above the button.
     EXPECT_EQ(button->hint->x, 20 + (60 - button->hint->width) / 2);
-    EXPECT_EQ(button->hint->y, 20 - button->hint->height);
+    EXPECT_EQ(button->hint->y, 20 - 2 - button->hint->height);
     pointer(30, 30, 0);
     frame(root);
     frame(root);

@@ -260,6 +260,38 @@ TEST_F(FileSelect, NewFolderIsMadeAndChosenInFolderMode)
     finish_prompt(cover);
     frame(chooser);
 
+    // Icons on the chooser's buttons: the prompt's buttons carry them beside their labels,
+    // each grown by the icon and its gap, OK still at its right edge, Cancel clear of OK.
+    chooser.new_folder_too = 0;
+    IMAGE tick;
+    tick.reset(16, 14);
+    tick.clear(COLOUR_GREEN, 1);
+    for (WM_BUTTON* button : {chooser.ok_button, chooser.cancel_button})
+    {
+        button->set_icon(tick);
+        button->flags |= bf_icon_left | bf_icon_attach_to_text;
+        button->icon_x_gap = 4;
+    }
+    click_on(chooser, *chooser.new_folder_button);
+    WM_TEXT_EDIT_DIALOG* plain = static_cast<WM_TEXT_EDIT_DIALOG*>(
+        WM_SCREEN_OBJECT::get_active_modal_object(WM_OBJECT_TYPE_TEXT_EDIT_DIALOG));
+    ASSERT_NE(plain, nullptr);
+    WM_TEXT_EDIT_DIALOG bare(-1, -1, -1, -1, chooser.edit_style, 0, nullptr, nullptr,
+                             chooser.ok_button->text, chooser.cancel_button->text, nullptr, 8);
+    WM_BUTTON* ok = plain->ok_button;
+    WM_BUTTON* cancel = plain->cancel_button;
+    EXPECT_EQ(ok->icon.width, 16);
+    EXPECT_TRUE(ok->flags & bf_icon_left);
+    EXPECT_TRUE(cancel->flags & bf_icon_attach_to_text);
+    EXPECT_EQ(ok->width, bare.ok_button->width + 20);
+    EXPECT_EQ(cancel->width, bare.cancel_button->width + 20);
+    EXPECT_EQ(ok->x + ok->width, bare.ok_button->x + bare.ok_button->width);
+    EXPECT_EQ(ok->x - (cancel->x + cancel->width),
+              bare.ok_button->x - (bare.cancel_button->x + bare.cancel_button->width));
+    WM_TEXT_EDIT_DIALOG::handle_callback(cancel, (void*)2, plain);
+    finish_prompt(plain);
+    frame(chooser);
+
     click_on(chooser, *chooser.ok_button);
     EXPECT_EQ(answers.last, (void*)1);
     FOLDER chosen;

@@ -276,7 +276,19 @@ TEST_F(TextEdit, PasswordAndPlaceholderLooks)
     WM_TEXT_EDIT empty(10, 100, 100, 20, "", COLOUR_BLACK, COLOUR_WHITE, -1, -1, -1, 2, 2, 2, 2,
                        nullptr, nullptr, nullptr);
     EXPECT_STREQ(empty.placeholder_text.text, "type here");
+    // The placeholder, like disabled text, is faded yet readable: its darkest pixel reaches a
+    // contrast of 4.5:1 on the white field.
+    empty.enabled = 0;
     draw(empty);
+    FLOAT_64 best = 1.0;
+    for (INT_S16 px = 12; px < 100; ++px)
+        for (INT_S16 py = 102; py < 100 + empty.height - 2; ++py)
+        {
+            const FLOAT_64 c = COLOUR::contrast_ratio(wm_test::pixel(px, py), COLOUR_WHITE);
+            best = c > best ? c : best;
+        }
+    EXPECT_GE(best, 4.5);
+    EXPECT_LT(best, 21.0);  // fainter than the black text
     WM_TEXT_EDIT::default_placeholder_text = "";
 }
 

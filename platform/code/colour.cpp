@@ -253,6 +253,48 @@ void COLOUR::set_suitable_text_colour(COLOUR& background)
     colour = sum > 383 ? COLOUR_BLACK : COLOUR_WHITE;
 }
 
+namespace {
+
+FLOAT_64 relative_luminance(COLOUR c)
+{
+    const auto linear = [](INT_U8 channel) {
+        const FLOAT_64 v = channel / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.get_red()) + 0.7152 * linear(c.get_green()) +
+           0.0722 * linear(c.get_blue());
+}
+
+} // namespace
+
+FLOAT_64 COLOUR::contrast_ratio(COLOUR a, COLOUR b)
+{
+    const FLOAT_64 la = relative_luminance(a), lb = relative_luminance(b);
+    return la > lb ? (la + 0.05) / (lb + 0.05) : (lb + 0.05) / (la + 0.05);
+}
+
+COLOUR COLOUR::muted_text(COLOUR text, COLOUR background)
+{
+    const FLOAT_64 readable = 4.5;
+    if (contrast_ratio(text, background) <= readable)
+        return text;
+    // The lightest mix (in steps of 1/32) that still reads.
+    COLOUR best = text;
+    for (int step = 1; step < 32; ++step)
+    {
+        INT_U32 mixed = 0xFF000000u;
+        for (int shift = 0; shift <= 16; shift += 8)
+        {
+            const int t = (int)((text >> shift) & 0xFF), b = (int)((background >> shift) & 0xFF);
+            mixed |= (INT_U32)(t + (b - t) * step / 32) << shift;
+        }
+        if (contrast_ratio(COLOUR(mixed), background) < readable)
+            break;
+        best = COLOUR(mixed);
+    }
+    return best;
+}
+
 void COLOUR::set_contrasting_shade(COLOUR& shade, FLOAT_64 amount)
 {
     FLOAT_64 a, h, s, l;

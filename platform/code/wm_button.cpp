@@ -870,13 +870,29 @@ bool WM_BUTTON::hover_look() const
 }
 
 // Moves the tooltip so that it stays inside the back buffer.
+// The tooltip sits beside the button, never over it, and wholly inside the window: above the
+// button where there is room, else below it, else beside it; its left edge at hx (the pointer's
+// column, or centred for a press hint) and moved left as far as the window needs.
 void WM_BUTTON::place_hint(INT_S16 hx, INT_S16 hy)
 {
-    int px = hx, py = hy - hint->height;
-    if (px + hint->width >= surface->width)
-        px = surface->width - hint->width;
-    if (py + hint->height >= surface->height)
-        py = surface->height - hint->height;
+    (void)hy;
+    const int gap = 2, sw = surface->width, sh = surface->height;
+    const int hw = hint->width, hh = hint->height;
+    int px = hx, py;
+    if (y - gap - hh >= 0)
+        py = y - gap - hh;
+    else if (y + height + gap + hh <= sh)
+        py = y + height + gap;
+    else
+    {
+        // Neither above nor below: to the right of the button, else to its left.
+        py = y;
+        px = x + width + gap + hw <= sw ? x + width + gap : x - gap - hw;
+    }
+    if (px + hw > sw)
+        px = sw - hw;
+    if (py + hh > sh)
+        py = sh - hh;
     if (px < 0)
         px = 0;
     if (py < 0)

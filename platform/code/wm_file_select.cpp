@@ -76,6 +76,25 @@ void copy_icon(IMAGE& target, IMAGE& source)
         target.copy(&source, 0, 0, 0, 0, source.width, source.height, IMAGE_COPY_SOLID);
 }
 
+// Gives target the source button's icon with its placement and widens target to hold it beside
+// the label; returns the growth.
+INT_S16 lend_icon(WM_BUTTON& target, WM_BUTTON& source)
+{
+    if (source.icon.width <= 0 || target.icon.width > 0)
+        return 0;
+    copy_icon(target.icon, source.icon);
+    const INT_U32 placement =
+        bf_icon_left | bf_icon_right | bf_icon_top | bf_icon_bottom | bf_icon_attach_to_text;
+    target.flags = (target.flags & ~placement) | (source.flags & placement);
+    target.icon_x_gap = source.icon_x_gap;
+    target.icon_y_gap = source.icon_y_gap;
+    if (!(source.flags & (bf_icon_left | bf_icon_right)))
+        return 0;
+    const INT_S16 growth = (INT_S16)(source.icon.width + (source.icon_x_gap > 0 ? source.icon_x_gap : 0));
+    target.resize((INT_S16)(target.width + growth), target.height, 1);
+    return growth;
+}
+
 WM_STYLE_SET object_style()
 {
     WM_DIALOG::init_style_sets();
@@ -285,8 +304,10 @@ void WM_FILE_SELECT::setup(WM_CALLBACK action, void* data, WM_STYLE_SET& menu_st
     bare.bg_colour = COLOUR_INVISIBLE;
     bare.shading_flags = 0x000F;
     bare.scrollbar_slider_width = 25;
-    bare.font_id = -1;
-    bare.font_x_sz = bare.font_y_sz = -1;
+    // The top row's labels in the dialog's own font, like the rest of the chooser.
+    bare.font_id = d.font_id;
+    bare.font_x_sz = d.font_x_sz;
+    bare.font_y_sz = d.font_y_sz;
     bare.border_left_gap = bare.border_right_gap = bare.border_top_gap = bare.border_bottom_gap = 0;
     bare.cell_left_gap = bare.cell_right_gap = bare.cell_top_gap = bare.cell_bottom_gap = 0;
     bare.x_spacing = bare.y_spacing = 0;
@@ -532,7 +553,9 @@ INT_U8 WM_FILE_SELECT::file_list_callback(FOLDER_CONTENT_ENTRY* entry, void* dat
     }
     const INT_S32 id = entry->settings.is_folder ? ID_FOLDER : ID_FILE;
     chooser->add_text_cell(1, r, entry->name, id, r);
-    chooser->add_text_cell(2, r, entry->settings.get_size_string(), id, r);
+    // A folder's size on disk says nothing to the user: folders show none.
+    chooser->add_text_cell(2, r, entry->settings.is_folder ? "" : entry->settings.get_size_string(),
+                           id, r);
     chooser->add_text_cell(3, r, entry->settings.get_modtime_string(), id, r);
     if (!entry->settings.is_folder)
     {
@@ -707,17 +730,18 @@ void WM_FILE_SELECT::open_new_folder_prompt()
         pm->current_area->manager.add_modal_object(prompt, 0);
     else
         add_modal_object(prompt, 0);
-    if (prompt->ok_button && ok_button->icon.width > 0)
+    // The prompt's buttons take the chooser's icons where they sit and grow by them, so that
+    // icon and label each keep their own space; OK keeps its right edge, Cancel its gap to OK.
+    if (prompt->ok_button && prompt->cancel_button)
     {
-        copy_icon(prompt->ok_button->icon, ok_button->icon);
-        if (prompt->ok_button->visible)
-            prompt->ok_button->request_draw();
-    }
-    if (prompt->cancel_button && cancel_button->icon.width > 0)
-    {
-        copy_icon(prompt->cancel_button->icon, cancel_button->icon);
-        if (prompt->cancel_button->visible)
-            prompt->cancel_button->request_draw();
+        const INT_S16 ok_growth = lend_icon(*prompt->ok_button, *ok_button);
+        const INT_S16 cancel_growth = lend_icon(*prompt->cancel_button, *cancel_button);
+        prompt->ok_button->move((INT_S16)(prompt->ok_button->x - ok_growth), prompt->ok_button->y);
+        prompt->cancel_button->move(
+            (INT_S16)(prompt->cancel_button->x - ok_growth - cancel_growth),
+            prompt->cancel_button->y);
+        if (prompt->visible)
+            prompt->request_draw(0);
     }
     prompt->prompt_label->set_string(new_folder_message.text, 0);
     prompt->set_title(new_folder_title.text);

@@ -167,6 +167,8 @@ WM_TEXT_EDIT::WM_TEXT_EDIT(INT_S16 px, INT_S16 py, INT_S16 w, INT_S16 max_length
         caret_colour = look.active_text_colour;
     if (look.highlight_colour.is_visible())
         selection_colour = look.highlight_colour;
+    if (look.disabled_text_colour.is_visible())
+        disabled_text_colour = look.disabled_text_colour;
     style = look;
     has_style = 1;
 }
@@ -229,6 +231,8 @@ void WM_TEXT_EDIT::setup(INT_S16 px, INT_S16 py, INT_S16 w, INT_S16 max_length,
     placeholder_text = default_placeholder_text;
     text_colour = caret_colour = text_col;
     background_colour = background;
+    disabled_text_colour =
+        COLOUR::muted_text(text_col, background.is_visible() ? background : COLOUR_WHITE);
     selection_colour.set_suitable_text_colour(text_col);
     if (background.is_visible())
         selection_colour.resolve_conflict(background, 0);

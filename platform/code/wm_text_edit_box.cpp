@@ -249,10 +249,10 @@ void WM_TEXT_EDIT_BOX::draw_object()
             const INT_S16 first = shown_start(line), count = shown_length(line);
             if (count > 0 && line_y + line_height >= s->active_y1 && line_y <= s->active_y2)
                 s->process_and_render_string(
-                    (INT_S16)(x + left_gap), (INT_S16)line_y, text_colour, COLOUR_INVISIBLE,
+                    (INT_S16)(x + left_gap), (INT_S16)line_y,
+                    enabled ? text_colour : disabled_text_colour, COLOUR_INVISIBLE,
                     COLOUR_INVISIBLE, font_id, font_x_sz, font_y_sz,
-                    encode(chars, (size_t)first, (size_t)count).c_str(),
-                    enabled ? 0 : IMAGE_TEXT_CHISELED);
+                    encode(chars, (size_t)first, (size_t)count).c_str(), 0);
             line_y += line_height;
         }
         if (caret_line < lines.size() && !read_only && focal_object == this)

@@ -41,6 +41,11 @@ public:
     void set_suitable_text_colour(COLOUR& background);
     // Becomes the shade with its lightness moved by the amount (away from the nearer end).
     void set_contrasting_shade(COLOUR& shade, FLOAT_64 amount);
+    // The contrast ratio of two opaque colours by their relative luminance (1 to 21).
+    static FLOAT_64 contrast_ratio(COLOUR a, COLOUR b);
+    // The text colour faded towards the background as far as still reads (a contrast of 4.5:1),
+    // for disabled text and placeholders; the text colour itself when it is already fainter.
+    static COLOUR muted_text(COLOUR text, COLOUR background);
     // True when the two colours are too alike; unless test_only, this colour's lightness then
     // moves away from the other's.
     bool resolve_conflict(COLOUR& other, INT_U8 test_only);

@@ -59,6 +59,8 @@ public:
     INT_U8 read_only = 0;
     INT_U8 enabled = 1;
     COLOUR text_colour, background_colour, caret_colour, selection_colour;
+    // The placeholder's and disabled text's colour: faded, yet readable on the background.
+    COLOUR disabled_text_colour;
     INT_U8 button_was_down = 0;
     INT_U8 report_changes = 0;
     INT_S8 font_id = -1;

@@ -3,6 +3,7 @@
 #include "host_video.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 static int video_state = 0;  // 0 not tried, 1 running, -1 cannot start
 static SDL_Window *window = nullptr;
 static SDL_Surface *back_surface = nullptr;
+static bool frame_hints_due = false;  // the window's surface may replace the X window
 
 static bool env_set(const char *name) {
   const char *value = getenv(name);
@@ -74,6 +76,39 @@ bool host_get_usable_area(INT_S32 &x, INT_S32 &y, INT_S32 &width, INT_S32 &heigh
   return true;
 }
 
+// A window of fixed size offers no maximise button: SDL pins its size, yet window managers go by
+// the Motif hints for the frame's buttons, so on X11 they name every function but resize and
+// maximise. Xlib is reached through the library SDL itself loaded, so there is no link to it.
+static void offer_no_maximise(SDL_Window *w) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  void *xlib = SDL_LoadObject("libX11.so.6");
+  if (!xlib) return;
+  typedef Atom (*INTERN_ATOM)(Display *, const char *, Bool);
+  typedef int (*CHANGE_PROPERTY)(Display *, Window, Atom, Atom, int, int, const unsigned char *,
+                                 int);
+  typedef int (*FLUSH)(Display *);
+  const auto intern = reinterpret_cast<INTERN_ATOM>(SDL_LoadFunction(xlib, "XInternAtom"));
+  const auto change = reinterpret_cast<CHANGE_PROPERTY>(SDL_LoadFunction(xlib, "XChangeProperty"));
+  const auto flush = reinterpret_cast<FLUSH>(SDL_LoadFunction(xlib, "XFlush"));
+  if (intern && change && flush) {
+    const long functions = 0x04 | 0x08 | 0x20;      // move, minimise, close
+    const long decorations = 0x02 | 0x08 | 0x10 | 0x20;  // border, title, menu, minimise button
+    const long hints[5] = {0x1 | 0x2, functions, decorations, 0, 0};
+    Display *display = info.info.x11.display;
+    const Atom motif = intern(display, "_MOTIF_WM_HINTS", False);
+    change(display, info.info.x11.window, motif, motif, 32, PropModeReplace,
+           reinterpret_cast<const unsigned char *>(hints), 5);
+    flush(display);
+  }
+  SDL_UnloadObject(xlib);
+#else
+  (void)w;
+#endif
+}
+
 bool host_window_open(const char *title_utf8, INT_S32 x, INT_S32 y, INT_S32 width,
                       INT_S32 height, INT_U8 borderless, INT_U8 fullscreen) {
   if (!host_video_start()) return false;
@@ -84,6 +119,7 @@ bool host_window_open(const char *title_utf8, INT_S32 x, INT_S32 y, INT_S32 widt
   else if (borderless)
     flags |= SDL_WINDOW_BORDERLESS;
   window = SDL_CreateWindow(title_utf8 ? title_utf8 : "", x, y, width, height, flags);
+  frame_hints_due = window && !fullscreen && !borderless;
   return window != nullptr;
 }
 
@@ -141,6 +177,12 @@ void host_present_rect(INT_S32 x1, INT_S32 y1, INT_S32 x2, INT_S32 y2) {
   if (!window || !back_surface) return;
   SDL_Surface *target = SDL_GetWindowSurface(window);
   if (!target) return;
+  // The first surface can recreate the X window (for an accelerated renderer), which drops its
+  // properties; the frame's hints go onto the window that stays.
+  if (frame_hints_due) {
+    frame_hints_due = false;
+    offer_no_maximise(window);
+  }
   SDL_Rect r = {x1, y1, x2 - x1 + 1, y2 - y1 + 1};
   SDL_Rect d = r;
   SDL_BlitSurface(back_surface, &r, target, &d);
