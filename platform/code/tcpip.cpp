@@ -1,14 +1,6 @@
-// The socket layer on BSD sockets: every socket non-blocking, no SIGPIPE ever raised.
+// The socket layer: connection slots, their receive buffers and send queues, listening and UDP
+// ports, over the host's non-blocking sockets.
 #include "tcpip.h"
-
-#include <arpa/inet.h>
-#include <errno.h>
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -16,42 +8,14 @@
 #include <cstring>
 #include <new>
 
+#include "host_input.h"
+#include "host_socket.h"
 #include "input.h"
 #include "os_services.h"
 #include "velk_error.h"
 
 INT_S16 TCPIP::ip_count = 0;
 INT_U8 TCPIP::ip_open = 0;
-
-namespace {
-
-bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
-
-bool set_non_blocking(int fd)
-{
-    int flags = fcntl(fd, F_GETFL, 0);
-    return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
-}
-
-// Resolves a name to its first IPv4 address (network order); false when nothing resolves.
-bool resolve(const char* name, in_addr& out)
-{
-    if (!name || !*name)
-        return false;
-    if (inet_pton(AF_INET, name, &out) == 1)
-        return true;
-    addrinfo hints;
-    memset(&hints, 0, sizeof(hints));
-    hints.ai_family = AF_INET;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(name, nullptr, &hints, &found) != 0 || !found)
-        return false;
-    out = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
-    freeaddrinfo(found);
-    return true;
-}
-
-} // namespace
 
 TCPIP::TCPIP(INT_U16 stream_slots, INT_U16 listen_ports, INT_U16 udp_ports, INT_U16 buffer_sz)
     : layer(nullptr), buffer_size(buffer_sz)
@@ -101,9 +65,7 @@ TCPIP::~TCPIP()
 const char* TCPIP::get_host_name()
 {
     static char name[100];
-    if (gethostname(name, sizeof(name)) != 0)
-        name[0] = 0;
-    name[sizeof(name) - 1] = 0;
+    host_get_host_name(name, sizeof(name));
     return name;
 }
 
@@ -111,9 +73,9 @@ const char* TCPIP::get_host_addr(const char* name)
 {
     static char text[100];
     text[0] = 0;
-    in_addr address;
-    if (resolve(name, address))
-        inet_ntop(AF_INET, &address, text, sizeof(text));
+    INT_S32 address;
+    if (host_resolve_ipv4(name, address))
+        snprintf(text, sizeof(text), "%s", ip_to_str(address));
     return text;
 }
 
@@ -127,26 +89,14 @@ const char* TCPIP::ip_to_str(INT_S32 address)
 
 INT_S32 TCPIP::str_to_ip(const char* text)
 {
-    in_addr address;
-    if (!resolve(text, address))
-        return 0;
-    INT_S32 value;
-    memcpy(&value, &address.s_addr, sizeof(value));
-    return value;
+    INT_S32 address;
+    return host_resolve_ipv4(text, address) ? address : 0;
 }
 
 INT_U8 TCPIP::is_host_avalible(const char* name)
 {
-    in_addr address;
-    if (!resolve(name, address))
-        return 0;
-    sockaddr_in sa;
-    memset(&sa, 0, sizeof(sa));
-    sa.sin_family = AF_INET;
-    sa.sin_addr = address;
-    char host[NI_MAXHOST];
-    return getnameinfo(reinterpret_cast<sockaddr*>(&sa), sizeof(sa), host, sizeof(host), nullptr, 0,
-                       NI_NAMEREQD) == 0;
+    INT_S32 address;
+    return host_resolve_ipv4(name, address) && host_ipv4_has_name(address);
 }
 
 INT_U8 TCPIP::open_ip_layer()
@@ -159,8 +109,7 @@ void TCPIP::close_socket(INT_S32* socket)
 {
     if (!socket || *socket == -1)
         return;
-    shutdown(*socket, SHUT_RDWR);
-    close(*socket);
+    host_socket_close(*socket);
     *socket = -1;
 }
 
@@ -170,73 +119,26 @@ INT_U8 TCPIP::open_socket(INT_S32* socket_out, SOCKET_TYPE type, const char* add
 {
     ip_open = 1;
     *socket_out = -1;
-    sockaddr_in target;
-    memset(&target, 0, sizeof(target));
-    target.sin_family = AF_INET;
-    target.sin_port = htons(port);
+    INT_S32 ip = 0;
     if (type == STREAM_SOCKET)
     {
-        INT_S32 ip = str_to_ip(address);
+        ip = str_to_ip(address);
         if (ip == 0)
             return 0;
-        memcpy(&target.sin_addr.s_addr, &ip, sizeof(ip));
     }
-    else
-        target.sin_addr.s_addr = htonl(INADDR_ANY);
-
-    int fd = ::socket(AF_INET, type == UDP_SOCKET ? SOCK_DGRAM : SOCK_STREAM,
-                      type == UDP_SOCKET ? IPPROTO_UDP : 0);
-    if (fd < 0)
+    const bool datagram = type == UDP_SOCKET;
+    INT_S32 s = host_socket_open(datagram);
+    if (s == -1)
         return 0;
-    INT_S32 s = fd;
-    int on = 1;
-    bool ok = set_non_blocking(fd);
-    if (type == UDP_SOCKET)
-        ok = ok && setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof(on)) == 0;
-    else
-        ok = ok && setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on)) == 0;
-
-    if (ok && type == STREAM_SOCKET)
-    {
-        // Connect with a bound wait, so that an unreachable host cannot stall the caller.
-        if (connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof(target)) != 0)
-        {
-            ok = errno == EINPROGRESS;
-            if (ok)
-            {
-                pollfd p = {fd, POLLOUT, 0};
-                int waited = poll(&p, 1, connect_timeout_ms > 0 ? connect_timeout_ms : 0);
-                int error = 0;
-                socklen_t len = sizeof(error);
-                ok = waited == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
-            }
-        }
-    }
+    // Connect with a bound wait, so that an unreachable host cannot stall the caller.
+    bool ok = type != STREAM_SOCKET || host_socket_connect(s, ip, port, connect_timeout_ms);
     if (ok)
-    {
-        linger l;
-        l.l_onoff = type == UDP_SOCKET ? 1 : 0;
-        l.l_linger = 0;
-        setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof(l));
-        if (type != UDP_SOCKET)
-            setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof(on));
-        // The layer's buffer size only ever raises the system's socket buffers: a socket
-        // window of a few kilobytes would throttle every transfer to a crawl.
-        const int options[2] = {SO_SNDBUF, SO_RCVBUF};
-        for (int option : options)
-        {
-            int current = 0;
-            socklen_t len = sizeof(current);
-            int size = buffer_size;
-            if (getsockopt(fd, SOL_SOCKET, option, &current, &len) == 0 && current < size)
-                setsockopt(fd, SOL_SOCKET, option, &size, sizeof(size));
-        }
-    }
+        host_socket_tune(s, datagram, buffer_size);
     if (ok && type != STREAM_SOCKET)
     {
-        ok = bind(fd, reinterpret_cast<sockaddr*>(&target), sizeof(target)) == 0;
+        ok = host_socket_bind(s, port);
         if (ok && type == LISTEN_SOCKET)
-            ok = listen(fd, layer->slot_count > 0 ? layer->slot_count : 1) == 0;
+            ok = host_socket_listen(s, layer->slot_count > 0 ? layer->slot_count : 1);
     }
     if (!ok)
     {
@@ -313,15 +215,14 @@ INT_U8 TCPIP::monitor_stream_listen_sockets(INT_S16& slot, INT_U16& port)
                 continue;
             for (;;)
             {
-                int fd = accept(entry.sockets[k], nullptr, nullptr);
-                if (fd < 0)
+                INT_S32 accepted = host_socket_accept(entry.sockets[k]);
+                if (accepted == -1)
                     break;
-                INT_S32 accepted = fd;
                 INT_S16 free_slot = -1;
                 for (INT_S16 i = 0; i < layer->slot_count && free_slot < 0; i++)
                     if (layer->slots[i].socket == -1)
                         free_slot = i;
-                if (free_slot < 0 || !set_non_blocking(fd))
+                if (free_slot < 0 || !host_socket_non_blocking(accepted))
                 {
                     close_socket(&accepted); // every slot busy: turned away at once
                     continue;
@@ -354,14 +255,10 @@ const char* TCPIP::get_peer_addr(INT_S16 slot)
     text[0] = 0;
     if (!slot_ok(slot))
         return text;
-    sockaddr_in peer;
-    socklen_t len = sizeof(peer);
-    if (getpeername(layer->slots[slot].socket, reinterpret_cast<sockaddr*>(&peer), &len) == 0)
-    {
-        INT_S32 ip;
-        memcpy(&ip, &peer.sin_addr.s_addr, sizeof(ip));
-        snprintf(text, sizeof(text), "%s:%d", ip_to_str(ip), ntohs(peer.sin_port));
-    }
+    INT_S32 ip;
+    INT_U16 port;
+    if (host_socket_peer(layer->slots[slot].socket, ip, port))
+        snprintf(text, sizeof(text), "%s:%d", ip_to_str(ip), port);
     return text;
 }
 
@@ -377,20 +274,19 @@ INT_S32 TCPIP::send(INT_S16 slot, const void* data, INT_S32 length)
                           std::chrono::milliseconds(send_timeout_ms > 0 ? send_timeout_ms : 0);
     while (sent < length)
     {
-        ssize_t n = ::send(layer->slots[slot].socket, p + sent, static_cast<size_t>(length - sent), MSG_NOSIGNAL);
+        INT_S32 n = host_socket_send(layer->slots[slot].socket, p + sent, length - sent);
         if (n < 0)
         {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (!would_block(errno) || left.count() <= 0)
+            if (n != HOST_SOCKET_AGAIN || left.count() <= 0)
             {
                 close_socket(&layer->slots[slot].socket);
                 return -2;
             }
-            pollfd w = {layer->slots[slot].socket, POLLOUT, 0};
-            poll(&w, 1, static_cast<int>(left.count() < 100 ? left.count() : 100));
+            host_socket_wait(layer->slots[slot].socket, true, static_cast<INT_S32>(left.count() < 100 ? left.count() : 100));
             continue;
         }
-        sent += static_cast<INT_S32>(n);
+        sent += n;
         events_something_done = 1;
     }
     return sent;
@@ -400,16 +296,16 @@ INT_S32 TCPIP::send_unbuffered(INT_S16 slot, const void* data, INT_S32 length)
 {
     if (!slot_ok(slot) || !data || length <= 0)
         return -1;
-    ssize_t n = ::send(layer->slots[slot].socket, data, static_cast<size_t>(length), MSG_NOSIGNAL);
+    INT_S32 n = host_socket_send(layer->slots[slot].socket, data, length);
     if (n < 0)
     {
-        if (would_block(errno))
+        if (n == HOST_SOCKET_AGAIN)
             return 0;
         close_socket(&layer->slots[slot].socket);
         return -2;
     }
     events_something_done = 1;
-    return static_cast<INT_S32>(n);
+    return n;
 }
 
 void TCPIP::send_queued(INT_S16 slot, const void* data, INT_S32 length)
@@ -439,10 +335,10 @@ void TCPIP::monitor_queued_sending()
             close_stream_socket(i);
             continue;
         }
-        ssize_t n = ::send(s.socket, s.queue, static_cast<size_t>(s.queued), MSG_NOSIGNAL);
+        INT_S32 n = host_socket_send(s.socket, s.queue, s.queued);
         if (n < 0)
         {
-            if (!would_block(errno))
+            if (n != HOST_SOCKET_AGAIN)
                 close_stream_socket(i);
             continue;
         }
@@ -462,13 +358,13 @@ INT_S32 TCPIP::receive_unbuffered(INT_S16 slot, void* buffer, INT_S32 size)
 {
     if (!slot_ok(slot) || !buffer || size <= 0)
         return -1;
-    ssize_t n = recv(layer->slots[slot].socket, buffer, static_cast<size_t>(size), 0);
+    INT_S32 n = host_socket_receive(layer->slots[slot].socket, buffer, size);
     if (n > 0)
     {
         events_something_done = 1;
-        return static_cast<INT_S32>(n);
+        return n;
     }
-    if (n < 0 && would_block(errno))
+    if (n == HOST_SOCKET_AGAIN)
         return 0;
     close_socket(&layer->slots[slot].socket);
     return -2;
@@ -515,8 +411,7 @@ INT_U8 TCPIP::wait_for_data(INT_S16 slot, INT_S32 ms)
 {
     if (!slot_ok(slot))
         return 1; // a receive answers at once
-    pollfd p = {layer->slots[slot].socket, POLLIN, 0};
-    return poll(&p, 1, ms > 0 ? ms : 0) != 0;
+    return host_socket_wait(layer->slots[slot].socket, false, ms);
 }
 
 // ---- UDP ----
@@ -525,26 +420,15 @@ void TCPIP::send(INT_U16 local_port, const void* data, INT_S32 length, const cha
 {
     if (!data || length <= 0)
         return;
-    sockaddr_in target;
-    memset(&target, 0, sizeof(target));
-    target.sin_family = AF_INET;
-    target.sin_port = htons(port);
-    if (!host || !*host)
-        target.sin_addr.s_addr = htonl(INADDR_BROADCAST);
-    else
-    {
-        INT_S32 ip = str_to_ip(host);
-        memcpy(&target.sin_addr.s_addr, &ip, sizeof(ip));
-    }
+    // No host is a broadcast: 255.255.255.255, every bit set in either byte order.
+    const INT_S32 ip = !host || !*host ? -1 : str_to_ip(host);
     for (INT_S16 e = 0; e < layer->udp_count; e++)
     {
         PORT_ENTRY& entry = layer->udp_ports[e];
         if (!entry.sockets || entry.port != local_port)
             continue;
         for (INT_S16 k = 0; k < entry.socket_count; k++)
-            if (entry.sockets[k] != -1 &&
-                sendto(entry.sockets[k], data, static_cast<size_t>(length), MSG_NOSIGNAL,
-                       reinterpret_cast<sockaddr*>(&target), sizeof(target)) > 0)
+            if (entry.sockets[k] != -1 && host_socket_send_to(entry.sockets[k], data, length, ip, port))
                 events_something_done = 1;
     }
 }
@@ -562,19 +446,16 @@ INT_S32 TCPIP::receive(void* buffer, INT_S32 size, char*& sender, INT_U16& sende
         {
             if (entry.sockets[k] == -1)
                 continue;
-            sockaddr_in from;
-            socklen_t len = sizeof(from);
-            ssize_t n = recvfrom(entry.sockets[k], buffer, static_cast<size_t>(size), 0,
-                                 reinterpret_cast<sockaddr*>(&from), &len);
+            INT_S32 ip;
+            INT_U16 from_port;
+            INT_S32 n = host_socket_receive_from(entry.sockets[k], buffer, size, ip, from_port);
             if (n <= 0)
                 continue;
-            INT_S32 ip;
-            memcpy(&ip, &from.sin_addr.s_addr, sizeof(ip));
             snprintf(sender_text, sizeof(sender_text), "%.27s", ip_to_str(ip));
-            sender_port = ntohs(from.sin_port);
+            sender_port = from_port;
             local_port = entry.port;
             events_something_done = 1;
-            return static_cast<INT_S32>(n);
+            return n;
         }
     }
     return 0;
