@@ -41,6 +41,8 @@ void copy_system_caps(PLATFORM_CAPS& target)
     target.os_build = copy_array(system_caps.os_build, 50);
     target.cpu_mhz = copy_array(system_caps.cpu_mhz, system_caps.cpus);
     target.disk_free_mb = copy_array(system_caps.disk_free_mb, system_caps.disks);
+    // The rest is the machine's and read once; the desktop folder may come and go.
+    target.desktop_icons = PLATFORM_CAPS::has_desktop_folder();
 }
 
 void set_text(char* field, INT_S32 size, const char* text)

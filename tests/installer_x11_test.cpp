@@ -277,6 +277,7 @@ TEST(INSTALLER_X11, KeyboardOnlyInstallationFromStartToFinish)
     set_variable(x.env, "XDG_CONFIG_HOME", home + "/.config");
     set_variable(x.env, "XDG_STATE_HOME", home + "/.local/state");
     set_variable(x.env, "XDG_DESKTOP_DIR", home + "/Desktop");
+    mkdir((home + "/Desktop").c_str(), 0700);
     set_variable(x.env, "XDG_RUNTIME_DIR", runtime);
 
     const std::string log_path = home + "/installer-output.txt";

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -28,6 +29,18 @@ TEST(PlatformCaps, DescribesThisMachine) {
   EXPECT_LT(std::strlen(caps.os_build), 50u);
   EXPECT_EQ(caps.desktop_icons, 1);
   EXPECT_EQ(caps.desktop_menu, 1);
+
+  // Without a desktop folder no desktop shortcut is offered: it could not be made.
+  const char *desktop = std::getenv("XDG_DESKTOP_DIR");
+  ASSERT_NE(desktop, nullptr);
+  const std::string kept = desktop;
+  setenv("XDG_DESKTOP_DIR", (kept + "-missing").c_str(), 1);
+  PLATFORM_CAPS without = {};
+  without.get_system_info();
+  setenv("XDG_DESKTOP_DIR", kept.c_str(), 1);
+  EXPECT_EQ(without.desktop_icons, 0);
+  EXPECT_EQ(without.desktop_menu, 1);
+  without.clear();
 
   EXPECT_EQ(caps.cpus, sysconf(_SC_NPROCESSORS_ONLN));
   ASSERT_NE(caps.cpu_mhz, nullptr);

@@ -10,6 +10,7 @@
 
 #include "host_files.h"
 #include "host_input.h"
+#include "host_system.h"
 #include "input.h"
 
 static INT_S32 to_mb(INT_S64 bytes, INT_S32 fallback) {
@@ -27,6 +28,15 @@ void PLATFORM_CAPS::clear() {
   cpu_mhz = nullptr;
 }
 
+INT_U8 PLATFORM_CAPS::has_desktop_folder() {
+  char desktop[4096];
+  HOST_FILE_INFO info;
+  return host_get_desktop_dir(desktop, sizeof(desktop)) && host_file_info(desktop, info) &&
+                 info.is_folder
+             ? 1
+             : 0;
+}
+
 void PLATFORM_CAPS::get_system_info() {
   clear();
   HOST_SYSTEM_FACTS facts;
@@ -40,9 +50,10 @@ void PLATFORM_CAPS::get_system_info() {
     os_version = facts.word_bits == 64 ? OS_VERSION_LINUX_64 : OS_VERSION_LINUX_32;
   }
 
-  // Desktop shortcuts are links on the desktop, menu shortcuts desktop entries
-  // in the applications folder; both exist on every XDG desktop.
-  desktop_icons = 1;
+  // Menu shortcuts are desktop entries in the applications folder, which is made when
+  // missing. Desktop shortcuts need the user's desktop folder: without one (a minimal
+  // session, a server) there is no desktop to put them on, so none is offered.
+  desktop_icons = has_desktop_folder();
   desktop_menu = 1;
 
   // The name as the system knows it; no name server is asked, so this never

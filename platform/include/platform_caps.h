@@ -72,6 +72,8 @@ struct PLATFORM_CAPS {
   // Refills the record; the owned arrays are freed and made anew. Does no name
   // resolution, so it never waits for the network.
   void get_system_info();
+  // True when the user has a desktop folder to put desktop shortcuts in (asked anew each time).
+  static INT_U8 has_desktop_folder();
   // Frees the owned arrays and sets them null.
   void clear();
 

@@ -66,6 +66,7 @@ int main(int argc, char **argv) {
   velk_test::g_scratch = tmpl;
   const std::string &s = velk_test::g_scratch;
   mkdir((s + "/home").c_str(), 0700);
+  mkdir((s + "/home/Desktop").c_str(), 0700);  // a desktop session has its desktop folder
   mkdir((s + "/tmp").c_str(), 0700);
   setenv("HOME", (s + "/home").c_str(), 1);
   setenv("XDG_DATA_HOME", (s + "/home/.local/share").c_str(), 1);
