@@ -54,7 +54,7 @@ std::string small_name(int i)
 std::unique_ptr<DATABASE> make_model(const std::vector<std::string>& names)
 {
     PACKAGE_BUILDER builder;
-    PACKAGE_BUILDER::INSTALLATION_SPEC& installation = builder.add_installation("Main", "$ROOT0");
+    PACKAGE_BUILDER::INSTALLATION_ENTRY& installation = builder.add_installation("Main", "$ROOT0");
     installation.allow_system_paths = 0;
     for (const std::string& name : names)
         builder.add_file(installation, "", name, "").packed_name = name;

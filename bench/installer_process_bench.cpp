@@ -332,7 +332,7 @@ double figure(const std::string& output, const std::string& key, int index = 0)
 }
 
 // The demo's package with its drawn skin, its installations' files replaced by `files`.
-bool build_package(const std::string& dir, const std::vector<PACKAGE_BUILDER::FILE_SPEC>& files)
+bool build_package(const std::string& dir, const std::vector<PACKAGE_BUILDER::FILE_ENTRY>& files)
 {
     mkdir(dir.c_str(), 0700);
     FOLDER out = folder_at(dir);
@@ -347,7 +347,7 @@ bool build_package(const std::string& dir, const std::vector<PACKAGE_BUILDER::FI
         return false;
     }
     // The full installation holds the files; the demo's minimal one holds none.
-    for (PACKAGE_BUILDER::INSTALLATION_SPEC& installation : builder.installations) {
+    for (PACKAGE_BUILDER::INSTALLATION_ENTRY& installation : builder.installations) {
         installation.files.clear();
         installation.shortcuts.clear();
     }
@@ -394,12 +394,12 @@ bool set_up()
 {
     if (!set_up_environment())
         return false;
-    std::vector<PACKAGE_BUILDER::FILE_SPEC> small_files, large_files;
+    std::vector<PACKAGE_BUILDER::FILE_ENTRY> small_files, large_files;
     mkdir((root + "/small").c_str(), 0700);
     for (int f = 0; f < FOLDER_COUNT; ++f)
         mkdir((root + "/small/" + small_folder(f)).c_str(), 0700);
     for (int i = 0; i < SMALL_COUNT; ++i) {
-        PACKAGE_BUILDER::FILE_SPEC file;
+        PACKAGE_BUILDER::FILE_ENTRY file;
         file.dest_path = small_folder(i);
         file.dest_name = small_leaf(i);
         file.contents = pattern(small_size(i), unsigned(i));
@@ -409,7 +409,7 @@ bool set_up()
     }
     mkdir((root + "/large").c_str(), 0700);
     {
-        PACKAGE_BUILDER::FILE_SPEC file;
+        PACKAGE_BUILDER::FILE_ENTRY file;
         file.dest_path = "";
         file.dest_name = "big.dat";
         file.contents = pattern(LARGE_SIZE, 99);

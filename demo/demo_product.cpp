@@ -181,7 +181,7 @@ bool read_text_file(const std::string& path, std::string& bytes, std::string& er
     return true;
 }
 
-void fill_language(PACKAGE_BUILDER::LANGUAGE_SPEC& language, const char* const* strings)
+void fill_language(PACKAGE_BUILDER::LANGUAGE_ENTRY& language, const char* const* strings)
 {
     for (INT_S16 k = 0; k < LANG::STRING_COUNT; ++k)
         language.strings[k] = to_latin1(strings[k]);
@@ -216,27 +216,27 @@ bool describe_demo_product(PACKAGE_BUILDER& builder, const std::string& demo_dir
     const std::string palette = demo_palette_bytes();
 
     // The full installation: everything, with both shortcuts.
-    PACKAGE_BUILDER::INSTALLATION_SPEC& full = builder.add_installation("full", DEMO_DEFAULT_PATH);
+    PACKAGE_BUILDER::INSTALLATION_ENTRY& full = builder.add_installation("full", DEMO_DEFAULT_PATH);
     full.allow_system_paths = 1;
     builder.add_file(full, "bin", "velk-demo", program);
     builder.add_file(full, "data/levels", "level1.txt", level1);
     builder.add_file(full, "data/levels", "level2.txt", level2);
     builder.add_file(full, "data", "palette.bin", palette);
     builder.add_file(full, "doc", "manual.txt", manual);
-    PACKAGE_BUILDER::SHORTCUT_SPEC& desktop =
+    PACKAGE_BUILDER::SHORTCUT_ENTRY& desktop =
         builder.add_shortcut(full, SHORTCUT_APPLICATION, "VELK Demo", "velk-demo");
     desktop.target_path = "bin";
-    PACKAGE_BUILDER::SHORTCUT_SPEC& menu =
+    PACKAGE_BUILDER::SHORTCUT_ENTRY& menu =
         builder.add_shortcut(full, SHORTCUT_APPLICATION, "VELK Demo", "velk-demo", "Games");
     menu.target_path = "bin";
 
     // The minimal installation: the program and its manual, the desktop shortcut only.
-    PACKAGE_BUILDER::INSTALLATION_SPEC& minimal =
+    PACKAGE_BUILDER::INSTALLATION_ENTRY& minimal =
         builder.add_installation("minimal", DEMO_DEFAULT_PATH);
     minimal.allow_system_paths = 1;
     builder.add_file(minimal, "bin", "velk-demo", program);
     builder.add_file(minimal, "doc", "manual.txt", manual);
-    PACKAGE_BUILDER::SHORTCUT_SPEC& minimal_desktop =
+    PACKAGE_BUILDER::SHORTCUT_ENTRY& minimal_desktop =
         builder.add_shortcut(minimal, SHORTCUT_APPLICATION, "VELK Demo", "velk-demo");
     minimal_desktop.target_path = "bin";
 
@@ -251,7 +251,7 @@ bool describe_demo_product(PACKAGE_BUILDER& builder, const std::string& demo_dir
                       "Minimal: nur das Programm"}};
     for (const auto& entry : languages)
     {
-        PACKAGE_BUILDER::LANGUAGE_SPEC& language = builder.add_language(entry.strings[0]);
+        PACKAGE_BUILDER::LANGUAGE_ENTRY& language = builder.add_language(entry.strings[0]);
         fill_language(language, entry.strings);
         language.installation_names = {to_latin1(entry.full_name), to_latin1(entry.minimal_name)};
         const std::string texts = demo_dir + "/texts/" + entry.folder + "/";

@@ -354,7 +354,8 @@ public:
     bool save();
     bool load();
 
-    // ---- Specified with the install engine, the wizard and the tools ----
+    // ---- Loading, the frame pass, logs and skins: used by the install engine, the wizard and
+    // the tools ----
 
     INT_U8 load_database(const char* filename);
     void monitor(INSTALL_DIALOG* dialog);

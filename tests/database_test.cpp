@@ -47,26 +47,26 @@ protected:
 PACKAGE_BUILDER full_builder()
 {
     PACKAGE_BUILDER builder;
-    PACKAGE_BUILDER::INSTALLATION_SPEC& full = builder.add_installation("Full", "$USERAPP/demo");
-    PACKAGE_BUILDER::FILE_SPEC& app = builder.add_file(full, "bin", "demo", "#!binary");
+    PACKAGE_BUILDER::INSTALLATION_ENTRY& full = builder.add_installation("Full", "$USERAPP/demo");
+    PACKAGE_BUILDER::FILE_ENTRY& app = builder.add_file(full, "bin", "demo", "#!binary");
     app.platform = "linux:64";
     app.overwrite = OVERWRITE_IF_OLDER;
     app.switch_user = 1;
     app.system_dest_path = "sysbin";
     builder.add_file(full, "doc", "notes.txt", "notes").overwrite = OVERWRITE_IF_MISSING;
-    PACKAGE_BUILDER::SHORTCUT_SPEC& link =
+    PACKAGE_BUILDER::SHORTCUT_ENTRY& link =
         builder.add_shortcut(full, SHORTCUT_WEBLINK, "Home page", "http://example.invalid", "Demo");
     link.platform = "macosx";
     link.target_path = "web";
-    PACKAGE_BUILDER::INSTALLATION_SPEC& small = builder.add_installation("Small", "$ROOT0/opt/x");
+    PACKAGE_BUILDER::INSTALLATION_ENTRY& small = builder.add_installation("Small", "$ROOT0/opt/x");
     small.allow_system_paths = 0;
     builder.add_file(small, "", "only", "1");
 
-    PACKAGE_BUILDER::LANGUAGE_SPEC& english = builder.add_language("English");
+    PACKAGE_BUILDER::LANGUAGE_ENTRY& english = builder.add_language("English");
     english.licence = "licence text";
     english.readme = "read me";
     english.installation_names = {"Everything", "Just one"};
-    PACKAGE_BUILDER::LANGUAGE_SPEC& german = builder.add_language("Deutsch");
+    PACKAGE_BUILDER::LANGUAGE_ENTRY& german = builder.add_language("Deutsch");
     for (INT_S16 k = 1; k < LANG::STRING_COUNT; ++k)
         german.strings[k] = "de-" + std::to_string(k);
     german.release_notes = "neu";
@@ -622,7 +622,7 @@ TEST_F(DatabaseTest, StateOrderFollowsWhatThePackageHolds)
         db->state = c.state;
         // The counts are all the state order reads of the records.
         PACKAGE_BUILDER texts;
-        PACKAGE_BUILDER::LANGUAGE_SPEC& language = texts.add_language("L");
+        PACKAGE_BUILDER::LANGUAGE_ENTRY& language = texts.add_language("L");
         language.licence = c.licence ? "l" : "";
         language.release_notes = c.release_notes ? "r" : "";
         language.readme = c.readme ? "m" : "";

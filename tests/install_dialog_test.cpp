@@ -71,9 +71,9 @@ protected:
         db.finish();
     }
 
-    PACKAGE_BUILDER::LANGUAGE_SPEC& language(const std::string& name)
+    PACKAGE_BUILDER::LANGUAGE_ENTRY& language(const std::string& name)
     {
-        PACKAGE_BUILDER::LANGUAGE_SPEC& spec = builder.add_language(name);
+        PACKAGE_BUILDER::LANGUAGE_ENTRY& spec = builder.add_language(name);
         return spec;
     }
 

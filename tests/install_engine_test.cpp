@@ -97,7 +97,7 @@ protected:
     std::string dir;       // the package's folder
     std::string inst;      // the installation folder
     PACKAGE_BUILDER builder;
-    PACKAGE_BUILDER::INSTALLATION_SPEC* installation = nullptr;
+    PACKAGE_BUILDER::INSTALLATION_ENTRY* installation = nullptr;
     std::unique_ptr<DATABASE> db;
     INSTALL_ENGINE engine;
     RECORDING_UI ui;
@@ -109,7 +109,7 @@ protected:
         inst = dir + "/inst";
         installation = &builder.add_installation("Main", "$ROOT0" + inst);
         installation->allow_system_paths = 0;
-        PACKAGE_BUILDER::LANGUAGE_SPEC& language = builder.add_language("English");
+        PACKAGE_BUILDER::LANGUAGE_ENTRY& language = builder.add_language("English");
         language.strings[DATABASE::LANGUAGE::COPY_ERROR_MSG] = "Unable to copy %s";
         builder.default_language_name = "English";
     }
@@ -160,13 +160,13 @@ protected:
 TEST_F(InstallEngineTest, InstallsFilesModesShortcutsAndLog)
 {
     builder.add_file(*installation, "bin", "app", std::string("\x7f" "ELF\0binary", 10));
-    PACKAGE_BUILDER::FILE_SPEC& helper = builder.add_file(*installation, "bin", "helper", "suid");
+    PACKAGE_BUILDER::FILE_ENTRY& helper = builder.add_file(*installation, "bin", "helper", "suid");
     helper.switch_user = 1;
-    PACKAGE_BUILDER::FILE_SPEC& doc = builder.add_file(*installation, "", "readme.txt", "");
+    PACKAGE_BUILDER::FILE_ENTRY& doc = builder.add_file(*installation, "", "readme.txt", "");
     doc.src_name = "README";
     doc.dest_name = "";
     builder.add_file(*installation, "share/data", "other-os", "x").platform = "windows";
-    PACKAGE_BUILDER::SHORTCUT_SPEC& desktop =
+    PACKAGE_BUILDER::SHORTCUT_ENTRY& desktop =
         builder.add_shortcut(*installation, SHORTCUT_APPLICATION, "App", "app");
     desktop.target_path = "bin";
     builder.add_shortcut(*installation, SHORTCUT_APPLICATION, "App Menu", "app", "Games")
@@ -327,7 +327,7 @@ TEST_F(InstallEngineTest, OverwriteRulesAndFailedCopyKeepEarlierFiles)
     builder.add_file(*installation, "", "newer-kept", "new").overwrite = OVERWRITE_IF_OLDER;
     builder.add_file(*installation, "", "older-replaced", "new").overwrite = OVERWRITE_IF_OLDER;
     builder.add_file(*installation, "", "always", "new");
-    PACKAGE_BUILDER::FILE_SPEC& broken = builder.add_file(*installation, "", "broken", "new");
+    PACKAGE_BUILDER::FILE_ENTRY& broken = builder.add_file(*installation, "", "broken", "new");
     broken.packed = false;
     load();
     // The record names data the package does not hold.

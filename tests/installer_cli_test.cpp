@@ -529,7 +529,7 @@ TEST_F(INSTALLER_EXECUTABLE, SignalsDuringTheSplashEndTheRunAsFailed)
     FOLDER folder;
     ASSERT_TRUE(folder.set_from_path_string(dir.c_str()));
     PACKAGE_BUILDER builder;
-    PACKAGE_BUILDER::INSTALLATION_SPEC& installation = builder.add_installation("Main", "$USERAPP/p");
+    PACKAGE_BUILDER::INSTALLATION_ENTRY& installation = builder.add_installation("Main", "$USERAPP/p");
     std::string big(8 * 1024 * 1024, 0);
     for (size_t i = 0; i < big.size(); ++i)
         big[i] = char((i * 2654435761u) >> 13);

@@ -186,7 +186,7 @@ TEST(PackageBuilderTree, StoresRefusesAndReportsThenInstallsAndDescribesFaithful
 
     // Building: the table's files are stored, refused or left out, each with a note.
     PACKAGE_BUILDER builder;
-    PACKAGE_BUILDER::INSTALLATION_SPEC& installation =
+    PACKAGE_BUILDER::INSTALLATION_ENTRY& installation =
         builder.add_installation("Main", "$ROOT0" + inst);
     installation.allow_system_paths = 0;
     builder.add_language("English");
@@ -201,7 +201,7 @@ TEST(PackageBuilderTree, StoresRefusesAndReportsThenInstallsAndDescribesFaithful
     }
     // Stored names are the internal form of the disk's bytes, so they convert back to them.
     std::set<std::string> stored;
-    for (const PACKAGE_BUILDER::FILE_SPEC& file : installation.files) {
+    for (const PACKAGE_BUILDER::FILE_ENTRY& file : installation.files) {
         std::string folder = host_text_to_utf8(file.dest_path.c_str());
         std::string name = host_text_to_utf8(file.dest_name.c_str());
         EXPECT_EQ(file.src_name, file.dest_name);
@@ -333,7 +333,7 @@ TEST(PackageBuilderTree, LimitsRefuseWithAReason)
     ASSERT_TRUE(out.set_from_path_string(dir.c_str()));
 
     PACKAGE_BUILDER builder;
-    PACKAGE_BUILDER::INSTALLATION_SPEC& installation = builder.add_installation("Main", "$USERAPP");
+    PACKAGE_BUILDER::INSTALLATION_ENTRY& installation = builder.add_installation("Main", "$USERAPP");
     builder.add_file(installation, std::string(1100, 'd'), "x", "x");
     EXPECT_FALSE(builder.write(out, "cut.pkg"));
     EXPECT_NE(builder.error.find("1100 bytes; at most 1023 fit"), std::string::npos)
@@ -350,7 +350,7 @@ TEST(PackageBuilderTree, LimitsRefuseWithAReason)
     EXPECT_EQ(installation.files.size(), 1u);
 
     // The count of files over all installations has a limit of its own.
-    PACKAGE_BUILDER::INSTALLATION_SPEC& other = builder.add_installation("Other", "$USERAPP");
+    PACKAGE_BUILDER::INSTALLATION_ENTRY& other = builder.add_installation("Other", "$USERAPP");
     other.files.resize(PACKAGE_BUILDER::MAX_FILES - 1);
     notes.clear();
     EXPECT_FALSE(builder.add_tree(builder.installations[1], dir + "/tree", "more", notes));

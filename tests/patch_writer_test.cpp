@@ -35,7 +35,7 @@ protected:
         }
     }
 
-    PACKAGE_BUILDER::FILE_SPEC& add(PACKAGE_BUILDER& builder, const std::string& path,
+    PACKAGE_BUILDER::FILE_ENTRY& add(PACKAGE_BUILDER& builder, const std::string& path,
                                     const std::string& name, const std::string& contents)
     {
         return builder.add_file(builder.installations[0], path, name, contents);

@@ -83,7 +83,7 @@ TEST(PayloadTest, RoundTripThroughACopyOfTheExecutable)
 {
     std::string dir = velk_test::make_scratch_subdir("payload_round_trip");
     PACKAGE_BUILDER builder;
-    PACKAGE_BUILDER::INSTALLATION_SPEC& installation = builder.add_installation("Main", "$USERAPP");
+    PACKAGE_BUILDER::INSTALLATION_ENTRY& installation = builder.add_installation("Main", "$USERAPP");
     std::string big;
     for (INT_S32 i = 0; i < 50000; ++i)
         big += char('a' + (i * 7919) % 26);
@@ -271,7 +271,7 @@ TEST(PayloadStartUpTest, UnpacksIntoTempLoadsAndRefusesDamage)
     FOLDER folder;
     ASSERT_TRUE(folder.set_from_path_string(dir.c_str()));
     PACKAGE_BUILDER builder;
-    PACKAGE_BUILDER::INSTALLATION_SPEC& installation =
+    PACKAGE_BUILDER::INSTALLATION_ENTRY& installation =
         builder.add_installation("Main", "$USERAPP/product");
     builder.add_file(installation, "bin", "app", "binary");
     builder.add_file(installation, "", "notes", "text");
@@ -370,7 +370,7 @@ TEST(PayloadStartUpTest, ADamagedRecordIsNoInstallationData)
     FOLDER folder;
     ASSERT_TRUE(folder.set_from_path_string(dir.c_str()));
     PACKAGE_BUILDER builder;
-    PACKAGE_BUILDER::INSTALLATION_SPEC& installation =
+    PACKAGE_BUILDER::INSTALLATION_ENTRY& installation =
         builder.add_installation("Main", "$USERAPP/product");
     builder.add_file(installation, "bin", "appXname", "binary");
     builder.add_language("English");

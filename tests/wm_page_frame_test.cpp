@@ -142,7 +142,7 @@ TEST_F(Frame, TheFirstPagesAppearInTheFirstFrame)
     EXPECT_EQ(get_back_buffer(0)->dirty_x1, -1);
 }
 
-TEST_F(Frame, EveryMessageActsAsSpecified)
+TEST_F(Frame, EveryMessageActsAsItShould)
 {
     struct CASE
     {

@@ -99,7 +99,7 @@ std::string join_path(const std::string& folder, const std::string& name)
 // One walk of add_tree.
 struct TREE_WALK
 {
-    PACKAGE_BUILDER::INSTALLATION_SPEC& installation;
+    PACKAGE_BUILDER::INSTALLATION_ENTRY& installation;
     std::vector<PACKAGE_BUILDER::TREE_NOTE>& notes;
     std::set<std::string> destinations;  // "folder/name" in the internal form, taken already
     size_t file_count;                   // over all installations
@@ -143,7 +143,7 @@ struct TREE_WALK
             note(PACKAGE_BUILDER::TREE_HARD_LINK, raw,
                  "a hard link: packed as a file of its own, so it installs as a separate copy");
         installation.files.emplace_back();
-        PACKAGE_BUILDER::FILE_SPEC& file = installation.files.back();
+        PACKAGE_BUILDER::FILE_ENTRY& file = installation.files.back();
         file.src_name = name;
         file.dest_name = name;
         file.dest_path = dest_path;
@@ -231,7 +231,7 @@ std::string PACKAGE_BUILDER::TREE_NOTE::message() const
 // ---------------------------------------------------------------------------------------------
 // Describing the model
 
-PACKAGE_BUILDER::INSTALLATION_SPEC& PACKAGE_BUILDER::add_installation(const std::string& name,
+PACKAGE_BUILDER::INSTALLATION_ENTRY& PACKAGE_BUILDER::add_installation(const std::string& name,
                                                                       const std::string& default_path)
 {
     installations.emplace_back();
@@ -240,13 +240,13 @@ PACKAGE_BUILDER::INSTALLATION_SPEC& PACKAGE_BUILDER::add_installation(const std:
     return installations.back();
 }
 
-PACKAGE_BUILDER::FILE_SPEC& PACKAGE_BUILDER::add_file(INSTALLATION_SPEC& installation,
+PACKAGE_BUILDER::FILE_ENTRY& PACKAGE_BUILDER::add_file(INSTALLATION_ENTRY& installation,
                                                       const std::string& dest_path,
                                                       const std::string& dest_name,
                                                       const std::string& contents)
 {
     installation.files.emplace_back();
-    FILE_SPEC& file = installation.files.back();
+    FILE_ENTRY& file = installation.files.back();
     file.src_name = dest_name;
     file.dest_path = dest_path;
     file.dest_name = dest_name;
@@ -254,13 +254,13 @@ PACKAGE_BUILDER::FILE_SPEC& PACKAGE_BUILDER::add_file(INSTALLATION_SPEC& install
     return file;
 }
 
-PACKAGE_BUILDER::SHORTCUT_SPEC& PACKAGE_BUILDER::add_shortcut(INSTALLATION_SPEC& installation,
+PACKAGE_BUILDER::SHORTCUT_ENTRY& PACKAGE_BUILDER::add_shortcut(INSTALLATION_ENTRY& installation,
                                                               INT_U8 type, const std::string& name,
                                                               const std::string& target,
                                                               const std::string& menu_group)
 {
     installation.shortcuts.emplace_back();
-    SHORTCUT_SPEC& shortcut = installation.shortcuts.back();
+    SHORTCUT_ENTRY& shortcut = installation.shortcuts.back();
     shortcut.type = type;
     shortcut.name = name;
     shortcut.target = target;
@@ -268,10 +268,10 @@ PACKAGE_BUILDER::SHORTCUT_SPEC& PACKAGE_BUILDER::add_shortcut(INSTALLATION_SPEC&
     return shortcut;
 }
 
-PACKAGE_BUILDER::LANGUAGE_SPEC& PACKAGE_BUILDER::add_language(const std::string& name)
+PACKAGE_BUILDER::LANGUAGE_ENTRY& PACKAGE_BUILDER::add_language(const std::string& name)
 {
     languages.emplace_back();
-    LANGUAGE_SPEC& language = languages.back();
+    LANGUAGE_ENTRY& language = languages.back();
     for (INT_S16 k = 0; k < DATABASE::LANGUAGE::STRING_COUNT; ++k)
         language.strings[k] = DATABASE::LANGUAGE::string_keys[k];
     language.strings[DATABASE::LANGUAGE::NAME] = name;
@@ -281,24 +281,24 @@ PACKAGE_BUILDER::LANGUAGE_SPEC& PACKAGE_BUILDER::add_language(const std::string&
 
 void PACKAGE_BUILDER::add_font(INT_S8 index, const FOLDER& folder, const std::string& file)
 {
-    fonts.push_back(FONT_SPEC{index, folder, file});
+    fonts.push_back(FONT_ENTRY{index, folder, file});
 }
 
-bool PACKAGE_BUILDER::add_tree(INSTALLATION_SPEC& installation, const std::string& source_dir,
+bool PACKAGE_BUILDER::add_tree(INSTALLATION_ENTRY& installation, const std::string& source_dir,
                                const std::string& dest_path, std::vector<TREE_NOTE>& notes)
 {
     size_t count = 0;
-    for (const INSTALLATION_SPEC& each : installations)
+    for (const INSTALLATION_ENTRY& each : installations)
         count += each.files.size();
     TREE_WALK walk{installation, notes, {}, count};
-    for (const FILE_SPEC& file : installation.files)
+    for (const FILE_ENTRY& file : installation.files)
         walk.destinations.insert(
             join_path(file.dest_path, file.dest_name.empty() ? file.src_name : file.dest_name));
     walk.walk(fs::path(source_dir), "", dest_path);
     return !walk.refused;
 }
 
-std::string PACKAGE_BUILDER::get_packed_name(const FILE_SPEC& file, size_t installation,
+std::string PACKAGE_BUILDER::get_packed_name(const FILE_ENTRY& file, size_t installation,
                                              size_t index)
 {
     if (!file.packed)
@@ -323,7 +323,7 @@ void PACKAGE_BUILDER::fill(DATABASE& db) const
     }
     for (size_t i = 0; i < installations.size(); ++i)
     {
-        const INSTALLATION_SPEC& spec = installations[i];
+        const INSTALLATION_ENTRY& spec = installations[i];
         DATABASE::INSTALLATION& installation = db.installations[i];
         set_field(installation.name, DATABASE_TEXT_SZ, spec.name);
         set_field(installation.default_path, DATABASE_TEXT_SZ, spec.default_path);
@@ -335,7 +335,7 @@ void PACKAGE_BUILDER::fill(DATABASE& db) const
         }
         for (size_t j = 0; j < spec.files.size(); ++j)
         {
-            const FILE_SPEC& from = spec.files[j];
+            const FILE_ENTRY& from = spec.files[j];
             DATABASE::FILE& file = installation.files[j];
             set_field(file.src_name, DATABASE_TEXT_SZ, from.src_name);
             set_field(file.dest_path_from_inst_loc, DATABASE_TEXT_SZ, from.dest_path);
@@ -353,7 +353,7 @@ void PACKAGE_BUILDER::fill(DATABASE& db) const
         }
         for (size_t j = 0; j < spec.shortcuts.size(); ++j)
         {
-            const SHORTCUT_SPEC& from = spec.shortcuts[j];
+            const SHORTCUT_ENTRY& from = spec.shortcuts[j];
             DATABASE::SHORTCUT& shortcut = installation.shortcuts[j];
             shortcut.type = from.type;
             set_field(shortcut.target, DATABASE_TEXT_SZ, from.target);
@@ -374,7 +374,7 @@ void PACKAGE_BUILDER::fill(DATABASE& db) const
     }
     for (size_t l = 0; l < languages.size(); ++l)
     {
-        const LANGUAGE_SPEC& spec = languages[l];
+        const LANGUAGE_ENTRY& spec = languages[l];
         DATABASE::LANGUAGE& language = db.languages[l];
         for (INT_S16 k = 0; k < DATABASE::LANGUAGE::STRING_COUNT; ++k)
             set_field(language.strings[k], DATABASE_TEXT_SZ, spec.strings[k]);
@@ -415,13 +415,13 @@ bool PACKAGE_BUILDER::check(std::string& problem) const
     bool ok = fits(default_language_name, DATABASE_TEXT_SZ, "the default language name");
     size_t count = 0;
     for (size_t i = 0; ok && i < installations.size(); ++i) {
-        const INSTALLATION_SPEC& installation = installations[i];
+        const INSTALLATION_ENTRY& installation = installations[i];
         const std::string where = "installation \"" + installation.name + "\"";
         ok = fits(installation.name, DATABASE_TEXT_SZ, "the name of " + where) &&
              fits(installation.default_path, DATABASE_TEXT_SZ, "the default path of " + where);
         count += installation.files.size();
         for (size_t j = 0; ok && j < installation.files.size(); ++j) {
-            const FILE_SPEC& file = installation.files[j];
+            const FILE_ENTRY& file = installation.files[j];
             const std::string what = "file " + std::to_string(j) + " (\"" + file.dest_path +
                                      "/" + file.dest_name + "\") of " + where;
             ok = fits(file.src_name, DATABASE_TEXT_SZ, "the source name of " + what) &&
@@ -432,7 +432,7 @@ bool PACKAGE_BUILDER::check(std::string& problem) const
                       "the packed name of " + what);
         }
         for (size_t j = 0; ok && j < installation.shortcuts.size(); ++j) {
-            const SHORTCUT_SPEC& shortcut = installation.shortcuts[j];
+            const SHORTCUT_ENTRY& shortcut = installation.shortcuts[j];
             const std::string what = "shortcut " + std::to_string(j) + " of " + where;
             for (const std::string* text :
                  {&shortcut.target, &shortcut.name, &shortcut.menu_group, &shortcut.target_path,
@@ -446,7 +446,7 @@ bool PACKAGE_BUILDER::check(std::string& problem) const
         ok = false;
     }
     for (size_t l = 0; ok && l < languages.size(); ++l) {
-        const LANGUAGE_SPEC& language = languages[l];
+        const LANGUAGE_ENTRY& language = languages[l];
         const std::string what = "a text of language " + std::to_string(l);
         for (INT_S16 k = 0; ok && k < DATABASE::LANGUAGE::STRING_COUNT; ++k)
             ok = fits(language.strings[k], DATABASE_TEXT_SZ, what);
@@ -490,7 +490,7 @@ bool PACKAGE_BUILDER::write(FOLDER& folder, const char* name, DATABASE& db) cons
     for (size_t i = 0; ok && i < installations.size(); ++i)
         for (size_t j = 0; ok && j < installations[i].files.size(); ++j)
         {
-            const FILE_SPEC& file = installations[i].files[j];
+            const FILE_ENTRY& file = installations[i].files[j];
             if (!file.packed)
                 continue;
             ok = file.source.empty()
@@ -506,7 +506,7 @@ bool PACKAGE_BUILDER::write(FOLDER& folder, const char* name, DATABASE& db) cons
     char member[64];
     for (size_t l = 0; ok && l < languages.size(); ++l)
     {
-        const LANGUAGE_SPEC& language = languages[l];
+        const LANGUAGE_ENTRY& language = languages[l];
         const struct
         {
             const char* stem;
@@ -523,7 +523,7 @@ bool PACKAGE_BUILDER::write(FOLDER& folder, const char* name, DATABASE& db) cons
         }
     }
 
-    for (const FONT_SPEC& font : fonts)
+    for (const FONT_ENTRY& font : fonts)
     {
         const char* packed = IMAGE::get_font_info_filename(font.index);
         if (!ok || packed == nullptr)

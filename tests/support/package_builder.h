@@ -14,7 +14,7 @@
 class PACKAGE_BUILDER
 {
 public:
-    struct FILE_SPEC
+    struct FILE_ENTRY
     {
         std::string src_name;
         std::string dest_path;         // relative to the installation location
@@ -30,7 +30,7 @@ public:
         bool packed = true;            // false: the record names no packed data
     };
 
-    struct SHORTCUT_SPEC
+    struct SHORTCUT_ENTRY
     {
         INT_U8 type = SHORTCUT_APPLICATION;
         std::string target;
@@ -41,16 +41,16 @@ public:
         std::string system_target_path;
     };
 
-    struct INSTALLATION_SPEC
+    struct INSTALLATION_ENTRY
     {
         std::string name;
         std::string default_path;
         INT_U8 allow_system_paths = 1;
-        std::vector<FILE_SPEC> files;
-        std::vector<SHORTCUT_SPEC> shortcuts;
+        std::vector<FILE_ENTRY> files;
+        std::vector<SHORTCUT_ENTRY> shortcuts;
     };
 
-    struct LANGUAGE_SPEC
+    struct LANGUAGE_ENTRY
     {
         std::string strings[DATABASE::LANGUAGE::STRING_COUNT];
         std::vector<std::string> installation_names;  // missing ones: the installation's name
@@ -62,7 +62,7 @@ public:
         INT_S16 release_notes_lines = 200;
     };
 
-    struct FONT_SPEC
+    struct FONT_ENTRY
     {
         INT_S8 index;     // built-in font slot; packed under that slot's file name
         FOLDER folder;
@@ -93,21 +93,21 @@ public:
     // value.
     static constexpr INT_U64 MAX_FILE_BYTES = 0x7FFFFFFF;
 
-    std::vector<INSTALLATION_SPEC> installations;
-    std::vector<LANGUAGE_SPEC> languages;
-    std::vector<FONT_SPEC> fonts;
+    std::vector<INSTALLATION_ENTRY> installations;
+    std::vector<LANGUAGE_ENTRY> languages;
+    std::vector<FONT_ENTRY> fonts;
     std::string default_language_name;
     // Called last when the model is filled, to set anything else.
     std::function<void(DATABASE&)> customise;
 
-    INSTALLATION_SPEC& add_installation(const std::string& name, const std::string& default_path);
-    FILE_SPEC& add_file(INSTALLATION_SPEC& installation, const std::string& dest_path,
+    INSTALLATION_ENTRY& add_installation(const std::string& name, const std::string& default_path);
+    FILE_ENTRY& add_file(INSTALLATION_ENTRY& installation, const std::string& dest_path,
                         const std::string& dest_name, const std::string& contents);
-    SHORTCUT_SPEC& add_shortcut(INSTALLATION_SPEC& installation, INT_U8 type,
+    SHORTCUT_ENTRY& add_shortcut(INSTALLATION_ENTRY& installation, INT_U8 type,
                                 const std::string& name, const std::string& target,
                                 const std::string& menu_group = "");
     // Every string starts as its key; the name and the language's title as the given name.
-    LANGUAGE_SPEC& add_language(const std::string& name);
+    LANGUAGE_ENTRY& add_language(const std::string& name);
     void add_font(INT_S8 index, const FOLDER& folder, const std::string& file);
     // Adds every regular file below a folder of the file system (a platform path) to the
     // installation, under dest_path (internal form; empty: the installation folder itself), in
@@ -117,11 +117,11 @@ public:
     // over the count or size limit is refused; links, empty folders and other entries a package
     // cannot carry are left out. Each goes into notes with its reason. Contents are not read
     // here: write() packs each file as it reads it. True when nothing was refused.
-    bool add_tree(INSTALLATION_SPEC& installation, const std::string& source_dir,
+    bool add_tree(INSTALLATION_ENTRY& installation, const std::string& source_dir,
                   const std::string& dest_path, std::vector<TREE_NOTE>& notes);
 
     // The packed name of a file: its own, or the one the builder makes up.
-    static std::string get_packed_name(const FILE_SPEC& file, size_t installation, size_t index);
+    static std::string get_packed_name(const FILE_ENTRY& file, size_t installation, size_t index);
 
     // Clears the model and fills it with what was described.
     void fill(DATABASE& db) const;
