@@ -81,9 +81,10 @@ void write_usage(const char* program)
                                         "\t-p\t- Platform filter\n",
                                         "\t-d\t- Diff files (used for patching)\n\n",
                                         "\t-f\t- Force either 32bit or 64bit install\n\n"};
-    write_both(first);
+    // Asked for with -h, the usage text is the program's output: standard output, once.
+    write_to_console(first);
     for (const char* line : lines)
-        write_both(line);
+        write_to_console(line);
 }
 
 // Ends a start-up that cannot go on: the message as a popup (a line on standard error without a

@@ -96,7 +96,9 @@ protected:
 
 TEST_F(INSTALLER_CLI, HelpPrintsTheUsageTextAndSucceeds)
 {
-    EXPECT_EXIT(run({"-h"}), ::testing::ExitedWithCode(0), "Show help");
+    // The usage text is the output asked for: on standard output, once, and nothing on standard
+    // error.
+    EXPECT_EXIT(run({"-h"}), ::testing::ExitedWithCode(0), "^$");
     EXPECT_EQ(output(), USAGE);
 }
 

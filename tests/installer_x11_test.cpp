@@ -301,18 +301,23 @@ TEST(INSTALLER_X11, KeyboardOnlyInstallationFromStartToFinish)
 
     // The wizard's window, once the splash has unpacked the payload and gone (it may carry the
     // same title). With no window manager, the test gives the window the keyboard focus itself.
+    // The window counts once it is the only one of that title, has the focus and still is the
+    // same window a second later.
     bool focused = false;
-    const auto end = clock_type::now() + std::chrono::seconds(30);
+    const auto end = clock_type::now() + std::chrono::seconds(60);
     while (!focused && clock_type::now() < end)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         std::string found = x.xdotool({"search", "--onlyvisible", "--name", "VELK Demo Setup"});
-        if (found.empty())
+        if (found.empty() || found.find('\n') + 1 != found.size())
             continue;
         x.window = found.substr(0, found.find('\n'));
         x.xdotool({"windowfocus", x.window});
-        std::string now = x.xdotool({"getwindowfocus"});
-        focused = now.substr(0, now.find('\n')) == x.window;
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const std::string again =
+            x.xdotool({"search", "--onlyvisible", "--name", "VELK Demo Setup"});
+        const std::string now = x.xdotool({"getwindowfocus"});
+        focused = again == found && now.substr(0, now.find('\n')) == x.window;
     }
     ASSERT_FALSE(x.window.empty()) << "no wizard window appeared";
     ASSERT_TRUE(focused) << "the wizard's window did not get the keyboard focus";
