@@ -82,13 +82,18 @@ std::vector<std::string> current_environment()
     return env;
 }
 
-void set_variable(std::vector<std::string>& env, const std::string& name, const std::string& value)
+void unset_variable(std::vector<std::string>& env, const std::string& name)
 {
     for (auto it = env.begin(); it != env.end();)
         if (it->compare(0, name.size() + 1, name + "=") == 0)
             it = env.erase(it);
         else
             ++it;
+}
+
+void set_variable(std::vector<std::string>& env, const std::string& name, const std::string& value)
+{
+    unset_variable(env, name);
     env.push_back(name + "=" + value);
 }
 
@@ -208,16 +213,19 @@ public:
         return ok ? out : std::string();
     }
 
-    // Waits until the picture stops changing (the same twice, 300 ms apart), at most limit_ms.
-    std::string settle(int limit_ms = 4000)
+    // Waits until the picture stops changing (the same three times, 300 ms apart: a page
+    // transition on a busy machine may stall for one interval), at most limit_ms.
+    std::string settle(int limit_ms = 6000)
     {
         std::string last = picture();
+        int same = 0;
         const auto end = clock_type::now() + std::chrono::milliseconds(limit_ms);
         while (clock_type::now() < end)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             std::string now = picture();
-            if (now == last)
+            same = now == last ? same + 1 : 0;
+            if (same == 2)
                 return now;
             last = now;
         }
@@ -271,7 +279,11 @@ TEST(INSTALLER_X11, KeyboardOnlyInstallationFromStartToFinish)
     set_variable(x.env, "DISPLAY", server.display);
     set_variable(x.env, "SDL_VIDEODRIVER", "x11");
     set_variable(x.env, "SDL_AUDIODRIVER", "dummy");
-    set_variable(x.env, "VELK_HEADLESS", "0");
+    unset_variable(x.env, "VELK_HEADLESS");
+    // In the sanitizer build the leak check also sees the system libraries that a real X11
+    // session loads; their own leaks are not the installer's.
+    set_variable(x.env, "LSAN_OPTIONS",
+                 std::string("suppressions=") + VELK_TEST_DATA_DIR + "/lsan_system.supp");
     set_variable(x.env, "HOME", home);
     set_variable(x.env, "XDG_DATA_HOME", home + "/.local/share");
     set_variable(x.env, "XDG_CONFIG_HOME", home + "/.config");
