@@ -34,9 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FOLDER logged;
     INSTALL_LOG::set_location_folder(settings, s.box_folder, logged);
 
-    // A line break inside the location cannot travel in one line; the reader never gives one.
-    if (std::strpbrk(settings.install_location, "\r\n"))
-        std::abort();
+    // A line break inside the location travels escaped ("\n"): the round trip below checks it.
     {
         INSTALL_LOG log;
         if (!log.create(s.box_folder))
