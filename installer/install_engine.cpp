@@ -229,11 +229,12 @@ bool resolve_install_folder(DATABASE& db, FOLDER& folder, INT_U8 create)
         return false;
     folder.set("$app");
     FOLDER::set_alt_base_path(folder, db.application.app_string);
+    // A look-up (create clear) makes nothing, not even the root folder.
     INT_U8 ok;
     if (db.use_system_paths)
-        ok = folder.set("$SYSAPP", create, nullptr, 1, 1, 0);
+        ok = folder.set("$SYSAPP", create, nullptr, create, 1, 0);
     else
-        ok = folder.set(db.install_location, create, nullptr, 1, 0, 0);
+        ok = folder.set(db.install_location, create, nullptr, create, 0, 0);
     FOLDER::set_alt_base_path(folder, db.application.app_string);
     return ok != 0;
 }
