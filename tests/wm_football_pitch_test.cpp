@@ -247,7 +247,10 @@ TEST_F(FootballPitch, LongMovesAndTheClockWrapKeepTheirArithmetic)
     pitch.update(0);
     pitch.set_player_position(0, 0, 450, 350, 0, 0, 0);
     pitch.set_player_position(0, 0, 950, 350, 0, 0, 1000);
-    widgets_test::frame(pitch, 500);
+    widgets_test::frame(pitch, 100);
+    pitch.get_player_coords(0, 0, px, py, 0);
+    EXPECT_EQ(px, 110);
+    widgets_test::frame(pitch, 400);
     ASSERT_LT(WM_SCREEN_OBJECT::now_ms, 0x1000u);
     pitch.get_player_coords(0, 0, px, py, 0);
     EXPECT_EQ(px, 150);
@@ -521,6 +524,14 @@ TEST_F(FootballPitch, VariantFallsBackToDrawnPictures)
     EXPECT_EQ(token.width, 4);
     pitch.set_ball_position(500, 300, 0, 0);
     draw(pitch);
+
+    // Pictures taller than the largest token are not taken: the drawn tokens and ball.
+    kit.reset(600, 600);
+    ball3.reset(10, 600);
+    pitch.setup(0, 0, 239, 159, &s, 0, 2);
+    EXPECT_EQ(pitch.settings.player_size, s.player_size);
+    EXPECT_EQ(pitch.player_frames, 1);
+    EXPECT_EQ(pitch.ball_image_count, 1);
 
     for (INT_S32 i = 0; i < app.image_count; ++i)
         app.images[i]->image = nullptr;

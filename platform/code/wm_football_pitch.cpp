@@ -319,12 +319,11 @@ void WM_FOOTBALL_PITCH::get_point_of_interest(INT_U8 which, INT_S16& out_x, INT_
     const LINES l = get_lines();
     const FLOAT_64 d = get_scale();
     auto units = [d](INT_S32 n) { return (INT_S32)trunc_pixel(n * d); };
-    // Each point as (along the length from a goal line, across from the centre line).
-    INT_S32 px = 0, py = 0;
-    // Offsets along the length from the goal line at the low end (x1 or y1) and the high end.
+    // Points 4 to 13 are given along the length (from the goal line at the low end, x1 or y1,
+    // or at the high end) and across it (from the centre line).
     const INT_S32 low = portrait ? l.y1 : l.x1, high = portrait ? l.y2 : l.x2;
     const INT_S32 centre = portrait ? l.cx : l.cy;
-    INT_S32 along = 0, across = 0;
+    INT_S32 px = 0, py = 0, along = 0, across = 0;
     switch (which)
     {
     case 1: px = l.x1; py = l.y1; break;
@@ -1213,8 +1212,9 @@ void WM_RZ_FOOTBALL_PITCH::draw_grass_on_pitch()
 
 void WM_RZ_FOOTBALL_PITCH::create_player_images()
 {
+    // A kit taller than a token may be would make every faded token save a square of its size.
     const IMAGE* kit = find_layout_image(player_image_name);
-    if (kit == nullptr)
+    if (kit == nullptr || kit->height > MAX_TOKEN_SIZE)
     {
         WM_FOOTBALL_PITCH::create_player_images();
         return;
@@ -1256,7 +1256,7 @@ void WM_RZ_FOOTBALL_PITCH::create_ball_image()
     {
         const std::string name = std::string(ball_image_name) + std::to_string(i + 1);
         const IMAGE* found = find_layout_image(name.c_str());
-        if (found == nullptr)
+        if (found == nullptr || found->height > MAX_TOKEN_SIZE)
         {
             all_found = 0;
             continue;
