@@ -130,6 +130,18 @@ void number_font(const WM_FOOTBALL_PITCH_SETTINGS& settings, INT_S8& font, INT_S
         y_sz = back->font_y_sz;
 }
 
+// Visits the four token strips, home, away, home goalkeeper and away goalkeeper, with their
+// fill, text and outline colours.
+template <class VISIT>
+void for_each_strip(WM_FOOTBALL_PITCH& pitch, VISIT visit)
+{
+    const WM_FOOTBALL_PITCH_SETTINGS& s = pitch.settings;
+    visit(pitch.home_image, s.home_colour, s.home_text_colour, s.home_outline_colour);
+    visit(pitch.away_image, s.away_colour, s.away_text_colour, s.away_outline_colour);
+    visit(pitch.home_gk_image, s.home_gk_colour, s.home_gk_text_colour, s.home_gk_outline_colour);
+    visit(pitch.away_gk_image, s.away_gk_colour, s.away_gk_text_colour, s.away_gk_outline_colour);
+}
+
 // Narrows an image's active area for one drawing step and restores it afterwards.
 class ACTIVE_AREA_SCOPE
 {
@@ -698,22 +710,13 @@ void WM_FOOTBALL_PITCH::create_player_images()
 {
     player_frames = 1;
     const INT_S16 s = clamp_setting(settings.player_size, 1, MAX_TOKEN_SIZE);
-    struct STRIP
-    {
-        IMAGE& image;
-        COLOUR fill, outline;
-    } strips[] = {{home_image, settings.home_colour, settings.home_outline_colour},
-                  {away_image, settings.away_colour, settings.away_outline_colour},
-                  {home_gk_image, settings.home_gk_colour, settings.home_gk_outline_colour},
-                  {away_gk_image, settings.away_gk_colour, settings.away_gk_outline_colour}};
-    for (STRIP& strip : strips)
-    {
-        strip.image.reset(s, (INT_S16)(2 * s));
-        strip.image.clear(COLOUR_INVISIBLE, 1);
+    for_each_strip(*this, [s](IMAGE& strip, COLOUR fill, COLOUR, COLOUR outline) {
+        strip.reset(s, (INT_S16)(2 * s));
+        strip.clear(COLOUR_INVISIBLE, 1);
         const INT_S16 c = (INT_S16)(s / 2), radius = (INT_S16)(s / 2 - 1);
-        strip.image.plot_circle(c, c, radius, strip.fill, 0, IMAGE::PLOT_CIRCLE_FILLED, 0, 1);
-        strip.image.plot_circle(c, c, radius, strip.outline, 0, IMAGE::PLOT_CIRCLE_OUTLINE, 2, 1);
-    }
+        strip.plot_circle(c, c, radius, fill, 0, IMAGE::PLOT_CIRCLE_FILLED, 0, 1);
+        strip.plot_circle(c, c, radius, outline, 0, IMAGE::PLOT_CIRCLE_OUTLINE, 2, 1);
+    });
 }
 
 void WM_FOOTBALL_PITCH::create_ball_image()
@@ -1219,19 +1222,11 @@ void WM_RZ_FOOTBALL_PITCH::create_player_images()
         WM_FOOTBALL_PITCH::create_player_images();
         return;
     }
-    struct STRIP
-    {
-        IMAGE& image;
-        COLOUR fill, text;
-    } strips[] = {{home_image, settings.home_colour, settings.home_text_colour},
-                  {away_image, settings.away_colour, settings.away_text_colour},
-                  {home_gk_image, settings.home_gk_colour, settings.home_gk_text_colour},
-                  {away_gk_image, settings.away_gk_colour, settings.away_gk_text_colour}};
-    for (STRIP& strip : strips)
-    {
-        strip.image = *kit;
-        strip.image.set_trialpha_colours(strip.fill, strip.text, kit_third_colour, 1);
-    }
+    const COLOUR third = kit_third_colour;
+    for_each_strip(*this, [kit, third](IMAGE& strip, COLOUR fill, COLOUR text, COLOUR) {
+        strip = *kit;
+        strip.set_trialpha_colours(fill, text, third, 1);
+    });
     settings.player_size = home_image.height;
     player_frames = player_image_frames > 0 ? player_image_frames : 1;
 }
