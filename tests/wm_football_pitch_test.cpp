@@ -453,6 +453,69 @@ TEST_F(FootballPitch, BallRollFrameLeftOfTheWindow)
     }
 }
 
+TEST_F(FootballPitch, FadedTokensShadowsAndBallHeights)
+{
+    WM_FOOTBALL_PITCH_SETTINGS s = two_pixel_settings();
+    s.pattern = 0;
+    s.home_colour = COLOUR_RED;
+    s.player_size = 12;
+    s.ball_size = 6;
+    s.ball_max_height = 30;
+    s.shadow_max_offset = 6;
+    s.shadow_strength = 50;
+    WM_FOOTBALL_PITCH pitch;
+    pitch.setup(0, 0, 179, 119, &s, 0, 1);   // 1.5 pixels a unit
+    pitch.players[0][0].number = -1;
+    pitch.set_player_position(0, 0, 300, 300, 0, 0, 0);
+    INT_S16 px, py;
+    pitch.get_player_coords(0, 0, px, py, 0);
+    const COLOUR grass = pitch.pitch_image.pixels[py * pitch.pitch_image.pitch + px];
+
+    // Opaque: the token's fill; alpha 128: half way between the grass and the fill.
+    draw(pitch);
+    EXPECT_EQ(wm_test::pixel(px, py), COLOUR_RED);
+    pitch.set_players_alpha_value(0, 0, 128);
+    draw(pitch);
+    const COLOUR faded = wm_test::pixel(px, py);
+    EXPECT_NEAR(faded.get_red(), (255 + grass.get_red()) / 2, 3);
+    EXPECT_NEAR(faded.get_green(), grass.get_green() / 2, 3);
+
+    // Three ball images of one colour each: the higher the ball, the later the image, and
+    // from the highest height on a shadow 6 pixels down and right.
+    const COLOUR colours[3] = {COLOUR_WHITE, COLOUR_YELLOW, COLOUR_CYAN};
+    delete[] pitch.ball_images;
+    pitch.ball_images = new IMAGE[3];
+    pitch.ball_image_count = 3;
+    for (int i = 0; i < 3; ++i)
+    {
+        pitch.ball_images[i].reset(6, 6);
+        pitch.ball_images[i].clear(colours[i], 1);
+    }
+    const struct
+    {
+        INT_S16 tenths, pixels;
+        int image;
+        INT_U8 shadow;
+    } heights[] = {{0, 0, 0, 0}, {67, 10, 1, 1}, {200, 30, 2, 1}, {300, 45, 2, 1}};
+    for (const auto& h : heights)
+    {
+        pitch.set_ball_position(700, 300, 0, 0);
+        pitch.set_ball_position(800, 300, h.tenths, 0);
+        ASSERT_EQ(pitch.ball_height, h.pixels);
+        INT_S16 bx, by;
+        pitch.get_ball_coords(bx, by, 0);
+        draw(pitch);
+        EXPECT_EQ(wm_test::pixel(bx, by), colours[h.image]) << h.tenths;
+        const INT_S16 sx = (INT_S16)(bx + 6), sy = (INT_S16)(by + 6);
+        const COLOUR under = pitch.pitch_image.pixels[sy * pitch.pitch_image.pitch + sx];
+        const COLOUR shown = wm_test::pixel(sx, sy);
+        if (h.pixels >= 30)
+            EXPECT_LT(shown.get_green(), under.get_green() * 3 / 4) << h.tenths;
+        else
+            EXPECT_EQ(shown, under) << h.tenths;
+    }
+}
+
 TEST_F(FootballPitch, VariantFallsBackToDrawnPictures)
 {
     WM_FOOTBALL_PITCH_SETTINGS s = two_pixel_settings();
