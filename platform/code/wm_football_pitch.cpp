@@ -202,7 +202,6 @@ void WM_FOOTBALL_PITCH::setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2,
     show_thirds = thirds;
     if (new_settings)
         settings = *new_settings;
-    validate_settings();
 
     if (settings.flags & fpf_portrait)
         portrait = 1;

@@ -186,10 +186,10 @@ public:
 
     // Pixels per pitch unit.
     FLOAT_64 get_scale() const;
-    // Brings every setting into the range the drawing and the arithmetic need: length and width
-    // at least 1; border, goal depth, goal width, small-sided radius and shadow offset at least
-    // 0; player and ball size at least 1; roll distance and maximum ball height at least 1;
-    // shadow strength 0 to 100.
+    // Brings every setting into the range the drawing and the arithmetic need (create_pitch_images
+    // runs it): length, width, roll distance and maximum ball height at least 1; border, goal
+    // depth, goal width, line width, small-sided radius and shadow offset at least 0; player and
+    // ball size 1 to 512 pixels; shadow strength 0 to 100; a font size below 1 the default (-1).
     void validate_settings();
 
 protected:
