@@ -920,12 +920,12 @@ void WM_FOOTBALL_PITCH::draw_end(const LINES& l, INT_S32 goal_line, INT_S32 k, C
 
     if (!settings.small_sided)
     {
+        // In landscape the goal area sits lw / 2 pixels lower.
         const INT_S32 shift = portrait ? 0 : lw / 2;
-        const INT_S32 ga_front = goal_line + k * units(6), ga_half = units(10);
-        image.draw_rect(px(goal_line, centre - ga_half + shift),
-                        py(goal_line, centre - ga_half + shift),
-                        px(ga_front, centre + ga_half + shift), py(ga_front, centre + ga_half + shift),
-                        line, lw, (INT_U8)(15 & ~goal_side));
+        const INT_S32 ga_front = goal_line + k * units(6);
+        const INT_S32 ga_low = centre - units(10) + shift, ga_high = centre + units(10) + shift;
+        image.draw_rect(px(goal_line, ga_low), py(goal_line, ga_low), px(ga_front, ga_high),
+                        py(ga_front, ga_high), line, lw, (INT_U8)(15 & ~goal_side));
         const INT_S32 pa_front = goal_line + k * units(18), pa_half = units(22);
         image.draw_rect(px(goal_line, centre - pa_half), py(goal_line, centre - pa_half),
                         px(pa_front, centre + pa_half), py(pa_front, centre + pa_half), line, lw,
