@@ -4,6 +4,7 @@
 
 #include "colour.h"
 #include "config_file.h"
+#include "data_device.h"
 #include "data_file.h"
 #include "folder.h"
 #include "image.h"
@@ -575,4 +576,22 @@ void draw_demo_splash(IMAGE& image)
                             DEMO_SPLASH_BAR_Y + DEMO_SPLASH_BAR_HEIGHT + 1, 6, 15,
                             COLOUR(0x40FFFFFFu), COLOUR(0x40FFFFFFu), 0,
                             IMAGE::PLOT_ROUNDED_RECT_SOLID);
+}
+
+std::string demo_icon_png()
+{
+    // A blue rounded tile with a white play triangle and a small green base: the demo's mark.
+    IMAGE icon;
+    rounded_panel(icon, 48, 48, 10, BLUE_OVER_TOP, BLUE_BOTTOM, COLOUR(0xFF1F4F9Eu));
+    for (int row = 0; row <= 20; ++row)
+    {
+        const int half = row <= 10 ? row : 20 - row;
+        icon.fill_rect(18, (INT_S16)(11 + row), (INT_S16)(18 + half * 3 / 2), (INT_S16)(11 + row),
+                       WHITE, 1);
+    }
+    icon.fill_rect(12, 36, 35, 38, GREEN_TOP, 1);
+    MEMORY_DATA_DEVICE bytes;
+    if (!icon.save_png(&bytes))
+        return std::string();
+    return std::string(reinterpret_cast<const char*>(bytes.get_data()), (size_t)bytes.get_length());
 }
