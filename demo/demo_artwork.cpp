@@ -360,7 +360,8 @@ void write_check_box(FOLDER& skin, INT_S8 regular)
     }
     // The installation types are a choice of one, so the mark is round: a ring, with a blue dot
     // when chosen. One image per state of the box, drawn at its own size wherever the box is
-    // (the options page gives its boxes taller rows), centred beside the label.
+    // (the options page gives its boxes taller rows), centred beside the label. The box keeps a
+    // sunken border, so at rest it shows its "down" images: they are the resting look.
     static const struct
     {
         const char* name;
@@ -368,11 +369,11 @@ void write_check_box(FOLDER& skin, INT_S8 regular)
     } states[] = {
         {"radio_up", 0xFF7D8DA3u, 0xFFFFFFFFu, 0},
         {"radio_over", 0xFF2862C4u, 0xFFFFFFFFu, 0},
-        {"radio_down", 0xFF1F4F9Eu, 0xFFE4EAF2u, 0},
+        {"radio_down", 0xFF7D8DA3u, 0xFFFFFFFFu, 0},
         {"radio_disabled", 0xFFB8C1CCu, 0xFFF0F2F5u, 0},
         {"radio_active_up", 0xFF2862C4u, 0xFFFFFFFFu, 0xFF2862C4u},
         {"radio_active_over", 0xFF3674D6u, 0xFFFFFFFFu, 0xFF3674D6u},
-        {"radio_active_down", 0xFF1F4F9Eu, 0xFFE4EAF2u, 0xFF1F4F9Eu},
+        {"radio_active_down", 0xFF2862C4u, 0xFFFFFFFFu, 0xFF2862C4u},
         {"radio_active_disabled", 0xFFB8C1CCu, 0xFFF0F2F5u, 0xFF9AA5B4u},
     };
     for (const auto& state : states)
