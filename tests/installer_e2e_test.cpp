@@ -306,6 +306,17 @@ TEST_F(INSTALLER_E2E, ClicksThroughEveryPageAndInstallsTheDemo)
         std::string complaint;
         EXPECT_TRUE(passes_desktop_file_validate(entry, complaint)) << entry << ": " << complaint;
     }
+    // Started as the desktop starts it (in the Path folder, by the Exec path), the program finds
+    // the levels installed beside it.
+    const std::string output = velk_test::scratch_dir() + "/started.txt";
+    ASSERT_EQ(std::system(("cd '" + installed + "/bin' && '" + installed +
+                           "/bin/velk-demo' > '" + output + "' 2>&1")
+                              .c_str()),
+              0);
+    EXPECT_EQ(read_all(output), "Hello from the VELK Demo!\n  level: Meadow\n  level: " +
+                                    demo_file("data/levels/level2.txt").substr(
+                                        0, demo_file("data/levels/level2.txt").find('\n')) +
+                                    "\n");
 
     // The log names the language, the settings, every file and both shortcuts, without errors.
     const std::string log = read_all(installed + "/install_log.txt");
