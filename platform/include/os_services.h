@@ -70,16 +70,24 @@ enum SHORTCUT_TYPE : INT_U8 {
   SHORTCUT_TEXTFILE = 3
 };
 
-// A symbolic link named name (or "<name>.url" for a web link) on the user's
-// desktop pointing at target (inside target_folder when given). The extra
-// texts and the extra folder are not used on this host. 0 on success.
+// A desktop shortcut to target (inside target_folder when given): for a program or a file an
+// executable desktop entry "<name>.desktop" on the user's desktop (the program by its absolute
+// path, run in its own folder; a file opened through its URL), for a web link "<name>.url".
+// With a null name the shortcut takes the target's last component. In the entry's file name
+// every space and other reserved character becomes "-". extra_folder and extra_filename name
+// the shortcut's icon file (used when it is there); an extra_text of "terminal" marks a console
+// program. An earlier desktop entry of that name is replaced, any other file left alone.
+// 0 on success.
 INT_S32 create_desktop_shortcut(INT_U8 type, const char *target, const char *extra_text,
                                 const char *name, FOLDER *extra_folder,
                                 const char *extra_filename, FOLDER *target_folder);
 INT_S32 remove_desktop_shortcut(INT_U8 type, const char *target, const char *extra_text,
                                 const char *name, FOLDER *extra_folder,
                                 const char *extra_filename, FOLDER *target_folder);
-// A desktop entry "<name>.desktop" in the user's applications menu folder; 0 on success.
+// A desktop entry in the user's applications menu folder, named and written as the desktop's,
+// with the menu group's registered categories ("Utility" for a group that names none);
+// 0 on success. The remove operations delete what the create operations with the same
+// arguments made.
 INT_S32 create_os_menu_shortcut(INT_U8 type, const char *target, const char *extra_text,
                                 const char *name, const char *menu_group, FOLDER *extra_folder,
                                 const char *extra_filename, FOLDER *target_folder);

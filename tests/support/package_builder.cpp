@@ -363,6 +363,11 @@ void PACKAGE_BUILDER::fill(DATABASE& db) const
             set_field(shortcut.target_path_from_inst_loc, DATABASE_TEXT_SZ, from.target_path);
             set_field(shortcut.system_target_path_from_inst_loc, DATABASE_TEXT_SZ,
                       from.system_target_path);
+            set_field(shortcut.extra_text, DATABASE_TEXT_SZ, from.extra_text);
+            set_field(shortcut.extra_path_from_inst_loc, DATABASE_TEXT_SZ, from.extra_path);
+            set_field(shortcut.system_extra_path_from_inst_loc, DATABASE_TEXT_SZ,
+                      from.system_extra_path);
+            set_field(shortcut.extra_filename, DATABASE_TEXT_SZ, from.extra_filename);
         }
         db.total_files = INT_S16(db.total_files + installation.file_count);
     }
@@ -436,7 +441,8 @@ bool PACKAGE_BUILDER::check(std::string& problem) const
             const std::string what = "shortcut " + std::to_string(j) + " of " + where;
             for (const std::string* text :
                  {&shortcut.target, &shortcut.name, &shortcut.menu_group, &shortcut.target_path,
-                  &shortcut.system_target_path})
+                  &shortcut.system_target_path, &shortcut.extra_text, &shortcut.extra_path,
+                  &shortcut.system_extra_path, &shortcut.extra_filename})
                 ok = ok && fits(*text, DATABASE_TEXT_SZ, "a text of " + what);
         }
     }
