@@ -567,6 +567,59 @@ TEST_F(LayoutBuild, GridRatioTextsAndCells)
     EXPECT_EQ(heard_id(3)->widget->x, 15);
 }
 
+TEST_F(LayoutBuild, APageOfAnotherAreaIsBuiltIntoTheCurrentOneOverItsOwnBackground)
+{
+    IMAGE red;
+    red.reset(10, 10);
+    red.clear(COLOUR(0xFFFF0000u), 1);
+    put("red.png", png_of(red));
+    WM_PAGE_TOOL_MANAGER manager;
+    WM_PTM_APP_INFO& app = manager.app_info;
+    app.width = 200;
+    app.height = 150;
+    ASSERT_EQ(app.create_new_image(), 1);
+    ASSERT_EQ(app.create_new_image(), 1);
+    app.images[0]->set_filename("red.png");
+    std::snprintf(app.images[0]->path, sizeof app.images[0]->path, "%s", resource_path().c_str());
+    ASSERT_NE(app.images[0]->load_image(), nullptr);
+    app.images[1]->set_filename("missing.png"); // never loaded
+    for (int i = 0; i < 2; i++)
+    {
+        ASSERT_EQ(app.create_new_area(), 1);
+        app.areas[i].x = (INT_S16)(i * 100);
+        app.areas[i].width = 100;
+        app.areas[i].height = 150;
+    }
+    WM_PTM_AREA_INFO& right = app.areas[1];
+    for (INT_U32 id : {5u, 6u})
+    {
+        ASSERT_EQ(right.create_new_page(), 1);
+        WM_PTM_PAGE_INFO& page = right.pages[right.page_count - 1];
+        page.id = id;
+        page.background = app.images[id - 5];
+        ASSERT_EQ(page.create_new_object(WM_OBJECT_TYPE_SCRIPT), 1);
+        page.objects[0].callback_id = id;
+    }
+    manager.loaded = 1;
+    ASSERT_NE(manager.init_app(nullptr), nullptr);
+    manager.init_areas(nullptr);
+    WM_PAGE_MANAGER& pm = *manager.page_manager;
+    ASSERT_EQ(pm.current_area_index, 0);
+
+    ASSERT_EQ(manager.setup_page(5, note_widget, 1), 1);
+    IMAGE& background = pm.backgrounds[0];
+    ASSERT_EQ(background.width, 200);
+    auto at = [&background](int x, int y) { return background.pixels[y * background.pitch + x]; };
+    EXPECT_EQ(at(150, 75), COLOUR(0xFFFF0000u)) << "the other area's rectangle";
+    EXPECT_EQ(at(50, 75), COLOUR_BLACK);
+    EXPECT_EQ(pm.areas[0].manager.children.count, 1);
+    EXPECT_EQ(pm.areas[1].manager.children.count, 0);
+    // A background image that is not loaded keeps the background as it was.
+    ASSERT_EQ(manager.setup_page(6, note_widget, 1), 1);
+    EXPECT_EQ(at(150, 75), COLOUR(0xFFFF0000u));
+    EXPECT_EQ(heard_ids(), (std::vector<INT_U32>{5, 6}));
+}
+
 // ---- References from widgets to records --------------------------------------------------------
 
 TEST_F(LayoutBuild, WidgetsFollowTheirRecordsThroughEditsAndReloads)
