@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <string>
@@ -322,6 +323,40 @@ TEST_F(Resources, AStyleSetRewriteThatCannotFinishLosesNothing)
     EXPECT_NE(after, before);
     EXPECT_EQ(after.find("retired_key"), std::string::npos);
     EXPECT_NE(after.find("Keep"), std::string::npos);
+}
+
+TEST_F(Resources, ResourcePathsStayInsideTheDataFolders)
+{
+    put("logo.png", png_bytes(3, 3, COLOUR_WHITE));
+    put("sub/logo.png", png_bytes(3, 3, COLOUR_WHITE));
+    put("Twin.png", png_bytes(3, 3, COLOUR_WHITE));
+    put("twin.png", png_bytes(3, 3, COLOUR_WHITE));
+    const std::string here = "$DATA/" + folder_name;
+    const struct
+    {
+        std::string path;
+        const char* file;
+        bool opened;
+    } cases[] = {
+        {here, "logo.png", true},
+        {here, "LOGO.PNG", true},         // the one file that matches ignoring case
+        {here, "sub/Logo.png", true},
+        {here, "TWIN.png", false},        // two candidates: neither is taken
+        {here, "../logo.png", false},
+        {here, "/etc/passwd", false},
+        {here, "", false},
+        {here + "/../..", "logo.png", false},
+        {"$NOWHERE/images", "logo.png", false}, // a root the library does not know
+        {"$ROOT0/etc", "passwd", false},        // not a data folder
+        {"$TEMP", "logo.png", false},
+    };
+    for (const auto& c : cases)
+    {
+        WM_PTM_IMAGE_INFO image;
+        std::snprintf(image.path, sizeof image.path, "%s", c.path.c_str());
+        image.set_filename(c.file);
+        EXPECT_EQ(image.load_image() != nullptr, c.opened) << c.path << " " << c.file;
+    }
 }
 
 TEST_F(Resources, PagesAreFoundByIdInTheirArea)
