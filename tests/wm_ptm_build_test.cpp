@@ -486,6 +486,59 @@ TEST_F(LayoutBuild, EachRecordKindBuildsItsWidget)
     delete image;
 }
 
+TEST_F(LayoutBuild, ExtremeGeometryFromAFileBuildsAndDrawsWithoutHarm)
+{
+    WM_PAGE_TOOL_MANAGER manager;
+    IMAGE picture;
+    picture.reset(64, 32);
+    picture.clear(COLOUR(0xFF00A000u), 1);
+    put("pic.png", png_of(picture));
+    ASSERT_EQ(manager.app_info.create_new_image(), 1);
+    WM_PTM_IMAGE_INFO& pic = *manager.app_info.images[0];
+    pic.set_filename("pic.png");
+    std::snprintf(pic.path, sizeof pic.path, "%s", resource_path().c_str());
+    ASSERT_NE(pic.load_image(), nullptr);
+    const INT_U64 kinds[] = {WM_OBJECT_TYPE_SCRIPT, WM_OBJECT_TYPE_TYPING_SCRIPT,
+                             WM_OBJECT_TYPE_BUTTON, WM_OBJECT_TYPE_IMAGE,
+                             WM_OBJECT_TYPE_CHECK_BOX, WM_OBJECT_TYPE_GRID};
+    const INT_S16 geometry[][4] = {{0, 0, 0, 0},          {-1, -1, -1, -1},
+                                   {32767, 32767, 32767, 32767}, {-32768, -32768, 2, 2},
+                                   {10, 10, -5, -7},      {190, 140, 300, 200}};
+    for (INT_U64 kind : kinds)
+        for (const auto& g : geometry)
+        {
+            WM_PTM_DIALOG_INFO holder;
+            holder.alloc(1);
+            WM_PTM_OBJECT_INFO& record = holder.objects[0];
+            record.type = kind;
+            record.x = g[0];
+            record.y = g[1];
+            record.width = g[2];
+            record.height = g[3];
+            record.image = &pic;
+            record.column_count = 32767;
+            record.row_height = -5;
+            record.set_text("Text");
+            ASSERT_EQ(record.create_new_object(WM_OBJECT_TYPE_SCRIPT), 1);
+            record.children[0].cell_row = 0;
+            record.children[0].cell_column = 0;
+            WM_MANAGER parent;
+            manager.create_objects(&parent, nullptr, holder.objects, 1);
+            parent.request_draw(1);
+            draw(parent);
+            parent.children.cursor = parent.children.first;
+            while (auto* child = static_cast<WM_SCREEN_OBJECT*>(parent.children.get_info_inc()))
+                draw(*child);
+        }
+    // A picture larger than any window is not made at all.
+    WM_PTM_DIALOG_INFO holder;
+    holder.alloc(1);
+    holder.objects[0].type = WM_OBJECT_TYPE_IMAGE;
+    holder.objects[0].width = 5000;
+    holder.objects[0].height = 10;
+    EXPECT_EQ(holder.objects[0].create(nullptr), nullptr);
+}
+
 TEST_F(LayoutBuild, GridRatioTextsAndCells)
 {
     WM_PAGE_TOOL_MANAGER manager;

@@ -30,6 +30,9 @@ namespace {
 const INT_S16 MAX_LAYOUT_GRID_COLUMNS = WM_GRID_MAX_CSV_RATIOS;
 // The largest share of one column in a ratio text.
 const INT_S32 MAX_COLUMN_RATIO = 10000;
+// The widest and tallest picture a layout may ask for (an image widget or a page background):
+// a picture holds all its pixels, and one of 32767 x 32767 from a damaged file would not fit.
+const INT_S16 MAX_LAYOUT_IMAGE_SIDE = 4096;
 
 // ---- Record references -------------------------------------------------------------------------
 
@@ -222,6 +225,7 @@ WM_SCREEN_OBJECT* WM_PTM_OBJECT_INFO::create(WM_CALLBACK callback)
     }
     else if (type == WM_OBJECT_TYPE_IMAGE)
     {
+        if (width > MAX_LAYOUT_IMAGE_SIDE || height > MAX_LAYOUT_IMAGE_SIDE) return nullptr;
         WM_IMAGE* picture = new (std::nothrow)
             WM_IMAGE(x, y, width, height, image_visible, callback, action, data, image_trigger_mode);
         IMAGE* source = image ? image->image : nullptr;
@@ -302,7 +306,8 @@ INT_U8 WM_PAGE_TOOL_MANAGER::setup_page(INT_U32 unique, WM_CALLBACK callback, IN
     if (!page) return 0;
 
     IMAGE* source = page->background ? page->background->image : nullptr;
-    if (source && source->width > 0 && source->height > 0)
+    if (source && source->width > 0 && source->height > 0 &&
+        source->width <= MAX_LAYOUT_IMAGE_SIDE && source->height <= MAX_LAYOUT_IMAGE_SIDE)
     {
         INT_S16 bx = layout_area.x, by = layout_area.y;
         INT_S16 bw = layout_area.width, bh = layout_area.height;
@@ -317,8 +322,11 @@ INT_U8 WM_PAGE_TOOL_MANAGER::setup_page(INT_U32 unique, WM_CALLBACK callback, IN
         IMAGE scaled;
         scaled.reset(source->width, source->height);
         source->put(0, 0, &scaled, IMAGE_COPY_SOLID);
-        if (bw > 0 && bh > 0) scaled.resize(bw, bh, IMAGE::use_quick_resize ? 0 : 1);
-        pm->set_background(scaled, bx, by, 0);
+        if (bw > 0 && bh > 0 && bw <= MAX_LAYOUT_IMAGE_SIDE && bh <= MAX_LAYOUT_IMAGE_SIDE)
+        {
+            scaled.resize(bw, bh, IMAGE::use_quick_resize ? 0 : 1);
+            pm->set_background(scaled, bx, by, 0);
+        }
     }
 
     WM_AREA* current = pm->current_area;
