@@ -170,91 +170,129 @@ void WM_PTM_OBJECT_INFO::bind_widget(WM_SCREEN_OBJECT* widget)
 
 // ---- Building one record -----------------------------------------------------------------------
 
+namespace {
+
+// What every kind of widget is built from: the record, its look, its corners and its data words.
+struct BUILD
+{
+    const WM_PTM_OBJECT_INFO& record;
+    WM_STYLE_SET& style;
+    WM_STYLE_SET& fallback;   // the constructor defaults
+    WM_CALLBACK callback;
+    INT_S16 x2, y2;
+    void* action;
+    void* data;
+};
+
+// Labels carry the action id and user data, and no callback.
+WM_SCREEN_OBJECT* build_label(const BUILD& b, bool typing)
+{
+    const WM_PTM_OBJECT_INFO& r = b.record;
+    WM_SCRIPT* label;
+    // A typing label starts typing out its text at its first draw.
+    if (typing)
+        label = new (std::nothrow) WM_TYPING_SCRIPT(r.x, r.y, b.x2, b.y2, b.style, translated(r.text));
+    else
+        label = new (std::nothrow) WM_SCRIPT(r.x, r.y, b.x2, b.y2, b.style, translated(r.text));
+    if (label)
+    {
+        label->user_data = b.action;
+        label->user_data2 = b.data;
+    }
+    return label;
+}
+
+WM_SCREEN_OBJECT* build_button(const BUILD& b)
+{
+    const WM_PTM_OBJECT_INFO& r = b.record;
+    WM_BUTTON* button = new (std::nothrow)
+        WM_BUTTON(r.x, r.y, b.x2, b.y2, b.style, translated(r.text), translated(r.hint),
+                  b.callback, b.action, b.data, r.trigger_mode);
+    if (button)
+    {
+        button->set_enabled(r.enabled ? 1 : 0);
+        button->set_hotkey((INT_U32)r.hotkey);
+    }
+    return button;
+}
+
+// The widget shows its own copy of the record's picture, scaled to the record's size.
+WM_SCREEN_OBJECT* build_image(const BUILD& b)
+{
+    const WM_PTM_OBJECT_INFO& r = b.record;
+    if (r.width > MAX_LAYOUT_IMAGE_SIDE || r.height > MAX_LAYOUT_IMAGE_SIDE) return nullptr;
+    WM_IMAGE* picture = new (std::nothrow) WM_IMAGE(r.x, r.y, r.width, r.height, r.image_visible,
+                                                    b.callback, b.action, b.data,
+                                                    r.image_trigger_mode);
+    IMAGE* source = r.image ? r.image->image : nullptr;
+    if (picture && source && source->width > 0 && source->height > 0)
+    {
+        picture->image.reset(source->width, source->height);
+        source->put(0, 0, &picture->image, IMAGE_COPY_SOLID);
+        picture->image.resize(r.width, r.height, IMAGE::use_quick_resize ? 0 : 1);
+    }
+    return picture;
+}
+
+WM_SCREEN_OBJECT* build_check_box(const BUILD& b)
+{
+    const WM_PTM_OBJECT_INFO& r = b.record;
+    return new (std::nothrow)
+        WM_CHECK_BOX(r.x, r.y, b.style, translated(r.text), b.callback, b.action, b.data);
+}
+
+WM_SCREEN_OBJECT* build_grid(const BUILD& b)
+{
+    const WM_PTM_OBJECT_INFO& r = b.record;
+    WM_GRID* grid = new (std::nothrow) WM_GRID(b.style.visible, b.callback, b.action, b.data);
+    if (!grid) return nullptr;
+    INT_S16 columns = r.column_count;
+    if (columns > MAX_LAYOUT_GRID_COLUMNS) columns = MAX_LAYOUT_GRID_COLUMNS;
+    INT_S16* ratios = grid_ratios(r.column_ratios, columns);
+    grid->setup(r.x, r.y, b.x2, b.y2, columns, ratios, b.style,
+                r.scrollbar_style_set ? *r.scrollbar_style_set : b.fallback);
+    grid->set_current_row_height(r.row_height);
+    return grid;
+}
+
+// A record of type 0: the application's hook builds it, or it stays unbuilt (null).
+WM_SCREEN_OBJECT* build_generic(const BUILD& b, WM_PTM_OBJECT_INFO* record)
+{
+    if (!WM_PAGE_TOOL_MANAGER::generic_object_callback) return nullptr;
+    WM_SCREEN_OBJECT* widget = WM_PAGE_TOOL_MANAGER::generic_object_callback(
+        record, b.callback, WM_PAGE_TOOL_MANAGER::generic_object_data);
+    if (widget)
+    {
+        // A list box keeps its first data word for itself.
+        if (!(widget->object_type & WM_OBJECT_TYPE_LIST_BOX)) widget->user_data = b.action;
+        widget->user_data2 = b.data;
+    }
+    return widget;
+}
+
+} // namespace
+
 WM_SCREEN_OBJECT* WM_PTM_OBJECT_INFO::create(WM_CALLBACK callback)
 {
     if (skip) return nullptr;
     WM_STYLE_SET fallback;
     WM_STYLE_SET& style = custom_style_set ? *custom_style_set : style_set ? *style_set : fallback;
-    const INT_S16 x2 = far_corner(x, width);
-    const INT_S16 y2 = far_corner(y, height);
-    void* action = word(action_id);
-    void* data = word(user_data);
-
+    const BUILD b = {*this, style, fallback, callback, far_corner(x, width),
+                     far_corner(y, height), word(action_id), word(user_data)};
     WM_SCREEN_OBJECT* widget = nullptr;
-    if (type == 0 && WM_PAGE_TOOL_MANAGER::generic_object_callback)
+    switch (type)
     {
-        widget = WM_PAGE_TOOL_MANAGER::generic_object_callback(
-            this, callback, WM_PAGE_TOOL_MANAGER::generic_object_data);
-        if (widget)
-        {
-            // A list box keeps its first data word for itself.
-            if (!(widget->object_type & WM_OBJECT_TYPE_LIST_BOX)) widget->user_data = action;
-            widget->user_data2 = data;
-        }
-    }
-    if (!widget && (type == WM_OBJECT_TYPE_SCRIPT || type == 0))
-    {
-        widget = new (std::nothrow) WM_SCRIPT(x, y, x2, y2, style, translated(text));
-        if (widget)
-        {
-            widget->user_data = action;
-            widget->user_data2 = data;
-        }
-    }
-    else if (type == WM_OBJECT_TYPE_TYPING_SCRIPT)
-    {
-        // The label starts typing out its text at its first draw.
-        widget = new (std::nothrow) WM_TYPING_SCRIPT(x, y, x2, y2, style, translated(text));
-        if (widget)
-        {
-            widget->user_data = action;
-            widget->user_data2 = data;
-        }
-    }
-    else if (type == WM_OBJECT_TYPE_BUTTON)
-    {
-        WM_BUTTON* button = new (std::nothrow) WM_BUTTON(
-            x, y, x2, y2, style, translated(text), translated(hint), callback, action, data,
-            trigger_mode);
-        if (button)
-        {
-            button->set_enabled(enabled ? 1 : 0);
-            button->set_hotkey((INT_U32)hotkey);
-        }
-        widget = button;
-    }
-    else if (type == WM_OBJECT_TYPE_IMAGE)
-    {
-        if (width > MAX_LAYOUT_IMAGE_SIDE || height > MAX_LAYOUT_IMAGE_SIDE) return nullptr;
-        WM_IMAGE* picture = new (std::nothrow)
-            WM_IMAGE(x, y, width, height, image_visible, callback, action, data, image_trigger_mode);
-        IMAGE* source = image ? image->image : nullptr;
-        if (picture && source && source->width > 0 && source->height > 0)
-        {
-            picture->image.reset(source->width, source->height);
-            source->put(0, 0, &picture->image, IMAGE_COPY_SOLID);
-            picture->image.resize(width, height, IMAGE::use_quick_resize ? 0 : 1);
-        }
-        widget = picture;
-    }
-    else if (type == WM_OBJECT_TYPE_CHECK_BOX)
-    {
-        widget = new (std::nothrow)
-            WM_CHECK_BOX(x, y, style, translated(text), callback, action, data);
-    }
-    else if (type == WM_OBJECT_TYPE_GRID)
-    {
-        WM_GRID* grid = new (std::nothrow) WM_GRID(style.visible, callback, action, data);
-        if (grid)
-        {
-            INT_S16 columns = column_count;
-            if (columns > MAX_LAYOUT_GRID_COLUMNS) columns = MAX_LAYOUT_GRID_COLUMNS;
-            INT_S16* ratios = grid_ratios(column_ratios, columns);
-            grid->setup(x, y, x2, y2, columns, ratios,
-                        style, scrollbar_style_set ? *scrollbar_style_set : fallback);
-            grid->set_current_row_height(row_height);
-        }
-        widget = grid;
+    case 0:
+        widget = build_generic(b, this);
+        if (!widget) widget = build_label(b, false);
+        break;
+    case WM_OBJECT_TYPE_SCRIPT: widget = build_label(b, false); break;
+    case WM_OBJECT_TYPE_TYPING_SCRIPT: widget = build_label(b, true); break;
+    case WM_OBJECT_TYPE_BUTTON: widget = build_button(b); break;
+    case WM_OBJECT_TYPE_IMAGE: widget = build_image(b); break;
+    case WM_OBJECT_TYPE_CHECK_BOX: widget = build_check_box(b); break;
+    case WM_OBJECT_TYPE_GRID: widget = build_grid(b); break;
+    default: break; // a type this runtime does not build
     }
     if (widget) bind_widget(widget);
     return widget;
