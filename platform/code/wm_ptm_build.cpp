@@ -331,6 +331,38 @@ void WM_PAGE_TOOL_MANAGER::create_objects(WM_SCREEN_OBJECT* parent, WM_CALLBACK 
     }
 }
 
+namespace {
+
+// The page's background picture, scaled to the rectangle of its area (the page manager's
+// container of that area when it has one, else the area record's), becomes window 0's
+// background. A page without a loaded picture leaves the background as it is.
+void put_page_background(WM_PAGE_MANAGER& pm, INT_S32 area, const WM_PTM_AREA_INFO& layout_area,
+                         const WM_PTM_PAGE_INFO& page)
+{
+    IMAGE* source = page.background ? page.background->image : nullptr;
+    if (!source || source->width <= 0 || source->height <= 0 ||
+        source->width > MAX_LAYOUT_IMAGE_SIDE || source->height > MAX_LAYOUT_IMAGE_SIDE)
+        return;
+    INT_S16 bx = layout_area.x, by = layout_area.y;
+    INT_S16 bw = layout_area.width, bh = layout_area.height;
+    if (area < pm.area_count)
+    {
+        WM_MANAGER& container = pm.areas[area].manager;
+        bx = container.get_x();
+        by = container.get_y();
+        bw = container.get_width();
+        bh = container.get_height();
+    }
+    if (bw <= 0 || bh <= 0 || bw > MAX_LAYOUT_IMAGE_SIDE || bh > MAX_LAYOUT_IMAGE_SIDE) return;
+    IMAGE scaled;
+    scaled.reset(source->width, source->height);
+    source->put(0, 0, &scaled, IMAGE_COPY_SOLID);
+    scaled.resize(bw, bh, IMAGE::use_quick_resize ? 0 : 1);
+    pm.set_background(scaled, bx, by, 0);
+}
+
+} // namespace
+
 INT_U8 WM_PAGE_TOOL_MANAGER::setup_page(INT_U32 unique, WM_CALLBACK callback, INT_S32 area)
 {
     WM_PAGE_MANAGER* pm = page_manager ? page_manager : WM_SCREEN_OBJECT::pm;
@@ -343,30 +375,8 @@ INT_U8 WM_PAGE_TOOL_MANAGER::setup_page(INT_U32 unique, WM_CALLBACK callback, IN
         if (layout_area.pages[i].id == unique) page = &layout_area.pages[i];
     if (!page) return 0;
 
-    IMAGE* source = page->background ? page->background->image : nullptr;
-    if (source && source->width > 0 && source->height > 0 &&
-        source->width <= MAX_LAYOUT_IMAGE_SIDE && source->height <= MAX_LAYOUT_IMAGE_SIDE)
-    {
-        INT_S16 bx = layout_area.x, by = layout_area.y;
-        INT_S16 bw = layout_area.width, bh = layout_area.height;
-        if (area < pm->area_count)
-        {
-            WM_MANAGER& container = pm->areas[area].manager;
-            bx = container.get_x();
-            by = container.get_y();
-            bw = container.get_width();
-            bh = container.get_height();
-        }
-        IMAGE scaled;
-        scaled.reset(source->width, source->height);
-        source->put(0, 0, &scaled, IMAGE_COPY_SOLID);
-        if (bw > 0 && bh > 0 && bw <= MAX_LAYOUT_IMAGE_SIDE && bh <= MAX_LAYOUT_IMAGE_SIDE)
-        {
-            scaled.resize(bw, bh, IMAGE::use_quick_resize ? 0 : 1);
-            pm->set_background(scaled, bx, by, 0);
-        }
-    }
-
+    put_page_background(*pm, area, layout_area, *page);
+    // The widgets go into the area being set up, whichever area the page belongs to.
     WM_AREA* current = pm->current_area;
     if (!current)
     {
@@ -375,6 +385,7 @@ INT_U8 WM_PAGE_TOOL_MANAGER::setup_page(INT_U32 unique, WM_CALLBACK callback, IN
         current = &pm->areas[index];
     }
     create_objects(&current->manager, callback, page->objects, page->object_count);
+    // The page manager knows the page by its id from now on.
     current->history[current->current].unique = unique;
     return 1;
 }
