@@ -5,7 +5,7 @@
 #include "../installer/install_engine_dialogs.cpp"
 #include "../installer/install_log.cpp"
 
-#include "../platform/host/host_install.h"
+#include "os_services.h"
 #include "package_builder.h"
 #include "test_env.h"
 #include "window.h"
@@ -635,7 +635,7 @@ TEST_F(InstallEngineTest, SystemPathsNeedTheSuperuser)
     installation->allow_system_paths = 1;
     load();
     db->caps.system_folders = 1;
-    EXPECT_EQ(can_use_system_paths(*db), host_is_superuser() != 0);
+    EXPECT_EQ(can_use_system_paths(*db), is_superuser() != 0);
     db->installations[0].allow_system_paths = 0;
     EXPECT_FALSE(can_use_system_paths(*db));
 
