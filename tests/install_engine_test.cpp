@@ -1,15 +1,13 @@
 // The install engine against packages made by the package builder: files byte for byte, modes,
 // shortcuts and the log line by line, the overwrite rules, hostile names, resource forks, path
 // errors, the error counter, the earlier-log check of a patch and the platform filter.
-#include "../installer/install_engine.cpp"
-#include "../installer/install_engine_dialogs.cpp"
-#include "../installer/install_log.cpp"
-
+#include "install_engine.h"
 #include "os_services.h"
 #include "package_builder.h"
 #include "test_env.h"
 #include "window.h"
 #include "wm_button.h"
+#include "wm_confirm.h"
 #include "wm_page_manager.h"
 #include "wm_text_win.h"
 
