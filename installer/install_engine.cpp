@@ -12,7 +12,6 @@
 #include <strings.h>
 
 INSTALL_ENGINE install_engine;
-INSTALL_DIALOG_LINK install_dialog_link;
 
 namespace {
 

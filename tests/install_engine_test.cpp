@@ -1,6 +1,7 @@
 // The install engine against packages made by the package builder: files byte for byte, modes,
 // shortcuts and the log line by line, the overwrite rules, hostile names, resource forks, path
 // errors, the error counter, the earlier-log check of a patch and the platform filter.
+#include "install_dialog.h"
 #include "install_engine.h"
 #include "os_services.h"
 #include "package_builder.h"
