@@ -4,7 +4,7 @@
 #include "database.h"
 #include "payload.h"
 
-#include "../platform/host/host_text.h"
+#include "text_form.h"
 
 #include "data_file.h"
 #include "os_services.h"
@@ -348,7 +348,7 @@ std::string diff_files_string_parser(const char* text)
     // line feed, which the text file writes out as that very character.
     std::string escaped;
     bool in_run = false;
-    HOST_TEXT_WALKER walker(text);
+    TEXT_WALKER walker(text);
     for (INT_S32 c = walker.next(); c >= 0; c = walker.next()) {
         const char* entity = nullptr;
         switch (c) {
@@ -363,13 +363,13 @@ std::string diff_files_string_parser(const char* text)
         default: break;
         }
         if (entity) {
-            host_text_close_run(escaped, in_run);
+            text_close_run(escaped, in_run);
             escaped += entity;
         } else {
-            host_text_append(escaped, INT_U32(c), in_run);
+            text_append(escaped, INT_U32(c), in_run);
         }
     }
-    host_text_close_run(escaped, in_run);
+    text_close_run(escaped, in_run);
     return escaped;
 }
 

@@ -1,15 +1,14 @@
 // The install engine against packages made by the package builder: files byte for byte, modes,
 // shortcuts and the log line by line, the overwrite rules, hostile names, resource forks, path
 // errors, the error counter, the earlier-log check of a patch and the platform filter.
-#include "../installer/install_engine.cpp"
-#include "../installer/install_engine_dialogs.cpp"
-#include "../installer/install_log.cpp"
-
-#include "../platform/host/host_install.h"
+#include "install_dialog.h"
+#include "install_engine.h"
+#include "os_services.h"
 #include "package_builder.h"
 #include "test_env.h"
 #include "window.h"
 #include "wm_button.h"
+#include "wm_confirm.h"
 #include "wm_page_manager.h"
 #include "wm_text_win.h"
 
@@ -643,7 +642,7 @@ TEST_F(InstallEngineTest, SystemPathsNeedTheSuperuser)
     installation->allow_system_paths = 1;
     load();
     db->caps.system_folders = 1;
-    EXPECT_EQ(can_use_system_paths(*db), host_is_superuser() != 0);
+    EXPECT_EQ(can_use_system_paths(*db), is_superuser() != 0);
     db->installations[0].allow_system_paths = 0;
     EXPECT_FALSE(can_use_system_paths(*db));
 

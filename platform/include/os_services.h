@@ -62,6 +62,34 @@ void get_running_app(FOLDER &folder, char *name);
 // Kept for portable callers; false on this host.
 INT_U8 is_macosx();
 
+// ---- Rights ----------------------------------------------------------------
+
+// 1 when the process runs with the superuser's rights, which system-wide folders need.
+INT_U8 is_superuser();
+
+// ---- Termination signals -----------------------------------------------------
+
+// A termination signal (SIGINT, SIGTERM or SIGHUP) arrived during the run: work that takes long
+// stops between its steps, and the process ends with 128 + the signal.
+INT_U8 is_termination_requested();
+// The signal number of that request, 0 when none came.
+INT_S32 get_termination_signal();
+
+// ---- Failures ----------------------------------------------------------------
+
+// The system's reason for the call that has just failed, for logs and messages.
+const char *get_last_error_text();
+
+// ---- A skin appended to the executable -----------------------------------------
+
+// An executable with a skin appended ends with a 16-byte trailer: the 8 bytes "VELKSKN1" and the
+// skin's start offset as a 64-bit big-endian integer.
+constexpr const char SKIN_TRAILER_MAGIC[9] = "VELKSKN1";
+constexpr INT_S32 SKIN_TRAILER_SIZE = 16;
+// True, with the offset, when the file at that platform path ends with the trailer and the
+// offset lies inside it.
+bool find_appended_skin(const char *platform_path, INT_U64 &offset);
+
 // ---- Desktop and menu shortcuts --------------------------------------------
 
 enum SHORTCUT_TYPE : INT_U8 {

@@ -1,7 +1,7 @@
 // The package builder of the installer tests and the demo.
 #include "package_builder.h"
 
-#include "host_text.h"
+#include "text_form.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -42,7 +42,7 @@ bool pack_source(PACKAGE& package, const std::string& packed_name, const std::st
     if (!folder.set_from_path_string(parent.empty() ? "." : parent.c_str()))
         return false;
     // Only names that convert back to the same bytes are taken, so the folder finds this file.
-    std::string name = host_text_from_utf8(path.filename().string().c_str());
+    std::string name = text_from_utf8(path.filename().string().c_str());
     return package.pack_file(folder, name.c_str(), packed_name.c_str(), 1, nullptr, nullptr) != 0;
 }
 
@@ -51,7 +51,7 @@ bool pack_source(PACKAGE& package, const std::string& packed_name, const std::st
 std::string printable(const std::string& path)
 {
     static const char hex[] = "0123456789ABCDEF";
-    bool utf8 = host_utf8_is_valid(path.data(), path.size());
+    bool utf8 = utf8_is_valid(path.data(), path.size());
     std::string out;
     for (unsigned char c : path) {
         if (c == '\\' || c == '"') {
@@ -76,10 +76,10 @@ std::string printable(const std::string& path)
 // its internal form must convert back to the very same bytes and fit a folder entry.
 std::string name_problem(const std::string& raw, std::string& internal)
 {
-    internal = host_text_from_utf8(raw.data(), raw.size());
-    if (!host_utf8_is_valid(raw.data(), raw.size()))
+    internal = text_from_utf8(raw.data(), raw.size());
+    if (!utf8_is_valid(raw.data(), raw.size()))
         return "the name is not valid UTF-8";
-    if (host_text_to_utf8(internal.c_str()) != raw)
+    if (text_to_utf8(internal.c_str()) != raw)
         return "the name holds a character the package's text form cannot hold (above U+FFFF "
                "or U+0001)";
     if (internal.size() > PACKAGE_BUILDER::MAX_NAME_BYTES)
@@ -504,7 +504,7 @@ bool PACKAGE_BUILDER::write(FOLDER& folder, const char* name, DATABASE& db) cons
                      : pack_source(package, get_packed_name(file, i, j), file.source);
             if (!ok)
                 error = "\"" +
-                        printable(file.source.empty() ? host_text_to_utf8(file.dest_name.c_str())
+                        printable(file.source.empty() ? text_to_utf8(file.dest_name.c_str())
                                                       : file.source) +
                         "\" cannot be packed";
         }
