@@ -982,6 +982,71 @@ TEST_F(DatabaseTest, OverlongTextsKeepTheirStartAndTheStreamStaysInStep)
     EXPECT_STREQ("after", read->installations[0].default_path);
 }
 
+// Texts of the lengths around the 1024-character limit in every kind of text the record holds,
+// each given through the builder, which cuts a text as the model's setters do.
+const size_t edge_lengths[] = {0, 1, 1023, 1024, 2000};
+
+std::string edge_text(size_t length, char fill) { return std::string(length, fill); }
+
+PACKAGE_BUILDER edge_builder()
+{
+    PACKAGE_BUILDER builder = full_builder();
+    PACKAGE_BUILDER::INSTALLATION_ENTRY& edges =
+        builder.add_installation(edge_text(1024, 'i'), edge_text(2000, 'd'));
+    for (size_t i = 0; i < 5; ++i)
+    {
+        const size_t length = edge_lengths[i];
+        auto text = [&](int field) { return edge_text(length, char('a' + (i * 10 + field) % 26)); };
+        PACKAGE_BUILDER::FILE_ENTRY& file = builder.add_file(edges, text(0), text(1), "x");
+        file.src_name = text(2);
+        file.system_dest_path = text(3);
+        file.packed_name = length == 0 ? "packed-empty" : text(4);
+        file.platform = edge_text(length, 'l');
+        PACKAGE_BUILDER::SHORTCUT_ENTRY& link =
+            builder.add_shortcut(edges, SHORTCUT_APPLICATION, text(5), text(6), text(7));
+        link.target_path = text(8);
+        link.system_target_path = text(9);
+    }
+    PACKAGE_BUILDER::LANGUAGE_ENTRY& language = builder.add_language("Edges");
+    for (INT_S16 k = 1; k < LANG::STRING_COUNT; ++k)
+        language.strings[k] = edge_text(edge_lengths[size_t(k) % 5], char('A' + k % 26));
+    language.installation_names = {"", "s", edge_text(1023, 'n')};
+    language.readme_lines = 7;
+    return builder;
+}
+
+// The record bytes the model wrote before its texts took only the memory they need; reading
+// them gives the same model, and writing that model gives the same bytes again.
+TEST_F(DatabaseTest, RecordBytesAreTheOnesWrittenBefore)
+{
+    std::string fixture;
+    ASSERT_TRUE(velk_test::read_file(std::string(VELK_TEST_DATA_DIR) + "/database_edges.bin",
+                                     fixture));
+    auto written = make_database();
+    edge_builder().fill(*written);
+    set_styles(*written);
+    written->time_stamp = 987654321;
+    MEMORY_DATA_DEVICE device;
+    ASSERT_TRUE(written->put_to_data_device(device));
+    const std::string bytes(reinterpret_cast<const char*>(device.get_data()),
+                            size_t(device.get_length()));
+    EXPECT_TRUE(bytes == fixture) << "written " << bytes.size() << " bytes, fixture "
+                                  << fixture.size();
+
+
+    // The bytes read back whole; a packed name written at 1024 characters comes back at 1023.
+    auto read = make_database();
+    MEMORY_DATA_DEVICE input(reinterpret_cast<const INT_U8*>(fixture.data()),
+                             INT_S32(fixture.size()));
+    ASSERT_TRUE(read->get_from_data_device(input));
+    EXPECT_EQ(input.get_length(), input.get_pos());
+    ASSERT_EQ(3, read->installation_count);
+    const DATABASE::INSTALLATION& edges = read->installations[2];
+    ASSERT_EQ(5, edges.file_count);
+    EXPECT_EQ(edge_text(1023, 'i'), edges.files[3].packed_name);
+    EXPECT_EQ(edge_text(1023, 'v'), edges.shortcuts[4].menu_group);
+}
+
 TEST_F(DatabaseTest, DamagedRecordsFailCleanly)
 {
     // Where each count sits in a record of one installation (one file, one shortcut) and two
