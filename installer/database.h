@@ -16,6 +16,10 @@
 #include "velk_types.h"
 #include "wm_style_set.h"
 
+#include <cstring>
+#include <new>
+#include <string>
+
 class INSTALL_DIALOG;
 class WM_PAGE_MANAGER;
 
@@ -53,6 +57,72 @@ constexpr INT_S32 DATABASE_PACKED_NAME_SZ = 1025;
 
 constexpr INT_S16 DATABASE_ICON_COUNT = 24;
 
+// A text of the records: at most SIZE - 1 characters, as the char[SIZE] of the record's layout,
+// but holding only the characters it has (an empty text holds no memory at all), so that a
+// package of many files costs what its names take. It reads as a C string; a longer text given
+// to it keeps its first SIZE - 1 characters.
+template <INT_S32 SIZE> class DATABASE_TEXT_FIELD
+{
+public:
+    static constexpr INT_S32 LIMIT = SIZE - 1;
+
+    DATABASE_TEXT_FIELD() = default;
+    DATABASE_TEXT_FIELD(const DATABASE_TEXT_FIELD& other) { assign(other.c_str()); }
+    DATABASE_TEXT_FIELD& operator=(const DATABASE_TEXT_FIELD& other)
+    {
+        assign(other.c_str());
+        return *this;
+    }
+    ~DATABASE_TEXT_FIELD() { delete[] text; }
+
+    // Null empties the text; the value may lie inside this text.
+    DATABASE_TEXT_FIELD& operator=(const char* value)
+    {
+        assign(value);
+        return *this;
+    }
+    // Takes at most LIMIT characters of value, fewer when it ends before. False, with the text
+    // left empty, only when the memory for it cannot be had.
+    bool assign(const char* value) { return assign(value, value ? strnlen(value, size_t(LIMIT)) : 0); }
+    bool assign(const char* value, size_t length)
+    {
+        if (length > size_t(LIMIT))
+            length = size_t(LIMIT);
+        char* copy = nullptr;
+        if (value != nullptr && length > 0)
+        {
+            copy = new (std::nothrow) char[length + 1];
+            if (copy != nullptr)
+            {
+                memcpy(copy, value, length);
+                copy[length] = 0;
+            }
+        }
+        delete[] text;
+        text = copy;
+        return copy != nullptr || value == nullptr || length == 0;
+    }
+    void clear()
+    {
+        delete[] text;
+        text = nullptr;
+    }
+
+    const char* c_str() const { return text != nullptr ? text : ""; }
+    operator const char*() const { return c_str(); }
+    bool empty() const { return text == nullptr; }
+    friend bool operator==(const std::string& a, const DATABASE_TEXT_FIELD& b) { return a == b.c_str(); }
+    friend bool operator==(const DATABASE_TEXT_FIELD& a, const std::string& b) { return b == a.c_str(); }
+    friend bool operator!=(const std::string& a, const DATABASE_TEXT_FIELD& b) { return !(a == b); }
+    friend bool operator!=(const DATABASE_TEXT_FIELD& a, const std::string& b) { return !(a == b); }
+
+private:
+    char* text = nullptr;  // null for the empty text
+};
+
+typedef DATABASE_TEXT_FIELD<DATABASE_TEXT_SZ> DATABASE_TEXT;
+typedef DATABASE_TEXT_FIELD<DATABASE_PACKED_NAME_SZ> DATABASE_PACKED_NAME;
+
 class DATABASE : public DATA_DEVICE_CLIENT
 {
 public:
@@ -60,16 +130,16 @@ public:
 
     struct FILE
     {
-        char src_name[DATABASE_TEXT_SZ];
-        char src_path_from_xml[DATABASE_TEXT_SZ];
-        char dest_path_from_inst_loc[DATABASE_TEXT_SZ];
+        DATABASE_TEXT src_name;
+        DATABASE_TEXT src_path_from_xml;
+        DATABASE_TEXT dest_path_from_inst_loc;
         VELK_STRING platform;
-        char dest_name[DATABASE_TEXT_SZ];
-        char system_dest_path_from_inst_loc[DATABASE_TEXT_SZ];
+        DATABASE_TEXT dest_name;
+        DATABASE_TEXT system_dest_path_from_inst_loc;
         INT_U8 stamp;
         INT_U8 switch_user;
         INT_S8 overwrite;
-        char packed_name[DATABASE_PACKED_NAME_SZ];
+        DATABASE_PACKED_NAME packed_name;
 
         FILE();
         FILE(const FILE&) = delete;
@@ -81,16 +151,16 @@ public:
     struct SHORTCUT
     {
         INT_U8 type;
-        char target[DATABASE_TEXT_SZ];
-        char name[DATABASE_TEXT_SZ];
-        char menu_group[DATABASE_TEXT_SZ];
+        DATABASE_TEXT target;
+        DATABASE_TEXT name;
+        DATABASE_TEXT menu_group;
         VELK_STRING platform;
-        char extra_text[DATABASE_TEXT_SZ];
-        char extra_path_from_inst_loc[DATABASE_TEXT_SZ];
-        char system_extra_path_from_inst_loc[DATABASE_TEXT_SZ];
-        char extra_filename[DATABASE_TEXT_SZ];
-        char target_path_from_inst_loc[DATABASE_TEXT_SZ];
-        char system_target_path_from_inst_loc[DATABASE_TEXT_SZ];
+        DATABASE_TEXT extra_text;
+        DATABASE_TEXT extra_path_from_inst_loc;
+        DATABASE_TEXT system_extra_path_from_inst_loc;
+        DATABASE_TEXT extra_filename;
+        DATABASE_TEXT target_path_from_inst_loc;
+        DATABASE_TEXT system_target_path_from_inst_loc;
 
         SHORTCUT();
         SHORTCUT(const SHORTCUT&) = delete;
@@ -101,17 +171,17 @@ public:
 
     struct INSTALLATION
     {
-        char name[DATABASE_TEXT_SZ];
-        char default_path[DATABASE_TEXT_SZ];
+        DATABASE_TEXT name;
+        DATABASE_TEXT default_path;
         INT_U8 allow_system_paths;
         FILE* files;          // owned array of file_count
         INT_S16 file_count;
         SHORTCUT* shortcuts;  // owned array of shortcut_count
         INT_S16 shortcut_count;
-        char uninstaller_name[DATABASE_TEXT_SZ];
-        char uninstaller_filename[DATABASE_TEXT_SZ];
-        char uninstaller_path[DATABASE_TEXT_SZ];
-        char uninstaller_syspath[DATABASE_TEXT_SZ];
+        DATABASE_TEXT uninstaller_name;
+        DATABASE_TEXT uninstaller_filename;
+        DATABASE_TEXT uninstaller_path;
+        DATABASE_TEXT uninstaller_syspath;
         INT_U8 has_desktop_shortcut;
         INT_U8 has_menu_shortcut;
 
@@ -153,19 +223,19 @@ public:
 
         struct TEXT_REF
         {
-            char path[DATABASE_TEXT_SZ];
-            char filename[DATABASE_TEXT_SZ];
+            DATABASE_TEXT path;
+            DATABASE_TEXT filename;
         };
         struct TEXT_WINDOW_REF
         {
-            char path[DATABASE_TEXT_SZ];
-            char filename[DATABASE_TEXT_SZ];
+            DATABASE_TEXT path;
+            DATABASE_TEXT filename;
             INT_S16 lines;  // line capacity of the text window
         };
 
-        char strings[STRING_COUNT][DATABASE_TEXT_SZ];
+        DATABASE_TEXT strings[STRING_COUNT];
         // One display name per installation, in installation order; owned, null without any.
-        char (*installation_names)[DATABASE_TEXT_SZ];
+        DATABASE_TEXT* installation_names;
         INT_S16 installation_name_count;
         TEXT_REF licence;
         TEXT_WINDOW_REF readme;

@@ -106,14 +106,14 @@ PACKAGE_BUILDER full_builder()
         db.time_stamp = 123456789;
         db.check_desktop_size = {1024, 768};
         strcpy(db.skin_path, "$APPDATA/wug");
-        strcpy(db.installations[0].uninstaller_name, "Remove");
-        strcpy(db.installations[0].uninstaller_filename, "uninstall");
-        strcpy(db.installations[0].uninstaller_path, "bin");
-        strcpy(db.installations[0].uninstaller_syspath, "sbin");
-        strcpy(db.languages[0].licence.path, "texts");
-        strcpy(db.languages[0].licence.filename, "licence.txt");
-        strcpy(db.languages[1].release_notes.path, "texts/de");
-        strcpy(db.languages[1].release_notes.filename, "neu.txt");
+        db.installations[0].uninstaller_name = "Remove";
+        db.installations[0].uninstaller_filename = "uninstall";
+        db.installations[0].uninstaller_path = "bin";
+        db.installations[0].uninstaller_syspath = "sbin";
+        db.languages[0].licence.path = "texts";
+        db.languages[0].licence.filename = "licence.txt";
+        db.languages[1].release_notes.path = "texts/de";
+        db.languages[1].release_notes.filename = "neu.txt";
         db.clients = new DATABASE::INSTALLER_CLIENT*[2];
         db.client_count = 2;
         for (INT_S16 i = 0; i < 2; ++i)
