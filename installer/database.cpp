@@ -54,6 +54,43 @@ void set_text(char* field, INT_S32 size, const char* text)
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
+// Text pool
+
+char* DATABASE_TEXT_POOL::take(size_t size)
+{
+    if (blocks == nullptr || blocks->size - blocks->used < size)
+    {
+        // Blocks double from 1 KiB to 32 KiB, so a small model takes little.
+        size_t room = blocks != nullptr ? blocks->size * 2 : 1024;
+        if (room > 32768)
+            room = 32768;
+        if (room < size)
+            room = size;
+        void* memory = ::operator new(sizeof(BLOCK) + room, std::nothrow);
+        if (memory == nullptr)
+            return nullptr;
+        BLOCK* block = static_cast<BLOCK*>(memory);
+        block->next = blocks;
+        block->size = room;
+        block->used = 0;
+        blocks = block;
+    }
+    char* bytes = reinterpret_cast<char*>(blocks + 1) + blocks->used;
+    blocks->used += size;
+    return bytes;
+}
+
+void DATABASE_TEXT_POOL::clear()
+{
+    while (blocks != nullptr)
+    {
+        BLOCK* next = blocks->next;
+        ::operator delete(blocks);
+        blocks = next;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Records
 
 DATABASE::FILE::FILE()
@@ -89,6 +126,7 @@ void DATABASE::INSTALLATION::release()
     delete[] shortcuts;
     shortcuts = nullptr;
     shortcut_count = 0;
+    text_pool.clear();
 }
 
 const char* const DATABASE::LANGUAGE::string_keys[DATABASE::LANGUAGE::STRING_COUNT] = {

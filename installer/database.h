@@ -57,10 +57,37 @@ constexpr INT_S32 DATABASE_PACKED_NAME_SZ = 1025;
 
 constexpr INT_S16 DATABASE_ICON_COUNT = 24;
 
+// Memory for the texts of many records read together (the files and shortcuts of one
+// installation), handed out in order from large blocks and freed all at once: a text read from a
+// record costs its characters and two bytes, without an allocation of its own.
+class DATABASE_TEXT_POOL
+{
+public:
+    DATABASE_TEXT_POOL() = default;
+    ~DATABASE_TEXT_POOL() { clear(); }
+    DATABASE_TEXT_POOL(const DATABASE_TEXT_POOL&) = delete;
+    DATABASE_TEXT_POOL& operator=(const DATABASE_TEXT_POOL&) = delete;
+
+    // Room for size bytes; null when the memory cannot be had.
+    char* take(size_t size);
+    // Frees every block: nothing taken from the pool may be used afterwards.
+    void clear();
+
+private:
+    struct BLOCK
+    {
+        BLOCK* next;
+        size_t size, used;  // bytes after the header
+    };
+    BLOCK* blocks = nullptr;  // the newest first
+};
+
 // A text of the records: at most SIZE - 1 characters, as the char[SIZE] of the record's layout,
 // but holding only the characters it has (an empty text holds no memory at all), so that a
 // package of many files costs what its names take. It reads as a C string; a longer text given
 // to it keeps its first SIZE - 1 characters.
+// The byte before the characters tells who frees them: 0, the text's own allocation; 1, a
+// DATABASE_TEXT_POOL, which must outlive the text.
 template <INT_S32 SIZE> class DATABASE_TEXT_FIELD
 {
 public:
@@ -73,7 +100,7 @@ public:
         assign(other.c_str());
         return *this;
     }
-    ~DATABASE_TEXT_FIELD() { delete[] text; }
+    ~DATABASE_TEXT_FIELD() { clear(); }
 
     // Null empties the text; the value may lie inside this text.
     DATABASE_TEXT_FIELD& operator=(const char* value)
@@ -82,29 +109,37 @@ public:
         return *this;
     }
     // Takes at most LIMIT characters of value, fewer when it ends before. False, with the text
-    // left empty, only when the memory for it cannot be had.
-    bool assign(const char* value) { return assign(value, value ? strnlen(value, size_t(LIMIT)) : 0); }
-    bool assign(const char* value, size_t length)
+    // left empty, only when the memory for it cannot be had. With a pool, the characters are
+    // kept there.
+    bool assign(const char* value, DATABASE_TEXT_POOL* pool = nullptr)
+    {
+        return assign(value, value ? strnlen(value, size_t(LIMIT)) : 0, pool);
+    }
+    bool assign(const char* value, size_t length, DATABASE_TEXT_POOL* pool = nullptr)
     {
         if (length > size_t(LIMIT))
             length = size_t(LIMIT);
         char* copy = nullptr;
         if (value != nullptr && length > 0)
         {
-            copy = new (std::nothrow) char[length + 1];
-            if (copy != nullptr)
+            char* block = pool != nullptr ? pool->take(length + 2)
+                                          : new (std::nothrow) char[length + 2];
+            if (block != nullptr)
             {
+                block[0] = pool != nullptr ? 1 : 0;
+                copy = block + 1;
                 memcpy(copy, value, length);
                 copy[length] = 0;
             }
         }
-        delete[] text;
+        clear();
         text = copy;
         return copy != nullptr || value == nullptr || length == 0;
     }
     void clear()
     {
-        delete[] text;
+        if (text != nullptr && text[-1] == 0)
+            delete[] (text - 1);
         text = nullptr;
     }
 
@@ -144,7 +179,9 @@ public:
         FILE();
         FILE(const FILE&) = delete;
         FILE& operator=(const FILE&) = delete;
-        bool get_from_data_device(DATA_DEVICE& device, INT_U8 version);
+        // With a pool, the texts are kept there (see INSTALLATION::text_pool).
+        bool get_from_data_device(DATA_DEVICE& device, INT_U8 version,
+                                  DATABASE_TEXT_POOL* pool = nullptr);
         bool put_to_data_device(DATA_DEVICE& device);
     };
 
@@ -165,7 +202,8 @@ public:
         SHORTCUT();
         SHORTCUT(const SHORTCUT&) = delete;
         SHORTCUT& operator=(const SHORTCUT&) = delete;
-        bool get_from_data_device(DATA_DEVICE& device, INT_U8 version);
+        bool get_from_data_device(DATA_DEVICE& device, INT_U8 version,
+                                  DATABASE_TEXT_POOL* pool = nullptr);
         bool put_to_data_device(DATA_DEVICE& device);
     };
 
@@ -184,12 +222,14 @@ public:
         DATABASE_TEXT uninstaller_syspath;
         INT_U8 has_desktop_shortcut;
         INT_U8 has_menu_shortcut;
+        // The texts of the files and shortcuts read from a record; freed by release() after them.
+        DATABASE_TEXT_POOL text_pool;
 
         INSTALLATION();
         ~INSTALLATION();
         INSTALLATION(const INSTALLATION&) = delete;
         INSTALLATION& operator=(const INSTALLATION&) = delete;
-        // Frees the files and shortcuts.
+        // Frees the files and shortcuts, then their texts' pool.
         void release();
         bool get_from_data_device(DATA_DEVICE& device, INT_U8 version);
         bool put_to_data_device(DATA_DEVICE& device);

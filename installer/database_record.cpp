@@ -69,14 +69,17 @@ bool get_text(DATA_DEVICE& device, char* field, INT_S32 size)
 }
 
 // A text of the records: read as into a char[DATABASE_TEXT_SZ] (the first 1023 characters kept,
-// whatever the field could hold), then held in the memory it needs. On failure it is empty.
-template <INT_S32 SIZE> bool get_text(DATA_DEVICE& device, DATABASE_TEXT_FIELD<SIZE>& field)
+// whatever the field could hold), then held in the memory it needs, in the pool when one is
+// given. On failure it is empty.
+template <INT_S32 SIZE>
+bool get_text(DATA_DEVICE& device, DATABASE_TEXT_FIELD<SIZE>& field,
+              DATABASE_TEXT_POOL* pool = nullptr)
 {
     char buffer[DATABASE_TEXT_SZ];
     field.clear();
     if (!get_text(device, buffer, DATABASE_TEXT_SZ))
         return false;
-    if (!field.assign(buffer))
+    if (!field.assign(buffer, pool))
     {
         device.failed = true;
         return false;
@@ -191,17 +194,18 @@ INT_S32 language_min(INT_U8 version, INT_S16 installation_count)
 // ---------------------------------------------------------------------------------------------
 // File, shortcut and installation records
 
-bool DATABASE::FILE::get_from_data_device(DATA_DEVICE& device, INT_U8 version)
+bool DATABASE::FILE::get_from_data_device(DATA_DEVICE& device, INT_U8 version,
+                                          DATABASE_TEXT_POOL* pool)
 {
-    return get_text(device, src_name) &&
-           get_text(device, src_path_from_xml) &&
-           get_text(device, dest_path_from_inst_loc) &&
+    return get_text(device, src_name, pool) &&
+           get_text(device, src_path_from_xml, pool) &&
+           get_text(device, dest_path_from_inst_loc, pool) &&
            get_platform(device, platform, version) &&
-           get_text(device, dest_name) &&
-           get_text(device, system_dest_path_from_inst_loc) &&
+           get_text(device, dest_name, pool) &&
+           get_text(device, system_dest_path_from_inst_loc, pool) &&
            get(device, stamp) && (version < 18 || get(device, switch_user)) &&
            (version < 8 || get(device, overwrite)) &&
-           get_text(device, packed_name);
+           get_text(device, packed_name, pool);
 }
 
 bool DATABASE::FILE::put_to_data_device(DATA_DEVICE& device)
@@ -215,18 +219,19 @@ bool DATABASE::FILE::put_to_data_device(DATA_DEVICE& device)
            put_text(device, packed_name);
 }
 
-bool DATABASE::SHORTCUT::get_from_data_device(DATA_DEVICE& device, INT_U8 version)
+bool DATABASE::SHORTCUT::get_from_data_device(DATA_DEVICE& device, INT_U8 version,
+                                              DATABASE_TEXT_POOL* pool)
 {
-    return get(device, type) && get_text(device, target) &&
-           get_text(device, name) &&
-           get_text(device, menu_group) &&
+    return get(device, type) && get_text(device, target, pool) &&
+           get_text(device, name, pool) &&
+           get_text(device, menu_group, pool) &&
            get_platform(device, platform, version) &&
-           get_text(device, extra_text) &&
-           get_text(device, extra_path_from_inst_loc) &&
-           get_text(device, system_extra_path_from_inst_loc) &&
-           get_text(device, extra_filename) &&
-           get_text(device, target_path_from_inst_loc) &&
-           get_text(device, system_target_path_from_inst_loc);
+           get_text(device, extra_text, pool) &&
+           get_text(device, extra_path_from_inst_loc, pool) &&
+           get_text(device, system_extra_path_from_inst_loc, pool) &&
+           get_text(device, extra_filename, pool) &&
+           get_text(device, target_path_from_inst_loc, pool) &&
+           get_text(device, system_target_path_from_inst_loc, pool);
 }
 
 bool DATABASE::SHORTCUT::put_to_data_device(DATA_DEVICE& device)
@@ -260,7 +265,7 @@ bool DATABASE::INSTALLATION::get_from_data_device(DATA_DEVICE& device, INT_U8 ve
             return false;
         file_count = count;
         for (INT_S16 i = 0; i < count; ++i)
-            if (!files[i].get_from_data_device(device, version))
+            if (!files[i].get_from_data_device(device, version, &text_pool))
                 return false;
     }
 
@@ -273,7 +278,7 @@ bool DATABASE::INSTALLATION::get_from_data_device(DATA_DEVICE& device, INT_U8 ve
             return false;
         shortcut_count = count;
         for (INT_S16 i = 0; i < count; ++i)
-            if (!shortcuts[i].get_from_data_device(device, version))
+            if (!shortcuts[i].get_from_data_device(device, version, &text_pool))
                 return false;
     }
 

@@ -1190,6 +1190,22 @@ TEST_F(DatabaseTest, TextFieldsHoldOnlyWhatTheyHave)
     EXPECT_TRUE(copy.empty());
     // A model's file record costs its pointers, not its limits.
     EXPECT_LT(sizeof(DATABASE::FILE), size_t(128));
+
+    // Texts kept in a pool: many of them, one longer than a pool block's start, replaced by a
+    // text of their own and emptied, all before the pool goes.
+    DATABASE_TEXT_POOL pool;
+    std::vector<DATABASE_TEXT> texts(3000);
+    for (size_t i = 0; i < texts.size(); ++i)
+        ASSERT_TRUE(texts[i].assign(std::string(i % 1500, char('a' + i % 26)).c_str(), &pool));
+    EXPECT_EQ(std::string(1023, 'a' + 1499 % 26), texts[1499]) << "cut to the limit";
+    EXPECT_EQ(std::string(7, 'a' + 7), texts[7]);
+    texts[7] = "own";
+    texts[8] = texts[9];
+    texts[10].clear();
+    EXPECT_STREQ("own", texts[7]);
+    EXPECT_EQ(std::string(9, 'a' + 9), texts[8]);
+    EXPECT_TRUE(texts[10].empty());
+    texts.clear();
 }
 
 TEST_F(DatabaseTest, DamagedRecordsFailCleanly)
