@@ -146,10 +146,13 @@ public:
     const char* c_str() const { return text != nullptr ? text : ""; }
     operator const char*() const { return c_str(); }
     bool empty() const { return text == nullptr; }
-    friend bool operator==(const std::string& a, const DATABASE_TEXT_FIELD& b) { return a == b.c_str(); }
-    friend bool operator==(const DATABASE_TEXT_FIELD& a, const std::string& b) { return b == a.c_str(); }
+    friend bool operator==(const std::string& a, const DATABASE_TEXT_FIELD& b)
+    {
+        return a == b.c_str();
+    }
+    friend bool operator==(const DATABASE_TEXT_FIELD& a, const std::string& b) { return b == a; }
     friend bool operator!=(const std::string& a, const DATABASE_TEXT_FIELD& b) { return !(a == b); }
-    friend bool operator!=(const DATABASE_TEXT_FIELD& a, const std::string& b) { return !(a == b); }
+    friend bool operator!=(const DATABASE_TEXT_FIELD& a, const std::string& b) { return !(b == a); }
 
 private:
     char* text = nullptr;  // null for the empty text

@@ -276,11 +276,13 @@ bool PATCH_WRITER::write_installation(INT_S16 index)
             COMPARISON result = compare_contents(*first.package, file_a.packed_name,
                                                  *second.package, file_b.packed_name);
             if (result == OPEN_FAILED_FIRST) {
-                console(std::string("\t\tUnable to open file in db1 (") + file_a.packed_name.c_str() + ")\n");
+                console(std::string("\t\tUnable to open file in db1 (") +
+                        file_a.packed_name.c_str() + ")\n");
                 return false;
             }
             if (result == OPEN_FAILED_SECOND) {
-                console(std::string("\t\tUnable to open file in db2 (") + file_b.packed_name.c_str() + ")\n");
+                console(std::string("\t\tUnable to open file in db2 (") +
+                        file_b.packed_name.c_str() + ")\n");
                 return false;
             }
             if (result == CONTENTS_CHANGED) {

@@ -1069,10 +1069,10 @@ std::vector<std::pair<const char*, bool>> record_texts(const DATABASE& db)
     for (INT_S16 i = 0; i < db.installation_count; ++i)
     {
         const DATABASE::INSTALLATION& in = db.installations[i];
-        for (const char* text : {in.name.c_str(), in.default_path.c_str(), in.uninstaller_name.c_str(),
-                                 in.uninstaller_filename.c_str(), in.uninstaller_path.c_str(),
-                                 in.uninstaller_syspath.c_str()})
-            texts.push_back({text, false});
+        for (const DATABASE_TEXT* text : {&in.name, &in.default_path, &in.uninstaller_name,
+                                          &in.uninstaller_filename, &in.uninstaller_path,
+                                          &in.uninstaller_syspath})
+            texts.push_back({text->c_str(), false});
         for (INT_S16 f = 0; f < in.file_count; ++f)
         {
             const DATABASE::FILE& file = in.files[f];

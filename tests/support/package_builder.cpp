@@ -21,7 +21,8 @@ void set_field(char* field, INT_S32 size, const std::string& text)
 }
 
 // A text field of the records cuts the text to its own limit, the size its char array had.
-template <INT_S32 SIZE> void set_field(DATABASE_TEXT_FIELD<SIZE>& field, INT_S32, const std::string& text)
+template <INT_S32 SIZE>
+void set_field(DATABASE_TEXT_FIELD<SIZE>& field, INT_S32, const std::string& text)
 {
     field = text.c_str();
 }
