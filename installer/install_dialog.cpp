@@ -921,7 +921,7 @@ WM_MESG INSTALL_DIALOG::callback(WM_SCREEN_OBJECT* object, void* action, void* v
         }
         db.current_installation = (INT_S16)chosen;
         snprintf(db.install_location, sizeof(db.install_location), "%s",
-                 db.installations[chosen].default_path);
+                 db.installations[chosen].default_path.c_str());
         if (grid)
         {
             WM_SCREEN_OBJECT* now = grid->get_object(0, db.current_installation);

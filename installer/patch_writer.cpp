@@ -87,7 +87,7 @@ std::string file_line(const DATABASE::FILE& file)
 
 std::string file_label(const DATABASE::FILE& file)
 {
-    return std::string(file.src_path_from_xml) + "/" + file.src_name;
+    return std::string(file.src_path_from_xml) + "/" + file.src_name.c_str();
 }
 
 enum COMPARISON { CONTENTS_EQUAL, CONTENTS_CHANGED, OPEN_FAILED_FIRST, OPEN_FAILED_SECOND };
@@ -276,11 +276,13 @@ bool PATCH_WRITER::write_installation(INT_S16 index)
             COMPARISON result = compare_contents(*first.package, file_a.packed_name,
                                                  *second.package, file_b.packed_name);
             if (result == OPEN_FAILED_FIRST) {
-                console(std::string("\t\tUnable to open file in db1 (") + file_a.packed_name + ")\n");
+                console(std::string("\t\tUnable to open file in db1 (") +
+                        file_a.packed_name.c_str() + ")\n");
                 return false;
             }
             if (result == OPEN_FAILED_SECOND) {
-                console(std::string("\t\tUnable to open file in db2 (") + file_b.packed_name + ")\n");
+                console(std::string("\t\tUnable to open file in db2 (") +
+                        file_b.packed_name.c_str() + ")\n");
                 return false;
             }
             if (result == CONTENTS_CHANGED) {

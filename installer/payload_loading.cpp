@@ -234,7 +234,7 @@ INT_U8 DATABASE::load_database(const char* filename)
     // Without installations the location stays as it was.
     if (installation_count > 0)
         std::snprintf(install_location, sizeof(install_location), "%s",
-                      installations[0].default_path);
+                      installations[0].default_path.c_str());
     // System-wide folders need the superuser; an ordinary user is not offered them.
     if (!is_superuser()) {
         caps.system_folders = 0;

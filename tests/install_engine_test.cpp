@@ -338,8 +338,7 @@ TEST_F(InstallEngineTest, OverwriteRulesAndFailedCopyKeepEarlierFiles)
     broken.packed = false;
     load();
     // The record names data the package does not hold.
-    std::snprintf(db->installations[0].files[4].packed_name, DATABASE_PACKED_NAME_SZ, "%s",
-                  "no-such-member");
+    db->installations[0].files[4].packed_name = "no-such-member";
     db->time_stamp = 1000000000;
     ASSERT_EQ(mkdir(inst.c_str(), 0755), 0);
     for (const char* name : {"missing-only", "newer-kept", "older-replaced", "always", "broken"})

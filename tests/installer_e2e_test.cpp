@@ -717,7 +717,7 @@ TEST_F(INSTALLER_E2E, EveryLanguageOfTheDemoNamesTheFailures)
         for (INT_S16 k : {LANG::INSTALL_FAILED_TITLE, LANG::INSTALL_FAILED,
                           LANG::SELECT_OPTIONS_LOCATION_FAILED})
             EXPECT_STRNE(language.strings[k], "") << LANG::string_keys[k];
-        const std::string failed = language.strings[LANG::INSTALL_FAILED];
+        const std::string failed = language.strings[LANG::INSTALL_FAILED].c_str();
         EXPECT_LT(failed.find("%d"), failed.find("%s")) << failed;
     }
     EXPECT_STRNE(db.languages[0].strings[LANG::INSTALL_FAILED],

@@ -20,6 +20,13 @@ void set_field(char* field, INT_S32 size, const std::string& text)
     snprintf(field, size_t(size), "%s", text.c_str());
 }
 
+// A text field of the records cuts the text to its own limit, the size its char array had.
+template <INT_S32 SIZE>
+void set_field(DATABASE_TEXT_FIELD<SIZE>& field, INT_S32, const std::string& text)
+{
+    field = text.c_str();
+}
+
 // Packs bytes under a name, replacing a member of that name.
 bool pack_bytes(PACKAGE& package, const std::string& packed_name, const std::string& bytes)
 {
@@ -385,7 +392,7 @@ void PACKAGE_BUILDER::fill(DATABASE& db) const
             set_field(language.strings[k], DATABASE_TEXT_SZ, spec.strings[k]);
         if (db.installation_count > 0)
         {
-            language.installation_names = new char[db.installation_count][DATABASE_TEXT_SZ];
+            language.installation_names = new DATABASE_TEXT[db.installation_count];
             language.installation_name_count = db.installation_count;
             for (INT_S16 i = 0; i < db.installation_count; ++i)
                 set_field(language.installation_names[i], DATABASE_TEXT_SZ,
