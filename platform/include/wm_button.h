@@ -254,7 +254,16 @@ public:
 
 private:
     INT_U8 drag_saved_not_owned = 0;
-    // Drawing (wm_button_draw.cpp).
+    // Drawing (wm_button_draw.cpp): draw_object's steps in their order, then the drag ghost.
+    struct DRAW_STATE;
+    void clip_to_button(const DRAW_STATE& d);
+    void choose_colours(DRAW_STATE& d);
+    void draw_background(const DRAW_STATE& d);
+    void place_text(DRAW_STATE& d);
+    void draw_icon(DRAW_STATE& d);
+    void draw_text(const DRAW_STATE& d);
+    void draw_tick_mark(const DRAW_STATE& d);
+    void draw_arrows(const DRAW_STATE& d);
     void draw_ghost();
     void apply_style(WM_STYLE_SET& style, const char* hint_text);
     // Tooltip placement and closing (input).
