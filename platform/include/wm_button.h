@@ -266,6 +266,17 @@ private:
     void draw_arrows(const DRAW_STATE& d);
     void draw_ghost();
     void apply_style(WM_STYLE_SET& style, const char* hint_text);
+    // Input (wm_button.cpp): monitor's steps in their order.
+    struct POINTER_STATE;
+    void read_pointer(POINTER_STATE& p);
+    void read_keys(POINTER_STATE& p);
+    bool soak_press(INT_U8 left);
+    WM_MESG follow_drag(const POINTER_STATE& p);
+    void follow_hint(const POINTER_STATE& p);
+    void follow_hover(const POINTER_STATE& p);
+    INT_U8 press_cycle(const POINTER_STATE& p);
+    WM_MESG fire(INT_U8 event, INT_U8 left);
+    void show_pointer_shape(const POINTER_STATE& p);
     // Tooltip placement and closing (input).
     void place_hint(INT_S16 hx, INT_S16 hy);
     void open_hint(INT_S16 hx, INT_S16 hy);
