@@ -85,6 +85,13 @@ public:
 
 private:
     void redraw(INT_U8 immediate);
+    // Drawing: draw_object's steps in their order.
+    struct BAR_STATE;
+    void draw_frame(BAR_STATE& b);
+    void measure_fill(BAR_STATE& b);
+    void draw_horizontal_fill(BAR_STATE& b);
+    void draw_vertical_fill(BAR_STATE& b);
+    void draw_bar_texts(const BAR_STATE& b);
 };
 
 #endif
