@@ -13,9 +13,9 @@
 #include "input.h"
 #include "os_services.h"
 #include "random.h"
-#include "sound.h"
 #include "text_utils.h"
 #include "velk_error.h"
+#include "wm_click.h"
 #include "wm_page_manager.h"
 #include "wm_script.h"
 #include "wm_style_set.h"
@@ -111,13 +111,6 @@ char* copy_text(const char* text)
     if (copy)
         std::memcpy(copy, text, length + 1);
     return copy;
-}
-
-void play_action_sound()
-{
-    SOUND_BUFFER* sound = WM_SCREEN_OBJECT::action_sound;
-    if (sound && sound->loaded)
-        sound->platform_play();
 }
 
 void request_cursor(INT_S8 kind)
@@ -856,7 +849,7 @@ WM_MESG WM_BUTTON::fire(INT_U8 event, INT_U8 left)
     {
         releasing = (event == TRIGGER_ON_RELEASE || event == TRIGGER_ON_RELEASE_OUTSIDE);
         if (callback)
-            play_action_sound();
+            wm_play_action_sound();
         WM_MESG answer = callback ? callback(this, user_data, user_data2) : WM_MESG_NONE;
         releasing = 0;
         if (answer == WM_MESG_NONE)

@@ -9,19 +9,17 @@
 #include "host_text.h"
 #include "input.h"
 #include "os_services.h"
-#include "sound.h"
+#include "wm_click.h"
 #include "wm_internal.h"
+
+static_assert(TICKER_CALLBACK_TYPE_ON_PRESS == WM_CLICK_ON_PRESS &&
+                  TICKER_CALLBACK_TYPE_ON_RELEASE == WM_CLICK_ON_RELEASE &&
+                  TICKER_CALLBACK_TYPE_ON_PRESS_AND_RELEASE == WM_CLICK_ON_PRESS_AND_RELEASE,
+              "the callback types count as the click does");
 
 // ---- Static helpers ----------------------------------------------------------------------------
 
 namespace {
-
-void play_action_sound()
-{
-    SOUND_BUFFER* sound = WM_SCREEN_OBJECT::action_sound;
-    if (sound && sound->loaded)
-        sound->platform_play();
-}
 
 char* copy_text(const char* text, size_t length)
 {
@@ -168,22 +166,8 @@ WM_MESG WM_TICKER::monitor()
         button_was_down = down;
         return result;
     }
-    if (is_in_it(MOUSE::x, MOUSE::y) && ((fire_while_held && down) || down != button_was_down))
-    {
-        const bool fire = callback_type == TICKER_CALLBACK_TYPE_ON_PRESS_AND_RELEASE ||
-                          (callback_type == TICKER_CALLBACK_TYPE_ON_PRESS && down) ||
-                          (callback_type == TICKER_CALLBACK_TYPE_ON_RELEASE && !down);
-        if (fire && callback)
-        {
-            click_x = (INT_S16)(MOUSE::x - x);
-            click_y = (INT_S16)(MOUSE::y - y);
-            play_action_sound();
-            result = callback(this, user_data, user_data2);
-            click_x = click_y = -1;
-        }
-    }
-    button_was_down = down;
-    return result;
+    return wm_fire_click(*this, callback_type, fire_while_held != 0, button_was_down, click_x,
+                         click_y);
 }
 
 INT_U8 WM_TICKER::can_have_focus()
