@@ -449,6 +449,17 @@ void WM_PROGRESS_BAR::measure_fill(BAR_STATE& b)
     b.ay2 = -1;
 }
 
+// A drawn part of the bar: its colour, with its bevel unless the bar has none.
+void WM_PROGRESS_BAR::fill_part(const BAR_STATE& b, int x1, int y1, int x2, int y2, COLOUR colour)
+{
+    if (!colour.is_visible())
+        return;
+    surface->fill_rect((INT_S16)x1, (INT_S16)y1, (INT_S16)x2, (INT_S16)y2, colour, 1);
+    if (b.part_shading)
+        draw_shading((INT_S16)x1, (INT_S16)y1, (INT_S16)x2, (INT_S16)y2, b.part_shading, colour,
+                     bar_shading_type, -1);
+}
+
 // A horizontal bar filled from the left, the rest in the alternative look; texts on the bar
 // follow the fill's edge.
 void WM_PROGRESS_BAR::draw_horizontal_fill(BAR_STATE& b)
@@ -478,22 +489,9 @@ void WM_PROGRESS_BAR::draw_horizontal_fill(BAR_STATE& b)
     }
     else
     {
-        if (bar_colour.is_visible())
-        {
-            s->fill_rect((INT_S16)ix1, (INT_S16)iy1, (INT_S16)(bx + fill), (INT_S16)iy2,
-                         bar_colour, 1);
-            if (b.part_shading)
-                draw_shading((INT_S16)ix1, (INT_S16)iy1, (INT_S16)(bx + fill), (INT_S16)iy2,
-                             b.part_shading, bar_colour, bar_shading_type, -1);
-        }
-        if (alt_colour.is_visible() && bx + fill <= ix2)
-        {
-            s->fill_rect((INT_S16)(bx + fill), (INT_S16)iy1, (INT_S16)ix2, (INT_S16)iy2,
-                         alt_colour, 1);
-            if (b.part_shading)
-                draw_shading((INT_S16)(bx + fill), (INT_S16)iy1, (INT_S16)ix2, (INT_S16)iy2,
-                             b.part_shading, alt_colour, bar_shading_type, -1);
-        }
+        fill_part(b, ix1, iy1, bx + fill, iy2, bar_colour);
+        if (bx + fill <= ix2)
+            fill_part(b, bx + fill, iy1, ix2, iy2, alt_colour);
     }
     if (flags & pbf_position_text_on_bar)
     {
@@ -534,22 +532,9 @@ void WM_PROGRESS_BAR::draw_vertical_fill(BAR_STATE& b)
     }
     else
     {
-        if (bar_colour.is_visible())
-        {
-            s->fill_rect((INT_S16)ix1, (INT_S16)(by + t), (INT_S16)ix2, (INT_S16)iy2, bar_colour,
-                         1);
-            if (b.part_shading)
-                draw_shading((INT_S16)ix1, (INT_S16)(by + t), (INT_S16)ix2, (INT_S16)iy2,
-                             b.part_shading, bar_colour, bar_shading_type, -1);
-        }
-        if (alt_colour.is_visible() && by + t >= iy1)
-        {
-            s->fill_rect((INT_S16)ix1, (INT_S16)iy1, (INT_S16)ix2, (INT_S16)(by + t), alt_colour,
-                         1);
-            if (b.part_shading)
-                draw_shading((INT_S16)ix1, (INT_S16)iy1, (INT_S16)ix2, (INT_S16)(by + t),
-                             b.part_shading, alt_colour, bar_shading_type, -1);
-        }
+        fill_part(b, ix1, by + t, ix2, iy2, bar_colour);
+        if (by + t >= iy1)
+            fill_part(b, ix1, iy1, ix2, by + t, alt_colour);
     }
     if (flags & pbf_position_text_on_bar)
     {
