@@ -1,4 +1,4 @@
-// The click of the simple clickables (animations, tickers, buttons): the action sound, and the
+// The click of the simple clickables: the action sound every clickable plays, and the
 // callback fired by a left press or release inside an object.
 #ifndef WM_CLICK_H
 #define WM_CLICK_H
