@@ -252,9 +252,9 @@ void WM_BUTTON::place_text(DRAW_STATE& d)
         d.ty = y + top_gap + (height - top_gap - bottom_gap - d.font_height) / 2;
 }
 
-// The icon (the hover icon while hovered): attached beside, above or below the text, which
-// moves over to make room, or centred in a gap or the text area. A disabled icon is faded with
-// the background under it.
+// The icon (the hover icon while hovered) in its box: beside, above or below the text when
+// attached to it, else in a gap or the text area; centred there, and faded with the background
+// under it when disabled.
 void WM_BUTTON::draw_icon(DRAW_STATE& d)
 {
     IMAGE* picture = (d.hover && over_icon.width != 0) ? &over_icon : &icon;
@@ -264,110 +264,10 @@ void WM_BUTTON::draw_icon(DRAW_STATE& d)
     IMAGE* s = surface;
     const int iw = picture->width, ih = picture->height;
     int bx1, bx2, by1, by2;
-    const bool attach = (flags & bf_icon_attach_to_text) != 0;
-    if (attach)
-    {
-        const int shift_x = icon_x_gap + iw, shift_y = icon_y_gap + ih;
-        if (flags & bf_icon_left)
-        {
-            if (flags & bf_left_justify_text)
-                d.tx += shift_x;
-            else if (!(flags & bf_right_justify_text))
-                d.tx += shift_x / 2;
-            if (flags & bf_wrap_text)
-            {
-                bx1 = d.left;
-                bx2 = d.left + iw - 1;
-                d.left += shift_x;
-            }
-            else
-            {
-                bx2 = d.tx - icon_x_gap - 1;
-                bx1 = bx2 - iw + 1;
-                d.clip_shift = shift_x / 2;
-            }
-        }
-        else if (flags & bf_icon_right)
-        {
-            if (flags & bf_right_justify_text)
-                d.tx -= shift_x;
-            else if (!(flags & bf_left_justify_text))
-                d.tx -= shift_x / 2;
-            if (flags & bf_wrap_text)
-            {
-                bx2 = d.right - 1;
-                bx1 = d.right - iw;
-                d.right -= shift_x;
-            }
-            else
-            {
-                bx1 = d.tx + d.text_width + icon_x_gap;
-                bx2 = bx1 + iw - 1;
-                d.clip_shift = -(shift_x / 2);
-            }
-        }
-        else
-        {
-            bx1 = d.tx;
-            bx2 = d.tx + d.text_width - 1;
-        }
-        if (flags & bf_icon_top)
-        {
-            if (flags & bf_top_align_text)
-                d.ty += shift_y;
-            else if (!(flags & bf_bottom_align_text))
-                d.ty += shift_y / 2;
-            by2 = d.ty - icon_y_gap - 1;
-            by1 = by2 - ih + 1;
-        }
-        else if (flags & bf_icon_bottom)
-        {
-            if (flags & bf_bottom_align_text)
-                d.ty -= shift_y;
-            else if (!(flags & bf_top_align_text))
-                d.ty -= shift_y / 2;
-            by1 = d.ty + d.font_height + icon_y_gap;
-            by2 = by1 + ih - 1;
-        }
-        else
-        {
-            by1 = d.ty;
-            by2 = d.ty + d.font_height - 1;
-        }
-    }
+    if (flags & bf_icon_attach_to_text)
+        place_attached_icon(d, iw, ih, bx1, by1, bx2, by2);
     else
-    {
-        if (flags & bf_icon_left)
-        {
-            bx1 = x;
-            bx2 = x + left_gap - 1;
-        }
-        else if (flags & bf_icon_right)
-        {
-            bx1 = x + width - right_gap;
-            bx2 = x + width - 1;
-        }
-        else
-        {
-            bx1 = d.left;
-            bx2 = d.right - 1;
-        }
-        if (flags & bf_icon_top)
-        {
-            by1 = y;
-            by2 = y + top_gap - 1;
-        }
-        else if (flags & bf_icon_bottom)
-        {
-            by1 = y + height - bottom_gap;
-            by2 = y + height - 1;
-        }
-        else
-        {
-            by1 = d.top;
-            by2 = d.bottom - 1;
-        }
-    }
+        place_icon_in_gaps(d, bx1, by1, bx2, by2);
     s->add_rect_to_active_area((INT_S16)bx1, (INT_S16)by1, (INT_S16)bx2, (INT_S16)by2);
     const int ix = bx1 + (bx2 - bx1 + 1 - iw) / 2 + d.off;
     const int iy = by1 + (by2 - by1 + 1 - ih) / 2 + d.off;
@@ -383,6 +283,115 @@ void WM_BUTTON::draw_icon(DRAW_STATE& d)
     else
         picture->put((INT_S16)ix, (INT_S16)iy, s, IMAGE_COPY_BLEND);
     clip_to_button(d);
+}
+
+// The box of an icon attached to the text: the text moves over to make room (or, wrapped, its
+// area narrows), and the icon sits beside, above or below it.
+void WM_BUTTON::place_attached_icon(DRAW_STATE& d, int iw, int ih, int& bx1, int& by1, int& bx2,
+                                    int& by2)
+{
+    const int shift_x = icon_x_gap + iw, shift_y = icon_y_gap + ih;
+    if (flags & bf_icon_left)
+    {
+        if (flags & bf_left_justify_text)
+            d.tx += shift_x;
+        else if (!(flags & bf_right_justify_text))
+            d.tx += shift_x / 2;
+        if (flags & bf_wrap_text)
+        {
+            bx1 = d.left;
+            bx2 = d.left + iw - 1;
+            d.left += shift_x;
+        }
+        else
+        {
+            bx2 = d.tx - icon_x_gap - 1;
+            bx1 = bx2 - iw + 1;
+            d.clip_shift = shift_x / 2;
+        }
+    }
+    else if (flags & bf_icon_right)
+    {
+        if (flags & bf_right_justify_text)
+            d.tx -= shift_x;
+        else if (!(flags & bf_left_justify_text))
+            d.tx -= shift_x / 2;
+        if (flags & bf_wrap_text)
+        {
+            bx2 = d.right - 1;
+            bx1 = d.right - iw;
+            d.right -= shift_x;
+        }
+        else
+        {
+            bx1 = d.tx + d.text_width + icon_x_gap;
+            bx2 = bx1 + iw - 1;
+            d.clip_shift = -(shift_x / 2);
+        }
+    }
+    else
+    {
+        bx1 = d.tx;
+        bx2 = d.tx + d.text_width - 1;
+    }
+    if (flags & bf_icon_top)
+    {
+        if (flags & bf_top_align_text)
+            d.ty += shift_y;
+        else if (!(flags & bf_bottom_align_text))
+            d.ty += shift_y / 2;
+        by2 = d.ty - icon_y_gap - 1;
+        by1 = by2 - ih + 1;
+    }
+    else if (flags & bf_icon_bottom)
+    {
+        if (flags & bf_bottom_align_text)
+            d.ty -= shift_y;
+        else if (!(flags & bf_top_align_text))
+            d.ty -= shift_y / 2;
+        by1 = d.ty + d.font_height + icon_y_gap;
+        by2 = by1 + ih - 1;
+    }
+    else
+    {
+        by1 = d.ty;
+        by2 = d.ty + d.font_height - 1;
+    }
+}
+
+// The box of an icon not attached to the text: the gap on its side, or the text area.
+void WM_BUTTON::place_icon_in_gaps(const DRAW_STATE& d, int& bx1, int& by1, int& bx2, int& by2)
+{
+    if (flags & bf_icon_left)
+    {
+        bx1 = x;
+        bx2 = x + left_gap - 1;
+    }
+    else if (flags & bf_icon_right)
+    {
+        bx1 = x + width - right_gap;
+        bx2 = x + width - 1;
+    }
+    else
+    {
+        bx1 = d.left;
+        bx2 = d.right - 1;
+    }
+    if (flags & bf_icon_top)
+    {
+        by1 = y;
+        by2 = y + top_gap - 1;
+    }
+    else if (flags & bf_icon_bottom)
+    {
+        by1 = y + height - bottom_gap;
+        by2 = y + height - 1;
+    }
+    else
+    {
+        by1 = d.top;
+        by2 = d.bottom - 1;
+    }
 }
 
 // The text, wrapped in its area or on one line, clipped to the area; a fast disabled text is an

@@ -261,6 +261,9 @@ private:
     void draw_background(const DRAW_STATE& d);
     void place_text(DRAW_STATE& d);
     void draw_icon(DRAW_STATE& d);
+    void place_attached_icon(DRAW_STATE& d, int iw, int ih, int& bx1, int& by1, int& bx2,
+                             int& by2);
+    void place_icon_in_gaps(const DRAW_STATE& d, int& bx1, int& by1, int& bx2, int& by2);
     void draw_text(const DRAW_STATE& d);
     void draw_tick_mark(const DRAW_STATE& d);
     void draw_arrows(const DRAW_STATE& d);
