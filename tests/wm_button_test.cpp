@@ -512,6 +512,61 @@ TEST_F(Button, DrawnLookPressedAndDisabled)
     widgets_test::expect_screenshot("button_drawn", 0, 0, 196, 56);
 }
 
+// Icons beside, above and below the text, attached to it or in the gaps, with wrapped text,
+// arrows, a disabled icon and tick mark, and the fast disabled text.
+TEST_F(Button, IconsArrowsAndDisabledLooks)
+{
+    IMAGE* back = WM_SCREEN_OBJECT::surface;
+    back->clear(COLOUR(0xFF204060u), 1);
+    IMAGE icon;
+    icon.reset(9, 7);
+    icon.clear(COLOUR(0xFFFF8000u), 1);
+    icon.fill_rect(2, 2, 6, 4, COLOUR(0xFF0000FFu), 1);
+    struct LOOK
+    {
+        INT_U32 flags;
+        INT_U8 disabled;
+    };
+    const LOOK looks[] = {
+        {bf_icon_left, 0},
+        {bf_icon_right | bf_icon_attach_to_text, 0},
+        {bf_icon_top | bf_icon_attach_to_text | bf_left_justify_text, 0},
+        {bf_icon_bottom | bf_icon_attach_to_text | bf_right_justify_text, 0},
+        {bf_icon_left | bf_icon_attach_to_text | bf_wrap_text, 0},
+        {bf_icon_right | bf_icon_bottom, 1},
+        {bf_left_arrow | bf_vfading | bf_invert_vfading_on_press, 0},
+        {bf_down_arrow | bf_hfading, 1},
+    };
+    std::vector<WM_BUTTON*> buttons;
+    for (size_t i = 0; i < sizeof looks / sizeof looks[0]; ++i)
+    {
+        const INT_S16 bx = (INT_S16)(4 + (i % 2) * 96), by = (INT_S16)(4 + (i / 2) * 30);
+        WM_BUTTON* button = new WM_BUTTON(bx, by, (INT_S16)(bx + 91), (INT_S16)(by + 25),
+                                          COLOUR(0xFFC0C0C0u), COLOUR_BLACK, "Icon text",
+                                          BUTTON_TYPE_NORMAL, looks[i].flags, 0x000F, nullptr,
+                                          nullptr, nullptr, 1, TRIGGER_ON_RELEASE);
+        button->left_gap = 14;
+        button->right_gap = button->top_gap = button->bottom_gap = 4;
+        button->icon_x_gap = button->icon_y_gap = 2;
+        button->fading_colour = COLOUR(0xFF606060u);
+        if (!(looks[i].flags & (bf_left_arrow | bf_down_arrow)))
+            button->set_icon(icon);
+        button->pressed = i == 6;
+        if (looks[i].disabled)
+            button->set_enabled(0);
+        buttons.push_back(button);
+    }
+    buttons[5]->activated = 1;
+    buttons[5]->tick_mark[0] = '-';
+    WM_BUTTON::fast_disabled_text = 1;
+    for (WM_BUTTON* button : buttons)
+        draw(*button);
+    WM_BUTTON::fast_disabled_text = 0;
+    widgets_test::expect_screenshot("button_icons", 0, 0, 196, 124);
+    for (WM_BUTTON* button : buttons)
+        delete button;
+}
+
 // A button drawn while nothing of the surface is drawable must leave it so, not open a pixel.
 TEST_F(Button, DrawingUnderAnEmptyClipLeavesTheClipEmpty)
 {

@@ -585,4 +585,61 @@ TEST_F(GridDrawing, ScrollByLineDrawsWholeRowsAtTheTop)
     delete grid;
 }
 
+// The three row looks side by side: lines with two tones, a highlighted and a hovered row and
+// underlined spacing; cells under a fixed header with the scroll bar; one plain faded band with a
+// rounded border.
+TEST_F(GridDrawing, LinesCellsAndPlainLooks)
+{
+    IMAGE* back = WM_SCREEN_OBJECT::surface;
+    back->clear(COLOUR(0xFF102030u), 1);
+    style.highlight_colour = COLOUR(0xFF8080FFu);
+    style.mouse_over_colour = COLOUR(0xFFFF8080u);
+    style.underline_colour = COLOUR(0xFF00FF00u);
+    style.fading_colour = COLOUR(0xFF000000u);
+    style.y_spacing = 2;
+    style.border_left_gap = style.border_right_gap = 3;
+    style.border_top_gap = style.border_bottom_gap = 3;
+    style.x_spacing = 2;
+    style.grid_scrollbar_width = 10;
+    struct LOOK
+    {
+        INT_U32 ssf, ssef;
+        INT_U16 shading;
+        INT_S16 x1, y1, x2, y2;
+        INT_S16 rows;
+    };
+    const LOOK looks[] = {
+        {0, ssef_grid_type_lines | ssef_grid_two_tone | ssef_grid_underline_y_spacing, 0x000F, 4,
+         4, 95, 95, 4},
+        {ssf_draw_border, ssef_grid_type_cells | ssef_grid_fix_top_row, 0x000F, 100, 4, 195, 95,
+         6},
+        {ssf_draw_border | ssf_vfading, 0, 0x00FF, 4, 100, 195, 145, 2},
+    };
+    INT_S16 ratios[2] = {40, 60};
+    for (const LOOK& look : looks)
+    {
+        style.ssf = look.ssf;
+        style.ssef = look.ssef;
+        style.shading_flags = look.shading;
+        WM_GRID grid(look.x1, look.y1, look.x2, look.y2, 2, ratios, 0, style, bar, nullptr,
+                     nullptr, nullptr);
+        grid.set_current_row_height(18);
+        for (INT_S16 r = 0; r < look.rows; ++r)
+            grid.add_button((INT_S16)(r % 2), r, "cell", COLOUR_WHITE, COLOUR_INVISIBLE, 0,
+                            nullptr, nullptr, nullptr, 2);
+        grid.rows[1]->highlighted = 1;
+        grid.over_row = 2;
+        draw(grid);
+        // The cells draw over the rows; the grid draws its objects as the page would.
+        for (INT_S16 r = 0; r < grid.rows_sz; ++r)
+            for (INT_S16 c = 0; c < 2; ++c)
+                if (WM_SCREEN_OBJECT* o = grid.get_object(c, r))
+                    if (grid.is_row_visible(r))
+                        draw(*o);
+        if (grid.scrollbar)
+            draw(*grid.scrollbar);
+    }
+    widgets_test::expect_screenshot("grid_looks", 0, 0, 200, 150);
+}
+
 } // namespace

@@ -268,6 +268,183 @@ const char* write_entry_file(DATA_FILE* archive, INT_U64 size, FOLDER& folder, c
     return error;
 }
 
+// What a header block says about its entry.
+struct TAR_HEADER
+{
+    std::string name;
+    INT_U64 size = 0;
+    INT_U16 mode = 0;
+    char type = '0';
+};
+
+// Reads the next header block and checks its sum. Null with end set at the end of the archive
+// (the end of the file or the zero blocks that close it); the error text when the block is cut
+// short or its sum is wrong.
+const char* read_header(DATA_FILE* archive, INT_U8* header, bool& end)
+{
+    end = false;
+    INT_S32 got = archive->read_data_block(header, TAR_BLOCK);
+    if (got <= 0)
+    {
+        end = true; // the end of the file ends the archive
+        return nullptr;
+    }
+    if (got != TAR_BLOCK)
+        return "Error: Read error, tar file is corrupt!";
+    if (header[0] == 0)
+    {
+        end = true; // the zero blocks that close an archive
+        return nullptr;
+    }
+    if (header[148] != 0)
+    {
+        INT_U32 sum = 0;
+        for (INT_S32 i = 0; i < TAR_BLOCK; i++)
+            sum += (i >= 148 && i < 156) ? 32 : header[i];
+        if (sum != read_octal(header + 148, 8))
+            return "Error: Checksum failed";
+    }
+    return nullptr;
+}
+
+// How far into the archive the reading is, in percent.
+INT_S16 progress_percent(DATA_FILE* archive, INT_U64 archive_length)
+{
+    INT_U64 position = static_cast<INT_U32>(archive->get_pos());
+    INT_S16 percent = 0;
+    if (archive_length > 0)
+    {
+        INT_U64 p = position * 100 / archive_length;
+        percent = static_cast<INT_S16>(p > 100 ? 100 : p);
+    }
+    return percent;
+}
+
+TAR_HEADER parse_header(const INT_U8* header)
+{
+    TAR_HEADER entry;
+    // The prefix field belongs to the POSIX layout ("ustar" and a NUL); GNU archives
+    // ("ustar" and two blanks) keep other fields there.
+    entry.name = field_text(header, 100);
+    if (memcmp(header + 257, "ustar", 6) == 0)
+    {
+        std::string prefix = field_text(header + 345, 155);
+        if (!prefix.empty())
+            entry.name = prefix + "/" + entry.name;
+    }
+    entry.size = read_octal(header + 124, 12);
+    entry.mode = static_cast<INT_U16>(read_octal(header + 100, 8) & 07777);
+    entry.type = header[156] ? static_cast<char>(header[156]) : '0';
+    return entry;
+}
+
+void print_entry(const TAR_HEADER& entry)
+{
+    std::string description = type_description(entry.type);
+    if (entry.type >= 'A' && entry.type <= 'Z')
+        description += "Vendor specific extensions (POSIX.1-1988)";
+    printf("tar: %s (%c - %s - %llu bytes)\n", entry.name.c_str(), entry.type,
+           description.c_str(), static_cast<unsigned long long>(entry.size));
+}
+
+// Records that name the next entry: a GNU long name ("L") or long link ("K"), a pax extended
+// header ("x").
+bool is_name_record(char type)
+{
+    return type == 'L' || type == 'K' || type == 'x';
+}
+
+// Reads a name record whole into the pending name; false when it cannot be.
+bool read_name_record(DATA_FILE* archive, const TAR_HEADER& entry, PENDING_NAME& pending)
+{
+    std::string data;
+    bool ok = read_entry_data(archive, entry.size,
+                              entry.type == 'x' ? EXTENDED_HEADER_LIMIT : LONG_NAME_LIMIT + 1, data);
+    if (ok && entry.type == 'L')
+    {
+        pending.long_name = data.substr(0, data.find('\0'));
+        pending.has_long_name = !pending.long_name.empty();
+    }
+    else if (ok && entry.type == 'x')
+        ok = read_pax_records(data, pending);
+    return ok;
+}
+
+// The entry takes the name the records before it gave; a plain file named with a final "/" is a
+// folder.
+void take_pending_name(TAR_HEADER& entry, PENDING_NAME& pending)
+{
+    if (pending.has_pax_path)
+        entry.name = pending.pax_path;
+    else if (pending.has_long_name)
+        entry.name = pending.long_name;
+    pending = PENDING_NAME();
+    if (entry.type == '0' && !entry.name.empty() && entry.name.back() == '/')
+        entry.type = '5';
+}
+
+// Whether the entry is extracted: a file or folder whose name is usable and reaches no link
+// below the destination. An unsafe or unnameable name is reported and skipped, and so is the
+// destination itself.
+bool judge_entry(const TAR_HEADER& entry, const std::string& base,
+                 std::vector<std::string>& parts, std::string& plain)
+{
+    bool wanted = entry.type == '0' || entry.type == '5';
+    NAME_VERDICT verdict = wanted ? entry_parts(entry.name, parts, plain) : NAME_UNSAFE;
+    if (wanted && verdict == NAME_IS_DESTINATION && entry.type == '5')
+        wanted = false; // the destination itself
+    else if (wanted && (verdict != NAME_USABLE || !path_has_no_links(base, parts)))
+    {
+        bool unsafe = verdict != NAME_UNNAMEABLE;
+        fprintf(stderr, unsafe ? "tar: unsafe entry skipped: %s\n"
+                               : "tar: entry name cannot be written here, skipped: %s\n",
+                entry.name.c_str());
+        tar_error(unsafe ? "tar: WARNING unsafe entry name skipped"
+                         : "tar: WARNING entry name cannot be written here, skipped");
+        wanted = false;
+    }
+    return wanted;
+}
+
+// Passes over an entry that is not extracted; false when the archive ends first. A directory
+// entry has no data blocks, whatever its size field says.
+bool skip_entry(DATA_FILE* archive, const TAR_HEADER& entry)
+{
+    if (entry.type != '0' && entry.type != '5')
+        tar_error("tar: WARNING unsupported file type skipped\n");
+    return skip_blocks(archive, entry.type == '5' ? 0 : entry.size);
+}
+
+// Creates the folder or writes the file below the destination, then applies its permission
+// bits. Null on success, else the error text.
+const char* create_entry(DATA_FILE* archive, const TAR_HEADER& entry, const FOLDER& destination,
+                         const std::vector<std::string>& parts)
+{
+    // Folders that have no entry of their own are created on the way, as tar does.
+    FOLDER target_folder = destination;
+    const std::string& leaf = parts.back();
+    if (entry.type == '5')
+    {
+        bool entered = enter_folders(target_folder, parts, parts.size() - 1);
+        FOLDER made = target_folder;
+        if (!entered || !made.move_down(leaf.c_str(), 1))
+            return "Error: Unable to create folder";
+    }
+    else
+    {
+        if (!enter_folders(target_folder, parts, parts.size() - 1))
+            return "Error: Unable to open to set path";
+        const char* error = write_entry_file(archive, entry.size, target_folder, leaf.c_str());
+        if (error)
+            return error;
+    }
+
+    // Permission bits only: set-user-id and set-group-id from an archive are not applied.
+    if (entry.mode != 0)
+        target_folder.set_file_permissions(leaf.c_str(), entry.mode & 01777);
+    return nullptr;
+}
+
 } // namespace
 
 INT_U8 extract_tar_file(FOLDER source, const char* archive_name, FOLDER destination,
@@ -297,128 +474,39 @@ INT_U8 extract_tar_file(FOLDER source, const char* archive_name, FOLDER destinat
     INT_U8 header[TAR_BLOCK];
     for (;;)
     {
-        INT_S32 got = archive->read_data_block(header, TAR_BLOCK);
-        if (got <= 0)
-            break; // the end of the file ends the archive
-        if (got != TAR_BLOCK)
-            return fail("Error: Read error, tar file is corrupt!");
-        if (header[0] == 0)
-            break; // the zero blocks that close an archive
-
-        if (header[148] != 0)
-        {
-            INT_U32 sum = 0;
-            for (INT_S32 i = 0; i < TAR_BLOCK; i++)
-                sum += (i >= 148 && i < 156) ? 32 : header[i];
-            if (sum != read_octal(header + 148, 8))
-                return fail("Error: Checksum failed");
-        }
-
-        INT_U64 position = static_cast<INT_U32>(archive->get_pos());
-        INT_S16 percent = 0;
-        if (archive_length > 0)
-        {
-            INT_U64 p = position * 100 / archive_length;
-            percent = static_cast<INT_S16>(p > 100 ? 100 : p);
-        }
-
-        // The prefix field belongs to the POSIX layout ("ustar" and a NUL); GNU archives
-        // ("ustar" and two blanks) keep other fields there.
-        std::string name = field_text(header, 100);
-        if (memcmp(header + 257, "ustar", 6) == 0)
-        {
-            std::string prefix = field_text(header + 345, 155);
-            if (!prefix.empty())
-                name = prefix + "/" + name;
-        }
-        INT_U64 size = read_octal(header + 124, 12);
-        INT_U16 mode = static_cast<INT_U16>(read_octal(header + 100, 8) & 07777);
-        char type = header[156] ? static_cast<char>(header[156]) : '0';
-
+        bool end = false;
+        const char* error = read_header(archive, header, end);
+        if (error)
+            return fail(error);
+        if (end)
+            break;
+        const INT_S16 percent = progress_percent(archive, archive_length);
+        TAR_HEADER entry = parse_header(header);
         if (verbose)
-        {
-            std::string description = type_description(type);
-            if (type >= 'A' && type <= 'Z')
-                description += "Vendor specific extensions (POSIX.1-1988)";
-            printf("tar: %s (%c - %s - %llu bytes)\n", name.c_str(), type, description.c_str(),
-                   static_cast<unsigned long long>(size));
-        }
+            print_entry(entry);
 
-        // Records that name the next entry: a GNU long name ("L") or long link ("K"), a pax
-        // extended header ("x"). One that cannot be read whole refuses the archive.
-        if (type == 'L' || type == 'K' || type == 'x')
+        // A name record that cannot be read whole refuses the archive.
+        if (is_name_record(entry.type))
         {
-            std::string data;
-            bool ok = read_entry_data(archive, size, type == 'x' ? EXTENDED_HEADER_LIMIT : LONG_NAME_LIMIT + 1, data);
-            if (ok && type == 'L')
-            {
-                pending.long_name = data.substr(0, data.find('\0'));
-                pending.has_long_name = !pending.long_name.empty();
-            }
-            else if (ok && type == 'x')
-                ok = read_pax_records(data, pending);
-            if (!ok)
+            if (!read_name_record(archive, entry, pending))
                 return fail("Error: Unreadable long name or extended header, tar file is corrupt!");
             continue;
         }
-        if (pending.has_pax_path)
-            name = pending.pax_path;
-        else if (pending.has_long_name)
-            name = pending.long_name;
-        pending = PENDING_NAME();
-        if (type == '0' && !name.empty() && name.back() == '/')
-            type = '5';
+        take_pending_name(entry, pending);
 
         std::vector<std::string> parts;
         std::string plain;
-        bool wanted = type == '0' || type == '5';
-        NAME_VERDICT verdict = wanted ? entry_parts(name, parts, plain) : NAME_UNSAFE;
-        if (wanted && verdict == NAME_IS_DESTINATION && type == '5')
-            wanted = false; // the destination itself
-        else if (wanted && (verdict != NAME_USABLE || !path_has_no_links(base, parts)))
+        if (!judge_entry(entry, base, parts, plain))
         {
-            bool unsafe = verdict != NAME_UNNAMEABLE;
-            fprintf(stderr, unsafe ? "tar: unsafe entry skipped: %s\n"
-                                   : "tar: entry name cannot be written here, skipped: %s\n",
-                    name.c_str());
-            tar_error(unsafe ? "tar: WARNING unsafe entry name skipped"
-                             : "tar: WARNING entry name cannot be written here, skipped");
-            wanted = false;
-        }
-        if (!wanted)
-        {
-            if (type != '0' && type != '5')
-                tar_error("tar: WARNING unsupported file type skipped\n");
-            if (!skip_blocks(archive, type == '5' ? 0 : size))
+            if (!skip_entry(archive, entry))
                 return fail("Error: Read error, tar file is corrupt!");
             if (progress)
                 progress(nullptr, percent, user_data);
             continue;
         }
-
-        // Folders that have no entry of their own are created on the way, as tar does.
-        // A directory entry has no data blocks, whatever its size field says.
-        FOLDER target_folder = destination;
-        const std::string& leaf = parts.back();
-        if (type == '5')
-        {
-            bool entered = enter_folders(target_folder, parts, parts.size() - 1);
-            FOLDER made = target_folder;
-            if (!entered || !made.move_down(leaf.c_str(), 1))
-                return fail("Error: Unable to create folder");
-        }
-        else
-        {
-            if (!enter_folders(target_folder, parts, parts.size() - 1))
-                return fail("Error: Unable to open to set path");
-            const char* error = write_entry_file(archive, size, target_folder, leaf.c_str());
-            if (error)
-                return fail(error);
-        }
-
-        // Permission bits only: set-user-id and set-group-id from an archive are not applied.
-        if (mode != 0)
-            target_folder.set_file_permissions(leaf.c_str(), mode & 01777);
+        error = create_entry(archive, entry, destination, parts);
+        if (error)
+            return fail(error);
         if (progress)
             progress(const_cast<char*>(plain.c_str()), percent, user_data);
     }

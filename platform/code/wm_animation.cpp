@@ -4,21 +4,13 @@
 
 #include "input.h"
 #include "os_services.h"
-#include "sound.h"
 #include "window.h"
+#include "wm_click.h"
 
-// ---- Static helpers ----------------------------------------------------------------------------
-
-namespace {
-
-void play_action_sound()
-{
-    SOUND_BUFFER* sound = WM_SCREEN_OBJECT::action_sound;
-    if (sound && sound->loaded)
-        sound->platform_play();
-}
-
-} // namespace
+static_assert(ANIMATION_CALLBACK_TYPE_ON_PRESS == WM_CLICK_ON_PRESS &&
+                  ANIMATION_CALLBACK_TYPE_ON_RELEASE == WM_CLICK_ON_RELEASE &&
+                  ANIMATION_CALLBACK_TYPE_ON_PRESS_AND_RELEASE == WM_CLICK_ON_PRESS_AND_RELEASE,
+              "the callback types count as the click does");
 
 // ---- Public operations -------------------------------------------------------------------------
 
@@ -73,25 +65,8 @@ WM_MESG WM_ANIMATION::monitor()
     const WM_MESG children = WM_SCREEN_OBJECT::monitor();
     if (children != WM_MESG_NONE || !visible)
         return children;
-    WM_MESG result = WM_MESG_NONE;
-    const INT_U8 down = (MOUSE::buttons & 1) ? 1 : 0;
-    if (is_in_it(MOUSE::x, MOUSE::y) &&
-        ((repeat_while_held && down) || down != button_was_down))
-    {
-        const bool fire = callback_type == ANIMATION_CALLBACK_TYPE_ON_PRESS_AND_RELEASE ||
-                          (callback_type == ANIMATION_CALLBACK_TYPE_ON_RELEASE && !down) ||
-                          (callback_type == ANIMATION_CALLBACK_TYPE_ON_PRESS && down);
-        if (fire && callback)
-        {
-            click_x = (INT_S16)(MOUSE::x - x);
-            click_y = (INT_S16)(MOUSE::y - y);
-            play_action_sound();
-            result = callback(this, user_data, user_data2);
-            click_x = click_y = -1;
-        }
-    }
-    button_was_down = down;
-    return result;
+    return wm_fire_click(*this, callback_type, repeat_while_held != 0, button_was_down, click_x,
+                         click_y);
 }
 
 INT_U8 WM_ANIMATION::can_have_focus()

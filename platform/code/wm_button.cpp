@@ -13,9 +13,9 @@
 #include "input.h"
 #include "os_services.h"
 #include "random.h"
-#include "sound.h"
 #include "text_utils.h"
 #include "velk_error.h"
+#include "wm_click.h"
 #include "wm_page_manager.h"
 #include "wm_script.h"
 #include "wm_style_set.h"
@@ -113,13 +113,6 @@ char* copy_text(const char* text)
     return copy;
 }
 
-void play_action_sound()
-{
-    SOUND_BUFFER* sound = WM_SCREEN_OBJECT::action_sound;
-    if (sound && sound->loaded)
-        sound->platform_play();
-}
-
 void request_cursor(INT_S8 kind)
 {
     if (!WM_PAGE_MANAGER::monitor_mouse_cursor || WM_SCREEN_OBJECT::pm == nullptr)
@@ -129,6 +122,19 @@ void request_cursor(INT_S8 kind)
 }
 
 } // namespace
+
+// ---- Types -------------------------------------------------------------------------------------
+
+// The pointer as the press cycle sees it: the real one, then Return, Space or the hot key
+// standing in for a press and release inside.
+struct WM_BUTTON::POINTER_STATE
+{
+    INT_S16 real_x = 0, real_y = 0;
+    INT_U8 left = 0, right = 0, inside = 0;
+    INT_U8 press_can_be_mine = 0;
+    INT_U8 auto_activate = 0;
+    int simulated = 0;  // 1 a key press, 2 a key release
+};
 
 // ---- Public operations -------------------------------------------------------------------------
 
@@ -456,52 +462,123 @@ WM_MESG WM_BUTTON::update(INT_U8 modal_pass)
 
 WM_MESG WM_BUTTON::monitor()
 {
-    const INT_S16 real_x = MOUSE::x, real_y = MOUSE::y;
-    INT_U8 left = (MOUSE::buttons & 1) ? 1 : 0;
-    INT_U8 right = (MOUSE::buttons & 2) ? 1 : 0;
-    INT_U8 inside = is_in_it(real_x, real_y);
+    POINTER_STATE p;
+    read_pointer(p);
+    read_keys(p);
+    if (soak_press(p.left))
+        return WM_MESG_HANDLED;
+    if (p.auto_activate)
+    {
+        if (p.left && p.inside)
+            return WM_MESG_NONE;
+        pressed = p.inside;
+        p.left = p.inside;
+    }
+
+    WM_MESG result = WM_SCREEN_OBJECT::monitor();
+    if (result != WM_MESG_NONE)
+        return result;
+    if (!visible)
+        return WM_MESG_NONE;
+
+    const WM_MESG drag_result = follow_drag(p);
+    if (drag_result != WM_MESG_NONE)
+        return drag_result;
+    follow_hint(p);
+
+    if (state_callback)
+    {
+        const INT_U8 state = state_callback(this, state_data) ? 1 : 0;
+        if (state != activated)
+        {
+            activated = state;
+            request_draw();
+        }
+    }
+
+    if (!enabled)
+        return WM_MESG_NONE;
+
+    follow_hover(p);
+    const INT_U8 event = press_cycle(p);
+    if (event)
+        result = fire(event, p.left);
+
+    if (!p.left && pressed && button_type == BUTTON_TYPE_NORMAL)
+    {
+        pressed = 0;
+        armed = 0;
+        if (visible)
+            request_draw();
+    }
+
+    show_pointer_shape(p);
+
+    left_was_down = p.left;
+    right_was_down = p.right;
+    if (!p.left)
+        armed = 0;
+    return result;
+}
+
+// ---- Private operations ------------------------------------------------------------------------
+
+void WM_BUTTON::read_pointer(POINTER_STATE& p)
+{
+    p.real_x = MOUSE::x;
+    p.real_y = MOUSE::y;
+    p.left = (MOUSE::buttons & 1) ? 1 : 0;
+    p.right = (MOUSE::buttons & 2) ? 1 : 0;
+    p.inside = is_in_it(p.real_x, p.real_y);
     if (shown_ms == 0)
         shown_ms = now_ms ? now_ms : 1;
-    const INT_U8 press_can_be_mine =
+    p.press_can_be_mine =
         pointer_seen_up && !(MOUSE::last_left_click_was_double &&
                              INT_S32(MOUSE::previous_left_press_time - shown_ms) < 0);
-    if (!left)
+    if (!p.left)
         pointer_seen_up = 1;
     if (ignore_clicked_in_me)
-        armed = inside && left && press_can_be_mine;
-    INT_U8 auto_activate = button_type == BUTTON_TYPE_AUTO_ACTIVATE;
+        armed = p.inside && p.left && p.press_can_be_mine;
+    p.auto_activate = button_type == BUTTON_TYPE_AUTO_ACTIVATE;
+}
 
-    // Return or Space on a focal button and a hot key on any button stand for a press and a
-    // release inside.
+// Return or Space on a focal button and a hot key on any button stand for a press and a release
+// inside.
+void WM_BUTTON::read_keys(POINTER_STATE& p)
+{
     const INT_U8 return_down =
         KEYBOARD::get_key_value(return_key) || KEYBOARD::get_key_value(KEY_SPACE);
     const INT_U8 hotkey_down = hotkey != 0xFFFFFFFFu && KEYBOARD::get_key_value(hotkey);
-    int simulated = 0;  // 1 press, 2 release
+    p.simulated = 0;
     if (focal_object == this || always_focal)
     {
         if (return_down)
-            simulated = 1;
+            p.simulated = 1;
         else if (return_was_down)
-            simulated = 2;
+            p.simulated = 2;
     }
-    if (simulated == 0)
+    if (p.simulated == 0)
     {
         if (hotkey_down)
-            simulated = 1;
+            p.simulated = 1;
         else if (hotkey_was_down)
-            simulated = 2;
+            p.simulated = 2;
     }
-    if (simulated)
+    if (p.simulated)
     {
-        inside = 1;
-        left = simulated == 1;
-        right = 0;
-        auto_activate = 0;
+        p.inside = 1;
+        p.left = p.simulated == 1;
+        p.right = 0;
+        p.auto_activate = 0;
     }
     return_was_down = return_down;
     hotkey_was_down = hotkey_down;
+}
 
-    // Soak mode: random automatic pressing after a time without user input.
+// Soak mode: random automatic pressing after a time without user input. True when this frame
+// belongs to the automatic press.
+bool WM_BUTTON::soak_press(INT_U8 left)
+{
     if (auto_pressing_button && now_ms > auto_pressing_ltv + auto_pressing_button_down_delay)
     {
         if (pm && pm->injected_x != -1 && pm->injected_y != -1)
@@ -518,7 +595,7 @@ WM_MESG WM_BUTTON::monitor()
                 pm->injected_button = 0;
                 auto_pressing_button = nullptr;
             }
-            return WM_MESG_HANDLED;
+            return true;
         }
         auto_pressing_button = nullptr;
     }
@@ -535,206 +612,196 @@ WM_MESG WM_BUTTON::monitor()
             pm->injected_x = (INT_S16)(x + width / 2);
             pm->injected_y = (INT_S16)(y + height / 2);
             pm->injected_button = 1;
-            return WM_MESG_HANDLED;
+            return true;
         }
     }
+    return false;
+}
 
-    if (auto_activate)
-    {
-        if (left && inside)
-            return WM_MESG_NONE;
-        pressed = inside;
-        left = inside;
-    }
-
-    WM_MESG result = WM_SCREEN_OBJECT::monitor();
-    if (result != WM_MESG_NONE)
-        return result;
-    if (!visible)
+// Drag and drop with the real pointer: a press inside notes the start, a move with the button
+// held starts the drag (the button drawn on top meanwhile), the release drops it.
+WM_MESG WM_BUTTON::follow_drag(const POINTER_STATE& p)
+{
+    if (!drag_callback)
         return WM_MESG_NONE;
-
-    // Drag and drop.
-    if (drag_callback)
+    const INT_S16 real_x = p.real_x, real_y = p.real_y;
+    const INT_U8 real_left = (MOUSE::buttons & 1) ? 1 : 0;
+    const INT_U8 real_right = (MOUSE::buttons & 2) ? 1 : 0;
+    const INT_U8 held = real_left || (drag_with_right_button && real_right);
+    const INT_U8 real_inside = is_in_it(real_x, real_y);
+    if (real_inside && drag_x == -1 &&
+        ((real_left && !left_was_down) ||
+         (drag_with_right_button && real_right && !right_was_down)))
     {
-        const INT_U8 real_left = (MOUSE::buttons & 1) ? 1 : 0;
-        const INT_U8 real_right = (MOUSE::buttons & 2) ? 1 : 0;
-        const INT_U8 held = real_left || (drag_with_right_button && real_right);
-        const INT_U8 real_inside = is_in_it(real_x, real_y);
-        if (real_inside && drag_x == -1 &&
-            ((real_left && !left_was_down) ||
-             (drag_with_right_button && real_right && !right_was_down)))
+        drag_x = real_x;
+        drag_y = real_y;
+        dragging = 0;
+        drag_offset_x = (INT_S16)(x - real_x);
+        drag_offset_y = (INT_S16)(y - real_y);
+        request_draw();
+    }
+    else if (held && drag_x != -1 && (real_x != drag_x || real_y != drag_y))
+    {
+        mark_redraw_subarea((INT_S16)(drag_x + drag_offset_x), (INT_S16)(drag_y + drag_offset_y),
+                            (INT_S16)(drag_x + drag_offset_x + width - 1),
+                            (INT_S16)(drag_y + drag_offset_y + height - 1));
+        drag_x = real_x;
+        drag_y = real_y;
+        WM_MESG drag_result = WM_MESG_NONE;
+        if (!dragging)
         {
-            drag_x = real_x;
-            drag_y = real_y;
-            dragging = 0;
-            drag_offset_x = (INT_S16)(x - real_x);
-            drag_offset_y = (INT_S16)(y - real_y);
-            request_draw();
+            if (!is_modal_object())
+            {
+                // Drawn on top while dragged; the parent keeps owning the button, so that
+                // clearing the modal list never deletes it.
+                drag_saved_not_owned = not_owned;
+                not_owned = 1;
+                add_modal_object(this, 0);
+            }
+            if (drag_events & DRAG_START)
+                drag_result =
+                    drag_callback(this, pm ? pm->find_object_at_pos(real_x, real_y) : nullptr,
+                                  real_x, real_y, DRAG_START, drag_data, drag_data2);
+            dragging = 1;
         }
-        else if (held && drag_x != -1 && (real_x != drag_x || real_y != drag_y))
+        request_draw();
+        return drag_result;
+    }
+    else if (!held && drag_x != -1)
+    {
+        request_draw();
+        if (is_modal_object())
         {
-            mark_redraw_subarea((INT_S16)(drag_x + drag_offset_x),
-                                (INT_S16)(drag_y + drag_offset_y),
-                                (INT_S16)(drag_x + drag_offset_x + width - 1),
-                                (INT_S16)(drag_y + drag_offset_y + height - 1));
-            drag_x = real_x;
-            drag_y = real_y;
-            WM_MESG drag_result = WM_MESG_NONE;
-            if (!dragging)
-            {
-                if (!is_modal_object())
-                {
-                    // Drawn on top while dragged; the parent keeps owning the button, so that
-                    // clearing the modal list never deletes it.
-                    drag_saved_not_owned = not_owned;
-                    not_owned = 1;
-                    add_modal_object(this, 0);
-                }
-                if (drag_events & DRAG_START)
-                    drag_result = drag_callback(
-                        this, pm ? pm->find_object_at_pos(real_x, real_y) : nullptr, real_x,
-                        real_y, DRAG_START, drag_data, drag_data2);
-                dragging = 1;
-            }
-            request_draw();
-            if (drag_result != WM_MESG_NONE)
-                return drag_result;
+            remove_modal_object(this, 0, 0);
+            not_owned = drag_saved_not_owned;
         }
-        else if (!held && drag_x != -1)
+        WM_MESG drop_result = WM_MESG_NONE;
+        WM_SCREEN_OBJECT* target = pm ? pm->find_object_at_pos(real_x, real_y) : nullptr;
+        const INT_S16 start_x = (INT_S16)(x - drag_offset_x);
+        const INT_S16 start_y = (INT_S16)(y - drag_offset_y);
+        if (real_x != start_x || real_y != start_y)
         {
-            request_draw();
-            if (is_modal_object())
+            if (target != this)
             {
-                remove_modal_object(this, 0, 0);
-                not_owned = drag_saved_not_owned;
+                if (drag_events & DRAG_DROPPED_ON_OBJECT)
+                    drop_result = drag_callback(this, target, real_x, real_y,
+                                                DRAG_DROPPED_ON_OBJECT, drag_data, drag_data2);
+                armed = 0;
             }
-            WM_MESG drop_result = WM_MESG_NONE;
-            WM_SCREEN_OBJECT* target = pm ? pm->find_object_at_pos(real_x, real_y) : nullptr;
-            const INT_S16 start_x = (INT_S16)(x - drag_offset_x);
-            const INT_S16 start_y = (INT_S16)(y - drag_offset_y);
-            if (real_x != start_x || real_y != start_y)
-            {
-                if (target != this)
-                {
-                    if (drag_events & DRAG_DROPPED_ON_OBJECT)
-                        drop_result = drag_callback(this, target, real_x, real_y,
-                                                    DRAG_DROPPED_ON_OBJECT, drag_data, drag_data2);
-                    armed = 0;
-                }
-                else if (drag_events & DRAG_DROPPED_ON_SELF)
-                    drop_result = drag_callback(this, this, real_x, real_y, DRAG_DROPPED_ON_SELF,
-                                                drag_data, drag_data2);
-            }
-            else if (drag_events & DRAG_DROPPED_IN_PLACE)
-                drop_result = drag_callback(this, target, real_x, real_y, DRAG_DROPPED_IN_PLACE,
+            else if (drag_events & DRAG_DROPPED_ON_SELF)
+                drop_result = drag_callback(this, this, real_x, real_y, DRAG_DROPPED_ON_SELF,
                                             drag_data, drag_data2);
-            drag_x = drag_y = -1;
-            dragging = 0;
-            if (drop_result != WM_MESG_NONE)
-                return drop_result;
         }
+        else if (drag_events & DRAG_DROPPED_IN_PLACE)
+            drop_result = drag_callback(this, target, real_x, real_y, DRAG_DROPPED_IN_PLACE,
+                                        drag_data, drag_data2);
+        drag_x = drag_y = -1;
+        dragging = 0;
+        return drop_result;
     }
+    return WM_MESG_NONE;
+}
 
-    // Tooltip.
-    if (hint)
-    {
-        if (!enabled)
-        {
-            if (hint->is_modal_object())
-            {
-                close_hint();
-                hand_over_hint();
-            }
-            hint_x = hint_y = -1;
-        }
-        else if (hint_on_press)
-        {
-            if (pressed)
-            {
-                if (!hint->is_modal_object())
-                {
-                    saved_focal_object = focal_object;
-                    open_hint((INT_S16)(x + (width - hint->width) / 2), y);
-                }
-            }
-            else if (hint->is_modal_object())
-            {
-                close_hint();
-                focal_object = saved_focal_object;
-                hint_x = hint_y = -1;
-            }
-        }
-        else if (is_in_it(real_x, real_y))
-        {
-            const INT_S32 t = clock_seconds();
-            if (hint_x == -1 || (MOUSE::buttons & 1))
-            {
-                if (hint->is_modal_object())
-                    close_hint();
-                hint_time = t;
-                hint_x = real_x;
-                hint_y = real_y;
-            }
-            else if (!hint->is_modal_object())
-            {
-                if (hint_time + 1 < t)
-                    open_hint(hint_x, hint_y);
-            }
-            else if (real_x != hint_x || real_y != hint_y)
-            {
-                hint_x = real_x;
-                hint_y = real_y;
-                place_hint(hint_x, hint_y);
-            }
-        }
-        else
-        {
-            if (hint->is_modal_object())
-            {
-                close_hint();
-                hand_over_hint();
-            }
-            hint_x = hint_y = -1;
-        }
-    }
-
-    if (state_callback)
-    {
-        const INT_U8 state = state_callback(this, state_data) ? 1 : 0;
-        if (state != activated)
-        {
-            activated = state;
-            request_draw();
-        }
-    }
-
+// The tooltip: opened while pressed for a press hint, else after the pointer rests on the button;
+// it follows the pointer and closes when the pointer leaves or the button is disabled.
+void WM_BUTTON::follow_hint(const POINTER_STATE& p)
+{
+    if (!hint)
+        return;
+    const INT_S16 real_x = p.real_x, real_y = p.real_y;
     if (!enabled)
-        return WM_MESG_NONE;
-
-    if (inside != hovered)
     {
-        hovered = inside;
+        if (hint->is_modal_object())
+        {
+            close_hint();
+            hand_over_hint();
+        }
+        hint_x = hint_y = -1;
+    }
+    else if (hint_on_press)
+    {
+        if (pressed)
+        {
+            if (!hint->is_modal_object())
+            {
+                saved_focal_object = focal_object;
+                open_hint((INT_S16)(x + (width - hint->width) / 2), y);
+            }
+        }
+        else if (hint->is_modal_object())
+        {
+            close_hint();
+            focal_object = saved_focal_object;
+            hint_x = hint_y = -1;
+        }
+    }
+    else if (is_in_it(real_x, real_y))
+    {
+        const INT_S32 t = clock_seconds();
+        if (hint_x == -1 || (MOUSE::buttons & 1))
+        {
+            if (hint->is_modal_object())
+                close_hint();
+            hint_time = t;
+            hint_x = real_x;
+            hint_y = real_y;
+        }
+        else if (!hint->is_modal_object())
+        {
+            if (hint_time + 1 < t)
+                open_hint(hint_x, hint_y);
+        }
+        else if (real_x != hint_x || real_y != hint_y)
+        {
+            hint_x = real_x;
+            hint_y = real_y;
+            place_hint(hint_x, hint_y);
+        }
+    }
+    else
+    {
+        if (hint->is_modal_object())
+        {
+            close_hint();
+            hand_over_hint();
+        }
+        hint_x = hint_y = -1;
+    }
+}
+
+// Entering and leaving: the hover callback and look, and the pressed look of an auto-depress
+// button.
+void WM_BUTTON::follow_hover(const POINTER_STATE& p)
+{
+    if (p.inside != hovered)
+    {
+        hovered = p.inside;
         if (hover_callback)
-            hover_callback(this, inside, hover_data, hover_data2);
+            hover_callback(this, p.inside, hover_data, hover_data2);
         if (state_images[BUTTON_IMAGE_OVER].are_images_valid() || mouse_over_colour.is_visible() ||
             mouse_over_text_colour.is_visible() || over_icon.width != 0)
             request_draw();
     }
 
-    if ((button_type == BUTTON_TYPE_AUTO_DEPRESS || ignore_clicked_in_me) && inside != pressed)
+    if ((button_type == BUTTON_TYPE_AUTO_DEPRESS || ignore_clicked_in_me) && p.inside != pressed)
     {
-        pressed = inside;
+        pressed = p.inside;
         request_draw();
     }
+}
 
+// The press cycle: a press inside arms the button, the release inside fires it, a release outside
+// fires it where the trigger mode asks, and a held press repeats. The event of this frame, or 0.
+INT_U8 WM_BUTTON::press_cycle(const POINTER_STATE& p)
+{
     INT_U8 event = 0;
-    if ((inside || auto_activate) && left != left_was_down)
+    if ((p.inside || p.auto_activate) && p.left != left_was_down)
     {
-        if (left && !press_can_be_mine && !simulated && !auto_activate)
+        if (p.left && !p.press_can_be_mine && !p.simulated && !p.auto_activate)
         {
             // Held since before this button was shown: someone else's press.
         }
-        else if (left)
+        else if (p.left)
         {
             armed = 1;
             repeating = 0;
@@ -751,12 +818,13 @@ WM_MESG WM_BUTTON::monitor()
             press_time = 0;
         }
     }
-    if ((trigger_mode & TRIGGER_ON_RELEASE_OUTSIDE) && !inside && left_was_down && !left && armed)
+    if ((trigger_mode & TRIGGER_ON_RELEASE_OUTSIDE) && !p.inside && left_was_down && !p.left &&
+        armed)
     {
         armed = 0;
         event = TRIGGER_ON_RELEASE_OUTSIDE;
     }
-    if ((trigger_mode & TRIGGER_AUTO_REPEAT) && (left || auto_activate) && inside &&
+    if ((trigger_mode & TRIGGER_AUTO_REPEAT) && (p.left || p.auto_activate) && p.inside &&
         (armed || ignore_clicked_in_me))
     {
         const INT_U32 wait = repeating ? auto_repeat_rate : auto_repeat_threshhold;
@@ -767,68 +835,60 @@ WM_MESG WM_BUTTON::monitor()
             event = TRIGGER_AUTO_REPEAT;
         }
     }
+    return event;
+}
 
-    if (event)
+// An event of the press cycle: the callback runs when the trigger mode asks for the event; its
+// answer, or WM_MESG_NONE.
+WM_MESG WM_BUTTON::fire(INT_U8 event, INT_U8 left)
+{
+    WM_MESG result = WM_MESG_NONE;
+    if (button_type == BUTTON_TYPE_NORMAL)
+        pressed = left;
+    if (trigger_mode & event)
     {
-        if (button_type == BUTTON_TYPE_NORMAL)
-            pressed = left;
-        if (trigger_mode & event)
-        {
-            releasing = (event == TRIGGER_ON_RELEASE || event == TRIGGER_ON_RELEASE_OUTSIDE);
-            if (callback)
-                play_action_sound();
-            WM_MESG answer = callback ? callback(this, user_data, user_data2) : WM_MESG_NONE;
-            releasing = 0;
-            if (answer == WM_MESG_NONE)
-                answer = ignore_clicked_in_me ? WM_MESG_NONE : WM_MESG_HANDLED;
-            result = answer;
-        }
-        if (state_callback)
-            activated = state_callback(this, state_data) ? 1 : 0;
-        if (visible)
-            request_draw();
+        releasing = (event == TRIGGER_ON_RELEASE || event == TRIGGER_ON_RELEASE_OUTSIDE);
+        if (callback)
+            wm_play_action_sound();
+        WM_MESG answer = callback ? callback(this, user_data, user_data2) : WM_MESG_NONE;
+        releasing = 0;
+        if (answer == WM_MESG_NONE)
+            answer = ignore_clicked_in_me ? WM_MESG_NONE : WM_MESG_HANDLED;
+        result = answer;
     }
+    if (state_callback)
+        activated = state_callback(this, state_data) ? 1 : 0;
+    if (visible)
+        request_draw();
+    return result;
+}
 
-    if (!left && pressed && button_type == BUTTON_TYPE_NORMAL)
+// The pointer's shape over the button: a closed hand while dragging, a pressed hand while held,
+// an open hand over a draggable button, else the hand.
+void WM_BUTTON::show_pointer_shape(const POINTER_STATE& p)
+{
+    if (!WM_PAGE_MANAGER::monitor_mouse_cursor)
+        return;
+    if (dragging)
+        request_cursor(MOUSE::set_mouse_cursor(CURSOR_CLOSED_HAND, 1) ? CURSOR_CLOSED_HAND
+                                                                      : CURSOR_OPEN_HAND);
+    else if (is_in_it(p.real_x, p.real_y))
     {
-        pressed = 0;
-        armed = 0;
-        if (visible)
-            request_draw();
-    }
-
-    // Pointer shape.
-    if (WM_PAGE_MANAGER::monitor_mouse_cursor)
-    {
-        if (dragging)
-            request_cursor(MOUSE::set_mouse_cursor(CURSOR_CLOSED_HAND, 1) ? CURSOR_CLOSED_HAND
-                                                                          : CURSOR_OPEN_HAND);
-        else if (is_in_it(real_x, real_y))
+        if ((MOUSE::buttons & 3) || pressed)
         {
-            if ((MOUSE::buttons & 3) || pressed)
-            {
-                if (MOUSE::set_mouse_cursor(CURSOR_PRESSED, 1))
-                    request_cursor(CURSOR_PRESSED);
-                else if (drag_callback && MOUSE::set_mouse_cursor(CURSOR_OPEN_HAND, 1))
-                    request_cursor(CURSOR_OPEN_HAND);
-                else
-                    request_cursor(CURSOR_HAND);
-            }
+            if (MOUSE::set_mouse_cursor(CURSOR_PRESSED, 1))
+                request_cursor(CURSOR_PRESSED);
             else if (drag_callback && MOUSE::set_mouse_cursor(CURSOR_OPEN_HAND, 1))
                 request_cursor(CURSOR_OPEN_HAND);
             else
                 request_cursor(CURSOR_HAND);
         }
+        else if (drag_callback && MOUSE::set_mouse_cursor(CURSOR_OPEN_HAND, 1))
+            request_cursor(CURSOR_OPEN_HAND);
+        else
+            request_cursor(CURSOR_HAND);
     }
-
-    left_was_down = left;
-    right_was_down = right;
-    if (!left)
-        armed = 0;
-    return result;
 }
-
-// ---- Private operations ------------------------------------------------------------------------
 
 void WM_BUTTON::apply_style(WM_STYLE_SET& style, const char* hint_text)
 {

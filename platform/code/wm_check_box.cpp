@@ -2,8 +2,8 @@
 // report to the check box's own callback.
 #include "wm_check_box.h"
 
-#include "sound.h"
 #include "wm_button.h"
+#include "wm_click.h"
 #include "wm_style_set.h"
 
 // ---- Constants ---------------------------------------------------------------------------------
@@ -11,15 +11,6 @@
 namespace {
 
 const INT_S16 MIN_BOX_SIDE = 10;
-
-// ---- Static helpers ----------------------------------------------------------------------------
-
-void play_action_sound()
-{
-    SOUND_BUFFER* sound = WM_SCREEN_OBJECT::action_sound;
-    if (sound && sound->loaded)
-        sound->platform_play();
-}
 
 } // namespace
 
@@ -167,7 +158,7 @@ WM_MESG WM_CHECK_BOX::callback(WM_SCREEN_OBJECT*, void* data, void*)
     WM_CALLBACK owner = check_box->WM_SCREEN_OBJECT::callback;
     if (owner == nullptr)
         return WM_MESG_NONE;
-    play_action_sound();
+    wm_play_action_sound();
     return owner(check_box, check_box->user_data, check_box->user_data2);
 }
 

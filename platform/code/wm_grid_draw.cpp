@@ -11,24 +11,6 @@
 
 namespace {
 
-struct CLIP
-{
-    INT_S16 x1, y1, x2, y2;
-};
-
-CLIP save_clip(IMAGE& image)
-{
-    return {image.active_x1, image.active_y1, image.active_x2, image.active_y2};
-}
-
-void restore_clip(IMAGE& image, const CLIP& clip)
-{
-    image.active_x1 = clip.x1;
-    image.active_y1 = clip.y1;
-    image.active_x2 = clip.x2;
-    image.active_y2 = clip.y2;
-}
-
 bool loaded(IMAGE_BOX& box)
 {
     return box.are_images_valid();
@@ -41,6 +23,29 @@ void share_box(IMAGE_BOX& target, IMAGE_BOX* source)
 }
 
 } // namespace
+
+// ---- Types -------------------------------------------------------------------------------------
+
+// What the drawing steps share: the clip the grid was drawn under, the style's gaps, the rows
+// shown and the empty lines after them, the padding, the scroll bar and the row look.
+struct WM_GRID::DRAW_STATE
+{
+    WM_CLIP saved = {0, 0, 0, 0};
+    INT_S32 bl = 0, br = 0, bt = 0, bb = 0;  // border gaps
+    INT_S32 ys = 0, sbw = 0;                 // row spacing, scroll bar width
+    INT_S32 vis = 0;                         // height of the rows' area
+    INT_S32 h = 0;                           // height of an empty line
+    INT_S32 n = 0, used = 0;                 // rows shown and their height
+    INT_S32 extra = 0, slots = 0;            // empty lines after them; all lines
+    bool header = false, base = false;
+    bool scrolled = false;
+    INT_S32 pad = 0;                         // height spread over the lines
+    INT_U8 with_bar = 0;
+    INT_S32 top0 = 0;                        // the first row's offset when scrolled
+    INT_U8 corners = 0;
+    INT_S16 radius = 0;
+    bool lines_mode = false, cells_mode = false;
+};
 
 // ---- Public operations -------------------------------------------------------------------------
 
@@ -110,7 +115,7 @@ void WM_GRID::check_for_redraw()
         draw_requested = 0;
         drawn = 1;
     }
-    const CLIP saved = save_clip(*surface);
+    const WM_CLIP saved = wm_save_clip(*surface);
     const bool header = rows_sz > 0 && (grid_style.ssef & ssef_grid_fix_top_row);
     if (header)
         for (INT_S16 c = 0; c < get_row_cell_count(0); ++c)
@@ -130,7 +135,7 @@ void WM_GRID::check_for_redraw()
                 if (WM_SCREEN_OBJECT* o = rows[i]->objects[c])
                     o->check_for_redraw();
         }
-    restore_clip(*surface, saved);
+    wm_restore_clip(*surface, saved);
     if (scrollbar)
         scrollbar->check_for_redraw();
     wm_walk(children, true, [](WM_SCREEN_OBJECT* child) {
@@ -143,51 +148,91 @@ void WM_GRID::draw_object()
 {
     if (surface == nullptr)
         return;
-    IMAGE& s = *surface;
-    const CLIP saved = save_clip(s);
+    DRAW_STATE d;
+    d.saved = wm_save_clip(*surface);
+    measure_rows(d);
+    fit_scrollbar(d);
+    if (grid_style.ssef & ssef_grid_only_draw_used_lines)
+        d.extra = 0;
+    d.with_bar = scrollbar != nullptr;
+    d.top0 = 0;
+    if (d.scrolled && !(grid_style.ssef & ssef_grid_scroll_by_line) && first_visible_row < rows_sz)
+        d.top0 = row_top(first_visible_row) - (get_scroll_max() - get_scroll_value());
+
+    if (!d.lines_mode && !d.cells_mode)
+        draw_plain_background(d);
+    draw_rows(d);
+    wm_restore_clip(*surface, d.saved);
+    draw_border(d);
+}
+
+// ---- Private operations ------------------------------------------------------------------------
+
+// The style's gaps, the row height, how many rows are shown and how many empty lines fill the
+// rest, the row look and the corners.
+void WM_GRID::measure_rows(DRAW_STATE& d)
+{
     WM_STYLE_SET& g = grid_style;
-    const INT_S32 bl = g.border_left_gap, br = g.border_right_gap, bt = g.border_top_gap,
-                  bb = g.border_bottom_gap;
-    const INT_S32 ys = g.y_spacing, sbw = g.grid_scrollbar_width;
-    const INT_S32 vis = height - bt - bb;
-    const INT_S32 h = current_row_height < min_row_height() ? min_row_height() : current_row_height;
+    d.bl = g.border_left_gap;
+    d.br = g.border_right_gap;
+    d.bt = g.border_top_gap;
+    d.bb = g.border_bottom_gap;
+    d.ys = g.y_spacing;
+    d.sbw = g.grid_scrollbar_width;
+    d.vis = height - d.bt - d.bb;
+    d.h = current_row_height < min_row_height() ? min_row_height() : current_row_height;
 
-    WM_GRID_ROW temp;
-    make_temp_row(temp);
-    const bool base = loaded(image);
-    const INT_S32 n = last_visible_row - first_visible_row + 1;
-    INT_S32 used = 0;
+    d.base = loaded(image);
+    d.n = last_visible_row - first_visible_row + 1;
+    d.used = 0;
     if (last_visible_row != -1 && last_visible_row < rows_sz)
-        used = rows[last_visible_row]->bottom - rows[first_visible_row]->bottom +
-               rows[first_visible_row]->height;
-    INT_S32 extra = visible_lines ? visible_lines - n : (h + ys > 0 ? (vis - used) / (h + ys) : 0);
-    if (extra < 0)
-        extra = 0;
-    const INT_S32 slots = n + extra;
-    const bool header = (g.ssef & ssef_grid_fix_top_row) && rows_sz > 0;
+        d.used = rows[last_visible_row]->bottom - rows[first_visible_row]->bottom +
+                 rows[first_visible_row]->height;
+    d.extra = visible_lines ? visible_lines - d.n
+                            : (d.h + d.ys > 0 ? (d.vis - d.used) / (d.h + d.ys) : 0);
+    if (d.extra < 0)
+        d.extra = 0;
+    d.slots = d.n + d.extra;
+    d.header = (g.ssef & ssef_grid_fix_top_row) && rows_sz > 0;
 
-    bool scrolled = false;
-    INT_S32 pad = 0;
-    if (rows_sz > 0 && get_total_height() > vis)
+    d.corners = (INT_U8)((g.shading_flags >> 4) & 0x0F);
+    d.radius = (INT_S16)((width < height ? width : height) / 3);
+    if (d.radius >= 20)
+        d.radius = 20;
+    else if (d.radius < 2)
+        d.radius = 2;
+    d.lines_mode = (g.ssef & ssef_grid_type_lines) != 0;
+    d.cells_mode = !d.lines_mode && (g.ssef & ssef_grid_type_cells) != 0;
+}
+
+// Rows taller than the area get the scroll bar (made here, below a fixed header unless the style
+// keeps it full height); otherwise the bar goes and the height left over is spread over the
+// lines as padding.
+void WM_GRID::fit_scrollbar(DRAW_STATE& d)
+{
+    WM_STYLE_SET& g = grid_style;
+    d.scrolled = false;
+    d.pad = 0;
+    if (rows_sz > 0 && get_total_height() > d.vis)
     {
-        INT_S32 bar_top = y + bt;
-        if ((g.ssef & ssef_grid_no_scrollbar) || !header ||
+        INT_S32 bar_top = y + d.bt;
+        if ((g.ssef & ssef_grid_no_scrollbar) || !d.header ||
             (g.ssef & ssef_grid_dont_shorten_scrollbar))
         {
             rows[0]->extra_width = 0;
         }
         else
         {
-            rows[0]->extra_width = (INT_S16)(sbw + 1);
-            bar_top = y + bt + rows[0]->height + ys;
+            rows[0]->extra_width = (INT_S16)(d.sbw + 1);
+            bar_top = y + d.bt + rows[0]->height + d.ys;
         }
-        const INT_S16 bar_x = (INT_S16)(x + width - br - sbw - 1);
+        const INT_S16 bar_x = (INT_S16)(x + width - d.br - d.sbw - 1);
         if (scrollbar)
             scrollbar->move(bar_x, (INT_S16)bar_top);
         else if (!(g.ssef & ssef_grid_no_scrollbar))
         {
-            scrollbar = new WM_SCROLLBAR(bar_x, (INT_S16)bar_top, (INT_S16)(x + width - br - 1),
-                                         (INT_S16)(y + height - bb - 1), &scroll, scrollbar_style,
+            scrollbar = new WM_SCROLLBAR(bar_x, (INT_S16)bar_top, (INT_S16)(x + width - d.br - 1),
+                                         (INT_S16)(y + height - d.bb - 1), &scroll, scrollbar_style,
                                          nullptr, nullptr, nullptr);
             const INT_S32 step = mouse_wheel_half_line_factor == 0.0f
                                      ? 1
@@ -200,68 +245,65 @@ void WM_GRID::draw_object()
             scrollbar->step_callback = scrollbar_movement_callback;
             update_slider_length();
         }
-        scrolled = true;
+        d.scrolled = true;
     }
     else
     {
-        pad = vis - (h * extra + (extra > 0 ? ys * (extra - 1) : 0) + used);
-        if (pad < 0 || (g.ssef & ssef_grid_dont_pad_odd_space))
-            pad = 0;
+        d.pad = d.vis - (d.h * d.extra + (d.extra > 0 ? d.ys * (d.extra - 1) : 0) + d.used);
+        if (d.pad < 0 || (g.ssef & ssef_grid_dont_pad_odd_space))
+            d.pad = 0;
         delete scrollbar;
         scrollbar = nullptr;
-        if (header)
+        if (d.header)
             rows[0]->extra_width = 0;
     }
-    if (g.ssef & ssef_grid_only_draw_used_lines)
-        extra = 0;
-    const INT_U8 with_bar = scrollbar != nullptr;
+}
 
-    INT_S32 top0 = 0;
-    if (scrolled && !(g.ssef & ssef_grid_scroll_by_line) && first_visible_row < rows_sz)
-        top0 = row_top(first_visible_row) - (get_scroll_max() - get_scroll_value());
-
-    const INT_U8 corners = (INT_U8)((g.shading_flags >> 4) & 0x0F);
-    INT_S16 radius = (INT_S16)((width < height ? width : height) / 3);
-    if (radius >= 20)
-        radius = 20;
-    else if (radius < 2)
-        radius = 2;
-
-    const bool lines_mode = (g.ssef & ssef_grid_type_lines) != 0;
-    const bool cells_mode = !lines_mode && (g.ssef & ssef_grid_type_cells) != 0;
-    if (!lines_mode && !cells_mode)
+// Plain mode: one background under all the rows, the base image or the style's fill.
+void WM_GRID::draw_plain_background(const DRAW_STATE& d)
+{
+    WM_STYLE_SET& g = grid_style;
+    IMAGE& s = *surface;
+    const INT_S16 x2 = (INT_S16)(x + width - 1), y2 = (INT_S16)(y + height - 1);
+    if (d.base)
+        image.draw(x, y, x2, y2, 1, nullptr, IMAGE_COPY_BLEND, 0);
+    else if (g.ssf & ssf_darkened_background)
+        darken_band(x, y, x2, y2, 50, d.corners, d.radius);
+    else if (g.ssf & (ssf_hfading | ssf_vfading))
     {
-        const INT_S16 x2 = (INT_S16)(x + width - 1), y2 = (INT_S16)(y + height - 1);
-        if (base)
-            image.draw(x, y, x2, y2, 1, nullptr, IMAGE_COPY_BLEND, 0);
-        else if (g.ssf & ssf_darkened_background)
-            darken_band(x, y, x2, y2, 50, corners, radius);
-        else if (g.ssf & (ssf_hfading | ssf_vfading))
-        {
-            const bool hf = (g.ssf & ssf_hfading) != 0;
-            if (corners)
-                s.plot_rounded_rect(x, y, x2, y2, radius, corners, g.bg_colour, g.fading_colour, 0,
-                                    hf ? IMAGE::PLOT_ROUNDED_RECT_HFADED
-                                       : IMAGE::PLOT_ROUNDED_RECT_VFADED);
-            else if (hf)
-                s.fill_hfaded_rect(x, y, x2, y2, g.bg_colour, g.fading_colour, 1);
-            else
-                s.fill_vfaded_rect(x, y, x2, y2, g.bg_colour, g.fading_colour, 1);
-        }
-        else if (g.bg_colour.is_visible())
-        {
-            if (corners)
-                s.plot_rounded_rect(x, y, x2, y2, radius, corners, g.bg_colour, COLOUR_BLACK, 0,
-                                    IMAGE::PLOT_ROUNDED_RECT_SOLID);
-            else
-                s.fill_rect(x, y, x2, y2, g.bg_colour, 1);
-        }
+        const bool hf = (g.ssf & ssf_hfading) != 0;
+        if (d.corners)
+            s.plot_rounded_rect(x, y, x2, y2, d.radius, d.corners, g.bg_colour, g.fading_colour, 0,
+                                hf ? IMAGE::PLOT_ROUNDED_RECT_HFADED
+                                   : IMAGE::PLOT_ROUNDED_RECT_VFADED);
+        else if (hf)
+            s.fill_hfaded_rect(x, y, x2, y2, g.bg_colour, g.fading_colour, 1);
+        else
+            s.fill_vfaded_rect(x, y, x2, y2, g.bg_colour, g.fading_colour, 1);
     }
+    else if (g.bg_colour.is_visible())
+    {
+        if (d.corners)
+            s.plot_rounded_rect(x, y, x2, y2, d.radius, d.corners, g.bg_colour, COLOUR_BLACK, 0,
+                                IMAGE::PLOT_ROUNDED_RECT_SOLID);
+        else
+            s.fill_rect(x, y, x2, y2, g.bg_colour, 1);
+    }
+}
 
-    const INT_S32 h0 = header ? rows[0]->height + ys : 0;
-    const INT_S32 content_right = x + width - br - 1;
-    INT_S32 acc = top0;
-    for (INT_S32 i = first_visible_row; i <= last_visible_row + extra; ++i)
+// The visible rows and the empty lines after them, top down: each band's look, then its
+// objects moved into their cells. A fixed header takes the first band; the first visible row's
+// own objects are parked above the area.
+void WM_GRID::draw_rows(const DRAW_STATE& d)
+{
+    WM_STYLE_SET& g = grid_style;
+    IMAGE& s = *surface;
+    WM_GRID_ROW temp;
+    make_temp_row(temp);
+    const INT_S32 h0 = d.header ? rows[0]->height + d.ys : 0;
+    const INT_S32 content_right = x + width - d.br - 1;
+    INT_S32 acc = d.top0;
+    for (INT_S32 i = first_visible_row; i <= last_visible_row + d.extra; ++i)
     {
         const bool real = i <= last_visible_row && i < rows_sz && i >= 0;
         if (!real && i <= last_visible_row)
@@ -277,14 +319,14 @@ void WM_GRID::draw_object()
         }
         const INT_S32 rel = i - first_visible_row;
         INT_S32 share = 0;
-        if (pad != 0 && slots > 0)
-            share = pad / slots + (rel < pad % slots ? 1 : 0);
+        if (d.pad != 0 && d.slots > 0)
+            share = d.pad / d.slots + (rel < d.pad % d.slots ? 1 : 0);
 
         INT_S32 row_index = i;
         WM_GRID_ROW* band_row = &r;
         INT_S32 band_top;
-        restore_clip(s, saved);
-        if (i == first_visible_row && header)
+        wm_restore_clip(s, d.saved);
+        if (i == first_visible_row && d.header)
         {
             // The header stays at the top; the first visible row's own objects are parked.
             if (first_visible_row != 0 && real)
@@ -292,114 +334,129 @@ void WM_GRID::draw_object()
                     if (WM_SCREEN_OBJECT* o = r.objects[c])
                     {
                         const INT_S32 above =
-                            cells_mode ? y + bt - r.height : y + bt + acc - r.height;
-                        o->move((INT_S16)(x + bl), (INT_S16)above);
-                        o->resize((INT_S16)(width - bl - br), r.height, 1);
+                            d.cells_mode ? y + d.bt - r.height : y + d.bt + acc - r.height;
+                        o->move((INT_S16)(x + d.bl), (INT_S16)above);
+                        o->resize((INT_S16)(width - d.bl - d.br), r.height, 1);
                     }
             band_row = rows[0];
             row_index = 0;
-            band_top = y + bt;
-            acc = top0 + band_row->height + share + ys;
+            band_top = y + d.bt;
+            acc = d.top0 + band_row->height + share + d.ys;
         }
         else
         {
-            s.add_rect_to_active_area((INT_S16)(x + bl), (INT_S16)(y + bt + h0),
-                                      (INT_S16)content_right, (INT_S16)(y + height - bb - 1));
-            band_top = y + bt + acc;
-            acc += r.height + share + ys;
+            s.add_rect_to_active_area((INT_S16)(x + d.bl), (INT_S16)(y + d.bt + h0),
+                                      (INT_S16)content_right, (INT_S16)(y + height - d.bb - 1));
+            band_top = y + d.bt + acc;
+            acc += r.height + share + d.ys;
         }
-        WM_GRID_ROW& R = *band_row;
-        const INT_S32 band_bottom = band_top + R.height + share - 1;
-        const bool odd = ((row_index - first_visible_row) & 1) != 0;
-        const bool is_over = row_index == over_row;
-
-        INT_S32 dx1 = x + bl;
-        INT_S32 dx2 = content_right + R.extra_width - (with_bar ? sbw : 0);
-        if (!lines_mode && !cells_mode)
-            dx2 = content_right;
-        if (cells_mode)
-        {
-            for (INT_S16 c = 0; c < R.objects_sz; ++c)
-            {
-                INT_S16 cx1, cy1, cx2, cy2;
-                R.get_coords(c, with_bar, cx1, cy1, cx2, cy2);
-                const INT_S32 ax1 = x + cx1, ax2 = x + cx2;
-                const INT_S32 ay1 = band_top + cy1, ay2 = band_top + cy2 + share;
-                draw_row_background((INT_S16)row_index, R, (INT_S16)ax1, (INT_S16)ay1,
-                                    (INT_S16)ax2, (INT_S16)ay2);
-                if ((g.ssef & ssef_grid_underline_y_spacing) && ys > 0)
-                    s.fill_rect((INT_S16)ax1, (INT_S16)(band_bottom + 1), (INT_S16)ax2,
-                                (INT_S16)(band_bottom + ys), g.underline_colour, 1);
-                R.drawn_x1 = (INT_S16)ax1;
-                R.drawn_y1 = (INT_S16)ay1;
-                R.drawn_x2 = (INT_S16)ax2;
-                R.drawn_y2 = (INT_S16)ay2;
-            }
-        }
+        if (d.cells_mode)
+            draw_cells(d, row_index, *band_row, band_top, share);
         else
-        {
-            R.drawn_x1 = (INT_S16)dx1;
-            R.drawn_y1 = (INT_S16)band_top;
-            R.drawn_x2 = (INT_S16)dx2;
-            R.drawn_y2 = (INT_S16)band_bottom;
-            if (lines_mode)
-                draw_row_background((INT_S16)row_index, R, (INT_S16)dx1, (INT_S16)band_top,
-                                    (INT_S16)dx2, (INT_S16)band_bottom);
-            else if (R.highlighted)
-            {
-                if (base)
-                {
-                    IMAGE_BOX* box = nullptr;
-                    if (loaded(over_highlighted_image) && is_over)
-                        box = &over_highlighted_image;
-                    else if (loaded(highlighted_image))
-                        box = &highlighted_image;
-                    if (box)
-                        box->draw((INT_S16)dx1, (INT_S16)band_top, (INT_S16)dx2,
-                                  (INT_S16)band_bottom, 1, nullptr, IMAGE_COPY_BLEND, 0);
-                }
-                else
-                {
-                    COLOUR c = COLOUR_INVISIBLE;
-                    if (g.mouse_over_colour.is_visible() && is_over)
-                        c = g.mouse_over_colour;
-                    else if (g.highlight_colour.is_visible())
-                        c = g.highlight_colour;
-                    if (c.is_visible())
-                        fill_band((INT_S16)dx1, (INT_S16)band_top, (INT_S16)dx2,
-                                  (INT_S16)band_bottom, c, corners);
-                }
-            }
-            else if (odd && (g.ssef & ssef_grid_two_tone))
-                darken_band((INT_S16)dx1, (INT_S16)band_top, (INT_S16)dx2, (INT_S16)band_bottom,
-                            two_tone_value, corners, -1);
-            if ((g.ssef & ssef_grid_underline_y_spacing) && ys > 0)
-                s.fill_rect((INT_S16)dx1, (INT_S16)(band_bottom + 1), (INT_S16)dx2,
-                            (INT_S16)(band_bottom + ys), g.underline_colour, 1);
-        }
+            draw_band(d, row_index, *band_row, band_top, share);
         if (band_row != &temp)
-            place_row_objects(R, (INT_S16)band_top, (INT_S16)share);
+            place_row_objects(*band_row, (INT_S16)band_top, (INT_S16)share);
     }
-    restore_clip(s, saved);
+    wm_restore_clip(s, d.saved);
     temp.clear();
+}
 
-    if (!base && (g.ssf & ssf_draw_border))
+// Cells mode: each cell of the band has its own background and underline.
+void WM_GRID::draw_cells(const DRAW_STATE& d, INT_S32 row_index, WM_GRID_ROW& R, INT_S32 band_top,
+                         INT_S32 share)
+{
+    WM_STYLE_SET& g = grid_style;
+    const INT_S32 band_bottom = band_top + R.height + share - 1;
+    for (INT_S16 c = 0; c < R.objects_sz; ++c)
     {
-        INT_U16 parts = g.shading_flags;
-        if (g.ssf & ssf_indent_border)
-            parts = (INT_U16)(parts | SCROBJ_SHADE_PRESSED);
-        else
-            parts = (INT_U16)(parts & ~SCROBJ_SHADE_PRESSED);
-        const COLOUR saved_outline = outline_colour;
-        if (g.ssf & ssf_use_text_colour_for_outline)
-            outline_colour = g.fg_colour;
-        draw_shading(x, y, (INT_S16)(x + width - 1), (INT_S16)(y + height - 1), parts, g.bg_colour,
-                     SCROBJ_SHADING_DEFAULT, radius);
-        outline_colour = saved_outline;
+        INT_S16 cx1, cy1, cx2, cy2;
+        R.get_coords(c, d.with_bar, cx1, cy1, cx2, cy2);
+        const INT_S32 ax1 = x + cx1, ax2 = x + cx2;
+        const INT_S32 ay1 = band_top + cy1, ay2 = band_top + cy2 + share;
+        draw_row_background((INT_S16)row_index, R, (INT_S16)ax1, (INT_S16)ay1, (INT_S16)ax2,
+                            (INT_S16)ay2);
+        if ((g.ssef & ssef_grid_underline_y_spacing) && d.ys > 0)
+            surface->fill_rect((INT_S16)ax1, (INT_S16)(band_bottom + 1), (INT_S16)ax2,
+                               (INT_S16)(band_bottom + d.ys), g.underline_colour, 1);
+        R.drawn_x1 = (INT_S16)ax1;
+        R.drawn_y1 = (INT_S16)ay1;
+        R.drawn_x2 = (INT_S16)ax2;
+        R.drawn_y2 = (INT_S16)ay2;
     }
 }
 
-// ---- Private operations ------------------------------------------------------------------------
+// Lines and plain mode: one band across the row. Lines draw the row's background; plain mode
+// draws only a highlighted row (its image or colour) and the darker alternate rows of two tones.
+void WM_GRID::draw_band(const DRAW_STATE& d, INT_S32 row_index, WM_GRID_ROW& R, INT_S32 band_top,
+                        INT_S32 share)
+{
+    WM_STYLE_SET& g = grid_style;
+    const INT_S32 band_bottom = band_top + R.height + share - 1;
+    const bool odd = ((row_index - first_visible_row) & 1) != 0;
+    const bool is_over = row_index == over_row;
+    const INT_S32 content_right = x + width - d.br - 1;
+    const INT_S32 dx1 = x + d.bl;
+    INT_S32 dx2 = content_right + R.extra_width - (d.with_bar ? d.sbw : 0);
+    if (!d.lines_mode)
+        dx2 = content_right;
+    R.drawn_x1 = (INT_S16)dx1;
+    R.drawn_y1 = (INT_S16)band_top;
+    R.drawn_x2 = (INT_S16)dx2;
+    R.drawn_y2 = (INT_S16)band_bottom;
+    if (d.lines_mode)
+        draw_row_background((INT_S16)row_index, R, (INT_S16)dx1, (INT_S16)band_top, (INT_S16)dx2,
+                            (INT_S16)band_bottom);
+    else if (R.highlighted)
+    {
+        if (d.base)
+        {
+            IMAGE_BOX* box = nullptr;
+            if (loaded(over_highlighted_image) && is_over)
+                box = &over_highlighted_image;
+            else if (loaded(highlighted_image))
+                box = &highlighted_image;
+            if (box)
+                box->draw((INT_S16)dx1, (INT_S16)band_top, (INT_S16)dx2, (INT_S16)band_bottom, 1,
+                          nullptr, IMAGE_COPY_BLEND, 0);
+        }
+        else
+        {
+            COLOUR c = COLOUR_INVISIBLE;
+            if (g.mouse_over_colour.is_visible() && is_over)
+                c = g.mouse_over_colour;
+            else if (g.highlight_colour.is_visible())
+                c = g.highlight_colour;
+            if (c.is_visible())
+                fill_band((INT_S16)dx1, (INT_S16)band_top, (INT_S16)dx2, (INT_S16)band_bottom, c,
+                          d.corners);
+        }
+    }
+    else if (odd && (g.ssef & ssef_grid_two_tone))
+        darken_band((INT_S16)dx1, (INT_S16)band_top, (INT_S16)dx2, (INT_S16)band_bottom,
+                    two_tone_value, d.corners, -1);
+    if ((g.ssef & ssef_grid_underline_y_spacing) && d.ys > 0)
+        surface->fill_rect((INT_S16)dx1, (INT_S16)(band_bottom + 1), (INT_S16)dx2,
+                           (INT_S16)(band_bottom + d.ys), g.underline_colour, 1);
+}
+
+// The drawn border around the whole grid (none over a base image).
+void WM_GRID::draw_border(const DRAW_STATE& d)
+{
+    WM_STYLE_SET& g = grid_style;
+    if (d.base || !(g.ssf & ssf_draw_border))
+        return;
+    INT_U16 parts = g.shading_flags;
+    if (g.ssf & ssf_indent_border)
+        parts = (INT_U16)(parts | SCROBJ_SHADE_PRESSED);
+    else
+        parts = (INT_U16)(parts & ~SCROBJ_SHADE_PRESSED);
+    const COLOUR saved_outline = outline_colour;
+    if (g.ssf & ssf_use_text_colour_for_outline)
+        outline_colour = g.fg_colour;
+    draw_shading(x, y, (INT_S16)(x + width - 1), (INT_S16)(y + height - 1), parts, g.bg_colour,
+                 SCROBJ_SHADING_DEFAULT, d.radius);
+    outline_colour = saved_outline;
+}
 
 void WM_GRID::fill_band(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, COLOUR colour,
                         INT_U8 rounded)

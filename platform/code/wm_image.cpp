@@ -3,8 +3,8 @@
 #include "wm_image.h"
 
 #include "input.h"
-#include "sound.h"
 #include "wm_button.h"
+#include "wm_click.h"
 #include "wm_page_manager.h"
 
 // ---- Constants ---------------------------------------------------------------------------------
@@ -15,15 +15,6 @@ namespace {
 
 const INT_S8 CURSOR_HAND = 1;
 const INT_S8 CURSOR_PRESSED = 2;
-
-// ---- Static helpers ----------------------------------------------------------------------------
-
-void play_action_sound()
-{
-    SOUND_BUFFER* sound = WM_SCREEN_OBJECT::action_sound;
-    if (sound && sound->loaded)
-        sound->platform_play();
-}
 
 } // namespace
 
@@ -139,7 +130,7 @@ WM_MESG WM_IMAGE::monitor()
         click_y = (INT_S16)(py - y);
         if (callback)
         {
-            play_action_sound();
+            wm_play_action_sound();
             result = callback(this, user_data, user_data2);
         }
         click_x = click_y = -1;

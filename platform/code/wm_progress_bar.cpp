@@ -54,6 +54,26 @@ int natural_length(const IMAGE_BOX& box, bool vertical)
 
 } // namespace
 
+// ---- Types -------------------------------------------------------------------------------------
+
+// What the drawing steps share: the bar's rectangle and its inside, the texts, and where they
+// are drawn.
+struct WM_PROGRESS_BAR::BAR_STATE
+{
+    bool graphical = false;
+    int bx = 0, by = 0, bw = 0, bh = 0;  // the bar (width and height one short)
+    int sh = 0;                          // the drawn bar's shading size
+    int ix1 = 0, iy1 = 0, ix2 = 0, iy2 = 0;  // inside the shading
+    char main_text[PERCENT_TEXT_SZ] = {}, alt_text[PERCENT_TEXT_SZ] = {};
+    INT_S32 shown_pos = 0, shown_max = 0;
+    bool full = false;
+    INT_U16 part_shading = 0;
+    const char* bar_text = "";
+    int text_w = 0;
+    int tx1 = 0, ty1 = 0, tx2 = 0, ty2 = 0;   // the main text's area
+    int ax1 = 0, ay1 = 0, ax2 = -1, ay2 = -1;  // the remaining percentage's area
+};
+
 // ---- Public operations -------------------------------------------------------------------------
 
 WM_PROGRESS_BAR::WM_PROGRESS_BAR(INT_S16 px, INT_S16 py, INT_S16 w, INT_S16 h,
@@ -338,197 +358,212 @@ void WM_PROGRESS_BAR::draw_object()
     IMAGE* s = surface;
     const INT_S16 c1 = s->active_x1, c2 = s->active_y1, c3 = s->active_x2, c4 = s->active_y2;
     s->add_rect_to_active_area(x, y, (INT_S16)(x + width - 1), (INT_S16)(y + height - 1));
-    const bool graphical = is_graphical();
-    const bool vertical = (flags & pbf_vertical) != 0;
-
-    int bx, by, bw, bh, sh = 0;
-    if (flags & pbf_only_draw_bar)
-    {
-        bx = x + left_gap;
-        by = y + top_gap;
-        bw = width - left_gap - right_gap - 1;
-        bh = height - top_gap - bottom_gap - 1;
-    }
-    else
-    {
-        if (graphical)
-        {
-            if (bg_box.are_images_valid())
-                bg_box.draw(x, y, (INT_S16)(x + width - 1), (INT_S16)(y + height - 1),
-                            (flags & pbf_dont_resize_image) ? 0 : 1, s, IMAGE_COPY_BLEND, 0);
-        }
-        else
-        {
-            if (bg_colour.is_visible())
-                s->fill_rect(x, y, (INT_S16)(x + width - 1), (INT_S16)(y + height - 1), bg_colour,
-                             1);
-            if (!(flags & pbf_no_border))
-                draw_shading(x, y, (INT_S16)(x + width - 1), (INT_S16)(y + height - 1), 0x000F,
-                             bg_colour, SCROBJ_SHADING_DEFAULT, -1);
-            sh = get_shading_type_size(bar_shading_type);
-        }
-        bx = x + left_gap;
-        by = y + top_gap;
-        bw = width - left_gap - right_gap - 1;
-        bh = height - top_gap - bottom_gap - 1;
-        if (label)
-        {
-            const int lw = s->get_string_width(font_id, font_x_sz, font_y_sz, label, -1, 0);
-            bx = x + 2 * left_gap + lw;
-            bw = width - 2 * left_gap - lw - right_gap - 1;
-            s->draw_string((INT_S16)(x + left_gap), (INT_S16)(y + top_gap),
-                           (INT_S16)(x + left_gap + lw), (INT_S16)(y + height - bottom_gap - 1),
-                           text_colour, COLOUR_INVISIBLE, COLOUR_INVISIBLE, font_id, font_x_sz,
-                           font_y_sz, label, 0);
-        }
-        if (bw >= 0 && bh >= 0)
-        {
-            if (graphical)
-                empty_box.draw((INT_S16)bx, (INT_S16)by, (INT_S16)(bx + bw), (INT_S16)(by + bh),
-                               (flags & pbf_dont_resize_image) ? 0 : 1, s, IMAGE_COPY_BLEND, 0);
-            else
-                draw_shading((INT_S16)bx, (INT_S16)by, (INT_S16)(bx + bw), (INT_S16)(by + bh),
-                             0x800F, bg_colour, bar_shading_type, -1);
-        }
-    }
-    if (bw < 0 || bh < 0)
+    BAR_STATE b;
+    b.graphical = is_graphical();
+    draw_frame(b);
+    if (b.bw < 0 || b.bh < 0)
     {
         s->set_active_area(c1, c2, c3, c4);
         return;
     }
-
-    char main_text[PERCENT_TEXT_SZ], alt_text[PERCENT_TEXT_SZ];
-    get_percent_texts(main_text, alt_text, PERCENT_TEXT_SZ);
-    const INT_S32 shown_pos = max_steps > 0 ? pos : 1;
-    const INT_S32 shown_max = max_steps > 0 ? max_steps : 1;
-    const bool full = shown_pos == shown_max;
-    const INT_U16 part_shading = (flags & pbf_no_shading) ? 0 : 0x000F;
-    const char* bar_text = custom_bar_string ? custom_bar_string : main_text;
-    const int text_w = s->get_string_width(font_id, font_x_sz, font_y_sz, bar_text, -1, 0);
-    const int ix1 = bx + sh, iy1 = by + sh, ix2 = bx + bw - sh, iy2 = by + bh - sh;
-
-    int tx1 = ix1, ty1 = iy1, tx2 = ix2, ty2 = iy2 + ((bh & 1) ? 1 : 0);
-    int ax1 = 0, ay1 = 0, ax2 = -1, ay2 = -1;
-    if (!vertical)
-    {
-        int fill = (int)((INT_S64)shown_pos * bw / shown_max) + 1;
-        if (fill < 2 * sh + 1)
-            fill = 2 * sh + 1;
-        if (graphical)
-        {
-            const int natural = natural_length(full_box, false);
-            if (fill < natural)
-                fill = natural;
-            if (shown_pos != 0)
-                full_box.draw((INT_S16)ix1, (INT_S16)iy1, (INT_S16)(bx + fill), (INT_S16)iy2, 1, s,
-                              IMAGE_COPY_BLEND, 0);
-            if (alt_box.are_images_valid())
-            {
-                const int alt_natural = natural_length(alt_box, false);
-                if (fill < alt_natural)
-                    fill = alt_natural;
-                if (!full)
-                    alt_box.draw((INT_S16)(bx + fill), (INT_S16)iy1, (INT_S16)ix2, (INT_S16)iy2,
-                                 1, s, IMAGE_COPY_BLEND, 0);
-            }
-        }
-        else
-        {
-            if (bar_colour.is_visible())
-            {
-                s->fill_rect((INT_S16)ix1, (INT_S16)iy1, (INT_S16)(bx + fill), (INT_S16)iy2,
-                             bar_colour, 1);
-                if (part_shading)
-                    draw_shading((INT_S16)ix1, (INT_S16)iy1, (INT_S16)(bx + fill), (INT_S16)iy2,
-                                 part_shading, bar_colour, bar_shading_type, -1);
-            }
-            if (alt_colour.is_visible() && bx + fill <= ix2)
-            {
-                s->fill_rect((INT_S16)(bx + fill), (INT_S16)iy1, (INT_S16)ix2, (INT_S16)iy2,
-                             alt_colour, 1);
-                if (part_shading)
-                    draw_shading((INT_S16)(bx + fill), (INT_S16)iy1, (INT_S16)ix2, (INT_S16)iy2,
-                                 part_shading, alt_colour, bar_shading_type, -1);
-            }
-        }
-        if (flags & pbf_position_text_on_bar)
-        {
-            tx2 = (text_w >= fill - sh) ? ix1 + text_w + 1 : bx + fill;
-            ax1 = (text_w >= ix2 - (bx + fill)) ? ix2 - text_w - 1 : bx + fill;
-            ax2 = ix2;
-            ay1 = iy1;
-            ay2 = ty2;
-        }
-    }
+    measure_fill(b);
+    if (flags & pbf_vertical)
+        draw_vertical_fill(b);
     else
-    {
-        int filled = (int)((INT_S64)shown_pos * bh / shown_max) + 1;
-        if (filled < 2 * sh + 1)
-            filled = 2 * sh + 1;
-        int t = bh - filled;
-        if (graphical)
-        {
-            const int natural = natural_length(full_box, true);
-            if (t < natural)
-                t = natural;
-            if (shown_pos != 0)
-                full_box.draw((INT_S16)ix1, (INT_S16)(by + t), (INT_S16)ix2, (INT_S16)iy2, 1, s,
-                              IMAGE_COPY_BLEND, 0);
-            if (alt_box.are_images_valid() && !full)
-            {
-                const int alt_natural = natural_length(alt_box, true);
-                if (t < alt_natural)
-                    t = alt_natural;
-                alt_box.draw((INT_S16)ix1, (INT_S16)iy1, (INT_S16)ix2, (INT_S16)(by + t), 1, s,
-                             IMAGE_COPY_BLEND, 0);
-            }
-        }
-        else
-        {
-            if (bar_colour.is_visible())
-            {
-                s->fill_rect((INT_S16)ix1, (INT_S16)(by + t), (INT_S16)ix2, (INT_S16)iy2,
-                             bar_colour, 1);
-                if (part_shading)
-                    draw_shading((INT_S16)ix1, (INT_S16)(by + t), (INT_S16)ix2, (INT_S16)iy2,
-                                 part_shading, bar_colour, bar_shading_type, -1);
-            }
-            if (alt_colour.is_visible() && by + t >= iy1)
-            {
-                s->fill_rect((INT_S16)ix1, (INT_S16)iy1, (INT_S16)ix2, (INT_S16)(by + t),
-                             alt_colour, 1);
-                if (part_shading)
-                    draw_shading((INT_S16)ix1, (INT_S16)iy1, (INT_S16)ix2, (INT_S16)(by + t),
-                                 part_shading, alt_colour, bar_shading_type, -1);
-            }
-        }
-        if (flags & pbf_position_text_on_bar)
-        {
-            ty1 = by + t;
-            if (iy2 - ty1 < font_y_sz)
-                ty1 = iy2 - font_y_sz - 1;
-            ax1 = ix1;
-            ax2 = ix2;
-            ay1 = iy1;
-            ay2 = by + t;
-            if (ay2 - iy1 < font_y_sz)
-                ay2 = iy1 + font_y_sz + 1;
-        }
-    }
-
-    if (bar_text_colour.is_visible())
-        s->draw_string((INT_S16)tx1, (INT_S16)ty1, (INT_S16)tx2, (INT_S16)ty2, bar_text_colour,
-                       COLOUR_INVISIBLE, COLOUR_INVISIBLE, font_id, font_x_sz, font_y_sz, bar_text,
-                       0);
-    if ((flags & pbf_position_text_on_bar) && (flags & pbf_draw_alt_percentage) &&
-        alt_text_colour.is_visible() && ax2 >= ax1 && ay2 >= ay1)
-        s->draw_string((INT_S16)ax1, (INT_S16)ay1, (INT_S16)ax2, (INT_S16)ay2, alt_text_colour,
-                       COLOUR_INVISIBLE, COLOUR_INVISIBLE, font_id, font_x_sz, font_y_sz, alt_text,
-                       0);
+        draw_horizontal_fill(b);
+    draw_bar_texts(b);
     s->set_active_area(c1, c2, c3, c4);
 }
 
 // ---- Private operations ------------------------------------------------------------------------
+
+// The background, the border, the label and the empty bar (only the bar's place with
+// pbf_only_draw_bar). The label takes the bar's left part.
+void WM_PROGRESS_BAR::draw_frame(BAR_STATE& b)
+{
+    IMAGE* s = surface;
+    b.sh = 0;
+    b.bx = x + left_gap;
+    b.by = y + top_gap;
+    b.bw = width - left_gap - right_gap - 1;
+    b.bh = height - top_gap - bottom_gap - 1;
+    if (flags & pbf_only_draw_bar)
+        return;
+    if (b.graphical)
+    {
+        if (bg_box.are_images_valid())
+            bg_box.draw(x, y, (INT_S16)(x + width - 1), (INT_S16)(y + height - 1),
+                        (flags & pbf_dont_resize_image) ? 0 : 1, s, IMAGE_COPY_BLEND, 0);
+    }
+    else
+    {
+        if (bg_colour.is_visible())
+            s->fill_rect(x, y, (INT_S16)(x + width - 1), (INT_S16)(y + height - 1), bg_colour, 1);
+        if (!(flags & pbf_no_border))
+            draw_shading(x, y, (INT_S16)(x + width - 1), (INT_S16)(y + height - 1), 0x000F,
+                         bg_colour, SCROBJ_SHADING_DEFAULT, -1);
+        b.sh = get_shading_type_size(bar_shading_type);
+    }
+    if (label)
+    {
+        const int lw = s->get_string_width(font_id, font_x_sz, font_y_sz, label, -1, 0);
+        b.bx = x + 2 * left_gap + lw;
+        b.bw = width - 2 * left_gap - lw - right_gap - 1;
+        s->draw_string((INT_S16)(x + left_gap), (INT_S16)(y + top_gap), (INT_S16)(x + left_gap + lw),
+                       (INT_S16)(y + height - bottom_gap - 1), text_colour, COLOUR_INVISIBLE,
+                       COLOUR_INVISIBLE, font_id, font_x_sz, font_y_sz, label, 0);
+    }
+    if (b.bw >= 0 && b.bh >= 0)
+    {
+        if (b.graphical)
+            empty_box.draw((INT_S16)b.bx, (INT_S16)b.by, (INT_S16)(b.bx + b.bw),
+                           (INT_S16)(b.by + b.bh), (flags & pbf_dont_resize_image) ? 0 : 1, s,
+                           IMAGE_COPY_BLEND, 0);
+        else
+            draw_shading((INT_S16)b.bx, (INT_S16)b.by, (INT_S16)(b.bx + b.bw),
+                         (INT_S16)(b.by + b.bh), 0x800F, bg_colour, bar_shading_type, -1);
+    }
+}
+
+// The texts and the inside of the bar; the main text spans the inside until the fill moves it.
+void WM_PROGRESS_BAR::measure_fill(BAR_STATE& b)
+{
+    get_percent_texts(b.main_text, b.alt_text, PERCENT_TEXT_SZ);
+    b.shown_pos = max_steps > 0 ? pos : 1;
+    b.shown_max = max_steps > 0 ? max_steps : 1;
+    b.full = b.shown_pos == b.shown_max;
+    b.part_shading = (flags & pbf_no_shading) ? 0 : 0x000F;
+    b.bar_text = custom_bar_string ? custom_bar_string : b.main_text;
+    b.text_w = surface->get_string_width(font_id, font_x_sz, font_y_sz, b.bar_text, -1, 0);
+    b.ix1 = b.bx + b.sh;
+    b.iy1 = b.by + b.sh;
+    b.ix2 = b.bx + b.bw - b.sh;
+    b.iy2 = b.by + b.bh - b.sh;
+    b.tx1 = b.ix1;
+    b.ty1 = b.iy1;
+    b.tx2 = b.ix2;
+    b.ty2 = b.iy2 + ((b.bh & 1) ? 1 : 0);
+    b.ax1 = 0;
+    b.ay1 = 0;
+    b.ax2 = -1;
+    b.ay2 = -1;
+}
+
+// A drawn part of the bar: its colour, with its bevel unless the bar has none.
+void WM_PROGRESS_BAR::fill_part(const BAR_STATE& b, int x1, int y1, int x2, int y2, COLOUR colour)
+{
+    if (!colour.is_visible())
+        return;
+    surface->fill_rect((INT_S16)x1, (INT_S16)y1, (INT_S16)x2, (INT_S16)y2, colour, 1);
+    if (b.part_shading)
+        draw_shading((INT_S16)x1, (INT_S16)y1, (INT_S16)x2, (INT_S16)y2, b.part_shading, colour,
+                     bar_shading_type, -1);
+}
+
+// A horizontal bar filled from the left, the rest in the alternative look; texts on the bar
+// follow the fill's edge.
+void WM_PROGRESS_BAR::draw_horizontal_fill(BAR_STATE& b)
+{
+    IMAGE* s = surface;
+    const int bx = b.bx, sh = b.sh, ix1 = b.ix1, iy1 = b.iy1, ix2 = b.ix2, iy2 = b.iy2;
+    int fill = (int)((INT_S64)b.shown_pos * b.bw / b.shown_max) + 1;
+    if (fill < 2 * sh + 1)
+        fill = 2 * sh + 1;
+    if (b.graphical)
+    {
+        const int natural = natural_length(full_box, false);
+        if (fill < natural)
+            fill = natural;
+        if (b.shown_pos != 0)
+            full_box.draw((INT_S16)ix1, (INT_S16)iy1, (INT_S16)(bx + fill), (INT_S16)iy2, 1, s,
+                          IMAGE_COPY_BLEND, 0);
+        if (alt_box.are_images_valid())
+        {
+            const int alt_natural = natural_length(alt_box, false);
+            if (fill < alt_natural)
+                fill = alt_natural;
+            if (!b.full)
+                alt_box.draw((INT_S16)(bx + fill), (INT_S16)iy1, (INT_S16)ix2, (INT_S16)iy2, 1, s,
+                             IMAGE_COPY_BLEND, 0);
+        }
+    }
+    else
+    {
+        fill_part(b, ix1, iy1, bx + fill, iy2, bar_colour);
+        if (bx + fill <= ix2)
+            fill_part(b, bx + fill, iy1, ix2, iy2, alt_colour);
+    }
+    if (flags & pbf_position_text_on_bar)
+    {
+        b.tx2 = (b.text_w >= fill - sh) ? ix1 + b.text_w + 1 : bx + fill;
+        b.ax1 = (b.text_w >= ix2 - (bx + fill)) ? ix2 - b.text_w - 1 : bx + fill;
+        b.ax2 = ix2;
+        b.ay1 = iy1;
+        b.ay2 = b.ty2;
+    }
+}
+
+// A vertical bar filled from the bottom, the rest in the alternative look; texts on the bar
+// follow the fill's edge.
+void WM_PROGRESS_BAR::draw_vertical_fill(BAR_STATE& b)
+{
+    IMAGE* s = surface;
+    const int by = b.by, sh = b.sh, ix1 = b.ix1, iy1 = b.iy1, ix2 = b.ix2, iy2 = b.iy2;
+    int filled = (int)((INT_S64)b.shown_pos * b.bh / b.shown_max) + 1;
+    if (filled < 2 * sh + 1)
+        filled = 2 * sh + 1;
+    int t = b.bh - filled;
+    if (b.graphical)
+    {
+        const int natural = natural_length(full_box, true);
+        if (t < natural)
+            t = natural;
+        if (b.shown_pos != 0)
+            full_box.draw((INT_S16)ix1, (INT_S16)(by + t), (INT_S16)ix2, (INT_S16)iy2, 1, s,
+                          IMAGE_COPY_BLEND, 0);
+        if (alt_box.are_images_valid() && !b.full)
+        {
+            const int alt_natural = natural_length(alt_box, true);
+            if (t < alt_natural)
+                t = alt_natural;
+            alt_box.draw((INT_S16)ix1, (INT_S16)iy1, (INT_S16)ix2, (INT_S16)(by + t), 1, s,
+                         IMAGE_COPY_BLEND, 0);
+        }
+    }
+    else
+    {
+        fill_part(b, ix1, by + t, ix2, iy2, bar_colour);
+        if (by + t >= iy1)
+            fill_part(b, ix1, iy1, ix2, by + t, alt_colour);
+    }
+    if (flags & pbf_position_text_on_bar)
+    {
+        b.ty1 = by + t;
+        if (iy2 - b.ty1 < font_y_sz)
+            b.ty1 = iy2 - font_y_sz - 1;
+        b.ax1 = ix1;
+        b.ax2 = ix2;
+        b.ay1 = iy1;
+        b.ay2 = by + t;
+        if (b.ay2 - iy1 < font_y_sz)
+            b.ay2 = iy1 + font_y_sz + 1;
+    }
+}
+
+// The main text (the percentage or the custom text) and, on the bar, the remaining percentage.
+void WM_PROGRESS_BAR::draw_bar_texts(const BAR_STATE& b)
+{
+    IMAGE* s = surface;
+    if (bar_text_colour.is_visible())
+        s->draw_string((INT_S16)b.tx1, (INT_S16)b.ty1, (INT_S16)b.tx2, (INT_S16)b.ty2,
+                       bar_text_colour, COLOUR_INVISIBLE, COLOUR_INVISIBLE, font_id, font_x_sz,
+                       font_y_sz, b.bar_text, 0);
+    if ((flags & pbf_position_text_on_bar) && (flags & pbf_draw_alt_percentage) &&
+        alt_text_colour.is_visible() && b.ax2 >= b.ax1 && b.ay2 >= b.ay1)
+        s->draw_string((INT_S16)b.ax1, (INT_S16)b.ay1, (INT_S16)b.ax2, (INT_S16)b.ay2,
+                       alt_text_colour, COLOUR_INVISIBLE, COLOUR_INVISIBLE, font_id, font_x_sz,
+                       font_y_sz, b.alt_text, 0);
+}
 
 void WM_PROGRESS_BAR::redraw(INT_U8 immediate)
 {

@@ -12,9 +12,9 @@
 #include "input.h"
 #include "os_services.h"
 #include "platform_caps.h"
-#include "sound.h"
 #include "window.h"
 #include "wm_button.h"
+#include "wm_click.h"
 #include "wm_dialog.h"
 #include "wm_keyboard.h"
 #include "wm_keyboard_dialog.h"
@@ -93,13 +93,6 @@ bool is_letter(INT_U16 c)
 bool is_digit(INT_U16 c)
 {
     return c <= 255 && std::isdigit((int)c);
-}
-
-void play_action_sound()
-{
-    SOUND_BUFFER* sound = WM_SCREEN_OBJECT::action_sound;
-    if (sound && sound->loaded)
-        sound->platform_play();
 }
 
 } // namespace
@@ -483,7 +476,7 @@ WM_MESG WM_TEXT_EDIT::soft_keyboard_callback(WM_SCREEN_OBJECT* dialog_box, void*
     to->set_buffer(from->text.text);
     if (!to->report_changes)
         return WM_MESG_NONE;
-    play_action_sound();
+    wm_play_action_sound();
     return to->callback ? to->callback(to, to->user_data, to->user_data2) : WM_MESG_NONE;
 }
 
@@ -616,7 +609,7 @@ void WM_TEXT_EDIT::changed()
 {
     if (report_changes && callback)
     {
-        play_action_sound();
+        wm_play_action_sound();
         callback(this, user_data, user_data2);
     }
     request_draw(0);
@@ -698,7 +691,7 @@ WM_MESG WM_TEXT_EDIT::handle_keys()
         return_pressed = 1;
         if (callback)
         {
-            play_action_sound();
+            wm_play_action_sound();
             result = callback(this, user_data, user_data2);
         }
         return_pressed = 0;

@@ -7,7 +7,7 @@
 #include "font.h"
 #include "image.h"
 #include "input.h"
-#include "sound.h"
+#include "wm_click.h"
 #include "wm_internal.h"
 #include "wm_scrollbar.h"
 
@@ -16,15 +16,6 @@
 namespace {
 
 const INT_S16 DARKEN_PERCENT = 50;
-
-// ---- Static helpers ----------------------------------------------------------------------------
-
-void play_action_sound()
-{
-    SOUND_BUFFER* sound = WM_SCREEN_OBJECT::action_sound;
-    if (sound && sound->loaded)
-        sound->platform_play();
-}
 
 } // namespace
 
@@ -228,7 +219,7 @@ WM_MESG WM_TEXT_WIN::monitor()
         callback)
     {
         clicked_tag = screen_lines[slot].tag;
-        play_action_sound();
+        wm_play_action_sound();
         result = callback(this, user_data, user_data2);
         clicked_tag = nullptr;
     }

@@ -9,19 +9,17 @@
 #include "host_text.h"
 #include "input.h"
 #include "os_services.h"
-#include "sound.h"
+#include "wm_click.h"
 #include "wm_internal.h"
+
+static_assert(TICKER_CALLBACK_TYPE_ON_PRESS == WM_CLICK_ON_PRESS &&
+                  TICKER_CALLBACK_TYPE_ON_RELEASE == WM_CLICK_ON_RELEASE &&
+                  TICKER_CALLBACK_TYPE_ON_PRESS_AND_RELEASE == WM_CLICK_ON_PRESS_AND_RELEASE,
+              "the callback types count as the click does");
 
 // ---- Static helpers ----------------------------------------------------------------------------
 
 namespace {
-
-void play_action_sound()
-{
-    SOUND_BUFFER* sound = WM_SCREEN_OBJECT::action_sound;
-    if (sound && sound->loaded)
-        sound->platform_play();
-}
 
 char* copy_text(const char* text, size_t length)
 {
@@ -129,18 +127,8 @@ WM_MESG WM_TICKER::update(INT_U8)
         return 1;
     }
     // The next text.
-    ++current_line;
-    if (current_line >= lines.count || separator_text)
-    {
-        end_of_cycle_update();
-        current_line = 0;
-        if (lines.count == 0)
-        {
-            reset_state();
-            request_draw(0);
-            return 0;
-        }
-    }
+    if (!next_line(separator_text != nullptr))
+        return 0;
     text_x = (INT_S16)(x + width);
     const char* text = get_current_text();
     const INT_S32 pixels = surface && text ? surface->get_string_width(font_id, font_x_sz,
@@ -168,22 +156,8 @@ WM_MESG WM_TICKER::monitor()
         button_was_down = down;
         return result;
     }
-    if (is_in_it(MOUSE::x, MOUSE::y) && ((fire_while_held && down) || down != button_was_down))
-    {
-        const bool fire = callback_type == TICKER_CALLBACK_TYPE_ON_PRESS_AND_RELEASE ||
-                          (callback_type == TICKER_CALLBACK_TYPE_ON_PRESS && down) ||
-                          (callback_type == TICKER_CALLBACK_TYPE_ON_RELEASE && !down);
-        if (fire && callback)
-        {
-            click_x = (INT_S16)(MOUSE::x - x);
-            click_y = (INT_S16)(MOUSE::y - y);
-            play_action_sound();
-            result = callback(this, user_data, user_data2);
-            click_x = click_y = -1;
-        }
-    }
-    button_was_down = down;
-    return result;
+    return wm_fire_click(*this, callback_type, fire_while_held != 0, button_was_down, click_x,
+                         click_y);
 }
 
 INT_U8 WM_TICKER::can_have_focus()
@@ -362,18 +336,8 @@ WM_MESG WM_VIDIPRINTER::update(INT_U8)
     if (start_time == 0 || now > start_time + duration + (INT_U32)(hold_ms < 0 ? 0 : hold_ms))
     {
         // The next line; the typed part is only a copy, so the line's text is never written.
-        ++current_line;
-        if (current_line >= lines.count)
-        {
-            end_of_cycle_update();
-            current_line = 0;
-            if (lines.count == 0)
-            {
-                reset_state();
-                request_draw(0);
-                return 0;
-            }
-        }
+        if (!next_line(false))
+            return 0;
         const char* text = line_at(current_line)->text;
         text_x = x;
         text_width = char_count(text);
@@ -434,6 +398,25 @@ void WM_TICKER::end_of_cycle_update()
     }
     if (end_of_cycle_callback)
         end_of_cycle_callback(end_of_cycle_data);
+}
+
+// On to the next line, or back to the first after the last (or at once, with restart), which
+// ends a cycle. False when no line is left.
+bool WM_TICKER::next_line(bool restart)
+{
+    ++current_line;
+    if (current_line >= lines.count || restart)
+    {
+        end_of_cycle_update();
+        current_line = 0;
+        if (lines.count == 0)
+        {
+            reset_state();
+            request_draw(0);
+            return false;
+        }
+    }
+    return true;
 }
 
 WM_TICKER_LINE* WM_TICKER::line_at(INT_S32 index) const

@@ -254,9 +254,32 @@ public:
 
 private:
     INT_U8 drag_saved_not_owned = 0;
-    // Drawing (wm_button_draw.cpp).
+    // Drawing (wm_button_draw.cpp): draw_object's steps in their order, then the drag ghost.
+    struct DRAW_STATE;
+    void clip_to_button(const DRAW_STATE& d);
+    void choose_colours(DRAW_STATE& d);
+    void draw_background(const DRAW_STATE& d);
+    void place_text(DRAW_STATE& d);
+    void draw_icon(DRAW_STATE& d);
+    void place_attached_icon(DRAW_STATE& d, int iw, int ih, int& bx1, int& by1, int& bx2,
+                             int& by2);
+    void place_icon_in_gaps(const DRAW_STATE& d, int& bx1, int& by1, int& bx2, int& by2);
+    void draw_text(const DRAW_STATE& d);
+    void draw_tick_mark(const DRAW_STATE& d);
+    void draw_arrows(const DRAW_STATE& d);
     void draw_ghost();
     void apply_style(WM_STYLE_SET& style, const char* hint_text);
+    // Input (wm_button.cpp): monitor's steps in their order.
+    struct POINTER_STATE;
+    void read_pointer(POINTER_STATE& p);
+    void read_keys(POINTER_STATE& p);
+    bool soak_press(INT_U8 left);
+    WM_MESG follow_drag(const POINTER_STATE& p);
+    void follow_hint(const POINTER_STATE& p);
+    void follow_hover(const POINTER_STATE& p);
+    INT_U8 press_cycle(const POINTER_STATE& p);
+    WM_MESG fire(INT_U8 event, INT_U8 left);
+    void show_pointer_shape(const POINTER_STATE& p);
     // Tooltip placement and closing (input).
     void place_hint(INT_S16 hx, INT_S16 hy);
     void open_hint(INT_S16 hx, INT_S16 hy);

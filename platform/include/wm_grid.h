@@ -190,7 +190,17 @@ private:
     INT_S32 get_scroll_value() const;
     INT_S32 get_scroll_max() const;
     void set_scroll_value(INT_S32 value);
-    // Drawing helpers (wm_grid_draw.cpp).
+    // Drawing (wm_grid_draw.cpp): draw_object's steps in their order, then their helpers.
+    struct DRAW_STATE;
+    void measure_rows(DRAW_STATE& d);
+    void fit_scrollbar(DRAW_STATE& d);
+    void draw_plain_background(const DRAW_STATE& d);
+    void draw_rows(const DRAW_STATE& d);
+    void draw_cells(const DRAW_STATE& d, INT_S32 row_index, WM_GRID_ROW& R, INT_S32 band_top,
+                    INT_S32 share);
+    void draw_band(const DRAW_STATE& d, INT_S32 row_index, WM_GRID_ROW& R, INT_S32 band_top,
+                   INT_S32 share);
+    void draw_border(const DRAW_STATE& d);
     void fill_band(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, COLOUR colour, INT_U8 rounded);
     void darken_band(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 amount,
                      INT_U8 rounded, INT_S16 radius);

@@ -85,6 +85,14 @@ public:
 
 private:
     void redraw(INT_U8 immediate);
+    // Drawing: draw_object's steps in their order.
+    struct BAR_STATE;
+    void draw_frame(BAR_STATE& b);
+    void measure_fill(BAR_STATE& b);
+    void fill_part(const BAR_STATE& b, int x1, int y1, int x2, int y2, COLOUR colour);
+    void draw_horizontal_fill(BAR_STATE& b);
+    void draw_vertical_fill(BAR_STATE& b);
+    void draw_bar_texts(const BAR_STATE& b);
 };
 
 #endif

@@ -141,6 +141,15 @@ private:
     INT_S32 apply_step(SCROLLBAR_BUTTON_DOWN_TYPE step, INT_S32 value);
     void update_hover(INT_S32 value, INT_U8& redraw);
     INT_S32 handle_key(INT_S32 key, INT_S32 value, INT_U8& redraw);
+    // Drawing (wm_scrollbar_draw.cpp): the skin, or the drawn track, slider, buttons and outline.
+    void draw_skin(INT_S32 value);
+    COLOUR hover_colour(COLOUR normal, bool hovered) const;
+    void fill_part(int x1, int y1, int x2, int y2, COLOUR colour, bool swap_fade);
+    void draw_divider(int x1, int y1, int x2, int y2);
+    void draw_track();
+    void draw_slider(INT_S32 value);
+    void draw_buttons(INT_S32 value);
+    void draw_outline();
 };
 
 #endif

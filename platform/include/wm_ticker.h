@@ -87,6 +87,7 @@ public:
 protected:
     void reset_state();
     void end_of_cycle_update();
+    bool next_line(bool restart);
     WM_TICKER_LINE* line_at(INT_S32 index) const;
     INT_S16 font_height() const;
     // The text drawn by draw_object.
