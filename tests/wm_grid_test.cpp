@@ -536,6 +536,17 @@ TEST_F(GridDrawing, LeftoverHeightIsSpreadOverTheRows)
     delete grid;
 }
 
+// Images named in a folder (no style set's cache) load and make the grid graphical.
+TEST_F(GridDrawing, ImagesFromAFolderMakeTheGridGraphical)
+{
+    widgets_test::write_skin_image("gridimg", 20, 10, COLOUR(0xFF406080u), COLOUR_BLACK);
+    WM_GRID* grid = make(83, 2, ssef_grid_type_lines);
+    EXPECT_EQ(grid->set_images(widgets_test::skin_root_path(), "gridimg", nullptr), 1);
+    EXPECT_EQ(grid->set_images(widgets_test::skin_root_path(), "nothing_of_that_name", nullptr),
+              0);
+    delete grid;
+}
+
 TEST_F(GridDrawing, FixedHeaderStaysWhileRowsScroll)
 {
     WM_GRID* grid = make(50, 6, ssef_grid_fix_top_row);

@@ -3,7 +3,10 @@
 // embedded scroll bar (made and removed here) and the placing of the visible rows' objects.
 #include "wm_grid.h"
 
+#include <initializer_list>
+
 #include "folder.h"
+#include "image_cache.h"
 #include "image_box.h"
 #include "wm_internal.h"
 
@@ -68,6 +71,10 @@ INT_U8 WM_GRID::set_images(const char* path, const char* base_name, WM_STYLE_SET
     else
     {
         char name[WM_STYLE_SET::STATE_NAME_SZ];
+        // Boxes that load by name read through the shared cache, as the bars' boxes do.
+        for (IMAGE_BOX* box : {&image, &highlighted_image, &over_highlighted_image,
+                               &alternate_image, &over_image})
+            box->cache = &wm_image_cache();
         image.load_images(path, base_name, 0);
         static const char* const suffixes[4] = {"%s_highlighted", "%s_over_highlighted",
                                                 "%s_alternate", "%s_over"};
