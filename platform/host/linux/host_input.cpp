@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <time.h>
 #include <string>
 
 #include "debug_stream.h"
@@ -337,6 +338,22 @@ INT_U32 host_input_drain_events() {
   return count;
 }
 
+// Whether SDL's wait for an event sleeps in the system until one comes. Without a video driver
+// that can wait (the dummy driver of headless runs, no video at all) SDL polls every millisecond
+// instead, which would wake an idle program a thousand times a second.
+static bool sdl_wait_sleeps() {
+  const char *driver = SDL_GetCurrentVideoDriver();
+  return driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+}
+
+// One sleep of the whole idle time; a signal (a request to stop) ends it early.
+static void sleep_once_ms(INT_U32 ms) {
+  timespec ts;
+  ts.tv_sec = static_cast<time_t>(ms / 1000);
+  ts.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
+  nanosleep(&ts, nullptr);
+}
+
 INT_U8 host_input_wait_event(INT_U32 ms) {
   if (ms == 0 || !start_event_queue()) return 0;
   // An event held back for the next frame: that frame comes at once.
@@ -346,6 +363,14 @@ INT_U8 host_input_wait_event(INT_U32 ms) {
   // what is queued and returns at once.
   if (host_is_fake_clock()) {
     if (!SDL_PollEvent(&event)) return 0;
+  } else if (!sdl_wait_sleeps()) {
+    // Nothing outside the program can send an event without a window system: one sleep, then
+    // whatever came meanwhile.
+    if (!SDL_PollEvent(&event)) {
+      if (host_termination_requested()) return 0;
+      sleep_once_ms(ms);
+      if (!SDL_PollEvent(&event)) return 0;
+    }
   } else {
     if (ms > 0x7FFFFFFF) ms = 0x7FFFFFFF;
     if (!SDL_WaitEventTimeout(&event, static_cast<int>(ms))) return 0;
