@@ -587,44 +587,39 @@ void compare(const char* what, const std::string& package, const std::string& tr
 }
 
 // System calls that look a name up in the file system.
-bool is_lookup(const std::string& call)
-{
-    static const char* const calls[] = {"stat",     "lstat",    "newfstatat", "fstatat64",
-                                        "statx",    "access",   "faccessat",  "faccessat2",
-                                        "open",     "openat",   "openat2",    "readlink",
-                                        "readlinkat", "mkdir",  "mkdirat",    "unlink",
-                                        "unlinkat", "rename",   "renameat",   "renameat2"};
-    for (const char* c : calls)
-        if (call == c)
-            return true;
-    return false;
-}
+const char* const lookup_calls[] = {"stat",     "lstat",     "newfstatat", "statx",    "access",
+                                    "faccessat", "faccessat2", "open",     "openat",   "openat2",
+                                    "readlink", "readlinkat", "mkdir",     "mkdirat",  "unlink",
+                                    "unlinkat", "rename",    "renameat",   "renameat2"};
 
-// Look-ups and failed look-ups of a child run under `strace -f -c`, or false without strace.
+// Look-ups and failed look-ups of a child run under strace: every call of the list above that
+// names a path (a status call on an open descriptor, with an empty path, looks nothing up).
+// False without strace.
 bool count_lookups(const std::vector<std::string>& child, long& calls, long& failures)
 {
-    const std::string summary = root + "/strace.txt";
-    std::vector<std::string> argv{"strace", "-f", "-c", "-o", summary};
+    const std::string trace = root + "/strace.txt";
+    std::string list;
+    for (const char* c : lookup_calls)
+        list += std::string(list.empty() ? "" : ",") + c;
+    std::vector<std::string> argv{"strace", "-f", "-qq", "-e", "trace=" + list, "-o", trace};
     argv.insert(argv.end(), child.begin(), child.end());
     if (!run_child(argv, true).ok)
         return false;
-    FILE* file = std::fopen(summary.c_str(), "r");
+    FILE* file = std::fopen(trace.c_str(), "r");
     if (!file)
         return false;
     calls = failures = 0;
-    char line[512];
+    char line[4096];
     while (std::fgets(line, sizeof line, file)) {
-        // "% time  seconds  usecs/call  calls  errors syscall"; errors may be blank.
-        std::istringstream in(line);
-        std::vector<std::string> words;
-        std::string word;
-        while (in >> word)
-            words.push_back(word);
-        if (words.size() < 5 || !is_lookup(words.back()))
+        // "PID call(arguments) = result"; an unfinished call is counted where it resumes.
+        const std::string text = line;
+        if (text.find("resumed>") != std::string::npos || text.find('(') == std::string::npos)
             continue;
-        calls += std::atol(words[3].c_str());
-        if (words.size() >= 6)
-            failures += std::atol(words[4].c_str());
+        if (text.find("\"\", ") != std::string::npos && text.find("AT_EMPTY_PATH") != std::string::npos)
+            continue;
+        ++calls;
+        if (text.find(" = -1 ") != std::string::npos)
+            ++failures;
     }
     std::fclose(file);
     return true;
@@ -671,7 +666,7 @@ void start_up()
     long calls = 0, failures = 0, anchor_calls = 0, anchor_failures = 0;
     if (count_lookups({self, "--first-frame", package}, calls, failures) &&
         count_lookups({self, "--anchor"}, anchor_calls, anchor_failures))
-        std::printf("  file-system look-ups to the first frame (strace -f -c, whole child): "
+        std::printf("  file-system look-ups by name to the first frame (strace -f, whole child): "
                     "installer %ld (%ld failed), SDL alone %ld (%ld failed); target under 200\n",
                     calls, failures, anchor_calls, anchor_failures);
     else
@@ -719,9 +714,13 @@ int main(int argc, char** argv)
             remove_tree(root);
         return 1;
     }
-    compare("10,000 small files (1-4 KB, 100 folders); target 1.3x tar, under 25 MB",
-            "small-package", "small", "small.tar");
-    compare("one 200 MB file; target 1.1x tar", "large-package", "large", "large.tar");
+    // "--start-up-only": the start and idle figures alone.
+    const bool start_up_only = argc > 1 && std::strcmp(argv[1], "--start-up-only") == 0;
+    if (!start_up_only) {
+        compare("10,000 small files (1-4 KB, 100 folders); target 1.3x tar, under 25 MB",
+                "small-package", "small", "small.tar");
+        compare("one 200 MB file; target 1.1x tar", "large-package", "large", "large.tar");
+    }
     start_up();
     remove_tree(root);
     FOLDER::remove_temp_folder();

@@ -42,6 +42,7 @@ struct FOLDER_STATE
     std::string alt_icon_location; // empty: "$APP"
     bool use_alt_icon_path = false;
     bool exe_known = false;
+    bool exe_folder_seen = false; // the executable's folder was found to be a folder once
     std::string exe_folder;
     std::string exe_name;
     bool temp_cleanup_registered = false;
@@ -639,7 +640,11 @@ INT_U8 FOLDER::get_system_folder(SYSTEM_PATH_TYPES kind, const char* app_name, I
     FOLDER_STATE& s = state();
     if (kind == SYSTEM_PATH_APP) {
         find_executable();
-        if (!s.exe_known || !host_is_folder(s.exe_folder.c_str())) {
+        // "$APP" is resolved for nearly every path the program names; the folder that holds the
+        // running executable is looked at once per run.
+        if (!s.exe_folder_seen)
+            s.exe_folder_seen = s.exe_known && host_is_folder(s.exe_folder.c_str());
+        if (!s.exe_folder_seen) {
             exit_app("No application folder found!");
         }
         set_location(s.exe_folder.c_str());
