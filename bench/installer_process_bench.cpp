@@ -21,6 +21,7 @@
 #include "../installer/main_page.h"
 #include "package_builder.h"
 
+#include "font.h"
 #include "input.h"
 #include "os_services.h"
 #include "velk_main.h"
@@ -123,6 +124,8 @@ void press_at(WM_SCREEN_OBJECT* object)
     MOUSE::process_mouse_button(1, 1);
     MOUSE::buttons = 1;
     driver.click_phase = 1;
+    // A user's press is an event that ends the frame loop's idle wait at once.
+    events_something_done = 1;
 }
 
 // Hover first, as a user's pointer does, then press on a later frame once a press would count.
@@ -135,6 +138,7 @@ bool aim_at(WM_SCREEN_OBJECT* object)
     if (MOUSE::x != x || MOUSE::y != y) {
         MOUSE::x = x;
         MOUSE::y = y;
+        events_something_done = 1;
         return true;
     }
     if (!press_would_count()) {
@@ -169,6 +173,7 @@ INT_U8 driven_frame()
         MOUSE::process_mouse_button(1, 0);
         MOUSE::buttons = 0;
         driver.click_phase = 0;
+        events_something_done = 1;
         ++driver.step;
         return going_on;
     }
@@ -441,6 +446,14 @@ bool build_package(const std::string& dir, const std::vector<PACKAGE_BUILDER::FI
     }
     if (!builder.installations.empty())
         builder.installations[0].files = files;
+    // The fonts travel in the package, as in the demo's own.
+    FOLDER fonts;
+    if (fonts.set("$FONTDATA"))
+        for (INT_S8 slot = 0; slot < IMAGE_FONT_BUILTIN_COUNT; ++slot) {
+            const char* file = IMAGE::get_font_info_filename(slot);
+            if (file && *file && fonts.file_exists(file))
+                builder.add_font(slot, fonts, file);
+        }
     const auto describe = builder.customise;
     builder.customise = [describe](DATABASE& model) {
         describe(model);

@@ -277,11 +277,16 @@ INT_U8 FOLDER::move_down(const char* name, INT_U8 create, INT_U8 refuse_link)
     std::string platform = join_path(location, host_text_to_utf8(text));
     if (platform.size() >= LOCATION_SIZE) return 0;
     HOST_FILE_INFO info;
-    if (refuse_link && host_file_info(platform.c_str(), info, false) && info.is_link) {
-        set_error_code(SOFT_ERROR_FILE_CREATE, text);
-        return 0;
+    // What is not a link is described by its own entry's look-up as well as by one through it.
+    bool known = false;
+    if (refuse_link && host_file_info(platform.c_str(), info, false)) {
+        if (info.is_link) {
+            set_error_code(SOFT_ERROR_FILE_CREATE, text);
+            return 0;
+        }
+        known = true;
     }
-    if (!host_file_info(platform.c_str(), info)) {
+    if (!known && !host_file_info(platform.c_str(), info)) {
         // A name listed from a folder whose names are not UTF-8 came back as Latin-1 bytes.
         std::string latin1 = join_path(location, text);
         if (latin1 != platform && host_file_info(latin1.c_str(), info)) {

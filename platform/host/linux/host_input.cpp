@@ -7,7 +7,6 @@
 
 #include <cstring>
 #include <ctime>
-#include <time.h>
 #include <string>
 
 #include "debug_stream.h"
@@ -346,12 +345,35 @@ static bool sdl_wait_sleeps() {
   return driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
 }
 
-// One sleep of the whole idle time; a signal (a request to stop) ends it early.
-static void sleep_once_ms(INT_U32 ms) {
-  timespec ts;
-  ts.tv_sec = static_cast<time_t>(ms / 1000);
-  ts.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
-  nanosleep(&ts, nullptr);
+// Posted whenever an event is pushed into SDL's queue (from any thread), so that a wait without
+// the window system's help sleeps until then and no longer.
+static SDL_sem *event_pushed = nullptr;
+
+static int SDLCALL note_pushed_event(void *, SDL_Event *) {
+  if (event_pushed) SDL_SemPost(event_pushed);
+  return 1;
+}
+
+// Takes the oldest queued event, without the marker event that SDL_PollEvent queues.
+static bool take_queued_event(SDL_Event &event) {
+  SDL_PumpEvents();
+  return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
+}
+
+// Sleeps until an event is queued or ms have passed; true when one was taken into event.
+static bool wait_without_window_system(SDL_Event &event, INT_U32 ms) {
+  if (!event_pushed) event_pushed = SDL_CreateSemaphore(0);
+  // Watches end with SDL's event queue; set again, once, for the queue of the moment.
+  SDL_DelEventWatch(note_pushed_event, nullptr);
+  if (event_pushed) SDL_AddEventWatch(note_pushed_event, nullptr);
+  if (take_queued_event(event)) return true;
+  if (!event_pushed || host_termination_requested()) return false;
+  // Posts of events already taken are dropped; one pushed meanwhile is seen by the look after.
+  while (SDL_SemTryWait(event_pushed) == 0) {
+  }
+  if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) return true;
+  SDL_SemWaitTimeout(event_pushed, ms);
+  return take_queued_event(event);
 }
 
 INT_U8 host_input_wait_event(INT_U32 ms) {
@@ -364,13 +386,7 @@ INT_U8 host_input_wait_event(INT_U32 ms) {
   if (host_is_fake_clock()) {
     if (!SDL_PollEvent(&event)) return 0;
   } else if (!sdl_wait_sleeps()) {
-    // Nothing outside the program can send an event without a window system: one sleep, then
-    // whatever came meanwhile.
-    if (!SDL_PollEvent(&event)) {
-      if (host_termination_requested()) return 0;
-      sleep_once_ms(ms);
-      if (!SDL_PollEvent(&event)) return 0;
-    }
+    if (!wait_without_window_system(event, ms)) return 0;
   } else {
     if (ms > 0x7FFFFFFF) ms = 0x7FFFFFFF;
     if (!SDL_WaitEventTimeout(&event, static_cast<int>(ms))) return 0;
