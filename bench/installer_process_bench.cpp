@@ -7,10 +7,10 @@
 // runs) and the child's peak memory (ru_maxrss from wait4) are printed as ratios.
 // Then the start of the demo installer: CPU and wall time from exec to the first presented
 // wizard frame, against SDL alone opening a window of the same size, and the file-system look-ups
-// made before that frame, counted by name under `strace -f` when strace is installed; and how often an
-// idle wizard wakes. The clicks wait for the double-click rule of the buttons (a press within a
-// double-click interval of one made before its page was shown is ignored): that time stands for
-// a user reading the page and is reported apart from the installer's own time.
+// made before that frame, counted by name under `strace -f` when strace is installed; and how
+// often an idle wizard wakes. The clicks wait for the double-click rule of the buttons (a press
+// within a double-click interval of one made before its page was shown is ignored): that time
+// stands for a user reading the page and is reported apart from the installer's own time.
 #include "bench_tar.h"
 
 #include "../demo/demo_artwork.h"
