@@ -239,7 +239,7 @@ int run_install_child(const char* package_dir)
     return velk_run(3, argv, hooks);
 }
 
-// ---- The child: an idle wizard -------------------------------------------------------------------
+// ---- The child: an idle wizard ---------------------------------------------------------------
 
 // The first page left alone for a few seconds: the process should wake no more often than the
 // frame loop's idle wait asks (get_max_idle_ms), counted as voluntary context switches (each
@@ -575,8 +575,8 @@ void compare(const char* what, const std::string& package, const std::string& tr
         const FIGURES& f = figures[name];
         std::printf("  %-12s %9.1f ms  peak memory %7.1f MB", name, median(f.wall), median(f.rss));
         if (!f.installing.empty())
-            std::printf("\n  %-12s %9.1f ms  with clicks held back %.1f ms for the double-click rule;"
-                        " Install click to Finish enabled %.1f ms",
+            std::printf("\n  %-12s %9.1f ms  with clicks held back %.1f ms for the double-click "
+                        "rule; Install click to Finish enabled %.1f ms",
                         "", median(f.own), median(f.held), median(f.installing));
         std::printf("\n");
     }
@@ -628,7 +628,8 @@ bool count_lookups(const std::vector<std::string>& child, long& calls, long& fai
         const std::string text = line;
         if (text.find("resumed>") != std::string::npos || text.find('(') == std::string::npos)
             continue;
-        if (text.find("\"\", ") != std::string::npos && text.find("AT_EMPTY_PATH") != std::string::npos)
+        if (text.find("\"\", ") != std::string::npos &&
+            text.find("AT_EMPTY_PATH") != std::string::npos)
             continue;
         ++calls;
         if (text.find(" = -1 ") != std::string::npos)
