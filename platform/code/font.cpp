@@ -261,8 +261,12 @@ INT_S8 IMAGE::load_font(const char *file, const char *display_name, INT_S8 index
     return -1;
   }
 
-  FOLDER font_data("$FONTDATA");
-  if (!folder) folder = &font_data;
+  // The font folder is looked for only when no folder was given.
+  FOLDER font_data;
+  if (!folder) {
+    font_data.set("$FONTDATA");
+    folder = &font_data;
+  }
   FILE *probe = folder->open_file(file, "rb");
   if (!probe) return -1;
   FOLDER::close_file(probe);
