@@ -7,7 +7,10 @@
 // runs) and the child's peak memory (ru_maxrss from wait4) are printed as ratios.
 // Then the start of the demo installer: CPU and wall time from exec to the first presented
 // wizard frame, against SDL alone opening a window of the same size, and the file-system look-ups
-// made before that frame, counted by `strace -f -c` when strace is installed.
+// made before that frame, counted by name under `strace -f` when strace is installed; and how
+// often an idle wizard wakes. The clicks wait for the double-click rule of the buttons (a press
+// within a double-click interval of one made before its page was shown is ignored): that time
+// stands for a user reading the page and is reported apart from the installer's own time.
 #include "bench_tar.h"
 
 #include "../demo/demo_artwork.h"
@@ -18,7 +21,9 @@
 #include "../installer/main_page.h"
 #include "package_builder.h"
 
+#include "font.h"
 #include "input.h"
+#include "os_services.h"
 #include "velk_main.h"
 #include "window.h"
 #include "wm_button.h"
@@ -83,16 +88,34 @@ double cpu_seconds(const struct rusage& usage)
 
 // ---- The child: the installer clicked through ------------------------------------------------
 
-// Pointer clicks injected between frames, driven by the page the wizard shows.
+// Pointer clicks injected between frames, driven by the page the wizard shows. A click is made
+// as soon as the page would take it: the page has been drawn once, and the pointer's last press
+// lies a double-click interval back, since a button ignores the second click of a double click
+// begun before its page was shown (a user reading the page never meets that rule; the time the
+// driver holds a click back for it is counted as `held` and reported apart).
 struct DRIVER
 {
     INT_S32 state = -1;
     int settled = 0;       // frames since the state last changed
     int click_phase = 0;   // 0 none, 1 pressed, 2 released
     int step = 0;          // what has been done on the current page
+    bool holding = false;  // waiting for the double-click interval to pass
+    CLOCK::time_point hold_start;
+    double held_ms = 0;
+    INT_U32 page_shown_ms = 0;  // when the current page was first seen
     CLOCK::time_point install_start;
     bool installing = false;
 } driver;
+
+CLOCK::time_point started;
+const char* presenting = nullptr;
+
+// Whether a press now would be taken as a click of its own.
+bool press_would_count()
+{
+    return INT_S32(MOUSE::last_double_click_time - driver.page_shown_ms) >= 0 ||
+           INT_U32(get_ms_count() - MOUSE::last_double_click_time) >= MOUSE::left_click_double_rate;
+}
 
 void press_at(WM_SCREEN_OBJECT* object)
 {
@@ -101,9 +124,11 @@ void press_at(WM_SCREEN_OBJECT* object)
     MOUSE::process_mouse_button(1, 1);
     MOUSE::buttons = 1;
     driver.click_phase = 1;
+    // A user's press is an event that ends the frame loop's idle wait at once.
+    events_something_done = 1;
 }
 
-// Hover first, as a user's pointer does, then press on the next frame.
+// Hover first, as a user's pointer does, then press on a later frame once a press would count.
 bool aim_at(WM_SCREEN_OBJECT* object)
 {
     if (!object)
@@ -113,7 +138,20 @@ bool aim_at(WM_SCREEN_OBJECT* object)
     if (MOUSE::x != x || MOUSE::y != y) {
         MOUSE::x = x;
         MOUSE::y = y;
+        events_something_done = 1;
         return true;
+    }
+    if (!press_would_count()) {
+        if (!driver.holding) {
+            driver.holding = true;
+            driver.hold_start = CLOCK::now();
+        }
+        return true;
+    }
+    if (driver.holding) {
+        driver.holding = false;
+        driver.held_ms +=
+            std::chrono::duration<double, std::milli>(CLOCK::now() - driver.hold_start).count();
     }
     press_at(object);
     return true;
@@ -127,20 +165,27 @@ bool aim_at(WM_BUTTON* button)
 INT_U8 driven_frame()
 {
     const INT_U8 going_on = app_main();
+    if (!going_on) {
+        std::printf("held %.3f\n", driver.held_ms);
+        std::fflush(stdout);
+    }
     if (driver.click_phase == 1) {
         MOUSE::process_mouse_button(1, 0);
         MOUSE::buttons = 0;
         driver.click_phase = 0;
+        events_something_done = 1;
         ++driver.step;
         return going_on;
     }
     INSTALL_DIALOG* wizard = main_screen_dialog();
     if (db.state != driver.state) {
         driver.state = db.state;
+        driver.page_shown_ms = get_ms_count();
         driver.settled = 0;
         driver.step = 0;
     }
-    if (++driver.settled < 5 || !wizard)
+    // One frame to show the page.
+    if (++driver.settled < 2 || !wizard)
         return going_on;
     WM_BUTTON* forward = wizard->forward_button;
     switch (db.state) {
@@ -151,22 +196,21 @@ INT_U8 driven_frame()
         else if (driver.step > 0 && db.state == INSTALLER_STATE_INSTALL_TYPE)
             aim_at(forward);
         break;
-    case INSTALLER_STATE_SELECT_OPTIONS:
-        if (driver.step == 0) {
-            // Install into the private data folder, not the system-wide one.
-            WM_SCREEN_OBJECT* box = INSTALL_DIALOG::grid ? INSTALL_DIALOG::grid->get_object(1, 2)
-                                                         : nullptr;
-            if (box && (box->object_type & WM_OBJECT_TYPE_CHECK_BOX) && db.use_system_paths)
-                aim_at(box);
-            else
-                driver.step = 1;
-        } else if (aim_at(forward)) {
+    case INSTALLER_STATE_SELECT_OPTIONS: {
+        // Install into the private data folder, not the system-wide one: the box is clicked
+        // until it is clear.
+        WM_SCREEN_OBJECT* box =
+            INSTALL_DIALOG::grid ? INSTALL_DIALOG::grid->get_object(1, 2) : nullptr;
+        if (box && (box->object_type & WM_OBJECT_TYPE_CHECK_BOX) && db.use_system_paths)
+            aim_at(box);
+        else if (aim_at(forward)) {
             if (driver.click_phase == 1) {
                 driver.install_start = CLOCK::now();
                 driver.installing = true;
             }
         }
         break;
+    }
     case INSTALLER_STATE_INSTALLING:
         if (forward && forward->enabled && driver.installing) {
             const double ms =
@@ -187,6 +231,7 @@ INT_U8 driven_frame()
 
 int run_install_child(const char* package_dir)
 {
+    started = CLOCK::now();
     std::string xml = std::string(package_dir) + "/installer.xml";
     char program[] = "installer", option[] = "-x";
     char* argv[] = {program, option, &xml[0], nullptr};
@@ -194,10 +239,58 @@ int run_install_child(const char* package_dir)
     return velk_run(3, argv, hooks);
 }
 
+// ---- The child: an idle wizard ---------------------------------------------------------------
+
+// The first page left alone for a few seconds: the process should wake no more often than the
+// frame loop's idle wait asks (get_max_idle_ms), counted as voluntary context switches (each
+// sleep that ends is one) and frames.
+const double IDLE_SECONDS = 3;
+long idle_frames = -1;
+CLOCK::time_point idle_start;
+long idle_switches = 0, idle_thread_switches = 0;
+
+long voluntary_switches(int who = RUSAGE_SELF)
+{
+    struct rusage usage;
+    getrusage(who, &usage);
+    return usage.ru_nvcsw;
+}
+
+INT_U8 idle_frame()
+{
+    const INT_U8 going_on = app_main();
+    if (!main_screen_dialog())
+        return going_on;
+    if (idle_frames < 0) {
+        // The page is up; the next frames have nothing to draw.
+        idle_frames = 0;
+        idle_start = CLOCK::now();
+        idle_switches = voluntary_switches();
+        idle_thread_switches = voluntary_switches(RUSAGE_THREAD);
+        return going_on;
+    }
+    ++idle_frames;
+    const double seconds = std::chrono::duration<double>(CLOCK::now() - idle_start).count();
+    if (seconds < IDLE_SECONDS)
+        return going_on;
+    std::printf("idle %.3f %ld %ld %ld %u\n", seconds, idle_frames,
+                voluntary_switches() - idle_switches,
+                voluntary_switches(RUSAGE_THREAD) - idle_thread_switches, get_max_idle_ms());
+    std::fflush(stdout);
+    return 0;
+}
+
+int run_idle_child(const char* package_dir)
+{
+    std::string xml = std::string(package_dir) + "/installer.xml";
+    char program[] = "installer", option[] = "-x";
+    char* argv[] = {program, option, &xml[0], nullptr};
+    const VELK_APP_HOOKS hooks = {app_construct, idle_frame, app_destruct};
+    return velk_run(3, argv, hooks);
+}
+
 // ---- The child: the start to the first frame -------------------------------------------------
 
-CLOCK::time_point started;
-const char* presenting = nullptr;
 
 INT_U8 first_frame()
 {
@@ -353,6 +446,14 @@ bool build_package(const std::string& dir, const std::vector<PACKAGE_BUILDER::FI
     }
     if (!builder.installations.empty())
         builder.installations[0].files = files;
+    // The fonts travel in the package, as in the demo's own.
+    FOLDER fonts;
+    if (fonts.set("$FONTDATA"))
+        for (INT_S8 slot = 0; slot < IMAGE_FONT_BUILTIN_COUNT; ++slot) {
+            const char* file = IMAGE::get_font_info_filename(slot);
+            if (file && *file && fonts.file_exists(file))
+                builder.add_font(slot, fonts, file);
+        }
     const auto describe = builder.customise;
     builder.customise = [describe](DATABASE& model) {
         describe(model);
@@ -428,7 +529,7 @@ bool set_up()
 
 struct FIGURES
 {
-    std::vector<double> wall, rss, installing;
+    std::vector<double> wall, rss, installing, held, own;
 };
 
 // Five runs of each way of putting the files in place, interleaved so that a busy machine
@@ -463,6 +564,9 @@ void compare(const char* what, const std::string& package, const std::string& tr
             const double installing = figure(run.output, "installing");
             if (installing >= 0)
                 f.installing.push_back(installing);
+            const double held = figure(run.output, "held");
+            f.held.push_back(held >= 0 ? held : 0);
+            f.own.push_back(run.wall_ms - (held >= 0 ? held : 0));
         }
     }
     remove_tree(out);
@@ -471,20 +575,24 @@ void compare(const char* what, const std::string& package, const std::string& tr
         const FIGURES& f = figures[name];
         std::printf("  %-12s %9.1f ms  peak memory %7.1f MB", name, median(f.wall), median(f.rss));
         if (!f.installing.empty())
-            std::printf("  (Install click to Finish enabled: %.1f ms)", median(f.installing));
+            std::printf("\n  %-12s %9.1f ms  with clicks held back %.1f ms for the double-click "
+                        "rule; Install click to Finish enabled %.1f ms",
+                        "", median(f.own), median(f.held), median(f.installing));
         std::printf("\n");
     }
-    const double ours = median(figures["installer"].wall);
+    // The installer's own time: the whole process without the time the clicks were held back.
+    const double ours = median(figures["installer"].own);
     for (const char* anchor : {"tar -xf", "cp -r"}) {
         const double theirs = median(figures[anchor].wall);
         const double memory = median(figures[anchor].rss);
         if (ours > 0 && theirs > 0)
-            std::printf("  installer / %-7s wall %.2fx, peak memory %.2fx\n", anchor,
+            std::printf("  installer (without held clicks) / %-7s wall %.2fx, peak memory %.2fx\n",
+                        anchor,
                         ours / theirs, median(figures["installer"].rss) / memory);
     }
     // The same clicks through the same pages with no files to install: what is left is the cost
     // of the files themselves.
-    const double wizard = median(figures["wizard alone"].wall),
+    const double wizard = median(figures["wizard alone"].own),
                  tar = median(figures["tar -xf"].wall);
     if (ours > 0 && wizard > 0 && tar > 0)
         std::printf("  installer minus the wizard alone: %.1f ms, %.2fx tar -xf\n", ours - wizard,
@@ -492,44 +600,40 @@ void compare(const char* what, const std::string& package, const std::string& tr
 }
 
 // System calls that look a name up in the file system.
-bool is_lookup(const std::string& call)
-{
-    static const char* const calls[] = {"stat",     "lstat",    "newfstatat", "fstatat64",
-                                        "statx",    "access",   "faccessat",  "faccessat2",
-                                        "open",     "openat",   "openat2",    "readlink",
-                                        "readlinkat", "mkdir",  "mkdirat",    "unlink",
-                                        "unlinkat", "rename",   "renameat",   "renameat2"};
-    for (const char* c : calls)
-        if (call == c)
-            return true;
-    return false;
-}
+const char* const lookup_calls[] = {"stat",     "lstat",     "newfstatat", "statx",    "access",
+                                    "faccessat", "faccessat2", "open",     "openat",   "openat2",
+                                    "readlink", "readlinkat", "mkdir",     "mkdirat",  "unlink",
+                                    "unlinkat", "rename",    "renameat",   "renameat2"};
 
-// Look-ups and failed look-ups of a child run under `strace -f -c`, or false without strace.
+// Look-ups and failed look-ups of a child run under strace: every call of the list above that
+// names a path (a status call on an open descriptor, with an empty path, looks nothing up).
+// False without strace.
 bool count_lookups(const std::vector<std::string>& child, long& calls, long& failures)
 {
-    const std::string summary = root + "/strace.txt";
-    std::vector<std::string> argv{"strace", "-f", "-c", "-o", summary};
+    const std::string trace = root + "/strace.txt";
+    std::string list;
+    for (const char* c : lookup_calls)
+        list += std::string(list.empty() ? "" : ",") + c;
+    std::vector<std::string> argv{"strace", "-f", "-qq", "-e", "trace=" + list, "-o", trace};
     argv.insert(argv.end(), child.begin(), child.end());
     if (!run_child(argv, true).ok)
         return false;
-    FILE* file = std::fopen(summary.c_str(), "r");
+    FILE* file = std::fopen(trace.c_str(), "r");
     if (!file)
         return false;
     calls = failures = 0;
-    char line[512];
+    char line[4096];
     while (std::fgets(line, sizeof line, file)) {
-        // "% time  seconds  usecs/call  calls  errors syscall"; errors may be blank.
-        std::istringstream in(line);
-        std::vector<std::string> words;
-        std::string word;
-        while (in >> word)
-            words.push_back(word);
-        if (words.size() < 5 || !is_lookup(words.back()))
+        // "PID call(arguments) = result"; an unfinished call is counted where it resumes.
+        const std::string text = line;
+        if (text.find("resumed>") != std::string::npos || text.find('(') == std::string::npos)
             continue;
-        calls += std::atol(words[3].c_str());
-        if (words.size() >= 6)
-            failures += std::atol(words[4].c_str());
+        if (text.find("\"\", ") != std::string::npos &&
+            text.find("AT_EMPTY_PATH") != std::string::npos)
+            continue;
+        ++calls;
+        if (text.find(" = -1 ") != std::string::npos)
+            ++failures;
     }
     std::fclose(file);
     return true;
@@ -559,10 +663,24 @@ void start_up()
     if (median(anchor_wall) > 0)
         std::printf("  ratio      wall %.2fx  CPU %.2fx\n", median(wall) / median(anchor_wall),
                     median(cpu) / median(anchor_cpu));
+    // An idle wizard: wake-ups (voluntary context switches) over a few idle seconds, against
+    // the frames the idle wait asks for.
+    {
+        const RUN idle = run_child({self, "--idle", package});
+        const double seconds = figure(idle.output, "idle"), frames = figure(idle.output, "idle", 1),
+                     process = figure(idle.output, "idle", 2),
+                     thread = figure(idle.output, "idle", 3),
+                     wait = figure(idle.output, "idle", 4);
+        if (seconds > 0 && wait > 0)
+            std::printf("  idle wizard over %.1f s: %.1f frames/s, %.1f wake-ups/s (main thread "
+                        "%.1f/s); the idle wait of %.0f ms asks for at most %.1f/s\n",
+                        seconds, frames / seconds, process / seconds, thread / seconds, wait,
+                        1000.0 / wait);
+    }
     long calls = 0, failures = 0, anchor_calls = 0, anchor_failures = 0;
     if (count_lookups({self, "--first-frame", package}, calls, failures) &&
         count_lookups({self, "--anchor"}, anchor_calls, anchor_failures))
-        std::printf("  file-system look-ups to the first frame (strace -f -c, whole child): "
+        std::printf("  file-system look-ups by name to the first frame (strace -f, whole child): "
                     "installer %ld (%ld failed), SDL alone %ld (%ld failed); target under 200\n",
                     calls, failures, anchor_calls, anchor_failures);
     else
@@ -575,11 +693,21 @@ int main(int argc, char** argv)
 {
     if (argc > 2 && std::strcmp(argv[1], "--install") == 0)
         return run_install_child(argv[2]);
+    if (argc > 2 && std::strcmp(argv[1], "--idle") == 0)
+        return run_idle_child(argv[2]);
     if (argc > 2 && std::strcmp(argv[1], "--first-frame") == 0)
         return run_first_frame_child(argv[2]);
     if (argc > 1 && std::strcmp(argv[1], "--anchor") == 0)
         return run_anchor_child();
 
+    // "--prepare DIR": only the files, packages and archives, left in DIR for profiling one run
+    // by hand ("--install DIR/small-package" with HOME, TMPDIR and XDG_DATA_HOME set as
+    // set_up_environment sets them).
+    if (argc > 2 && std::strcmp(argv[1], "--prepare") == 0) {
+        root = argv[2];
+        mkdir(root.c_str(), 0700);
+        return set_up() ? 0 : 1;
+    }
     char path[4096];
     const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
     if (length <= 0)
@@ -600,9 +728,13 @@ int main(int argc, char** argv)
             remove_tree(root);
         return 1;
     }
-    compare("10,000 small files (1-4 KB, 100 folders); target 1.3x tar, under 25 MB",
-            "small-package", "small", "small.tar");
-    compare("one 200 MB file; target 1.1x tar", "large-package", "large", "large.tar");
+    // "--start-up-only": the start and idle figures alone.
+    const bool start_up_only = argc > 1 && std::strcmp(argv[1], "--start-up-only") == 0;
+    if (!start_up_only) {
+        compare("10,000 small files (1-4 KB, 100 folders); target 1.3x tar, under 25 MB",
+                "small-package", "small", "small.tar");
+        compare("one 200 MB file; target 1.1x tar", "large-package", "large", "large.tar");
+    }
     start_up();
     remove_tree(root);
     FOLDER::remove_temp_folder();

@@ -769,7 +769,12 @@ void INSTALL_DIALOG::update_progress_bar(INT_S32 percent, const char* text)
         const char* current = status_script->text.value.str;
         if (current == nullptr || strcmp(current, shown) != 0)
         {
+            // The line is drawn over its whole rectangle at once below; the redraw that setting
+            // a text asks of the frame would draw the same line a second time.
+            const INT_U8 was_visible = status_script->visible;
+            status_script->visible = 0;
             status_script->set_string(shown, 0);
+            status_script->visible = was_visible;
             force_draw_object(status_script);
             blit_to_window(get_window_id_from_pos(x, y));
         }

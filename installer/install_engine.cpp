@@ -395,8 +395,8 @@ void INSTALL_ENGINE::install_file(DATABASE& db, DATABASE::FILE& file, INSTALL_EN
     bool contained = is_installable_destination(path, name);
     bool folder_made = contained && set_folder_inside(folder, install_folder, path, 1, &reason);
     // The installation's own log is never replaced by a file of the product.
-    bool is_log = folder_made && folder == installing_log_path &&
-                  text_to_utf8(name) == INSTALL_LOG_NAME;
+    bool is_log = folder_made && text_to_utf8(name) == INSTALL_LOG_NAME &&
+                  folder == installing_log_path;
     if (is_log)
         reason = "the installation's own log has that name";
     std::string folder_text = display_path(folder_made ? folder.get_path_string()

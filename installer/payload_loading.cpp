@@ -13,6 +13,7 @@
 #include "wm_screen_object.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -191,15 +192,14 @@ INT_U8 DATABASE::load_database(const char* filename)
             clear();
     }
     if (found) {
-        FOLDER temp("$TEMP", 1);
+        // Each font is read from the package into memory and loaded from there: no copy in the
+        // temporary folder to write, look up and remove.
+        std::vector<INT_U8> bytes;
         for (INT_S8 index = 0; index <= 22 && !is_termination_requested(); ++index) {
             const char* font_file = IMAGE::get_font_info_filename(index);
-            if (!font_file || !package->is_file_packed(font_file))
-                continue;
-            if (package->extract_file(temp, font_file, nullptr, nullptr, nullptr)) {
-                IMAGE::load_font(font_file, IMAGE::get_font_info_name(index), index, &temp);
-                temp.remove(font_file);
-            }
+            if (font_file && package->read_file(font_file, bytes))
+                IMAGE::load_font_from_memory(bytes.data(), (INT_S32)bytes.size(), font_file,
+                                             IMAGE::get_font_info_name(index), index);
         }
     }
 

@@ -60,6 +60,28 @@ TEST_F(FontTest, LoadRefusals) {
     EXPECT_EQ(IMAGE::load_font(c.file, "x", c.index, nullptr), -1) << (c.file ? c.file : "null");
 }
 
+TEST_F(FontTest, LoadsFromTheBytesOfAFile) {
+  FOLDER fonts("$FONTDATA");
+  std::string bytes;
+  ASSERT_TRUE(velk_test::read_file(std::string(fonts.get_location()) + "/BabelSans.ttf", bytes));
+  IMAGE::free_font(10);
+  const INT_U8 *data = reinterpret_cast<const INT_U8 *>(bytes.data());
+  const INT_S32 size = (INT_S32)bytes.size();
+  // The same rules as from a folder: a built-in slot takes only its own file name.
+  EXPECT_EQ(IMAGE::load_font_from_memory(data, size, "BabelSans-Bold.ttf", "x", 10), -1);
+  ASSERT_EQ(IMAGE::load_font_from_memory(data, size, "BabelSans.ttf", "Babel Sans", 10), 10);
+  EXPECT_EQ(IMAGE::load_font_from_memory(data, size, "BabelSans.ttf", "x", 10), -1);  // taken
+  // The caller's bytes may go: the font keeps its own copy.
+  std::string().swap(bytes);
+  IMAGE image;
+  EXPECT_GT(image.get_string_width(10, 20, 20, "Hello", -1, 0), 0);
+  // Bytes that are not a font are refused and leave the slot free.
+  const INT_U8 junk[16] = {1, 2, 3};
+  IMAGE::free_font(10);
+  EXPECT_EQ(IMAGE::load_font_from_memory(junk, sizeof junk, "BabelSans.ttf", "x", 10), -1);
+  EXPECT_FALSE(IMAGE::is_font_valid(10));
+}
+
 TEST_F(FontTest, NextFreeSlotIsReusedUnlessAppending) {
   EXPECT_EQ(IMAGE::load_font("BabelSans.ttf", "Extra", -1, nullptr), 23);
   EXPECT_STREQ(IMAGE::get_font_name(23), "Extra");

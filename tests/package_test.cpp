@@ -288,6 +288,33 @@ TEST(Package, RoundTripsManyFilesAndSizes)
     }
 }
 
+TEST(Package, ReadsAFileWholeIntoMemory)
+{
+    Scratch src("memory");
+    const INT_U32 bs = 1024;
+    const size_t sizes[] = {0, 1, bs, 3 * bs + 5};
+    {
+        PACKAGE package(src.folder, "p.pkg", 1, bs, 0, 0);
+        ASSERT_NE(package.file, nullptr);
+        for (size_t size : sizes) {
+            const std::string name = "m" + std::to_string(size);
+            src.put(name, pattern(size, unsigned(size)));
+            ASSERT_TRUE(package.pack_file(src.folder, name.c_str(), nullptr, 0, nullptr, nullptr));
+        }
+    }
+    PACKAGE package(src.folder, "p.pkg", 0, 0, 1, 1);
+    ASSERT_NE(package.file, nullptr);
+    std::vector<INT_U8> bytes;
+    for (size_t size : sizes) {
+        const std::string name = "m" + std::to_string(size);
+        ASSERT_TRUE(package.read_file(name.c_str(), bytes)) << name;
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), src.get(name)) << name;
+    }
+    EXPECT_FALSE(package.read_file("missing", bytes));
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_STREQ(package.get_failure_reason(), "not in the package");
+}
+
 TEST(Package, ZeroLengthFileHasNoBlocks)
 {
     Scratch s("zero");

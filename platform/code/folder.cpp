@@ -42,6 +42,7 @@ struct FOLDER_STATE
     std::string alt_icon_location; // empty: "$APP"
     bool use_alt_icon_path = false;
     bool exe_known = false;
+    bool exe_folder_seen = false; // the executable's folder was found to be a folder once
     std::string exe_folder;
     std::string exe_name;
     bool temp_cleanup_registered = false;
@@ -276,11 +277,16 @@ INT_U8 FOLDER::move_down(const char* name, INT_U8 create, INT_U8 refuse_link)
     std::string platform = join_path(location, host_text_to_utf8(text));
     if (platform.size() >= LOCATION_SIZE) return 0;
     HOST_FILE_INFO info;
-    if (refuse_link && host_file_info(platform.c_str(), info, false) && info.is_link) {
-        set_error_code(SOFT_ERROR_FILE_CREATE, text);
-        return 0;
+    // What is not a link is described by its own entry's look-up as well as by one through it.
+    bool known = false;
+    if (refuse_link && host_file_info(platform.c_str(), info, false)) {
+        if (info.is_link) {
+            set_error_code(SOFT_ERROR_FILE_CREATE, text);
+            return 0;
+        }
+        known = true;
     }
-    if (!host_file_info(platform.c_str(), info)) {
+    if (!known && !host_file_info(platform.c_str(), info)) {
         // A name listed from a folder whose names are not UTF-8 came back as Latin-1 bytes.
         std::string latin1 = join_path(location, text);
         if (latin1 != platform && host_file_info(latin1.c_str(), info)) {
@@ -647,7 +653,11 @@ INT_U8 FOLDER::get_system_folder(SYSTEM_PATH_TYPES kind, const char* app_name, I
     FOLDER_STATE& s = state();
     if (kind == SYSTEM_PATH_APP) {
         find_executable();
-        if (!s.exe_known || !host_is_folder(s.exe_folder.c_str())) {
+        // "$APP" is resolved for nearly every path the program names; the folder that holds the
+        // running executable is looked at once per run.
+        if (!s.exe_folder_seen)
+            s.exe_folder_seen = s.exe_known && host_is_folder(s.exe_folder.c_str());
+        if (!s.exe_folder_seen) {
             exit_app("No application folder found!");
         }
         set_location(s.exe_folder.c_str());

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 #include <unordered_map>
+#include <vector>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -74,6 +75,8 @@ static INT_S16 fonts_sz = 0;
 static FT_Library font_engine = nullptr;
 static INT_U8 setup_done = 0;
 static INT_U32 render_count = 0;
+// The file bytes behind each slot loaded from memory; FreeType reads them while the face lives.
+static std::vector<INT_U8> font_bytes[128];
 
 // ---------------------------------------------------------------------------
 // Static helpers
@@ -245,10 +248,9 @@ void IMAGE::shutdown_font_system() {
 
 INT_U8 IMAGE::is_font_system_setup() { return setup_done; }
 
-INT_S8 IMAGE::load_font(const char *file, const char *display_name, INT_S8 index,
-                        class FOLDER *folder) {
-  if (!font_engine || !file || !*file) return -1;
-
+// The slot a font of that file name goes to (index -1: the next free one from 23 on), grown
+// as needed; -1 when refused.
+static INT_S32 claim_font_slot(const char *file, INT_S8 index) {
   INT_S32 target;
   if (index == -1) {
     target = fonts_sz > IMAGE_FONT_BUILTIN_COUNT ? fonts_sz : IMAGE_FONT_BUILTIN_COUNT;
@@ -260,15 +262,13 @@ INT_S8 IMAGE::load_font(const char *file, const char *display_name, INT_S8 index
   } else {
     return -1;
   }
+  return target;
+}
 
-  FOLDER font_data("$FONTDATA");
-  if (!folder) folder = &font_data;
-  FILE *probe = folder->open_file(file, "rb");
-  if (!probe) return -1;
-  FOLDER::close_file(probe);
-
+// Makes room for slot target and picks a free slot for index -1; false when the slot is taken.
+static bool make_font_slot(INT_S32 &target, INT_S8 index) {
   if (target < fonts_sz) {
-    if (fonts[target].face) return -1;
+    if (fonts[target].face) return false;
   } else if (index == -1 && fonts_sz > IMAGE_FONT_BUILTIN_COUNT && !use_t2k) {
     for (INT_S32 i = IMAGE_FONT_BUILTIN_COUNT; i < fonts_sz; i++)
       if (!fonts[i].face) {
@@ -277,25 +277,69 @@ INT_S8 IMAGE::load_font(const char *file, const char *display_name, INT_S8 index
       }
   }
   if (target >= fonts_sz) {
-    if (target > 127) return -1;  // font ids are signed bytes
+    if (target > 127) return false;  // font ids are signed bytes
     IMAGE_FONT *grown = (IMAGE_FONT *)realloc(fonts, sizeof(IMAGE_FONT) * (size_t)(target + 1));
     if (!grown) display_error(ERROR_FONT_MEMORY);
     memset(grown + fonts_sz, 0, sizeof(IMAGE_FONT) * (size_t)(target + 1 - fonts_sz));
     fonts = grown;
     fonts_sz = (INT_S16)(target + 1);
   }
+  return true;
+}
 
+static INT_S8 name_font_slot(INT_S32 target, const char *display_name, const char *file) {
+  IMAGE_FONT &slot = fonts[target];
+  slot.max_coverage = 255;
+  const char *name = display_name ? display_name : file;
+  strncpy(slot.name, name, IMAGE_FONT_NAME_SZ - 1);
+  slot.name[IMAGE_FONT_NAME_SZ - 1] = 0;
+  return (INT_S8)target;
+}
+
+INT_S8 IMAGE::load_font(const char *file, const char *display_name, INT_S8 index,
+                        class FOLDER *folder) {
+  if (!font_engine || !file || !*file) return -1;
+  INT_S32 target = claim_font_slot(file, index);
+  if (target < 0) return -1;
+
+  // The font folder is looked for only when no folder was given.
+  FOLDER font_data;
+  if (!folder) {
+    font_data.set("$FONTDATA");
+    folder = &font_data;
+  }
+  FILE *probe = folder->open_file(file, "rb");
+  if (!probe) return -1;
+  FOLDER::close_file(probe);
+
+  if (!make_font_slot(target, index)) return -1;
   // A file that FreeType cannot read is refused like a missing one.
   IMAGE_FONT &slot = fonts[target];
   if (FT_New_Face(font_engine, folder->get_platform_specfic_full_path(file), 0, &slot.face) != 0) {
     slot.face = nullptr;
     return -1;
   }
-  slot.max_coverage = 255;
-  const char *name = display_name ? display_name : file;
-  strncpy(slot.name, name, IMAGE_FONT_NAME_SZ - 1);
-  slot.name[IMAGE_FONT_NAME_SZ - 1] = 0;
-  return (INT_S8)target;
+  return name_font_slot(target, display_name, file);
+}
+
+INT_S8 IMAGE::load_font_from_memory(const INT_U8 *bytes, INT_S32 size, const char *file,
+                                    const char *display_name, INT_S8 index) {
+  if (!font_engine || !file || !*file || !bytes || size <= 0) return -1;
+  INT_S32 target = claim_font_slot(file, index);
+  if (target < 0 || !make_font_slot(target, index)) return -1;
+  std::vector<INT_U8> &kept = font_bytes[target];
+  try {
+    kept.assign(bytes, bytes + size);
+  } catch (...) {
+    return -1;
+  }
+  IMAGE_FONT &slot = fonts[target];
+  if (FT_New_Memory_Face(font_engine, kept.data(), (FT_Long)kept.size(), 0, &slot.face) != 0) {
+    slot.face = nullptr;
+    std::vector<INT_U8>().swap(kept);
+    return -1;
+  }
+  return name_font_slot(target, display_name, file);
 }
 
 void IMAGE::free_font(INT_S8 index) {
@@ -308,6 +352,7 @@ void IMAGE::free_font(INT_S8 index) {
   IMAGE_FONT &slot = fonts[index];
   if (slot.face) FT_Done_Face(slot.face);
   slot.face = nullptr;
+  std::vector<INT_U8>().swap(font_bytes[index]);
   if (slot.glyphs) {
     clear_cache(*slot.glyphs);
     delete slot.glyphs;

@@ -923,6 +923,39 @@ INT_U8 PACKAGE::extract_file(FOLDER& target, const char* name, const char* packe
     return 1;
 }
 
+INT_U8 PACKAGE::read_file(const char* packed_name, std::vector<INT_U8>& bytes)
+{
+    set_failure_reason("");
+    bytes.clear();
+    PKG_FILE record;
+    if (!file || !packed_name || !find_file_in_current_folder(packed_name, record)) {
+        set_failure_reason(!file ? "the package is not open"
+                                 : damaged ? "the package is damaged" : "not in the package");
+        return 0;
+    }
+    // Grown block by block: a damaged length asks for no memory the blocks do not hold.
+    PKG_DATA_BLOCK block;
+    INT_U32 pos = record.first_block_pos, steps = 0, limit = max_blocks();
+    try {
+        while (pos != 0) {
+            block.pos = INT_S32(pos);
+            if (++steps > limit || !block.load(*file, block_size) ||
+                bytes.size() + block.used_bytes > record.file_length)
+                break;
+            bytes.insert(bytes.end(), block.data, block.data + block.used_bytes);
+            pos = block.next_block_pos;
+        }
+    } catch (...) {
+        pos = 1;
+    }
+    if (pos != 0 || bytes.size() != record.file_length) {
+        bytes.clear();
+        set_failure_reason("the package is damaged");
+        return 0;
+    }
+    return 1;
+}
+
 INT_U8 PACKAGE::pack_file(FOLDER& source, const char* name, const char* packed_name,
                           INT_U8 replace, PACKAGE_PROGRESS_CALLBACK progress, void* user_data)
 {

@@ -55,13 +55,18 @@ void unclip(IMAGE* buffer)
     buffer->set_active_area(0, 0, (INT_S16)(buffer->width - 1), (INT_S16)(buffer->height - 1));
 }
 
-// After each step. A clock that has not moved is given a millisecond, so that the duration is
-// kept by the clock (a test's fake clock too) rather than by the number of steps.
+// Steps come at most this often: a faster loop would only show nearly the same picture again
+// and keep a processor busy for the whole transition.
+const INT_U32 STEP_MS = 10;
+
+// After each step: the rest of the step's time is slept. The duration stays kept by the clock
+// (a test's fake clock too) rather than by the number of steps.
 void finish_step(INT_U32 step_time)
 {
     blit_to_window(-1);
-    if (get_ms_count() == step_time)
-        wait_in_ms(1);
+    const INT_U32 spent = get_ms_count() - step_time;
+    if (spent < STEP_MS)
+        wait_in_ms(STEP_MS - spent);
 }
 
 // Runs step (level) with levels 0..255 over the transition time; the last step is drawn at 255.

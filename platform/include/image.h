@@ -129,6 +129,10 @@ public:
     // a font.
     static INT_S8 load_font(const char* file, const char* display_name, INT_S8 index,
                             class FOLDER* folder);
+    // The same from the bytes of a font file (a copy is kept while the font is loaded); file is
+    // the file's name, which a built-in slot must match.
+    static INT_S8 load_font_from_memory(const INT_U8* bytes, INT_S32 size, const char* file,
+                                        const char* display_name, INT_S8 index);
     // Frees one slot's face and glyphs, or every slot's with -1; the slots stay, free.
     static void free_font(INT_S8 index);
     static INT_U8 is_font_valid(INT_S8 index);

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "data_device.h"
 #include "data_file.h"
@@ -91,6 +92,8 @@ public:
     // Writes the packed file packed_name (null: name) into target under name.
     INT_U8 extract_file(FOLDER& target, const char* name, const char* packed_name,
                         PACKAGE_PROGRESS_CALLBACK progress, void* user_data);
+    // Reads the packed file packed_name whole into bytes, without a file on disk.
+    INT_U8 read_file(const char* packed_name, std::vector<INT_U8>& bytes);
     // Why the last extract_file failed: the system's text for a failed file operation ("No
     // space left on device") or what was wrong with the request or the package; empty after a
     // success.

@@ -337,6 +337,45 @@ INT_U32 host_input_drain_events() {
   return count;
 }
 
+// Whether SDL's wait for an event sleeps in the system until one comes. Without a video driver
+// that can wait (the dummy driver of headless runs, no video at all) SDL polls every millisecond
+// instead, which would wake an idle program a thousand times a second.
+static bool sdl_wait_sleeps() {
+  const char *driver = SDL_GetCurrentVideoDriver();
+  return driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+}
+
+// Posted whenever an event is pushed into SDL's queue (from any thread), so that a wait without
+// the window system's help sleeps until then and no longer.
+static SDL_sem *event_pushed = nullptr;
+
+static int SDLCALL note_pushed_event(void *, SDL_Event *) {
+  if (event_pushed) SDL_SemPost(event_pushed);
+  return 1;
+}
+
+// Takes the oldest queued event, without the marker event that SDL_PollEvent queues.
+static bool take_queued_event(SDL_Event &event) {
+  SDL_PumpEvents();
+  return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
+}
+
+// Sleeps until an event is queued or ms have passed; true when one was taken into event.
+static bool wait_without_window_system(SDL_Event &event, INT_U32 ms) {
+  if (!event_pushed) event_pushed = SDL_CreateSemaphore(0);
+  // Watches end with SDL's event queue; set again, once, for the queue of the moment.
+  SDL_DelEventWatch(note_pushed_event, nullptr);
+  if (event_pushed) SDL_AddEventWatch(note_pushed_event, nullptr);
+  if (take_queued_event(event)) return true;
+  if (!event_pushed || host_termination_requested()) return false;
+  // Posts of events already taken are dropped; one pushed meanwhile is seen by the look after.
+  while (SDL_SemTryWait(event_pushed) == 0) {
+  }
+  if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) return true;
+  SDL_SemWaitTimeout(event_pushed, ms);
+  return take_queued_event(event);
+}
+
 INT_U8 host_input_wait_event(INT_U32 ms) {
   if (ms == 0 || !start_event_queue()) return 0;
   // An event held back for the next frame: that frame comes at once.
@@ -346,6 +385,8 @@ INT_U8 host_input_wait_event(INT_U32 ms) {
   // what is queued and returns at once.
   if (host_is_fake_clock()) {
     if (!SDL_PollEvent(&event)) return 0;
+  } else if (!sdl_wait_sleeps()) {
+    if (!wait_without_window_system(event, ms)) return 0;
   } else {
     if (ms > 0x7FFFFFFF) ms = 0x7FFFFFFF;
     if (!SDL_WaitEventTimeout(&event, static_cast<int>(ms))) return 0;
