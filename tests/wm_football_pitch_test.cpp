@@ -578,6 +578,7 @@ TEST_F(FootballPitch, VariantFallsBackToDrawnPictures)
     ASSERT_TRUE(app.create_new_image());
     app.images[app.image_count - 1]->set_name("ball2");
     app.images[app.image_count - 1]->image = &ball1;
+    manager.sort_images(); // the look-up searches the list by name
     pitch.setup("turf", "ball", 2, 3, "kit", 3);
     pitch.setup(0, 0, 239, 159, &s, 0, 2);
     EXPECT_EQ(pitch.ball_image_count, 3);

@@ -473,6 +473,30 @@ TEST_F(ToolManager, OnlyAPageManagerItMadeIsDeleted)
     EXPECT_EQ(WM_SCREEN_OBJECT::pm, made);
 }
 
+TEST_F(ToolManager, ALayoutWithoutAreasIsRefusedByInitAppUnlessAPageManagerIsGiven)
+{
+    app.set_name("No areas");
+    app.border_colour = COLOUR(0xFF123456u);
+    ASSERT_EQ(manager.save(folder, "empty.lay", 0), 1);
+    app.clear();
+    ASSERT_EQ(manager.load(folder, "empty.lay"), 1);
+    ASSERT_EQ(app.area_count, 0);
+    ASSERT_EQ(WM_SCREEN_OBJECT::pm, nullptr);
+    const COLOUR border = WM_SCREEN_OBJECT::border_colour;
+    EXPECT_EQ(manager.init_app(nullptr), nullptr);
+    EXPECT_EQ(manager.page_manager, nullptr);
+    EXPECT_EQ(WM_SCREEN_OBJECT::pm, nullptr);
+    EXPECT_EQ(WM_SCREEN_OBJECT::border_colour, border) << "defaults pushed for a refused layout";
+    {
+        WM_PAGE_MANAGER given(1, -1);
+        EXPECT_EQ(manager.init_app(&given), &given);
+        EXPECT_EQ(WM_SCREEN_OBJECT::border_colour, COLOUR(0xFF123456u));
+        EXPECT_EQ(manager.setup_page(1, nullptr), 0);
+        manager.page_manager = nullptr;
+    }
+    WM_SCREEN_OBJECT::border_colour = border;
+}
+
 int setup_calls = 0;
 void count_setup() { setup_calls++; }
 

@@ -673,6 +673,111 @@ TEST_F(LayoutBuild, APageOfAnotherAreaIsBuiltIntoTheCurrentOneOverItsOwnBackgrou
     EXPECT_EQ(heard_ids(), (std::vector<INT_U32>{5, 6}));
 }
 
+// ---- Resource entries deleted while records borrow them ----------------------------------------
+
+TEST_F(LayoutBuild, DeletedImagesAndStyleSetsLeaveTheirRecordsBuiltWithTheFallback)
+{
+    IMAGE red;
+    red.reset(10, 10);
+    red.clear(COLOUR(0xFFFF0000u), 1);
+    put("red.png", png_of(red));
+    WM_PAGE_TOOL_MANAGER manager;
+    WM_PTM_APP_INFO& app = manager.app_info;
+    app.width = 200;
+    app.height = 150;
+    for (int i = 0; i < 2; i++)
+    {
+        ASSERT_EQ(app.create_new_image(), 1);
+        WM_PTM_IMAGE_INFO& image = *app.images[i];
+        image.set_filename("red.png");
+        std::snprintf(image.path, sizeof image.path, "%s", resource_path().c_str());
+        ASSERT_NE(image.load_image(), nullptr);
+        ASSERT_EQ(app.create_new_style_set(), 1);
+        app.style_sets[i]->bg_colour = COLOUR(0xFF102030u + (INT_U32)i);
+    }
+    WM_PTM_IMAGE_INFO* kept_image = app.images[1];
+    WM_STYLE_SET* kept_style = app.style_sets[1];
+    ASSERT_EQ(app.create_new_area(), 1);
+    app.areas[0].width = 200;
+    app.areas[0].height = 150;
+    ASSERT_EQ(app.areas[0].create_new_page(), 1);
+    WM_PTM_PAGE_INFO& page = app.areas[0].pages[0];
+    page.id = 9;
+    page.background = app.images[0];
+    for (INT_U64 type : {WM_OBJECT_TYPE_SCRIPT, WM_OBJECT_TYPE_IMAGE, WM_OBJECT_TYPE_GRID})
+        ASSERT_EQ(page.create_new_object(type), 1);
+    WM_PTM_OBJECT_INFO& label = page.objects[0];
+    place(label, 4, 4, 60, 16, 1, 0);
+    label.set_text("label");
+    label.style_set = app.style_sets[0];
+    WM_PTM_OBJECT_INFO& picture = page.objects[1];
+    place(picture, 70, 4, 20, 20, 2, 0);
+    picture.image = app.images[1];
+    WM_PTM_OBJECT_INFO& grid = page.objects[2];
+    place(grid, 4, 40, 150, 60, 3, 0);
+    grid.column_count = 1;
+    grid.style_set = app.style_sets[0];
+    grid.scrollbar_style_set = app.style_sets[1];
+    ASSERT_EQ(grid.create_new_object(WM_OBJECT_TYPE_IMAGE), 1);
+    place(grid.children[0], 0, 0, 10, 10, 4, 0);
+    grid.children[0].image = app.images[0];
+    grid.children[0].cell_row = grid.children[0].cell_column = 0;
+    ASSERT_EQ(app.create_new_dialog(), 1);
+    ASSERT_EQ(app.dialogs[0]->create_new_object(WM_OBJECT_TYPE_SCRIPT), 1);
+    app.dialogs[0]->set_name("Ask");
+    WM_PTM_OBJECT_INFO& question = app.dialogs[0]->objects[0];
+    place(question, 4, 4, 60, 16, 5, 0);
+    question.style_set = app.style_sets[0];
+
+    // Only the references to the entry deleted go; the other entry stays borrowed.
+    ASSERT_EQ(app.delete_style_set(0), 1);
+    ASSERT_EQ(app.delete_image(0), 1);
+    EXPECT_EQ(label.style_set, nullptr);
+    EXPECT_EQ(grid.style_set, nullptr);
+    EXPECT_EQ(question.style_set, nullptr);
+    EXPECT_EQ(grid.scrollbar_style_set, kept_style);
+    EXPECT_EQ(page.background, nullptr);
+    EXPECT_EQ(grid.children[0].image, nullptr);
+    EXPECT_EQ(picture.image, kept_image);
+    // A list cleared or reallocated takes all of its entries from the records.
+    app.alloc_style_sets(0);
+    EXPECT_EQ(grid.scrollbar_style_set, nullptr);
+    app.clear_images();
+    EXPECT_EQ(picture.image, nullptr);
+
+    // The page builds and draws with no picture and the style of a record that names none.
+    manager.loaded = 1;
+    ASSERT_NE(manager.init_app(nullptr), nullptr);
+    manager.init_areas(nullptr);
+    WM_PAGE_MANAGER& pm = *manager.page_manager;
+    IMAGE& background = pm.backgrounds[0];
+    const INT_S16 width_before = background.width;
+    ASSERT_EQ(manager.setup_page(9, note_widget), 1);
+    EXPECT_EQ(heard_ids(), (std::vector<INT_U32>{1, 2, 4, 3}));
+    const WM_STYLE_SET fallback;
+    WM_SCRIPT* built_label = dynamic_cast<WM_SCRIPT*>(heard_id(1)->widget);
+    ASSERT_NE(built_label, nullptr);
+    EXPECT_EQ(built_label->background_colour, fallback.bg_colour);
+    WM_IMAGE* built_picture = dynamic_cast<WM_IMAGE*>(heard_id(2)->widget);
+    ASSERT_NE(built_picture, nullptr);
+    const IMAGE& shown = built_picture->image;
+    if (shown.pixels && shown.width > 5 && shown.height > 5)
+    {
+        EXPECT_NE(shown.pixels[5 * shown.pitch + 5], COLOUR(0xFFFF0000u)) << "the deleted picture";
+    }
+    EXPECT_EQ(background.width, width_before) << "the deleted background was put";
+    WM_SCREEN_OBJECT::force_screen_redraw(0);
+    pm.check_for_draw();
+
+    heard.clear();
+    WM_DIALOG* dialog = manager.create_dialog("Ask", note_widget, nullptr, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    WM_SCRIPT* built_question = dynamic_cast<WM_SCRIPT*>(heard_id(5)->widget);
+    ASSERT_NE(built_question, nullptr);
+    EXPECT_EQ(built_question->background_colour, fallback.bg_colour);
+    delete dialog;
+}
+
 // ---- References from widgets to records --------------------------------------------------------
 
 TEST_F(LayoutBuild, WidgetsFollowTheirRecordsThroughEditsAndReloads)

@@ -21,6 +21,8 @@
 #include "package.h"
 #include "text_file.h"
 #include "translation.h"
+#include "wm_page_tool_manager.h"
+#include "wm_ptm_records.h"
 #include "wm_style_set.h"
 
 namespace {
@@ -333,6 +335,119 @@ void record_seeds()
     }
 }
 
+// ---- page layouts: files written by the manager's own save ----
+
+WM_PTM_OBJECT_INFO& add_record(WM_PTM_OBJECT_INFO*& array, INT_S32& count, INT_U8 added,
+                               INT_S16 x, INT_S16 y, INT_S16 width, INT_S16 height)
+{
+    if (!added)
+    {
+        std::fprintf(stderr, "make_seeds: cannot add a layout record\n");
+        std::exit(1);
+    }
+    static INT_U32 next_id = 1;
+    WM_PTM_OBJECT_INFO& record = array[count - 1];
+    record.callback_id = next_id++;
+    record.x = x;
+    record.y = y;
+    record.width = width;
+    record.height = height;
+    return record;
+}
+
+// One area with one page of every widget kind (a grid with cells among them), a picture the fuzz
+// target provides as "$DATA/images/pic.png", style sets and a dialog template.
+void fill_layout(WM_PTM_APP_INFO& app, bool with_dialog)
+{
+    app.set_name("Seed");
+    app.width = 200;
+    app.height = 150;
+    app.create_new_image();
+    app.images[0]->set_name("pic");
+    app.images[0]->set_filename("pic.png");
+    app.create_new_style_set();
+    app.style_sets[0]->set_name("plain");
+    app.style_sets[0]->bg_colour = COLOUR(0xFF3060A0u);
+    app.create_new_style_set();
+    app.style_sets[1]->set_name("bar");
+    app.create_new_area();
+    app.areas[0].width = 200;
+    app.areas[0].height = 150;
+    app.areas[0].create_new_page();
+    WM_PTM_PAGE_INFO& page = app.areas[0].pages[0];
+    page.id = 1;
+    page.background = app.images[0];
+    auto object = [&](INT_U64 type, INT_S16 x, INT_S16 y, INT_S16 w, INT_S16 h) -> WM_PTM_OBJECT_INFO& {
+        return add_record(page.objects, page.object_count, page.create_new_object(type), x, y, w, h);
+    };
+    object(WM_OBJECT_TYPE_SCRIPT, 4, 4, 80, 14).set_text("Label");
+    object(WM_OBJECT_TYPE_TYPING_SCRIPT, 4, 20, 80, 14).set_text("Typed");
+    WM_PTM_OBJECT_INFO& button = object(WM_OBJECT_TYPE_BUTTON, 90, 4, 50, 20);
+    button.set_text("Go");
+    button.set_hint("Hint");
+    button.style_set = app.style_sets[0];
+    button.hotkey = 'g';
+    object(WM_OBJECT_TYPE_IMAGE, 150, 4, 30, 20).image = app.images[0];
+    object(WM_OBJECT_TYPE_CHECK_BOX, 4, 36, -1, -1).set_text("Tick");
+    object(0, 100, 36, 40, 14).set_text("Hook");
+    WM_PTM_OBJECT_INFO& grid = object(WM_OBJECT_TYPE_GRID, 4, 60, 180, 80);
+    grid.column_count = 2;
+    grid.set_grid_column_ratios("1,2");
+    grid.row_height = 20;
+    grid.style_set = app.style_sets[0];
+    grid.scrollbar_style_set = app.style_sets[1];
+    const INT_U64 cells[] = {WM_OBJECT_TYPE_SCRIPT, WM_OBJECT_TYPE_BUTTON, WM_OBJECT_TYPE_CHECK_BOX,
+                             WM_OBJECT_TYPE_IMAGE};
+    for (int i = 0; i < 4; i++)
+    {
+        WM_PTM_OBJECT_INFO& cell = add_record(grid.children, grid.child_count,
+                                              grid.create_new_object(cells[i]), 0, 0, -1, -1);
+        cell.cell_column = (INT_S16)(i % 2);
+        cell.cell_row = (INT_S16)(i / 2);
+        cell.set_text("Cell");
+        cell.image = app.images[0];
+    }
+    if (!with_dialog)
+        return;
+    app.create_new_dialog();
+    WM_PTM_DIALOG_INFO& dialog = *app.dialogs[0];
+    dialog.set_name("Ask");
+    dialog.set_title("Question");
+    dialog.width = 120;
+    dialog.height = 70;
+    add_record(dialog.objects, dialog.object_count, dialog.create_new_object(WM_OBJECT_TYPE_SCRIPT),
+               4, 4, 100, 14)
+        .set_text("Sure?");
+    add_record(dialog.objects, dialog.object_count, dialog.create_new_object(WM_OBJECT_TYPE_BUTTON),
+               4, 24, 50, 20)
+        .set_text("Yes");
+}
+
+void layout_seeds()
+{
+    FOLDER target = folder_for("ptm_build_fuzz");
+    const struct
+    {
+        const char* name;
+        bool dialog;
+        bool areas;
+    } seeds[] = {{"page_and_dialog.lay", true, true},
+                 {"page.lay", false, true},
+                 {"dialog_without_areas.lay", true, false}};
+    for (const auto& seed : seeds)
+    {
+        WM_PAGE_TOOL_MANAGER manager;
+        fill_layout(manager.app_info, seed.dialog);
+        if (!seed.areas)
+            manager.app_info.clear_areas();
+        if (!manager.save(target, seed.name, 0))
+        {
+            std::fprintf(stderr, "make_seeds: cannot write the layout %s\n", seed.name);
+            std::exit(1);
+        }
+    }
+}
+
 void text_seeds()
 {
     FOLDER folder = folder_for("text_file_fuzz");
@@ -361,6 +476,7 @@ int main(int argc, char** argv)
     image_seeds();
     package_seeds();
     record_seeds();
+    layout_seeds();
     text_seeds();
     return 0;
 }

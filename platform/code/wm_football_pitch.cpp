@@ -99,16 +99,10 @@ IMAGE* find_layout_image(const char* name)
     WM_PAGE_TOOL_MANAGER* manager = WM_PAGE_TOOL_MANAGER::me;
     if (manager == nullptr || name == nullptr || name[0] == 0)
         return nullptr;
-    const WM_PTM_APP_INFO& app = manager->app_info;
-    for (INT_S32 i = 0; app.images && i < app.image_count; ++i)
-    {
-        const WM_PTM_IMAGE_INFO* record = app.images[i];
-        if (record == nullptr || std::strcmp(record->name ? record->name : "", name) != 0)
-            continue;
-        IMAGE* image = record->image;
-        if (image && image->pixels && image->width > 0 && image->height > 0)
-            return image;
-    }
+    const WM_PTM_IMAGE_INFO* record = manager->find_image(name);
+    IMAGE* image = record ? record->image : nullptr;
+    if (image && image->pixels && image->width > 0 && image->height > 0)
+        return image;
     return nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "data_file.h"
+#include "debug_stream.h"
 #include "host_data_file.h"
 #include "image.h"
 #include "image_cache.h"
@@ -233,6 +234,12 @@ void WM_PAGE_TOOL_MANAGER::add_screen_objects(PTRLLIST& objects, WM_PTM_PAGE_INF
 WM_PAGE_MANAGER* WM_PAGE_TOOL_MANAGER::init_app(WM_PAGE_MANAGER* manager)
 {
     if (!loaded) return nullptr;
+    if (!manager && !page_manager && app_info.area_count < 1)
+    {
+        // A page manager needs an area: a layout without one is refused, not fatal.
+        modules_debug_stream.printf("Page layout: the layout has no areas\n");
+        return nullptr;
+    }
     if (app_info.name && &velk_app_settings)
         VELK_APP_OPTIONS::set_app_name_and_version(velk_app_settings, translate(app_info.name));
     if (manager)

@@ -1579,28 +1579,95 @@ void WM_PTM_APP_INFO::clear()
     default_can_drag = 1;
 }
 
+namespace {
+
+// Calls visit for every record of the array and, depth first, for the records inside each.
+template <typename F> void each_object(WM_PTM_OBJECT_INFO* records, INT_S32 count, F& visit)
+{
+    for (INT_S32 i = 0; i < count; i++)
+    {
+        visit(records[i]);
+        each_object(records[i].children, records[i].child_count, visit);
+    }
+}
+
+// The widget records of every page and every dialog template of the layout.
+template <typename F> void each_object(WM_PTM_APP_INFO& app, F visit)
+{
+    for (INT_S32 a = 0; a < app.area_count; a++)
+        for (INT_S32 p = 0; p < app.areas[a].page_count; p++)
+            each_object(app.areas[a].pages[p].objects, app.areas[a].pages[p].object_count, visit);
+    for (INT_S32 d = 0; d < app.dialog_count; d++)
+        if (app.dialogs[d]) each_object(app.dialogs[d]->objects, app.dialogs[d]->object_count, visit);
+}
+
+// Before a style-set entry is destroyed (null: every entry), the records that borrow it are left
+// without it: they are built with the style they get when they name none.
+void forget_style_set(WM_PTM_APP_INFO& app, const WM_STYLE_SET* entry)
+{
+    each_object(app, [entry](WM_PTM_OBJECT_INFO& record) {
+        if (record.style_set && (!entry || record.style_set == entry)) record.style_set = nullptr;
+        if (record.scrollbar_style_set && (!entry || record.scrollbar_style_set == entry))
+            record.scrollbar_style_set = nullptr;
+    });
+}
+
+// The same for an image entry: widgets and pages that borrow it are built without a picture.
+void forget_image(WM_PTM_APP_INFO& app, const WM_PTM_IMAGE_INFO* entry)
+{
+    for (INT_S32 a = 0; a < app.area_count; a++)
+        for (INT_S32 p = 0; p < app.areas[a].page_count; p++)
+        {
+            WM_PTM_PAGE_INFO& page = app.areas[a].pages[p];
+            if (page.background && (!entry || page.background == entry)) page.background = nullptr;
+        }
+    each_object(app, [entry](WM_PTM_OBJECT_INFO& record) {
+        if (record.image && (!entry || record.image == entry)) record.image = nullptr;
+    });
+}
+
+template <typename T> const T* entry_or_null(T** list, INT_S32 count, long index)
+{
+    return index >= 0 && index < count ? list[index] : nullptr;
+}
+
+} // namespace
+
 void WM_PTM_APP_INFO::clear_areas()
 {
     // The areas go last first, each with its pages and their records.
     for (INT_S32 i = area_count - 1; i >= 0; i--) areas[i].clear();
     destroy_array(areas, area_count);
 }
-void WM_PTM_APP_INFO::clear_style_sets() { clear_list(style_sets, style_set_count); }
+void WM_PTM_APP_INFO::clear_style_sets()
+{
+    if (style_set_count) forget_style_set(*this, nullptr);
+    clear_list(style_sets, style_set_count);
+}
 void WM_PTM_APP_INFO::clear_fonts() { clear_list(fonts, font_count); }
 void WM_PTM_APP_INFO::clear_colours() { clear_list(colours, colour_count); }
-void WM_PTM_APP_INFO::clear_images() { clear_list(images, image_count); }
+void WM_PTM_APP_INFO::clear_images()
+{
+    if (image_count) forget_image(*this, nullptr);
+    clear_list(images, image_count);
+}
 void WM_PTM_APP_INFO::clear_constants() { clear_list(constants, constant_count); }
 void WM_PTM_APP_INFO::clear_dialogs() { clear_list(dialogs, dialog_count); }
 
 void WM_PTM_APP_INFO::alloc_areas(long count) { alloc_array(areas, area_count, count); }
 long WM_PTM_APP_INFO::alloc_style_sets(long count)
 {
+    clear_style_sets();
     alloc_list(style_sets, style_set_count, count);
     return style_set_count;
 }
 void WM_PTM_APP_INFO::alloc_fonts(long count) { alloc_list(fonts, font_count, count); }
 void WM_PTM_APP_INFO::alloc_colours(long count) { alloc_list(colours, colour_count, count); }
-void WM_PTM_APP_INFO::alloc_images(long count) { alloc_list(images, image_count, count); }
+void WM_PTM_APP_INFO::alloc_images(long count)
+{
+    clear_images();
+    alloc_list(images, image_count, count);
+}
 void WM_PTM_APP_INFO::alloc_constants(long count) { alloc_list(constants, constant_count, count); }
 void WM_PTM_APP_INFO::alloc_dialogs(long count) { alloc_list(dialogs, dialog_count, count); }
 
@@ -1636,6 +1703,8 @@ INT_U8 WM_PTM_APP_INFO::create_new_dialog()
 INT_U8 WM_PTM_APP_INFO::delete_area(long index) { return shrink_array(areas, area_count, index); }
 INT_U8 WM_PTM_APP_INFO::delete_style_set(long index)
 {
+    if (const WM_STYLE_SET* entry = entry_or_null(style_sets, style_set_count, index))
+        forget_style_set(*this, entry);
     return delete_entry(style_sets, style_set_count, index);
 }
 INT_U8 WM_PTM_APP_INFO::delete_font(long index) { return delete_entry(fonts, font_count, index); }
@@ -1643,7 +1712,12 @@ INT_U8 WM_PTM_APP_INFO::delete_colour(long index)
 {
     return delete_entry(colours, colour_count, index);
 }
-INT_U8 WM_PTM_APP_INFO::delete_image(long index) { return delete_entry(images, image_count, index); }
+INT_U8 WM_PTM_APP_INFO::delete_image(long index)
+{
+    if (const WM_PTM_IMAGE_INFO* entry = entry_or_null(images, image_count, index))
+        forget_image(*this, entry);
+    return delete_entry(images, image_count, index);
+}
 INT_U8 WM_PTM_APP_INFO::delete_constant(long index)
 {
     return delete_entry(constants, constant_count, index);

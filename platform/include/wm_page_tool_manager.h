@@ -53,7 +53,8 @@ public:
     void add_screen_objects(PTRLLIST& objects, WM_PTM_PAGE_INFO* page, WM_PTM_OBJECT_INFO* parent);
 
     // Pushes the layout's defaults into the window manager; the page manager in use (created with
-    // the layout's area count when none is given or held), null while nothing is loaded.
+    // the layout's area count when none is given or held), null while nothing is loaded and, with
+    // no page manager given or held, for a layout without areas (nothing is changed then).
     WM_PAGE_MANAGER* init_app(WM_PAGE_MANAGER* manager);
     INT_U8 open_graphics();
     INT_U8 toggle_fullscreen();

@@ -339,6 +339,9 @@ public:
     void set_name(const char* text);
     // Frees the areas and every list and the name, then stores the defaults.
     void clear();
+    // Destroying a style-set or image entry (one deleted, or the whole list cleared or
+    // reallocated) first takes it from every page and widget record that borrows it: those are
+    // then built as records that name none.
     void clear_areas();
     void clear_style_sets();
     void clear_fonts();
