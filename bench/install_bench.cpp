@@ -1,12 +1,8 @@
 // The install engine against GNU tar extracting the same files (10,000 small files, one 200 MB
 // file), and unpacking an appended payload against bare zlib inflating the same chunks.
-#include "../installer/database.cpp"
-#include "../installer/database_record.cpp"
-#include "../installer/installer_state.cpp"
-#include "../installer/install_engine.cpp"
-#include "../installer/install_log.cpp"
-#include "../installer/payload.cpp"
-#include "../tests/support/package_builder.cpp"
+#include "install_engine.h"
+#include "package_builder.h"
+#include "payload.h"
 
 #include "bench_ratio.h"
 #include "bench_tar.h"

@@ -4,6 +4,7 @@
 
 #include "colour.h"
 #include "config_file.h"
+#include "data_device.h"
 #include "data_file.h"
 #include "folder.h"
 #include "image.h"
@@ -30,6 +31,9 @@ const COLOUR GREY_TOP(0xFFE3E7EDu), GREY_BOTTOM(0xFFD2D8E0u);
 const COLOUR GREEN_TOP(0xFF5CCB7Au), GREEN_BOTTOM(0xFF2E9E52u);
 const COLOUR WHITE(0xFFFFFFFFu);
 const COLOUR MUTED(0xFF505A68u);   // disabled text: 4.5:1 even on the grey of a disabled button
+
+// The side of the round choice mark: the check box's box at the skin's 13-point text.
+const INT_S16 RADIO_SIDE = 13;
 
 INT_S8 find_font(const char* file_name, INT_S8 fallback)
 {
@@ -332,6 +336,20 @@ void write_menus(FOLDER& skin, INT_S8 regular)
     save_style(item, folder, "menu_alt_item.ss");
 }
 
+// One state of the round choice mark: a ring around a light field, and a dot when chosen. Drawn
+// four times larger and made smaller, so that the edges are smooth.
+void radio_image(IMAGE& image, COLOUR ring, COLOUR field, COLOUR dot)
+{
+    const INT_S16 scale = 4, side = (INT_S16)(RADIO_SIDE * scale), c = (INT_S16)(side / 2);
+    image.reset(side, side);
+    image.clear(COLOUR_INVISIBLE, 1);
+    image.plot_circle(c, c, (INT_S16)(c - 1), ring, 100, IMAGE::PLOT_CIRCLE_FILLED, 0, 1);
+    image.plot_circle(c, c, (INT_S16)(c - 1 - 6), field, 100, IMAGE::PLOT_CIRCLE_FILLED, 0, 1);
+    if (dot.is_visible())
+        image.plot_circle(c, c, (INT_S16)(c - 1 - 14), dot, 100, IMAGE::PLOT_CIRCLE_FILLED, 0, 1);
+    image.resize(RADIO_SIDE, RADIO_SIDE, 1);
+}
+
 void write_check_box(FOLDER& skin, INT_S8 regular)
 {
     FOLDER folder(skin);
@@ -340,15 +358,44 @@ void write_check_box(FOLDER& skin, INT_S8 regular)
         ok_so_far = false;
         return;
     }
+    // The installation types are a choice of one, so the mark is round: a ring, with a blue dot
+    // when chosen. One image per state of the box, drawn at its own size wherever the box is
+    // (the options page gives its boxes taller rows), centred beside the label. The box keeps a
+    // sunken border, so at rest it shows its "down" images: they are the resting look.
+    static const struct
+    {
+        const char* name;
+        INT_U32 ring, field, dot;
+    } states[] = {
+        {"radio_up", 0xFF7D8DA3u, 0xFFFFFFFFu, 0},
+        {"radio_over", 0xFF2862C4u, 0xFFFFFFFFu, 0},
+        {"radio_down", 0xFF7D8DA3u, 0xFFFFFFFFu, 0},
+        {"radio_disabled", 0xFFB8C1CCu, 0xFFF0F2F5u, 0},
+        {"radio_active_up", 0xFF2862C4u, 0xFFFFFFFFu, 0xFF2862C4u},
+        {"radio_active_over", 0xFF3674D6u, 0xFFFFFFFFu, 0xFF3674D6u},
+        {"radio_active_down", 0xFF2862C4u, 0xFFFFFFFFu, 0xFF2862C4u},
+        {"radio_active_disabled", 0xFFB8C1CCu, 0xFFF0F2F5u, 0xFF9AA5B4u},
+    };
+    for (const auto& state : states)
+    {
+        IMAGE image;
+        radio_image(image, COLOUR(state.ring), COLOUR(state.field),
+                    state.dot ? COLOUR(state.dot) : COLOUR_INVISIBLE);
+        char file_name[64];
+        std::snprintf(file_name, sizeof(file_name), "%s.png", state.name);
+        save(image, folder, file_name);
+    }
+
     WM_STYLE_SET box;
     text_style(box, regular, 13, INK);
-    // A light blue-grey field, so that the box's light edges still show on the white page.
-    box.bg_colour = COLOUR(0xFFE4EAF2u);
+    use_images(box, folder, "radio");
+    box.bg_colour = FIELD;
     box.active_colour = BLUE_BOTTOM;
     box.active_text_colour = WHITE;
     box.disabled_text_colour = MUTED;
+    // The shading's size sets the row's height around the text; the images replace its drawing.
     box.shading_type = SCROBJ_SHADING_OUTLINE;
-    box.ssf = ssf_left_justify_text;
+    box.ssf = ssf_left_justify_text | ssf_dont_resize_image;
     gaps(box, 3, 3, 3, 3);
     box.x_spacing = 8;
     save_style(box, folder, "check_box.ss");
@@ -575,4 +622,22 @@ void draw_demo_splash(IMAGE& image)
                             DEMO_SPLASH_BAR_Y + DEMO_SPLASH_BAR_HEIGHT + 1, 6, 15,
                             COLOUR(0x40FFFFFFu), COLOUR(0x40FFFFFFu), 0,
                             IMAGE::PLOT_ROUNDED_RECT_SOLID);
+}
+
+std::string demo_icon_png()
+{
+    // A blue rounded tile with a white play triangle and a small green base: the demo's mark.
+    IMAGE icon;
+    rounded_panel(icon, 48, 48, 10, BLUE_OVER_TOP, BLUE_BOTTOM, COLOUR(0xFF1F4F9Eu));
+    for (int row = 0; row <= 20; ++row)
+    {
+        const int half = row <= 10 ? row : 20 - row;
+        icon.fill_rect(18, (INT_S16)(11 + row), (INT_S16)(18 + half * 3 / 2), (INT_S16)(11 + row),
+                       WHITE, 1);
+    }
+    icon.fill_rect(12, 36, 35, 38, GREEN_TOP, 1);
+    MEMORY_DATA_DEVICE bytes;
+    if (!icon.save_png(&bytes))
+        return std::string();
+    return std::string(reinterpret_cast<const char*>(bytes.get_data()), (size_t)bytes.get_length());
 }

@@ -6,6 +6,8 @@
 
 #include "velk_types.h"
 
+#include <string>
+
 class FOLDER;
 class IMAGE;
 
@@ -21,5 +23,8 @@ void draw_demo_background(IMAGE& image, INT_S16 w, INT_S16 h);
 void draw_demo_splash(IMAGE& image);
 constexpr INT_S16 DEMO_SPLASH_BAR_X = 40, DEMO_SPLASH_BAR_Y = 150;
 constexpr INT_S16 DEMO_SPLASH_BAR_WIDTH = 320, DEMO_SPLASH_BAR_HEIGHT = 10;
+
+// The demo program's 48 x 48 icon as the bytes of a PNG file (empty when it cannot be encoded).
+std::string demo_icon_png();
 
 #endif

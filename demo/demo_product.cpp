@@ -1,6 +1,8 @@
 // The demo product described for the package builder.
 #include "demo_product.h"
 
+#include "demo_artwork.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -214,6 +216,20 @@ bool describe_demo_product(PACKAGE_BUILDER& builder, const std::string& demo_dir
         !read_text_file(product + "doc/manual.txt", manual, error))
         return false;
     const std::string palette = demo_palette_bytes();
+    const std::string icon = demo_icon_png();
+    if (icon.empty())
+    {
+        error = "the demo's icon cannot be drawn";
+        return false;
+    }
+    // Each shortcut starts the program in a terminal (it writes to standard output) and shows
+    // the icon the installation carries.
+    auto program_shortcut = [](PACKAGE_BUILDER::SHORTCUT_ENTRY& shortcut) {
+        shortcut.target_path = "bin";
+        shortcut.extra_text = "terminal";
+        shortcut.extra_path = "share";
+        shortcut.extra_filename = "velk-demo.png";
+    };
 
     // The full installation: everything, with both shortcuts.
     PACKAGE_BUILDER::INSTALLATION_ENTRY& full = builder.add_installation("full", DEMO_DEFAULT_PATH);
@@ -223,12 +239,10 @@ bool describe_demo_product(PACKAGE_BUILDER& builder, const std::string& demo_dir
     builder.add_file(full, "data/levels", "level2.txt", level2);
     builder.add_file(full, "data", "palette.bin", palette);
     builder.add_file(full, "doc", "manual.txt", manual);
-    PACKAGE_BUILDER::SHORTCUT_ENTRY& desktop =
-        builder.add_shortcut(full, SHORTCUT_APPLICATION, "VELK Demo", "velk-demo");
-    desktop.target_path = "bin";
-    PACKAGE_BUILDER::SHORTCUT_ENTRY& menu =
-        builder.add_shortcut(full, SHORTCUT_APPLICATION, "VELK Demo", "velk-demo", "Games");
-    menu.target_path = "bin";
+    builder.add_file(full, "share", "velk-demo.png", icon);
+    program_shortcut(builder.add_shortcut(full, SHORTCUT_APPLICATION, "VELK Demo", "velk-demo"));
+    program_shortcut(
+        builder.add_shortcut(full, SHORTCUT_APPLICATION, "VELK Demo", "velk-demo", "Games"));
 
     // The minimal installation: the program and its manual, the desktop shortcut only.
     PACKAGE_BUILDER::INSTALLATION_ENTRY& minimal =
@@ -236,9 +250,9 @@ bool describe_demo_product(PACKAGE_BUILDER& builder, const std::string& demo_dir
     minimal.allow_system_paths = 1;
     builder.add_file(minimal, "bin", "velk-demo", program);
     builder.add_file(minimal, "doc", "manual.txt", manual);
-    PACKAGE_BUILDER::SHORTCUT_ENTRY& minimal_desktop =
-        builder.add_shortcut(minimal, SHORTCUT_APPLICATION, "VELK Demo", "velk-demo");
-    minimal_desktop.target_path = "bin";
+    builder.add_file(minimal, "share", "velk-demo.png", icon);
+    program_shortcut(
+        builder.add_shortcut(minimal, SHORTCUT_APPLICATION, "VELK Demo", "velk-demo"));
 
     static const struct
     {

@@ -18,7 +18,6 @@
 
 #include "data_file.h"
 #include "folder.h"
-#include "host_files.h"
 
 namespace fuzz_scratch {
 
@@ -38,7 +37,16 @@ inline SCRATCH& scratch()
     return s;
 }
 
-inline void remove_scratch() { host_remove_tree(scratch().top.c_str()); }
+// The whole scratch tree, links removed as links.
+inline void remove_scratch()
+{
+    const std::string& top = scratch().top;
+    size_t slash = top.rfind('/');
+    FOLDER parent;
+    if (slash != std::string::npos &&
+        parent.set_from_path_string(slash == 0 ? "/" : top.substr(0, slash).c_str()))
+        parent.remove_directory(top.c_str() + slash + 1, 1);
+}
 
 // Makes the scratch tree once; every later call returns it.
 inline SCRATCH& set_up(const char* name)

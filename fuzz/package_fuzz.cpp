@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const INT_U8* data, size_t size)
     fuzz_scratch::check_nothing_outside({"in.pkg", "source", "out"});
     const std::string out_path = fuzz_scratch::scratch().box + "/out";
     if (!fuzz_scratch::entries_of(out_path).empty()) {
-        host_remove_tree(out_path.c_str());
+        fuzz_scratch::scratch().box_folder.remove_directory("out", 1);
         mkdir(out_path.c_str(), 0700);
     }
     return 0;

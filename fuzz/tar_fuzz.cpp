@@ -20,6 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     extract_tar_file(s.box_folder, "in.tar", destination, compressed, nullptr, nullptr, 0);
     fuzz_scratch::check_nothing_outside({"in.tar", "dest"});
-    host_remove_tree((s.box + "/dest").c_str());
+    s.box_folder.remove_directory("dest", 1);
     return 0;
 }

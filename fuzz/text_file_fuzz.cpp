@@ -9,7 +9,7 @@
 #include "config_file.h"
 #include "folder.h"
 #include "fuzz_scratch.h"
-#include "../platform/host/host_text.h"
+#include "text_form.h"
 #include "text_file.h"
 
 namespace {
@@ -85,9 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     std::string name(reinterpret_cast<const char*>(data), size);
-    std::string internal = host_text_from_utf8(name.c_str());
+    std::string internal = text_from_utf8(name.c_str());
     check_internal_form(internal.c_str());
-    host_text_to_utf8(internal.c_str());
-    host_text_to_utf8(name.c_str());
+    text_to_utf8(internal.c_str());
+    text_to_utf8(name.c_str());
     return 0;
 }

@@ -11,8 +11,6 @@
 #include "payload.h"
 #include "skin_file.h"
 
-#include "../platform/host/host_system.h"
-
 #include "colour.h"
 #include "command_line.h"
 #include "data_file.h"
@@ -102,8 +100,8 @@ void write_usage(const char* program)
 // shell's status for that signal; nothing was installed yet.
 static void end_if_interrupted()
 {
-    if (host_termination_requested())
-        exit_app_status(nullptr, 128 + host_termination_signal());
+    if (is_termination_requested())
+        exit_app_status(nullptr, 128 + get_termination_signal());
 }
 
 // The fonts came with the package. One without fonts (a package made for testing) may still find
@@ -403,7 +401,7 @@ void app_destruct()
 {
     // A run stopped by a signal in the middle of an installation says so in the log; the process
     // entry turns the stop into the failure status.
-    if (host_termination_requested())
+    if (is_termination_requested())
         install_engine.interrupt();
     // An installation that ended with errors ends the process with a failure status.
     if (install_engine.error_count > 0)

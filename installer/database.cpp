@@ -54,12 +54,47 @@ void set_text(char* field, INT_S32 size, const char* text)
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
+// Text pool
+
+char* DATABASE_TEXT_POOL::take(size_t size)
+{
+    if (blocks == nullptr || blocks->size - blocks->used < size)
+    {
+        // Blocks double from 1 KiB to 32 KiB, so a small model takes little.
+        size_t room = blocks != nullptr ? blocks->size * 2 : 1024;
+        if (room > 32768)
+            room = 32768;
+        if (room < size)
+            room = size;
+        void* memory = ::operator new(sizeof(BLOCK) + room, std::nothrow);
+        if (memory == nullptr)
+            return nullptr;
+        BLOCK* block = static_cast<BLOCK*>(memory);
+        block->next = blocks;
+        block->size = room;
+        block->used = 0;
+        blocks = block;
+    }
+    char* bytes = reinterpret_cast<char*>(blocks + 1) + blocks->used;
+    blocks->used += size;
+    return bytes;
+}
+
+void DATABASE_TEXT_POOL::clear()
+{
+    while (blocks != nullptr)
+    {
+        BLOCK* next = blocks->next;
+        ::operator delete(blocks);
+        blocks = next;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Records
 
 DATABASE::FILE::FILE()
 {
-    src_name[0] = src_path_from_xml[0] = dest_path_from_inst_loc[0] = 0;
-    dest_name[0] = system_dest_path_from_inst_loc[0] = packed_name[0] = 0;
     stamp = 0;
     switch_user = 0;
     overwrite = OVERWRITE_ALWAYS;
@@ -68,21 +103,15 @@ DATABASE::FILE::FILE()
 DATABASE::SHORTCUT::SHORTCUT()
 {
     type = 0;
-    target[0] = name[0] = menu_group[0] = extra_text[0] = 0;
-    extra_path_from_inst_loc[0] = system_extra_path_from_inst_loc[0] = extra_filename[0] = 0;
-    target_path_from_inst_loc[0] = system_target_path_from_inst_loc[0] = 0;
 }
 
 DATABASE::INSTALLATION::INSTALLATION()
 {
-    name[0] = default_path[0] = 0;
     allow_system_paths = 0;
     files = nullptr;
     file_count = 0;
     shortcuts = nullptr;
     shortcut_count = 0;
-    uninstaller_name[0] = uninstaller_filename[0] = uninstaller_path[0] = 0;
-    uninstaller_syspath[0] = 0;
     has_desktop_shortcut = 0;
     has_menu_shortcut = 0;
 }
@@ -97,6 +126,7 @@ void DATABASE::INSTALLATION::release()
     delete[] shortcuts;
     shortcuts = nullptr;
     shortcut_count = 0;
+    text_pool.clear();
 }
 
 const char* const DATABASE::LANGUAGE::string_keys[DATABASE::LANGUAGE::STRING_COUNT] = {
@@ -118,14 +148,9 @@ const char* const DATABASE::LANGUAGE::string_keys[DATABASE::LANGUAGE::STRING_COU
 
 DATABASE::LANGUAGE::LANGUAGE()
 {
-    for (INT_S16 i = 0; i < STRING_COUNT; ++i)
-        strings[i][0] = 0;
     installation_names = nullptr;
     installation_name_count = 0;
-    licence.path[0] = licence.filename[0] = 0;
-    readme.path[0] = readme.filename[0] = 0;
     readme.lines = 0;
-    release_notes.path[0] = release_notes.filename[0] = 0;
     release_notes.lines = 0;
 }
 

@@ -16,6 +16,10 @@
 #include "velk_types.h"
 #include "wm_style_set.h"
 
+#include <cstring>
+#include <new>
+#include <string>
+
 class INSTALL_DIALOG;
 class WM_PAGE_MANAGER;
 
@@ -53,6 +57,110 @@ constexpr INT_S32 DATABASE_PACKED_NAME_SZ = 1025;
 
 constexpr INT_S16 DATABASE_ICON_COUNT = 24;
 
+// Memory for the texts of many records read together (the files and shortcuts of one
+// installation), handed out in order from large blocks and freed all at once: a text read from a
+// record costs its characters and two bytes, without an allocation of its own.
+class DATABASE_TEXT_POOL
+{
+public:
+    DATABASE_TEXT_POOL() = default;
+    ~DATABASE_TEXT_POOL() { clear(); }
+    DATABASE_TEXT_POOL(const DATABASE_TEXT_POOL&) = delete;
+    DATABASE_TEXT_POOL& operator=(const DATABASE_TEXT_POOL&) = delete;
+
+    // Room for size bytes; null when the memory cannot be had.
+    char* take(size_t size);
+    // Frees every block: nothing taken from the pool may be used afterwards.
+    void clear();
+
+private:
+    struct BLOCK
+    {
+        BLOCK* next;
+        size_t size, used;  // bytes after the header
+    };
+    BLOCK* blocks = nullptr;  // the newest first
+};
+
+// A text of the records: at most SIZE - 1 characters, as the char[SIZE] of the record's layout,
+// but holding only the characters it has (an empty text holds no memory at all), so that a
+// package of many files costs what its names take. It reads as a C string; a longer text given
+// to it keeps its first SIZE - 1 characters.
+// The byte before the characters tells who frees them: 0, the text's own allocation; 1, a
+// DATABASE_TEXT_POOL, which must outlive the text.
+template <INT_S32 SIZE> class DATABASE_TEXT_FIELD
+{
+public:
+    static constexpr INT_S32 LIMIT = SIZE - 1;
+
+    DATABASE_TEXT_FIELD() = default;
+    DATABASE_TEXT_FIELD(const DATABASE_TEXT_FIELD& other) { assign(other.c_str()); }
+    DATABASE_TEXT_FIELD& operator=(const DATABASE_TEXT_FIELD& other)
+    {
+        assign(other.c_str());
+        return *this;
+    }
+    ~DATABASE_TEXT_FIELD() { clear(); }
+
+    // Null empties the text; the value may lie inside this text.
+    DATABASE_TEXT_FIELD& operator=(const char* value)
+    {
+        assign(value);
+        return *this;
+    }
+    // Takes at most LIMIT characters of value, fewer when it ends before. False, with the text
+    // left empty, only when the memory for it cannot be had. With a pool, the characters are
+    // kept there.
+    bool assign(const char* value, DATABASE_TEXT_POOL* pool = nullptr)
+    {
+        return assign(value, value ? strnlen(value, size_t(LIMIT)) : 0, pool);
+    }
+    bool assign(const char* value, size_t length, DATABASE_TEXT_POOL* pool = nullptr)
+    {
+        if (length > size_t(LIMIT))
+            length = size_t(LIMIT);
+        char* copy = nullptr;
+        if (value != nullptr && length > 0)
+        {
+            char* block = pool != nullptr ? pool->take(length + 2)
+                                          : new (std::nothrow) char[length + 2];
+            if (block != nullptr)
+            {
+                block[0] = pool != nullptr ? 1 : 0;
+                copy = block + 1;
+                memcpy(copy, value, length);
+                copy[length] = 0;
+            }
+        }
+        clear();
+        text = copy;
+        return copy != nullptr || value == nullptr || length == 0;
+    }
+    void clear()
+    {
+        if (text != nullptr && text[-1] == 0)
+            delete[] (text - 1);
+        text = nullptr;
+    }
+
+    const char* c_str() const { return text != nullptr ? text : ""; }
+    operator const char*() const { return c_str(); }
+    bool empty() const { return text == nullptr; }
+    friend bool operator==(const std::string& a, const DATABASE_TEXT_FIELD& b)
+    {
+        return a == b.c_str();
+    }
+    friend bool operator==(const DATABASE_TEXT_FIELD& a, const std::string& b) { return b == a; }
+    friend bool operator!=(const std::string& a, const DATABASE_TEXT_FIELD& b) { return !(a == b); }
+    friend bool operator!=(const DATABASE_TEXT_FIELD& a, const std::string& b) { return !(b == a); }
+
+private:
+    char* text = nullptr;  // null for the empty text
+};
+
+typedef DATABASE_TEXT_FIELD<DATABASE_TEXT_SZ> DATABASE_TEXT;
+typedef DATABASE_TEXT_FIELD<DATABASE_PACKED_NAME_SZ> DATABASE_PACKED_NAME;
+
 class DATABASE : public DATA_DEVICE_CLIENT
 {
 public:
@@ -60,66 +168,71 @@ public:
 
     struct FILE
     {
-        char src_name[DATABASE_TEXT_SZ];
-        char src_path_from_xml[DATABASE_TEXT_SZ];
-        char dest_path_from_inst_loc[DATABASE_TEXT_SZ];
+        DATABASE_TEXT src_name;
+        DATABASE_TEXT src_path_from_xml;
+        DATABASE_TEXT dest_path_from_inst_loc;
         VELK_STRING platform;
-        char dest_name[DATABASE_TEXT_SZ];
-        char system_dest_path_from_inst_loc[DATABASE_TEXT_SZ];
+        DATABASE_TEXT dest_name;
+        DATABASE_TEXT system_dest_path_from_inst_loc;
         INT_U8 stamp;
         INT_U8 switch_user;
         INT_S8 overwrite;
-        char packed_name[DATABASE_PACKED_NAME_SZ];
+        DATABASE_PACKED_NAME packed_name;
 
         FILE();
         FILE(const FILE&) = delete;
         FILE& operator=(const FILE&) = delete;
-        bool get_from_data_device(DATA_DEVICE& device, INT_U8 version);
+        // With a pool, the texts are kept there (see INSTALLATION::text_pool).
+        bool get_from_data_device(DATA_DEVICE& device, INT_U8 version,
+                                  DATABASE_TEXT_POOL* pool = nullptr);
         bool put_to_data_device(DATA_DEVICE& device);
     };
 
     struct SHORTCUT
     {
         INT_U8 type;
-        char target[DATABASE_TEXT_SZ];
-        char name[DATABASE_TEXT_SZ];
-        char menu_group[DATABASE_TEXT_SZ];
+        DATABASE_TEXT target;
+        DATABASE_TEXT name;
+        DATABASE_TEXT menu_group;
         VELK_STRING platform;
-        char extra_text[DATABASE_TEXT_SZ];
-        char extra_path_from_inst_loc[DATABASE_TEXT_SZ];
-        char system_extra_path_from_inst_loc[DATABASE_TEXT_SZ];
-        char extra_filename[DATABASE_TEXT_SZ];
-        char target_path_from_inst_loc[DATABASE_TEXT_SZ];
-        char system_target_path_from_inst_loc[DATABASE_TEXT_SZ];
+        DATABASE_TEXT extra_text;
+        DATABASE_TEXT extra_path_from_inst_loc;
+        DATABASE_TEXT system_extra_path_from_inst_loc;
+        DATABASE_TEXT extra_filename;
+        DATABASE_TEXT target_path_from_inst_loc;
+        DATABASE_TEXT system_target_path_from_inst_loc;
 
         SHORTCUT();
         SHORTCUT(const SHORTCUT&) = delete;
         SHORTCUT& operator=(const SHORTCUT&) = delete;
-        bool get_from_data_device(DATA_DEVICE& device, INT_U8 version);
+        bool get_from_data_device(DATA_DEVICE& device, INT_U8 version,
+                                  DATABASE_TEXT_POOL* pool = nullptr);
         bool put_to_data_device(DATA_DEVICE& device);
     };
 
     struct INSTALLATION
     {
-        char name[DATABASE_TEXT_SZ];
-        char default_path[DATABASE_TEXT_SZ];
+        DATABASE_TEXT name;
+        DATABASE_TEXT default_path;
         INT_U8 allow_system_paths;
         FILE* files;          // owned array of file_count
         INT_S16 file_count;
         SHORTCUT* shortcuts;  // owned array of shortcut_count
         INT_S16 shortcut_count;
-        char uninstaller_name[DATABASE_TEXT_SZ];
-        char uninstaller_filename[DATABASE_TEXT_SZ];
-        char uninstaller_path[DATABASE_TEXT_SZ];
-        char uninstaller_syspath[DATABASE_TEXT_SZ];
+        DATABASE_TEXT uninstaller_name;
+        DATABASE_TEXT uninstaller_filename;
+        DATABASE_TEXT uninstaller_path;
+        DATABASE_TEXT uninstaller_syspath;
         INT_U8 has_desktop_shortcut;
         INT_U8 has_menu_shortcut;
+        // The texts of the files and shortcuts read from a record; freed by release() after them.
+        DATABASE_TEXT_POOL text_pool;
 
         INSTALLATION();
         ~INSTALLATION();
         INSTALLATION(const INSTALLATION&) = delete;
         INSTALLATION& operator=(const INSTALLATION&) = delete;
-        // Frees the files and shortcuts.
+        // Frees the files and shortcuts, then their texts' pool.
         void release();
         bool get_from_data_device(DATA_DEVICE& device, INT_U8 version);
         bool put_to_data_device(DATA_DEVICE& device);
@@ -153,19 +266,19 @@ public:
 
         struct TEXT_REF
         {
-            char path[DATABASE_TEXT_SZ];
-            char filename[DATABASE_TEXT_SZ];
+            DATABASE_TEXT path;
+            DATABASE_TEXT filename;
         };
         struct TEXT_WINDOW_REF
         {
-            char path[DATABASE_TEXT_SZ];
-            char filename[DATABASE_TEXT_SZ];
+            DATABASE_TEXT path;
+            DATABASE_TEXT filename;
             INT_S16 lines;  // line capacity of the text window
         };
 
-        char strings[STRING_COUNT][DATABASE_TEXT_SZ];
+        DATABASE_TEXT strings[STRING_COUNT];
         // One display name per installation, in installation order; owned, null without any.
-        char (*installation_names)[DATABASE_TEXT_SZ];
+        DATABASE_TEXT* installation_names;
         INT_S16 installation_name_count;
         TEXT_REF licence;
         TEXT_WINDOW_REF readme;

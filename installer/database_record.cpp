@@ -68,6 +68,25 @@ bool get_text(DATA_DEVICE& device, char* field, INT_S32 size)
     return true;
 }
 
+// A text of the records: read as into a char[DATABASE_TEXT_SZ] (the first 1023 characters kept,
+// whatever the field could hold), then held in the memory it needs, in the pool when one is
+// given. On failure it is empty.
+template <INT_S32 SIZE>
+bool get_text(DATA_DEVICE& device, DATABASE_TEXT_FIELD<SIZE>& field,
+              DATABASE_TEXT_POOL* pool = nullptr)
+{
+    char buffer[DATABASE_TEXT_SZ];
+    field.clear();
+    if (!get_text(device, buffer, DATABASE_TEXT_SZ))
+        return false;
+    if (!field.assign(buffer, pool))
+    {
+        device.failed = true;
+        return false;
+    }
+    return true;
+}
+
 // Writes at most the field's own characters, even from a field that lost its terminator.
 bool put_text(DATA_DEVICE& device, const char* field, INT_S32 size)
 {
@@ -79,6 +98,12 @@ bool put_text(DATA_DEVICE& device, const char* field, INT_S32 size)
     INT_S32 done = device.write_data_block(reinterpret_cast<const INT_U8*>(field), length);
     device.failed = done != length;
     return !device.failed;
+}
+
+// At most DATABASE_TEXT_SZ characters, as the record's writer always took of a field.
+template <INT_S32 SIZE> bool put_text(DATA_DEVICE& device, const DATABASE_TEXT_FIELD<SIZE>& field)
+{
+    return put_text(device, field.c_str(), DATABASE_TEXT_SZ);
 }
 
 // Platforms are texts from version 16 on; before, a code byte named as get_platform_string does.
@@ -169,63 +194,65 @@ INT_S32 language_min(INT_U8 version, INT_S16 installation_count)
 // ---------------------------------------------------------------------------------------------
 // File, shortcut and installation records
 
-bool DATABASE::FILE::get_from_data_device(DATA_DEVICE& device, INT_U8 version)
+bool DATABASE::FILE::get_from_data_device(DATA_DEVICE& device, INT_U8 version,
+                                          DATABASE_TEXT_POOL* pool)
 {
-    return get_text(device, src_name, DATABASE_TEXT_SZ) &&
-           get_text(device, src_path_from_xml, DATABASE_TEXT_SZ) &&
-           get_text(device, dest_path_from_inst_loc, DATABASE_TEXT_SZ) &&
+    return get_text(device, src_name, pool) &&
+           get_text(device, src_path_from_xml, pool) &&
+           get_text(device, dest_path_from_inst_loc, pool) &&
            get_platform(device, platform, version) &&
-           get_text(device, dest_name, DATABASE_TEXT_SZ) &&
-           get_text(device, system_dest_path_from_inst_loc, DATABASE_TEXT_SZ) &&
+           get_text(device, dest_name, pool) &&
+           get_text(device, system_dest_path_from_inst_loc, pool) &&
            get(device, stamp) && (version < 18 || get(device, switch_user)) &&
            (version < 8 || get(device, overwrite)) &&
-           get_text(device, packed_name, DATABASE_TEXT_SZ);
+           get_text(device, packed_name, pool);
 }
 
 bool DATABASE::FILE::put_to_data_device(DATA_DEVICE& device)
 {
-    return put_text(device, src_name, DATABASE_TEXT_SZ) &&
-           put_text(device, src_path_from_xml, DATABASE_TEXT_SZ) &&
-           put_text(device, dest_path_from_inst_loc, DATABASE_TEXT_SZ) &&
-           put_string(device, platform) && put_text(device, dest_name, DATABASE_TEXT_SZ) &&
-           put_text(device, system_dest_path_from_inst_loc, DATABASE_TEXT_SZ) &&
+    return put_text(device, src_name) &&
+           put_text(device, src_path_from_xml) &&
+           put_text(device, dest_path_from_inst_loc) &&
+           put_string(device, platform) && put_text(device, dest_name) &&
+           put_text(device, system_dest_path_from_inst_loc) &&
            put(device, stamp) && put(device, switch_user) && put(device, overwrite) &&
-           put_text(device, packed_name, DATABASE_TEXT_SZ);
+           put_text(device, packed_name);
 }
 
-bool DATABASE::SHORTCUT::get_from_data_device(DATA_DEVICE& device, INT_U8 version)
+bool DATABASE::SHORTCUT::get_from_data_device(DATA_DEVICE& device, INT_U8 version,
+                                              DATABASE_TEXT_POOL* pool)
 {
-    return get(device, type) && get_text(device, target, DATABASE_TEXT_SZ) &&
-           get_text(device, name, DATABASE_TEXT_SZ) &&
-           get_text(device, menu_group, DATABASE_TEXT_SZ) &&
+    return get(device, type) && get_text(device, target, pool) &&
+           get_text(device, name, pool) &&
+           get_text(device, menu_group, pool) &&
            get_platform(device, platform, version) &&
-           get_text(device, extra_text, DATABASE_TEXT_SZ) &&
-           get_text(device, extra_path_from_inst_loc, DATABASE_TEXT_SZ) &&
-           get_text(device, system_extra_path_from_inst_loc, DATABASE_TEXT_SZ) &&
-           get_text(device, extra_filename, DATABASE_TEXT_SZ) &&
-           get_text(device, target_path_from_inst_loc, DATABASE_TEXT_SZ) &&
-           get_text(device, system_target_path_from_inst_loc, DATABASE_TEXT_SZ);
+           get_text(device, extra_text, pool) &&
+           get_text(device, extra_path_from_inst_loc, pool) &&
+           get_text(device, system_extra_path_from_inst_loc, pool) &&
+           get_text(device, extra_filename, pool) &&
+           get_text(device, target_path_from_inst_loc, pool) &&
+           get_text(device, system_target_path_from_inst_loc, pool);
 }
 
 bool DATABASE::SHORTCUT::put_to_data_device(DATA_DEVICE& device)
 {
-    return put(device, type) && put_text(device, target, DATABASE_TEXT_SZ) &&
-           put_text(device, name, DATABASE_TEXT_SZ) &&
-           put_text(device, menu_group, DATABASE_TEXT_SZ) && put_string(device, platform) &&
-           put_text(device, extra_text, DATABASE_TEXT_SZ) &&
-           put_text(device, extra_path_from_inst_loc, DATABASE_TEXT_SZ) &&
-           put_text(device, system_extra_path_from_inst_loc, DATABASE_TEXT_SZ) &&
-           put_text(device, extra_filename, DATABASE_TEXT_SZ) &&
-           put_text(device, target_path_from_inst_loc, DATABASE_TEXT_SZ) &&
-           put_text(device, system_target_path_from_inst_loc, DATABASE_TEXT_SZ);
+    return put(device, type) && put_text(device, target) &&
+           put_text(device, name) &&
+           put_text(device, menu_group) && put_string(device, platform) &&
+           put_text(device, extra_text) &&
+           put_text(device, extra_path_from_inst_loc) &&
+           put_text(device, system_extra_path_from_inst_loc) &&
+           put_text(device, extra_filename) &&
+           put_text(device, target_path_from_inst_loc) &&
+           put_text(device, system_target_path_from_inst_loc);
 }
 
 bool DATABASE::INSTALLATION::get_from_data_device(DATA_DEVICE& device, INT_U8 version)
 {
     release();
-    if (!get_text(device, name, DATABASE_TEXT_SZ) || !get(device, allow_system_paths))
+    if (!get_text(device, name) || !get(device, allow_system_paths))
         return false;
-    if (version >= 7 && !get_text(device, default_path, DATABASE_TEXT_SZ))
+    if (version >= 7 && !get_text(device, default_path))
         return false;
 
     INT_S16 count = 0;
@@ -238,7 +265,7 @@ bool DATABASE::INSTALLATION::get_from_data_device(DATA_DEVICE& device, INT_U8 ve
             return false;
         file_count = count;
         for (INT_S16 i = 0; i < count; ++i)
-            if (!files[i].get_from_data_device(device, version))
+            if (!files[i].get_from_data_device(device, version, &text_pool))
                 return false;
     }
 
@@ -251,22 +278,22 @@ bool DATABASE::INSTALLATION::get_from_data_device(DATA_DEVICE& device, INT_U8 ve
             return false;
         shortcut_count = count;
         for (INT_S16 i = 0; i < count; ++i)
-            if (!shortcuts[i].get_from_data_device(device, version))
+            if (!shortcuts[i].get_from_data_device(device, version, &text_pool))
                 return false;
     }
 
     if (version < 9)
         return true;
-    return get_text(device, uninstaller_name, DATABASE_TEXT_SZ) &&
-           get_text(device, uninstaller_filename, DATABASE_TEXT_SZ) &&
-           get_text(device, uninstaller_path, DATABASE_TEXT_SZ) &&
-           get_text(device, uninstaller_syspath, DATABASE_TEXT_SZ);
+    return get_text(device, uninstaller_name) &&
+           get_text(device, uninstaller_filename) &&
+           get_text(device, uninstaller_path) &&
+           get_text(device, uninstaller_syspath);
 }
 
 bool DATABASE::INSTALLATION::put_to_data_device(DATA_DEVICE& device)
 {
-    if (!put_text(device, name, DATABASE_TEXT_SZ) || !put(device, allow_system_paths) ||
-        !put_text(device, default_path, DATABASE_TEXT_SZ))
+    if (!put_text(device, name) || !put(device, allow_system_paths) ||
+        !put_text(device, default_path))
         return false;
     INT_S16 count = files != nullptr && file_count > 0 ? file_count : 0;
     if (!put(device, count))
@@ -280,10 +307,10 @@ bool DATABASE::INSTALLATION::put_to_data_device(DATA_DEVICE& device)
     for (INT_S16 i = 0; i < count; ++i)
         if (!shortcuts[i].put_to_data_device(device))
             return false;
-    return put_text(device, uninstaller_name, DATABASE_TEXT_SZ) &&
-           put_text(device, uninstaller_filename, DATABASE_TEXT_SZ) &&
-           put_text(device, uninstaller_path, DATABASE_TEXT_SZ) &&
-           put_text(device, uninstaller_syspath, DATABASE_TEXT_SZ);
+    return put_text(device, uninstaller_name) &&
+           put_text(device, uninstaller_filename) &&
+           put_text(device, uninstaller_path) &&
+           put_text(device, uninstaller_syspath);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -298,34 +325,32 @@ bool DATABASE::LANGUAGE::get_from_data_device(DATA_DEVICE& device, INT_U8 versio
         if (version < run.from)
             continue;
         for (INT_S16 k = run.first; k <= run.last; ++k)
-            if (!get_text(device, strings[k], DATABASE_TEXT_SZ))
+            if (!get_text(device, strings[k]))
                 return false;
     }
     if (version < 6)
-        memcpy(strings[NAME], strings[LANGUAGE_TITLE], DATABASE_TEXT_SZ);
+        strings[NAME] = strings[LANGUAGE_TITLE];
 
     if (installation_count > 0)
     {
-        installation_names = new (std::nothrow) char[installation_count][DATABASE_TEXT_SZ];
+        installation_names = new (std::nothrow) DATABASE_TEXT[installation_count];
         if (installation_names == nullptr)
             return false;
         installation_name_count = installation_count;
         for (INT_S16 i = 0; i < installation_count; ++i)
-            installation_names[i][0] = 0;
-        for (INT_S16 i = 0; i < installation_count; ++i)
-            if (!get_text(device, installation_names[i], DATABASE_TEXT_SZ))
+            if (!get_text(device, installation_names[i]))
                 return false;
     }
 
-    if (!get_text(device, licence.path, DATABASE_TEXT_SZ) ||
-        !get_text(device, licence.filename, DATABASE_TEXT_SZ) ||
-        !get_text(device, readme.path, DATABASE_TEXT_SZ) ||
-        !get_text(device, readme.filename, DATABASE_TEXT_SZ) || !get(device, readme.lines))
+    if (!get_text(device, licence.path) ||
+        !get_text(device, licence.filename) ||
+        !get_text(device, readme.path) ||
+        !get_text(device, readme.filename) || !get(device, readme.lines))
         return false;
     if (version < 15)
         return true;
-    return get_text(device, release_notes.path, DATABASE_TEXT_SZ) &&
-           get_text(device, release_notes.filename, DATABASE_TEXT_SZ) &&
+    return get_text(device, release_notes.path) &&
+           get_text(device, release_notes.filename) &&
            get(device, release_notes.lines);
 }
 
@@ -333,7 +358,7 @@ bool DATABASE::LANGUAGE::put_to_data_device(DATA_DEVICE& device, INT_S16 install
 {
     for (const STRING_RUN& run : language_string_runs)
         for (INT_S16 k = run.first; k <= run.last; ++k)
-            if (!put_text(device, strings[k], DATABASE_TEXT_SZ))
+            if (!put_text(device, strings[k]))
                 return false;
     // One name per installation of the model, whatever this language was given.
     for (INT_S16 i = 0; i < installation_count; ++i)
@@ -343,12 +368,12 @@ bool DATABASE::LANGUAGE::put_to_data_device(DATA_DEVICE& device, INT_S16 install
         if (!put_text(device, name, DATABASE_TEXT_SZ))
             return false;
     }
-    return put_text(device, licence.path, DATABASE_TEXT_SZ) &&
-           put_text(device, licence.filename, DATABASE_TEXT_SZ) &&
-           put_text(device, readme.path, DATABASE_TEXT_SZ) &&
-           put_text(device, readme.filename, DATABASE_TEXT_SZ) && put(device, readme.lines) &&
-           put_text(device, release_notes.path, DATABASE_TEXT_SZ) &&
-           put_text(device, release_notes.filename, DATABASE_TEXT_SZ) &&
+    return put_text(device, licence.path) &&
+           put_text(device, licence.filename) &&
+           put_text(device, readme.path) &&
+           put_text(device, readme.filename) && put(device, readme.lines) &&
+           put_text(device, release_notes.path) &&
+           put_text(device, release_notes.filename) &&
            put(device, release_notes.lines);
 }
 

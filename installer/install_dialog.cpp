@@ -921,7 +921,7 @@ WM_MESG INSTALL_DIALOG::callback(WM_SCREEN_OBJECT* object, void* action, void* v
         }
         db.current_installation = (INT_S16)chosen;
         snprintf(db.install_location, sizeof(db.install_location), "%s",
-                 db.installations[chosen].default_path);
+                 db.installations[chosen].default_path.c_str());
         if (grid)
         {
             WM_SCREEN_OBJECT* now = grid->get_object(0, db.current_installation);
@@ -990,20 +990,3 @@ WM_MESG INSTALL_DIALOG::callback(WM_SCREEN_OBJECT* object, void* action, void* v
     db.state = (INT_S32)target;
     return target == INSTALLER_STATE_FINISH ? WM_MESG_EXIT : WM_MESG_REBUILD_PAGE_CLEAR_MODALS;
 }
-
-// ---- The engine's view of the wizard -----------------------------------------------------------
-
-static bool link_engine()
-{
-    install_dialog_link.update_progress_bar = [](INSTALL_DIALOG* dialog, long percent, char* text) {
-        if (dialog)
-            dialog->update_progress_bar((INT_S32)percent, text);
-    };
-    install_dialog_link.db_done = [](INSTALL_DIALOG* dialog) {
-        if (dialog)
-            dialog->db_done();
-    };
-    install_dialog_link.callback = INSTALL_DIALOG::callback;
-    return true;
-}
-static const bool engine_linked = link_engine();

@@ -28,10 +28,10 @@ enum : INT_S32
     INSTALL_ACTION_DESKTOP_SHORTCUT = 6,
     INSTALL_ACTION_MENU_SHORTCUT = 7,
     INSTALL_ACTION_ABOUT = 8,
-    INSTALL_ACTION_DESKTOP_SIZE_WARNING = 9   // value: Yes
+    INSTALL_ACTION_DESKTOP_SIZE_WARNING = 9,  // value: Yes
+    INSTALL_ACTION_GO_TO_STATE = 100,         // value: the target state
+    INSTALL_ACTION_GO_ON = 101                // close the confirmation and go on
 };
-// INSTALL_ACTION_GO_TO_STATE (100, value: the target state) and INSTALL_ACTION_GO_ON (101, close
-// the confirmation and go on) come with the install engine, whose confirmations use them too.
 
 class INSTALL_DIALOG : public WM_DIALOG
 {
@@ -84,6 +84,24 @@ private:
     void relabel(WM_BUTTON* button, INT_S16 text, INT_S16 hint, INT_S16 icon);
     void set_forward_from_log_check();
     void place_buttons();
+};
+
+// The wizard's answer to the install engine: progress and completion go to the wizard dialog (none
+// when it is null), the path and copy errors open as confirmations on the page manager
+// (DATABASE::error geometry) whose buttons report to INSTALL_DIALOG::callback.
+class WIZARD_ENGINE_UI : public INSTALL_ENGINE_UI
+{
+public:
+    WIZARD_ENGINE_UI(DATABASE& model, INSTALL_DIALOG* wizard) : db(model), dialog(wizard) {}
+    bool is_waiting() override;
+    void update_progress_bar(INT_S32 percent, const char* text) override;
+    void done() override;
+    void show_path_error(const char* folder, const char* reason) override;
+    void show_copy_error(const char* path, const char* folder, const char* reason) override;
+
+private:
+    DATABASE& db;
+    INSTALL_DIALOG* dialog;
 };
 
 // The text of the data model's current language by string index ("" when there is none).

@@ -2,20 +2,16 @@
 // platform filter and the check of an earlier installation's log.
 #include "install_engine.h"
 
-#include "../platform/host/host_files.h"
-#include "../platform/host/host_install.h"
-#include "../platform/host/host_text.h"
-
 #include "input.h"
 #include "os_services.h"
 #include "package.h"
+#include "text_form.h"
 
 #include <cstring>
 #include <string>
 #include <strings.h>
 
 INSTALL_ENGINE install_engine;
-INSTALL_DIALOG_LINK install_dialog_link;
 
 namespace {
 
@@ -34,7 +30,7 @@ bool is_resource_fork(const char* name)
 // A platform path of the host (UTF-8) in the library's text form, for the log and the status.
 std::string display_path(const char* platform_path)
 {
-    return host_text_from_utf8(platform_path);
+    return text_from_utf8(platform_path);
 }
 
 // Every "/"-separated part of a relative path fits a folder entry name, which a walk would cut
@@ -126,16 +122,10 @@ bool set_folder_inside(FOLDER& folder, const FOLDER& base, const char* path, INT
         std::string part = rest.substr(0, slash);
         rest = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
         if (!walker.move_down(part.c_str(), create, 1)) {
-            if (reason) {
-                std::string entry = walker.get_location();
-                if (entry.empty() || entry.back() != '/')
-                    entry += "/";
-                entry += host_text_to_utf8(part.c_str());
-                HOST_FILE_INFO info;
-                *reason = host_file_info(entry.c_str(), info, false) && info.is_link
+            if (reason)
+                *reason = walker.is_symbolic_link(part.c_str())
                               ? "a folder on the way is a symbolic link"
-                              : host_last_error_text();
-            }
+                              : get_last_error_text();
             return false;
         }
     }
@@ -218,7 +208,7 @@ bool can_use_system_paths(DATABASE& db)
 {
     DATABASE::INSTALLATION* installation = current_installation(db);
     return db.caps.system_folders && installation && installation->allow_system_paths &&
-           host_is_superuser();
+           is_superuser();
 }
 
 bool resolve_install_folder(DATABASE& db, FOLDER& folder, INT_U8 create)
@@ -406,7 +396,7 @@ void INSTALL_ENGINE::install_file(DATABASE& db, DATABASE::FILE& file, INSTALL_EN
     bool folder_made = contained && set_folder_inside(folder, install_folder, path, 1, &reason);
     // The installation's own log is never replaced by a file of the product.
     bool is_log = folder_made && folder == installing_log_path &&
-                  host_text_to_utf8(name) == INSTALL_LOG_NAME;
+                  text_to_utf8(name) == INSTALL_LOG_NAME;
     if (is_log)
         reason = "the installation's own log has that name";
     std::string folder_text = display_path(folder_made ? folder.get_path_string()
@@ -453,7 +443,7 @@ void INSTALL_ENGINE::install_file(DATABASE& db, DATABASE::FILE& file, INSTALL_EN
     else if (!extracted)
         reason = db.package->get_failure_reason();
     else if (!folder.set_file_permissions(name, mode))
-        reason = host_last_error_text();
+        reason = get_last_error_text();
     else
         reason.clear();
     if (!reason.empty()) {

@@ -15,8 +15,9 @@
 #include <string>
 #include <vector>
 
-// What the engine asks of the page it runs under. The wizard dialog answers through
-// WIZARD_ENGINE_UI (below); tests and tool modes give their own or none.
+// What the engine asks of the page it runs under: the engine's one way to the wizard. The wizard
+// dialog answers through WIZARD_ENGINE_UI (install_dialog.h); tests and tool modes give their
+// own or none.
 class INSTALL_ENGINE_UI
 {
 public:
@@ -33,41 +34,6 @@ public:
     // A file (or the log) at this path could not be written: the folder or file that failed and
     // the system's reason.
     virtual void show_copy_error(const char* path, const char* folder, const char* reason) = 0;
-};
-
-// How the engine reaches the wizard dialog, whose class lives with the wizard. The wizard fills
-// these once at start-up; while one is null the engine leaves that report out.
-struct INSTALL_DIALOG_LINK
-{
-    void (*update_progress_bar)(INSTALL_DIALOG* dialog, long percent, char* text) = nullptr;
-    void (*db_done)(INSTALL_DIALOG* dialog) = nullptr;
-    // INSTALL_DIALOG::callback: the buttons of the path and copy error confirmations report to it.
-    WM_MESG (*callback)(WM_SCREEN_OBJECT* object, void* action, void* value) = nullptr;
-};
-extern INSTALL_DIALOG_LINK install_dialog_link;
-
-// Action codes of the wizard callback that the engine's confirmations use.
-enum : INT_S32
-{
-    INSTALL_ACTION_GO_TO_STATE = 100, // value: the target state
-    INSTALL_ACTION_GO_ON = 101        // close the confirmation and go on
-};
-
-// The engine's view of the wizard dialog: progress and completion through install_dialog_link,
-// the path and copy errors as confirmations on the page manager (DATABASE::error geometry).
-class WIZARD_ENGINE_UI : public INSTALL_ENGINE_UI
-{
-public:
-    WIZARD_ENGINE_UI(DATABASE& model, INSTALL_DIALOG* wizard) : db(model), dialog(wizard) {}
-    bool is_waiting() override;
-    void update_progress_bar(INT_S32 percent, const char* text) override;
-    void done() override;
-    void show_path_error(const char* folder, const char* reason) override;
-    void show_copy_error(const char* path, const char* folder, const char* reason) override;
-
-private:
-    DATABASE& db;
-    INSTALL_DIALOG* dialog;
 };
 
 class INSTALL_ENGINE

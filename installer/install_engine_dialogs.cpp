@@ -1,5 +1,6 @@
-// The install engine under the wizard: progress and completion through the wizard dialog, and
-// the path and copy error confirmations.
+// The install engine under the wizard: progress and completion go to the wizard dialog, and the
+// path and copy errors open as confirmations that report to the wizard's callback.
+#include "install_dialog.h"
 #include "install_engine.h"
 
 #include "wm_button.h"
@@ -39,17 +40,14 @@ bool WIZARD_ENGINE_UI::is_waiting()
 
 void WIZARD_ENGINE_UI::update_progress_bar(INT_S32 percent, const char* text)
 {
-    if (!install_dialog_link.update_progress_bar)
-        return;
-    // The dialog may cut the text in place and restore it: it gets a copy of its own.
-    std::string copy = text ? text : "";
-    install_dialog_link.update_progress_bar(dialog, percent, &copy[0]);
+    if (dialog)
+        dialog->update_progress_bar(percent, text ? text : "");
 }
 
 void WIZARD_ENGINE_UI::done()
 {
-    if (install_dialog_link.db_done)
-        install_dialog_link.db_done(dialog);
+    if (dialog)
+        dialog->db_done();
 }
 
 void WIZARD_ENGINE_UI::show_path_error(const char* folder, const char* reason)
@@ -57,7 +55,7 @@ void WIZARD_ENGINE_UI::show_path_error(const char* folder, const char* reason)
     WM_CONFIRM* confirm = new WM_CONFIRM(
         db.error.width, db.error.height, language_text(db, DATABASE::LANGUAGE::PATH_ERROR_TITLE),
         language_text(db, DATABASE::LANGUAGE::PATH_ERROR_BUTTON), nullptr, 1,
-        install_dialog_link.callback, reinterpret_cast<void*>(INT_S64(INSTALL_ACTION_GO_TO_STATE)),
+        INSTALL_DIALOG::callback, reinterpret_cast<void*>(INT_S64(INSTALL_ACTION_GO_TO_STATE)),
         reinterpret_cast<void*>(INT_S64(db.get_prev_state())), nullptr, nullptr, nullptr,
         db.error.x, db.error.y, 1, 100, nullptr, nullptr, nullptr, nullptr);
     give_icon(confirm->button1, db.icons[3]);
@@ -71,9 +69,9 @@ void WIZARD_ENGINE_UI::show_copy_error(const char* path, const char* folder, con
     WM_CONFIRM* confirm = new WM_CONFIRM(
         db.error.width, db.error.height, language_text(db, DATABASE::LANGUAGE::COPY_ERROR_TITLE),
         language_text(db, DATABASE::LANGUAGE::COPY_ERROR_YES),
-        language_text(db, DATABASE::LANGUAGE::COPY_ERROR_NO), 1, install_dialog_link.callback,
+        language_text(db, DATABASE::LANGUAGE::COPY_ERROR_NO), 1, INSTALL_DIALOG::callback,
         reinterpret_cast<void*>(INT_S64(INSTALL_ACTION_GO_ON)), nullptr,
-        install_dialog_link.callback, reinterpret_cast<void*>(INT_S64(INSTALL_ACTION_GO_TO_STATE)),
+        INSTALL_DIALOG::callback, reinterpret_cast<void*>(INT_S64(INSTALL_ACTION_GO_TO_STATE)),
         reinterpret_cast<void*>(INT_S64(db.get_prev_state())), db.error.x, db.error.y, 0, 100,
         nullptr, nullptr, nullptr, nullptr);
     give_icon(confirm->button1, db.icons[2]);

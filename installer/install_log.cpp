@@ -2,7 +2,7 @@
 // settings an earlier installation used.
 #include "install_log.h"
 
-#include "../platform/host/host_text.h"
+#include "text_form.h"
 
 #include "text_file.h"
 
@@ -39,7 +39,7 @@ std::string INSTALL_LOG::escape(const char* text)
     static const char hex[] = "0123456789ABCDEF";
     std::string escaped;
     bool in_run = false;
-    HOST_TEXT_WALKER walker(text);
+    TEXT_WALKER walker(text);
     for (INT_S32 c = walker.next(); c >= 0; c = walker.next()) {
         std::string code;
         if (c == '\\' || c == '"')
@@ -53,13 +53,13 @@ std::string INSTALL_LOG::escape(const char* text)
         else if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
             code = std::string("\\x") + hex[c >> 4] + hex[c & 0xF];
         if (code.empty()) {
-            host_text_append(escaped, INT_U32(c), in_run);
+            text_append(escaped, INT_U32(c), in_run);
         } else {
-            host_text_close_run(escaped, in_run);
+            text_close_run(escaped, in_run);
             escaped += code;
         }
     }
-    host_text_close_run(escaped, in_run);
+    text_close_run(escaped, in_run);
     return escaped;
 }
 
@@ -67,7 +67,7 @@ std::string INSTALL_LOG::unescape(const char* text)
 {
     std::string plain;
     bool in_run = false;
-    HOST_TEXT_WALKER walker(text);
+    TEXT_WALKER walker(text);
     INT_S32 c = walker.next();
     while (c >= 0) {
         INT_S32 next = c == '\\' ? walker.next() : -1;
@@ -82,7 +82,7 @@ std::string INSTALL_LOG::unescape(const char* text)
             value = '\r';
         else if (next == 'x') {
             // Exactly two hexadecimal digits follow; anything else stands as it was written.
-            HOST_TEXT_WALKER ahead = walker;
+            TEXT_WALKER ahead = walker;
             INT_S32 high = ahead.next(), low = ahead.next();
             int h = high >= 0 && high < 0x80 ? hex_value(char(high)) : -1;
             int l = low >= 0 && low < 0x80 ? hex_value(char(low)) : -1;
@@ -92,15 +92,15 @@ std::string INSTALL_LOG::unescape(const char* text)
             }
         }
         if (value >= 0) {
-            host_text_append(plain, INT_U32(value), in_run);
+            text_append(plain, INT_U32(value), in_run);
             c = walker.next();
             continue;
         }
         // A backslash that starts no escape (a log written before names were escaped) is kept.
-        host_text_append(plain, INT_U32(c), in_run);
+        text_append(plain, INT_U32(c), in_run);
         c = next >= 0 ? next : walker.next();
     }
-    host_text_close_run(plain, in_run);
+    text_close_run(plain, in_run);
     return plain;
 }
 
@@ -249,8 +249,7 @@ bool INSTALL_LOG::parse_settings(const char* text, INSTALL_LOG_SETTINGS& setting
     if (*p == ' ')
         ++p;
     // Cut at a whole character: a wide run cut inside would be no text at all.
-    host_text_cut(unescape(p).c_str(), settings.install_location,
-                  sizeof(settings.install_location));
+    text_cut(unescape(p).c_str(), settings.install_location, sizeof(settings.install_location));
     return true;
 }
 

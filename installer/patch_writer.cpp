@@ -4,7 +4,7 @@
 #include "database.h"
 #include "payload.h"
 
-#include "../platform/host/host_text.h"
+#include "text_form.h"
 
 #include "data_file.h"
 #include "os_services.h"
@@ -87,7 +87,7 @@ std::string file_line(const DATABASE::FILE& file)
 
 std::string file_label(const DATABASE::FILE& file)
 {
-    return std::string(file.src_path_from_xml) + "/" + file.src_name;
+    return std::string(file.src_path_from_xml) + "/" + file.src_name.c_str();
 }
 
 enum COMPARISON { CONTENTS_EQUAL, CONTENTS_CHANGED, OPEN_FAILED_FIRST, OPEN_FAILED_SECOND };
@@ -276,11 +276,13 @@ bool PATCH_WRITER::write_installation(INT_S16 index)
             COMPARISON result = compare_contents(*first.package, file_a.packed_name,
                                                  *second.package, file_b.packed_name);
             if (result == OPEN_FAILED_FIRST) {
-                console(std::string("\t\tUnable to open file in db1 (") + file_a.packed_name + ")\n");
+                console(std::string("\t\tUnable to open file in db1 (") +
+                        file_a.packed_name.c_str() + ")\n");
                 return false;
             }
             if (result == OPEN_FAILED_SECOND) {
-                console(std::string("\t\tUnable to open file in db2 (") + file_b.packed_name + ")\n");
+                console(std::string("\t\tUnable to open file in db2 (") +
+                        file_b.packed_name.c_str() + ")\n");
                 return false;
             }
             if (result == CONTENTS_CHANGED) {
@@ -348,7 +350,7 @@ std::string diff_files_string_parser(const char* text)
     // line feed, which the text file writes out as that very character.
     std::string escaped;
     bool in_run = false;
-    HOST_TEXT_WALKER walker(text);
+    TEXT_WALKER walker(text);
     for (INT_S32 c = walker.next(); c >= 0; c = walker.next()) {
         const char* entity = nullptr;
         switch (c) {
@@ -363,13 +365,13 @@ std::string diff_files_string_parser(const char* text)
         default: break;
         }
         if (entity) {
-            host_text_close_run(escaped, in_run);
+            text_close_run(escaped, in_run);
             escaped += entity;
         } else {
-            host_text_append(escaped, INT_U32(c), in_run);
+            text_append(escaped, INT_U32(c), in_run);
         }
     }
-    host_text_close_run(escaped, in_run);
+    text_close_run(escaped, in_run);
     return escaped;
 }
 

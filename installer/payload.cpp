@@ -3,8 +3,6 @@
 // self-contained installer.
 #include "payload.h"
 
-#include "../platform/host/host_system.h"
-
 #include "data_file.h"
 #include "image_cache.h"
 #include "os_services.h"
@@ -237,7 +235,7 @@ PAYLOAD_RESULT unpack_payload_chunks(DATA_DEVICE& in, const PAYLOAD_HEADER& head
     INT_S32 pos = first;
     while (pos < end) {
         // A stop request ends the unpacking at the next chunk rather than after the last.
-        if (host_termination_requested())
+        if (is_termination_requested())
             return PAYLOAD_INTERRUPTED;
         if (end - pos < 4)
             return PAYLOAD_TRUNCATED;

@@ -2,9 +2,6 @@
 // the installation package into the data model with its fonts.
 #include "payload.h"
 
-#include "../platform/host/host_install.h"
-#include "../platform/host/host_system.h"
-
 #include "database.h"
 #include "image.h"
 #include "os_services.h"
@@ -195,7 +192,7 @@ INT_U8 DATABASE::load_database(const char* filename)
     }
     if (found) {
         FOLDER temp("$TEMP", 1);
-        for (INT_S8 index = 0; index <= 22 && !host_termination_requested(); ++index) {
+        for (INT_S8 index = 0; index <= 22 && !is_termination_requested(); ++index) {
             const char* font_file = IMAGE::get_font_info_filename(index);
             if (!font_file || !package->is_file_packed(font_file))
                 continue;
@@ -237,9 +234,9 @@ INT_U8 DATABASE::load_database(const char* filename)
     // Without installations the location stays as it was.
     if (installation_count > 0)
         std::snprintf(install_location, sizeof(install_location), "%s",
-                      installations[0].default_path);
+                      installations[0].default_path.c_str());
     // System-wide folders need the superuser; an ordinary user is not offered them.
-    if (!host_is_superuser()) {
+    if (!is_superuser()) {
         caps.system_folders = 0;
         use_system_paths = 0;
     }

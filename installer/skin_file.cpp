@@ -2,14 +2,13 @@
 // versionless skin file stream, and the -s tool.
 #include "skin_file.h"
 
-#include "../platform/host/host_install.h"
-
 #include "database.h"
 #include "payload.h"
 
 #include "config_file.h"
 #include "data_file.h"
 #include "image_cache.h"
+#include "os_services.h"
 #include "wm_button.h"
 #include "wm_dialog.h"
 #include "wm_file_select.h"
@@ -275,7 +274,7 @@ bool run_skin_tool(DATABASE& db, const char* argument)
 INT_U8 DATABASE::load_skin_from_exe()
 {
     INT_U64 start = 0;
-    if (!executable_path[0] || !host_find_appended_skin(executable_path, start) ||
+    if (!executable_path[0] || !find_appended_skin(executable_path, start) ||
         start > INT_U64(0x7FFFFFFE))
         return 0;
     const std::string path = executable_path;
@@ -323,12 +322,12 @@ bool append_skin_to_executable(DATABASE& db, FOLDER& exe_folder, const char* exe
         const INT_U8 header = 0;
         ok = start >= 0 && (*out << header) && write_skin_to_device(db, *out);
         if (ok) {
-            INT_U8 trailer[HOST_SKIN_TRAILER_SIZE];
-            std::memcpy(trailer, HOST_SKIN_TRAILER_MAGIC, 8);
+            INT_U8 trailer[SKIN_TRAILER_SIZE];
+            std::memcpy(trailer, SKIN_TRAILER_MAGIC, 8);
             INT_U64 value = INT_U64(start);
-            for (INT_S32 i = HOST_SKIN_TRAILER_SIZE - 1; i >= 8; --i, value >>= 8)
+            for (INT_S32 i = SKIN_TRAILER_SIZE - 1; i >= 8; --i, value >>= 8)
                 trailer[i] = INT_U8(value & 0xFF);
-            ok = out->write_data_block(trailer, HOST_SKIN_TRAILER_SIZE) == HOST_SKIN_TRAILER_SIZE &&
+            ok = out->write_data_block(trailer, SKIN_TRAILER_SIZE) == SKIN_TRAILER_SIZE &&
                  out->flush_cache();
         }
         ok = out->close_stream() && ok;

@@ -9,6 +9,7 @@ packages=(
   python3 tar gzip strace
   clang libclang-rt-14-dev
   xvfb xdotool x11-apps
+  desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -106,14 +106,14 @@ PACKAGE_BUILDER full_builder()
         db.time_stamp = 123456789;
         db.check_desktop_size = {1024, 768};
         strcpy(db.skin_path, "$APPDATA/wug");
-        strcpy(db.installations[0].uninstaller_name, "Remove");
-        strcpy(db.installations[0].uninstaller_filename, "uninstall");
-        strcpy(db.installations[0].uninstaller_path, "bin");
-        strcpy(db.installations[0].uninstaller_syspath, "sbin");
-        strcpy(db.languages[0].licence.path, "texts");
-        strcpy(db.languages[0].licence.filename, "licence.txt");
-        strcpy(db.languages[1].release_notes.path, "texts/de");
-        strcpy(db.languages[1].release_notes.filename, "neu.txt");
+        db.installations[0].uninstaller_name = "Remove";
+        db.installations[0].uninstaller_filename = "uninstall";
+        db.installations[0].uninstaller_path = "bin";
+        db.installations[0].uninstaller_syspath = "sbin";
+        db.languages[0].licence.path = "texts";
+        db.languages[0].licence.filename = "licence.txt";
+        db.languages[1].release_notes.path = "texts/de";
+        db.languages[1].release_notes.filename = "neu.txt";
         db.clients = new DATABASE::INSTALLER_CLIENT*[2];
         db.client_count = 2;
         for (INT_S16 i = 0; i < 2; ++i)
@@ -980,6 +980,232 @@ TEST_F(DatabaseTest, OverlongTextsKeepTheirStartAndTheStreamStaysInStep)
     ASSERT_TRUE(read_record(*read, record.device));
     EXPECT_EQ(std::string(1023, 'n'), read->installations[0].name);
     EXPECT_STREQ("after", read->installations[0].default_path);
+}
+
+// Texts of the lengths around the 1024-character limit in every kind of text the record holds,
+// each given through the builder, which cuts a text as the model's setters do.
+const size_t edge_lengths[] = {0, 1, 1023, 1024, 2000};
+
+std::string edge_text(size_t length, char fill) { return std::string(length, fill); }
+
+PACKAGE_BUILDER edge_builder()
+{
+    PACKAGE_BUILDER builder = full_builder();
+    PACKAGE_BUILDER::INSTALLATION_ENTRY& edges =
+        builder.add_installation(edge_text(1024, 'i'), edge_text(2000, 'd'));
+    for (size_t i = 0; i < 5; ++i)
+    {
+        const size_t length = edge_lengths[i];
+        auto text = [&](int field) { return edge_text(length, char('a' + (i * 10 + field) % 26)); };
+        PACKAGE_BUILDER::FILE_ENTRY& file = builder.add_file(edges, text(0), text(1), "x");
+        file.src_name = text(2);
+        file.system_dest_path = text(3);
+        file.packed_name = length == 0 ? "packed-empty" : text(4);
+        file.platform = edge_text(length, 'l');
+        PACKAGE_BUILDER::SHORTCUT_ENTRY& link =
+            builder.add_shortcut(edges, SHORTCUT_APPLICATION, text(5), text(6), text(7));
+        link.target_path = text(8);
+        link.system_target_path = text(9);
+    }
+    PACKAGE_BUILDER::LANGUAGE_ENTRY& language = builder.add_language("Edges");
+    for (INT_S16 k = 1; k < LANG::STRING_COUNT; ++k)
+        language.strings[k] = edge_text(edge_lengths[size_t(k) % 5], char('A' + k % 26));
+    language.installation_names = {"", "s", edge_text(1023, 'n')};
+    language.readme_lines = 7;
+    return builder;
+}
+
+// The record bytes the model wrote before its texts took only the memory they need; reading
+// them gives the same model, and writing that model gives the same bytes again.
+TEST_F(DatabaseTest, RecordBytesAreTheOnesWrittenBefore)
+{
+    std::string fixture;
+    ASSERT_TRUE(velk_test::read_file(std::string(VELK_TEST_DATA_DIR) + "/database_edges.bin",
+                                     fixture));
+    auto written = make_database();
+    edge_builder().fill(*written);
+    set_styles(*written);
+    written->time_stamp = 987654321;
+    MEMORY_DATA_DEVICE device;
+    ASSERT_TRUE(written->put_to_data_device(device));
+    const std::string bytes(reinterpret_cast<const char*>(device.get_data()),
+                            size_t(device.get_length()));
+    EXPECT_TRUE(bytes == fixture) << "written " << bytes.size() << " bytes, fixture "
+                                  << fixture.size();
+
+
+    // The bytes read back whole; a packed name written at 1024 characters comes back at 1023.
+    auto read = make_database();
+    MEMORY_DATA_DEVICE input(reinterpret_cast<const INT_U8*>(fixture.data()),
+                             INT_S32(fixture.size()));
+    ASSERT_TRUE(read->get_from_data_device(input));
+    EXPECT_EQ(input.get_length(), input.get_pos());
+    ASSERT_EQ(3, read->installation_count);
+    const DATABASE::INSTALLATION& edges = read->installations[2];
+    ASSERT_EQ(5, edges.file_count);
+    EXPECT_EQ(edge_text(1023, 'i'), edges.files[3].packed_name);
+    EXPECT_EQ(edge_text(1023, 'v'), edges.shortcuts[4].menu_group);
+
+    // A NUL inside a file's packed name, a language's text or an over-long text damages the
+    // record.
+    for (const std::string& inside : {std::string("packed-empty"), std::string("de-12"),
+                                      edge_text(1000, 'i')})
+    {
+        std::string damaged = fixture;
+        const size_t at = damaged.find(inside);
+        ASSERT_NE(std::string::npos, at) << inside.substr(0, 20);
+        damaged[at + inside.size() - 2] = 0;
+        EXPECT_FALSE(read_record(*read, reinterpret_cast<const INT_U8*>(damaged.data()),
+                                 INT_S32(damaged.size())))
+            << inside.substr(0, 20);
+    }
+}
+
+// Every text of a model's files, shortcuts, installations and languages, with whether it is a
+// packed name (one character more in memory, cut to the others' limit when read).
+std::vector<std::pair<const char*, bool>> record_texts(const DATABASE& db)
+{
+    std::vector<std::pair<const char*, bool>> texts;
+    for (INT_S16 i = 0; i < db.installation_count; ++i)
+    {
+        const DATABASE::INSTALLATION& in = db.installations[i];
+        for (const DATABASE_TEXT* text : {&in.name, &in.default_path, &in.uninstaller_name,
+                                          &in.uninstaller_filename, &in.uninstaller_path,
+                                          &in.uninstaller_syspath})
+            texts.push_back({text->c_str(), false});
+        for (INT_S16 f = 0; f < in.file_count; ++f)
+        {
+            const DATABASE::FILE& file = in.files[f];
+            for (const char* text : {file.src_name.c_str(), file.src_path_from_xml.c_str(),
+                                     file.dest_path_from_inst_loc.c_str(), file.dest_name.c_str(),
+                                     file.system_dest_path_from_inst_loc.c_str()})
+                texts.push_back({text, false});
+            texts.push_back({file.packed_name.c_str(), true});
+        }
+        for (INT_S16 k = 0; k < in.shortcut_count; ++k)
+        {
+            const DATABASE::SHORTCUT& link = in.shortcuts[k];
+            for (const DATABASE_TEXT* text :
+                 {&link.target, &link.name, &link.menu_group, &link.extra_text,
+                  &link.extra_path_from_inst_loc, &link.system_extra_path_from_inst_loc,
+                  &link.extra_filename, &link.target_path_from_inst_loc,
+                  &link.system_target_path_from_inst_loc})
+                texts.push_back({text->c_str(), false});
+        }
+    }
+    for (INT_S16 l = 0; l < db.language_count; ++l)
+    {
+        const LANG& language = db.languages[l];
+        for (const DATABASE_TEXT& text : language.strings)
+            texts.push_back({text.c_str(), false});
+        for (INT_S16 i = 0; i < language.installation_name_count; ++i)
+            texts.push_back({language.installation_names[i].c_str(), false});
+        for (const DATABASE_TEXT* text :
+             {&language.licence.path, &language.licence.filename, &language.readme.path,
+              &language.readme.filename, &language.release_notes.path,
+              &language.release_notes.filename})
+            texts.push_back({text->c_str(), false});
+    }
+    return texts;
+}
+
+TEST_F(DatabaseTest, TextsAroundTheLimitRoundTrip)
+{
+    const struct
+    {
+        size_t given, held, packed_held, read;
+    } cases[] = {
+        {0, 0, 0, 0}, {1, 1, 1, 1}, {1023, 1023, 1023, 1023},
+        // The limit cuts a longer text, in memory and when it is read.
+        {1024, 1023, 1024, 1023}, {2000, 1023, 1024, 1023}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.given);
+        const std::string given(c.given, 't');
+        auto written = make_database();
+        written->installations = new DATABASE::INSTALLATION[1];
+        written->installation_count = 1;
+        DATABASE::INSTALLATION& in = written->installations[0];
+        in.files = new DATABASE::FILE[1];
+        in.file_count = 1;
+        in.shortcuts = new DATABASE::SHORTCUT[1];
+        in.shortcut_count = 1;
+        written->languages = new LANG[1];
+        written->language_count = 1;
+        LANG& language = written->languages[0];
+        language.installation_names = new DATABASE_TEXT[1];
+        language.installation_name_count = 1;
+
+        // Every text set through its field; each must then hold what the limit leaves.
+        for (DATABASE_TEXT* text :
+             {&in.name, &in.default_path, &in.uninstaller_name, &in.uninstaller_filename,
+              &in.uninstaller_path, &in.uninstaller_syspath, &in.files[0].src_name,
+              &in.files[0].src_path_from_xml, &in.files[0].dest_path_from_inst_loc,
+              &in.files[0].dest_name, &in.files[0].system_dest_path_from_inst_loc,
+              &in.shortcuts[0].target, &in.shortcuts[0].name, &in.shortcuts[0].menu_group,
+              &in.shortcuts[0].extra_text, &in.shortcuts[0].extra_path_from_inst_loc,
+              &in.shortcuts[0].system_extra_path_from_inst_loc, &in.shortcuts[0].extra_filename,
+              &in.shortcuts[0].target_path_from_inst_loc,
+              &in.shortcuts[0].system_target_path_from_inst_loc, &language.installation_names[0],
+              &language.licence.path, &language.licence.filename, &language.readme.path,
+              &language.readme.filename, &language.release_notes.path,
+              &language.release_notes.filename})
+            *text = given.c_str();
+        for (DATABASE_TEXT& text : language.strings)
+            text = given.c_str();
+        in.files[0].packed_name = given.c_str();
+        const auto held = record_texts(*written);
+        ASSERT_EQ(6u + 6u + 9u + size_t(LANG::STRING_COUNT) + 1u + 6u, held.size());
+        for (const auto& text : held)
+            EXPECT_EQ(text.second ? c.packed_held : c.held, strlen(text.first));
+
+        MEMORY_DATA_DEVICE device;
+        ASSERT_TRUE(written->put_to_data_device(device));
+        auto read = make_database();
+        ASSERT_TRUE(read_record(*read, device));
+        const auto back = record_texts(*read);
+        ASSERT_EQ(held.size(), back.size());
+        for (const auto& text : back)
+            EXPECT_EQ(std::string(c.read, 't'), text.first);
+    }
+}
+
+TEST_F(DatabaseTest, TextFieldsHoldOnlyWhatTheyHave)
+{
+    DATABASE_TEXT text;
+    EXPECT_TRUE(text.empty());
+    EXPECT_STREQ("", text);
+    text = "abc";
+    EXPECT_FALSE(text.empty());
+    EXPECT_STREQ("abc", text);
+    // A text given from inside itself, a copy, and an empty text that holds nothing again.
+    text = text.c_str() + 1;
+    EXPECT_STREQ("bc", text);
+    DATABASE_TEXT copy = text;
+    text = "";
+    EXPECT_TRUE(text.empty());
+    EXPECT_STREQ("bc", copy);
+    EXPECT_NE(copy.c_str(), DATABASE_TEXT(copy).c_str()) << "a copy holds its own characters";
+    copy = nullptr;
+    EXPECT_TRUE(copy.empty());
+    // A model's file record costs its pointers, not its limits.
+    EXPECT_LT(sizeof(DATABASE::FILE), size_t(128));
+
+    // Texts kept in a pool: many of them, one longer than a pool block's start, replaced by a
+    // text of their own and emptied, all before the pool goes.
+    DATABASE_TEXT_POOL pool;
+    std::vector<DATABASE_TEXT> texts(3000);
+    for (size_t i = 0; i < texts.size(); ++i)
+        ASSERT_TRUE(texts[i].assign(std::string(i % 1500, char('a' + i % 26)).c_str(), &pool));
+    EXPECT_EQ(std::string(1023, 'a' + 1499 % 26), texts[1499]) << "cut to the limit";
+    EXPECT_EQ(std::string(7, 'a' + 7), texts[7]);
+    texts[7] = "own";
+    texts[8] = texts[9];
+    texts[10].clear();
+    EXPECT_STREQ("own", texts[7]);
+    EXPECT_EQ(std::string(9, 'a' + 9), texts[8]);
+    EXPECT_TRUE(texts[10].empty());
+    texts.clear();
 }
 
 TEST_F(DatabaseTest, DamagedRecordsFailCleanly)

@@ -1,15 +1,14 @@
 // The install engine against packages made by the package builder: files byte for byte, modes,
 // shortcuts and the log line by line, the overwrite rules, hostile names, resource forks, path
 // errors, the error counter, the earlier-log check of a patch and the platform filter.
-#include "../installer/install_engine.cpp"
-#include "../installer/install_engine_dialogs.cpp"
-#include "../installer/install_log.cpp"
-
-#include "../platform/host/host_install.h"
+#include "install_dialog.h"
+#include "install_engine.h"
+#include "os_services.h"
 #include "package_builder.h"
 #include "test_env.h"
 #include "window.h"
 #include "wm_button.h"
+#include "wm_confirm.h"
 #include "wm_page_manager.h"
 #include "wm_text_win.h"
 
@@ -196,13 +195,12 @@ TEST_F(InstallEngineTest, InstallsFilesModesShortcutsAndLog)
     EXPECT_EQ(mode_of(inst + "/bin/helper") & 04755u, 04755u);
     EXPECT_EQ(mode_of(inst + "/README"), 0755u);
 
-    std::string link(4096, 0);
-    ssize_t length = readlink((home + "/Desktop/App").c_str(), &link[0], link.size());
-    ASSERT_GT(length, 0);
-    EXPECT_EQ(link.substr(0, size_t(length)), inst + "/bin/app");
-    EXPECT_TRUE(exists(home + "/.local/share/applications/App Menu.desktop") ||
-                exists(home + "/.local/share/applications/App_Menu.desktop"));
-    EXPECT_FALSE(exists(home + "/Desktop/Mac only"));
+    const std::string desktop_entry = home + "/Desktop/App.desktop";
+    const std::string menu_entry = home + "/.local/share/applications/App-Menu.desktop";
+    EXPECT_NE(read_text(desktop_entry).find("\nExec=" + inst + "/bin/app\nPath=" + inst + "/bin\n"),
+              std::string::npos);
+    EXPECT_NE(read_text(menu_entry).find("\nCategories=Game;\n"), std::string::npos);
+    EXPECT_FALSE(exists(home + "/Desktop/Mac-only.desktop"));
 
     std::vector<std::string> expected = {
         "Installed Files",
@@ -222,6 +220,15 @@ TEST_F(InstallEngineTest, InstallsFilesModesShortcutsAndLog)
         "Installation completed without any errors.",
     };
     EXPECT_EQ(lines_of(log_text("logs")), expected);
+
+    // The shortcut lines of the log are the calls that made the entries: the remove operations
+    // with the same arguments delete them.
+    FOLDER bin;
+    ASSERT_TRUE(bin.set_from_path_string((inst + "/bin").c_str()));
+    EXPECT_EQ(remove_desktop_shortcut(1, "app", "", "App", nullptr, "", &bin), 0);
+    EXPECT_EQ(remove_os_menu_shortcut(1, "app", "", "App Menu", "Games", nullptr, "", &bin), 0);
+    EXPECT_FALSE(exists(desktop_entry));
+    EXPECT_FALSE(exists(menu_entry));
 
     // Progress: the set-up's text, then each file's destination at step × 100 / 5.
     ASSERT_GE(ui.progress.size(), 4u);
@@ -247,7 +254,7 @@ TEST_F(InstallEngineTest, ShortcutsOnlyWhereWantedAndAvailable)
     db->desktop_shortcut = 0;  // and a user who wants no desktop shortcut
     run();
     const std::string home = velk_test::scratch_dir() + "/home";
-    EXPECT_FALSE(exists(home + "/Desktop/Desk"));
+    EXPECT_FALSE(exists(home + "/Desktop/Desk.desktop"));
     EXPECT_FALSE(exists(home + "/.local/share/applications/Menu.desktop"));
     EXPECT_EQ(log_text().find("create_"), std::string::npos);
 }
@@ -283,8 +290,8 @@ TEST_F(InstallEngineTest, ShortcutsThatCannotBeMadeAreCountedAndKeepEarlierOnes)
 
     EXPECT_EQ(engine.error_count, 4);
     EXPECT_TRUE(engine.ended_with_errors);
-    EXPECT_FALSE(exists(desktop + "/Missing"));
-    EXPECT_FALSE(exists(desktop + "/Nowhere"));
+    EXPECT_FALSE(exists(desktop + "/Missing.desktop"));
+    EXPECT_FALSE(exists(desktop + "/Nowhere.desktop"));
     EXPECT_EQ(read_text(victim), "keep");
     EXPECT_EQ(read_text(menu + "/Earlier.desktop"), "[Desktop Entry]\nworking\n");
     EXPECT_NE(read_text(menu + "/Made.desktop").find(inst + "/bin/app"), std::string::npos);
@@ -331,8 +338,7 @@ TEST_F(InstallEngineTest, OverwriteRulesAndFailedCopyKeepEarlierFiles)
     broken.packed = false;
     load();
     // The record names data the package does not hold.
-    std::snprintf(db->installations[0].files[4].packed_name, DATABASE_PACKED_NAME_SZ, "%s",
-                  "no-such-member");
+    db->installations[0].files[4].packed_name = "no-such-member";
     db->time_stamp = 1000000000;
     ASSERT_EQ(mkdir(inst.c_str(), 0755), 0);
     for (const char* name : {"missing-only", "newer-kept", "older-replaced", "always", "broken"})
@@ -635,7 +641,7 @@ TEST_F(InstallEngineTest, SystemPathsNeedTheSuperuser)
     installation->allow_system_paths = 1;
     load();
     db->caps.system_folders = 1;
-    EXPECT_EQ(can_use_system_paths(*db), host_is_superuser() != 0);
+    EXPECT_EQ(can_use_system_paths(*db), is_superuser() != 0);
     db->installations[0].allow_system_paths = 0;
     EXPECT_FALSE(can_use_system_paths(*db));
 

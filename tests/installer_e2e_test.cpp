@@ -52,6 +52,24 @@ std::string read_all(const std::string& path)
     return bytes;
 }
 
+// True when desktop-file-validate finds nothing to say about the entry; complaint holds what it
+// said. Where the tool is missing the entry is not judged (a note says so).
+bool passes_desktop_file_validate(const std::string& path, std::string& complaint)
+{
+    if (std::system("command -v desktop-file-validate > /dev/null 2>&1") != 0)
+    {
+        std::printf("note: desktop-file-validate is not installed (Debian package "
+                    "desktop-file-utils, see scripts/deps.sh); %s is not validated\n",
+                    path.c_str());
+        return true;
+    }
+    const std::string out = velk_test::scratch_dir() + "/validate.txt";
+    const int status =
+        std::system(("desktop-file-validate '" + path + "' > '" + out + "' 2>&1").c_str());
+    velk_test::read_file(out, complaint);
+    return status == 0 && complaint.empty();
+}
+
 std::string demo_file(const std::string& relative)
 {
     return read_all(std::string(VELK_SOURCE_DIR) + "/demo/product/" + relative);
@@ -259,7 +277,8 @@ TEST_F(INSTALLER_E2E, ClicksThroughEveryPageAndInstallsTheDemo)
                  {"data/levels/level1.txt", demo_file("data/levels/level1.txt")},
                  {"data/levels/level2.txt", demo_file("data/levels/level2.txt")},
                  {"data/palette.bin", demo_palette_bytes()},
-                 {"doc/manual.txt", demo_file("doc/manual.txt")}};
+                 {"doc/manual.txt", demo_file("doc/manual.txt")},
+                 {"share/velk-demo.png", demo_icon_png()}};
     for (const auto& file : files)
     {
         const std::string path = installed + "/" + file.path;
@@ -269,15 +288,35 @@ TEST_F(INSTALLER_E2E, ClicksThroughEveryPageAndInstallsTheDemo)
         EXPECT_EQ(info.st_mode & 07777, 0755u) << path;
     }
 
-    // The desktop shortcut points at the program; the menu entry starts it.
-    const std::string desktop = std::string(std::getenv("XDG_DESKTOP_DIR")) + "/VELK Demo";
-    char target[4096] = {0};
-    const ssize_t length = readlink(desktop.c_str(), target, sizeof(target) - 1);
-    ASSERT_GT(length, 0) << desktop;
-    EXPECT_EQ(std::string(target, size_t(length)), installed + "/bin/velk-demo");
-    const std::string entry = read_all(home + "/applications/VELK Demo.desktop");
-    EXPECT_NE(entry.find("[Desktop Entry]"), std::string::npos) << entry;
-    EXPECT_NE(entry.find(installed + "/bin/velk-demo"), std::string::npos) << entry;
+    // The desktop shortcut and the menu entry are desktop entries that start the program by its
+    // path, in its folder, in a terminal (it is a console program), with the installed icon.
+    const std::string desktop = std::string(std::getenv("XDG_DESKTOP_DIR")) + "/VELK-Demo.desktop";
+    const std::string menu_entry = home + "/applications/VELK-Demo.desktop";
+    struct stat info;
+    ASSERT_EQ(lstat(desktop.c_str(), &info), 0) << desktop;
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << desktop;
+    EXPECT_NE(info.st_mode & S_IXUSR, 0u) << desktop;
+    const std::string common = "[Desktop Entry]\nType=Application\nName=VELK Demo\nExec=" +
+                               installed + "/bin/velk-demo\nPath=" + installed +
+                               "/bin\nTerminal=true\nIcon=" + installed + "/share/velk-demo.png\n";
+    EXPECT_EQ(read_all(desktop), common);
+    EXPECT_EQ(read_all(menu_entry), common + "Categories=Game;\n");
+    for (const std::string& entry : {desktop, menu_entry})
+    {
+        std::string complaint;
+        EXPECT_TRUE(passes_desktop_file_validate(entry, complaint)) << entry << ": " << complaint;
+    }
+    // Started as the desktop starts it (in the Path folder, by the Exec path), the program finds
+    // the levels installed beside it.
+    const std::string output = velk_test::scratch_dir() + "/started.txt";
+    ASSERT_EQ(std::system(("cd '" + installed + "/bin' && '" + installed +
+                           "/bin/velk-demo' > '" + output + "' 2>&1")
+                              .c_str()),
+              0);
+    EXPECT_EQ(read_all(output), "Hello from the VELK Demo!\n  level: Meadow\n  level: " +
+                                    demo_file("data/levels/level2.txt").substr(
+                                        0, demo_file("data/levels/level2.txt").find('\n')) +
+                                    "\n");
 
     // The log names the language, the settings, every file and both shortcuts, without errors.
     const std::string log = read_all(installed + "/install_log.txt");
@@ -462,7 +501,8 @@ TEST_F(INSTALLER_E2E, PatchesTheInstalledDemoOnceTheEarlierLogConfirmsTheLocatio
                 std::filesystem::remove_all(path, ignored);
         }
         ~CLEAN_SLATE() { remove(); }
-    } clean{{installed, desktop_dir + "/VELK Demo", home + "/applications/VELK Demo.desktop"}};
+    } clean{{installed, desktop_dir + "/VELK-Demo.desktop",
+             home + "/applications/VELK-Demo.desktop"}};
     clean.remove();
     mkdir(desktop_dir.c_str(), 0700);
 
@@ -677,7 +717,7 @@ TEST_F(INSTALLER_E2E, EveryLanguageOfTheDemoNamesTheFailures)
         for (INT_S16 k : {LANG::INSTALL_FAILED_TITLE, LANG::INSTALL_FAILED,
                           LANG::SELECT_OPTIONS_LOCATION_FAILED})
             EXPECT_STRNE(language.strings[k], "") << LANG::string_keys[k];
-        const std::string failed = language.strings[LANG::INSTALL_FAILED];
+        const std::string failed = language.strings[LANG::INSTALL_FAILED].c_str();
         EXPECT_LT(failed.find("%d"), failed.find("%s")) << failed;
     }
     EXPECT_STRNE(db.languages[0].strings[LANG::INSTALL_FAILED],
@@ -771,8 +811,8 @@ TEST_F(INSTALLER_E2E, FailedInstallationIsReportedAsFailedAndKeepsTheWorkingShor
     ASSERT_NE(geteuid(), 0u);
     const std::string home = std::getenv("XDG_DATA_HOME");
     const std::string installed = home + "/" + DEMO_APP_STRING;
-    const std::string desktop = std::string(std::getenv("XDG_DESKTOP_DIR")) + "/VELK Demo";
-    const std::string menu_entry = home + "/applications/VELK Demo.desktop";
+    const std::string desktop = std::string(std::getenv("XDG_DESKTOP_DIR")) + "/VELK-Demo.desktop";
+    const std::string menu_entry = home + "/applications/VELK-Demo.desktop";
     mkdir(std::getenv("XDG_DESKTOP_DIR"), 0700);
 
     // A working earlier installation with its shortcuts.
@@ -784,9 +824,8 @@ TEST_F(INSTALLER_E2E, FailedInstallationIsReportedAsFailedAndKeepsTheWorkingShor
     if (HasFatalFailure())
         return;
     const std::string entry_before = read_all(menu_entry);
-    std::error_code error;
-    const std::string link_before = std::filesystem::read_symlink(desktop, error).string();
-    ASSERT_FALSE(error) << desktop;
+    const std::string desktop_before = read_all(desktop);
+    ASSERT_NE(desktop_before, "") << desktop;
 
     // Its program and manual folders have become read-only for this user.
     ASSERT_EQ(chmod((installed + "/bin").c_str(), 0555), 0);
@@ -853,7 +892,7 @@ TEST_F(INSTALLER_E2E, FailedInstallationIsReportedAsFailedAndKeepsTheWorkingShor
     // The earlier program and both shortcuts still work: neither shortcut was rewritten.
     EXPECT_EQ(read_all(installed + "/bin/velk-demo"), demo_file("bin/velk-demo"));
     EXPECT_EQ(read_all(menu_entry), entry_before);
-    EXPECT_EQ(std::filesystem::read_symlink(desktop, error).string(), link_before);
+    EXPECT_EQ(read_all(desktop), desktop_before);
     const std::string log = read_all(installed + "/install_log.txt");
     EXPECT_NE(log.find("Shortcut \"VELK Demo\" not made (its target was not installed)\n"),
               std::string::npos)

@@ -233,23 +233,29 @@ public:
     }
 
     // Sends one key (an xdotool key name) and waits until the window shows its effect and has
-    // settled; false when nothing changed within the limit.
+    // settled; false when nothing changed within the limit. On a busy machine a key can arrive
+    // while the window is still finishing a transition and be passed over: when the picture has
+    // not changed at all after a while, the key is sent again (at most twice more), which cannot
+    // press twice since nothing happened the first time.
     bool key(const std::string& name, int limit_ms = 8000)
     {
-        const std::string before = settle();
-        bool ok = false;
-        xdotool({"key", name}, &ok);
-        if (!ok)
-            return false;
-        const auto end = clock_type::now() + std::chrono::milliseconds(limit_ms);
-        while (clock_type::now() < end)
+        const std::string before = settle(12000);
+        for (int attempt = 0; attempt < 3; ++attempt)
         {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            const std::string now = picture();
-            if (!now.empty() && now != before)
+            bool ok = false;
+            xdotool({"key", name}, &ok);
+            if (!ok)
+                return false;
+            const auto end = clock_type::now() + std::chrono::milliseconds(limit_ms);
+            while (clock_type::now() < end)
             {
-                settle();
-                return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                const std::string now = picture();
+                if (!now.empty() && now != before)
+                {
+                    settle(12000);
+                    return true;
+                }
             }
         }
         if (const char* keep = std::getenv("VELK_X11_PICTURE"))

@@ -1,12 +1,12 @@
 // The package builder over a tree on disk, as a product is packed: what it stores, refuses and
 // leaves out; what the install engine makes of that package (files, log); what patch.xml says
 // about it, read back with expat. One table drives all three.
-#include "../installer/database.h"
-#include "../installer/install_engine.h"
-#include "../installer/install_log.h"
-#include "../installer/patch_writer.h"
+#include "database.h"
+#include "install_engine.h"
+#include "install_log.h"
+#include "patch_writer.h"
 
-#include "host_text.h"
+#include "text_form.h"
 #include "package_builder.h"
 #include "test_env.h"
 
@@ -202,8 +202,8 @@ TEST(PackageBuilderTree, StoresRefusesAndReportsThenInstallsAndDescribesFaithful
     // Stored names are the internal form of the disk's bytes, so they convert back to them.
     std::set<std::string> stored;
     for (const PACKAGE_BUILDER::FILE_ENTRY& file : installation.files) {
-        std::string folder = host_text_to_utf8(file.dest_path.c_str());
-        std::string name = host_text_to_utf8(file.dest_name.c_str());
+        std::string folder = text_to_utf8(file.dest_path.c_str());
+        std::string name = text_to_utf8(file.dest_name.c_str());
         EXPECT_EQ(file.src_name, file.dest_name);
         EXPECT_TRUE(stored.insert(folder.empty() ? name : folder + "/" + name).second) << name;
     }
@@ -273,7 +273,7 @@ TEST(PackageBuilderTree, StoresRefusesAndReportsThenInstallsAndDescribesFaithful
             EXPECT_EQ(failed_lines, 1u);
             EXPECT_EQ(installed_lines, 0u);
             EXPECT_EQ(std::count(ui.copy_errors.begin(), ui.copy_errors.end(),
-                                 host_text_from_utf8(target.c_str())),
+                                 text_from_utf8(target.c_str())),
                       1);
             if (entry.path != INSTALL_LOG_NAME) {
                 EXPECT_FALSE(exists(target));

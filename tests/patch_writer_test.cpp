@@ -1,12 +1,8 @@
 // The -d tool: patch.xml for identical packages and for a changed, an added and a deleted file,
 // checked line for line; escaping; the stops for bad arguments and duplicate files.
-#include "../installer/patch_writer.cpp"
-#include "../installer/install_engine.cpp"
-#include "../installer/install_log.cpp"
-#include "../installer/payload_loading.cpp"
-#include "../installer/payload.cpp"
-#include "../installer/skin_file.cpp"
+#include "patch_writer.h"
 
+#include "install_engine.h"
 #include "package_builder.h"
 #include "test_env.h"
 

@@ -2,7 +2,7 @@
 // (oversized, negative and truncated chunks, bad zlib data, bad trailers) that must fail cleanly,
 // the start-up step that unpacks into "$TEMP", and loading the package.
 #include "database.h"
-#include "host_install.h"
+#include "os_services.h"
 #include "install_engine.h"
 #include "payload.h"
 #include "skin_file.h"
@@ -326,7 +326,7 @@ TEST(PayloadStartUpTest, UnpacksIntoTempLoadsAndRefusesDamage)
     EXPECT_STREQ(db->install_location, "$USERAPP/product");
     EXPECT_TRUE(db->installations[0].has_desktop_shortcut);
     EXPECT_TRUE(db->installations[0].has_menu_shortcut);
-    EXPECT_EQ(db->caps.system_folders != 0, host_is_superuser() != 0);
+    EXPECT_EQ(db->caps.system_folders != 0, is_superuser() != 0);
     EXPECT_TRUE(db->package->is_file_packed("file-0-1"));
     db->finish();
     temp.remove("installer.pkg");

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "folder.h"
-#include "host_text.h"
+#include "text_form.h"
 #include "test_env.h"
 
 extern char** environ;
@@ -324,7 +324,7 @@ TEST(Tar, GnuAndPaxArchivesExtractLikeTar)
         {
             if (name == "(null)")
                 continue;
-            EXPECT_EQ(expected.count("/" + host_text_to_utf8(name.c_str())), 1u) << name;
+            EXPECT_EQ(expected.count("/" + text_to_utf8(name.c_str())), 1u) << name;
         }
     }
 }

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "../../installer/database.h"
-#include "../../installer/payload.h"
+#include "database.h"
+#include "payload.h"
 #include "config_file.h"
 #include "data_file.h"
 #include "folder.h"

@@ -306,6 +306,14 @@ INT_U8 FOLDER::move_down(const char* name, INT_U8 create, INT_U8 refuse_link)
     return 1;
 }
 
+INT_U8 FOLDER::is_symbolic_link(const char* name) const
+{
+    if (!name || !*name) return 0;
+    HOST_FILE_INFO info;
+    return host_file_info(join_path(location, host_text_to_utf8(name)).c_str(), info, false) &&
+           info.is_link;
+}
+
 INT_U8 FOLDER::move_up()
 {
     size_t len = strlen(location);

@@ -2,6 +2,8 @@
 // the operating-system services. Texts cross into the host as UTF-8.
 #include "os_services.h"
 
+#include "host_files.h"
+#include "host_install.h"
 #include "host_system.h"
 #include "host_text.h"
 
@@ -84,6 +86,18 @@ INT_S32 set_clipboard_text(const char *text) {
 INT_S32 open_url_in_default_browser(const char *url) {
   if (!url) return 1;
   return host_open_with_default(host_text_to_utf8(url).c_str());
+}
+
+INT_U8 is_superuser() { return host_is_superuser(); }
+
+INT_U8 is_termination_requested() { return host_termination_requested(); }
+
+INT_S32 get_termination_signal() { return host_termination_signal(); }
+
+const char *get_last_error_text() { return host_last_error_text(); }
+
+bool find_appended_skin(const char *platform_path, INT_U64 &offset) {
+  return host_find_appended_skin(platform_path, offset);
 }
 
 INT_U8 is_macosx() { return 0; }

@@ -15,6 +15,37 @@
 
 char WM_ABOUT::maker_web_page[256] = "";
 
+namespace {
+
+// Space between the credits' frame and the logo beside it and the button below it.
+const INT_S16 CREDITS_GAP = 6;
+
+} // namespace
+
+// ---- Static helpers ----------------------------------------------------------------------------
+
+namespace {
+
+// The credits' window, framed by one line on all four sides in a soft form of the dialog's text
+// colour. A bevel loses its light top and left edges on a light dialog and its dark ones on a
+// dark dialog; this edge shows on both.
+class CREDITS_WINDOW : public WM_TEXT_WIN
+{
+public:
+    using WM_TEXT_WIN::WM_TEXT_WIN;
+    COLOUR edge_colour;
+
+    void draw_object() override
+    {
+        const COLOUR saved = outline_colour;
+        outline_colour = edge_colour;
+        WM_TEXT_WIN::draw_object();
+        outline_colour = saved;
+    }
+};
+
+} // namespace
+
 // ---- Public operations -------------------------------------------------------------------------
 
 WM_ABOUT::WM_ABOUT(INT_S16 px, INT_S16 py, INT_S16 w, INT_S16 h)
@@ -45,11 +76,13 @@ WM_ABOUT::WM_ABOUT(INT_S16 px, INT_S16 py, INT_S16 w, INT_S16 h)
     text_style.font_id = object_style_set.font_id;
     text_style.font_x_sz = object_style_set.font_x_sz;
     text_style.font_y_sz = object_style_set.font_y_sz;
+    text_style.shading_type = SCROBJ_SHADING_OUTLINE;
     WM_STYLE_SET bar_style;
-    WM_TEXT_WIN* credits =
-        new WM_TEXT_WIN(logo->image.width, 0, (INT_S16)(cw - 1),
-                        (INT_S16)(ch - close_button->height - 1), text_style, bar_style, 50, 0,
-                        about_callback, (void*)2, nullptr);
+    CREDITS_WINDOW* credits =
+        new CREDITS_WINDOW((INT_S16)(logo->image.width + CREDITS_GAP), 0, (INT_S16)(cw - 1),
+                           (INT_S16)(ch - close_button->height - CREDITS_GAP), text_style,
+                           bar_style, 50, 0, about_callback, (void*)2, nullptr);
+    credits->edge_colour = COLOUR((d.fg_colour.colour & 0x00FFFFFFu) | 0x80000000u);
     add_object(credits, 1);
     credits->add_line(get_credit_text(1), "credits", d.fg_colour, visible, 1);
 

@@ -29,8 +29,9 @@ WM_PAGE_TOOL_MANAGER* WM_PAGE_TOOL_MANAGER::me = nullptr;
 INT_U16 WM_PAGE_TOOL_MANAGER::file_version = 0;
 void (*WM_PAGE_TOOL_MANAGER::loading_callback)(void* data) = nullptr;
 void* WM_PAGE_TOOL_MANAGER::loading_data = nullptr;
-void* (*WM_PAGE_TOOL_MANAGER::generic_object_callback)(WM_PTM_OBJECT_INFO* record,
-                                                       void* data) = nullptr;
+WM_SCREEN_OBJECT* (*WM_PAGE_TOOL_MANAGER::generic_object_callback)(WM_PTM_OBJECT_INFO* record,
+                                                                   WM_CALLBACK callback,
+                                                                   void* data) = nullptr;
 void* WM_PAGE_TOOL_MANAGER::generic_object_data = nullptr;
 
 namespace {
@@ -152,12 +153,13 @@ INT_U8 WM_PAGE_TOOL_MANAGER::load(FOLDER& folder, const char* filename, INT_U8* 
     FOLDER::close(file);
     if (ok)
     {
-        fresh->sort_lists();
         app_info.swap_contents(*fresh);
         loaded = 1;
     }
     delete fresh; // the earlier layout, or the partial read
     report_progress();
+    // The look-ups search the resource lists by name.
+    if (ok) app_info.sort_lists();
     report_progress();
     return ok ? 1 : 0;
 }
@@ -380,18 +382,4 @@ void WM_PAGE_TOOL_MANAGER::resize_object(WM_PTM_OBJECT_INFO* record, INT_S16 new
     record->height = rescale(record->height, new_height, app_info.height);
     for (INT_S32 i = 0; i < record->child_count; i++)
         resize_object(&record->children[i], new_width, new_height);
-}
-
-char* WM_PAGE_TOOL_MANAGER::get_page_name(INT_U32 unique, INT_S32 area)
-{
-    if (area == -1)
-    {
-        WM_PAGE_MANAGER* pm = page_manager ? page_manager : WM_SCREEN_OBJECT::pm;
-        area = pm ? pm->current_area_index : 0;
-    }
-    if (area < 0 || area >= app_info.area_count) return nullptr;
-    WM_PTM_AREA_INFO& holder = app_info.areas[area];
-    for (INT_S32 i = 0; i < holder.page_count; i++)
-        if (holder.pages[i].id == unique) return holder.pages[i].name;
-    return nullptr;
 }

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "debug_stream.h"
 #include "folder.h"
 #include "image.h"
 #include "image_cache.h"
@@ -16,6 +18,7 @@
 #include "wm_list_box.h"
 #include "wm_menu.h"
 #include "wm_page_tool_manager.h"
+#include "wm_ptm_internal.h"
 #include "wm_screen_object.h"
 
 WM_PAGE_TOOL_MANAGER* WM_PTM_OBJECT_INFO::ptm = nullptr;
@@ -292,6 +295,47 @@ bool is_data_path(const char* path, const char* file)
     return false;
 }
 
+} // namespace
+
+bool wm_ptm_locate_resource(const char* path, const char* name, FOLDER& folder,
+                            std::string& found)
+{
+    if (!path || !is_data_path(path, name) || !FOLDER::has_known_root(path)) return false;
+    if (!folder.set(path)) return false;
+    found = name;
+    if (folder.file_exists(name)) return true;
+    // Layouts made on a system whose names ignore case may name a file in another case. Only a
+    // single match is taken: two candidates leave the choice open.
+    const char* slash = std::strrchr(name, '/');
+    FOLDER holder(folder);
+    for (const char* part = name; part < slash;)
+    {
+        const char* end = std::strchr(part, '/');
+        if (!holder.move_down(std::string(part, (size_t)(end - part)).c_str(), 0, 1)) return false;
+        part = end + 1;
+    }
+    const char* leaf = slash ? slash + 1 : name;
+    void* list = holder.start_contents_list(leaf, 1, FOLDER_FILTER_EQUALS_NOCASE, 1);
+    if (!list) return false;
+    std::string match;
+    int matches = 0;
+    FOLDER_CONTENT_ENTRY entry;
+    while (FOLDER::get_contents_list_entry(list, entry))
+        if (!entry.settings.is_folder && FOLDER::is_plain_name(entry.name))
+        {
+            match = entry.name;
+            matches++;
+        }
+    FOLDER::stop_contents_list(list);
+    if (matches != 1) return false;
+    found = slash ? std::string(name, (size_t)(slash - name) + 1) + match : match;
+    modules_debug_stream.printf("Page layout: \"%s\" is not in %s; \"%s\" is used\n", name,
+                                path, found.c_str());
+    return true;
+}
+
+namespace {
+
 // ---- pointer lists ----
 
 template <typename T> void clear_list(T**& list, INT_S32& count)
@@ -514,7 +558,11 @@ WM_PTM_OBJECT_INFO::WM_PTM_OBJECT_INFO()
     clear();
 }
 
-WM_PTM_OBJECT_INFO::~WM_PTM_OBJECT_INFO() { clear(); }
+WM_PTM_OBJECT_INFO::~WM_PTM_OBJECT_INFO()
+{
+    wm_ptm_record_destroyed(this);
+    clear();
+}
 
 void WM_PTM_OBJECT_INFO::clear()
 {
@@ -603,6 +651,7 @@ void WM_PTM_OBJECT_INFO::move_from(WM_PTM_OBJECT_INFO& source)
     child_count = std::exchange(source.child_count, 0);
     name = source.name;
     source.name = (const char*)nullptr;
+    wm_ptm_record_moved(&source, this);
     source.clear();
 }
 
@@ -1310,11 +1359,11 @@ INT_U8 WM_PTM_FONT_INFO::load_font()
     INT_U8 wanted = slot;
     slot = 255;
     // A font file outside the application's data folders is not loaded.
-    if (!is_data_path(path, filename)) return slot;
     FOLDER folder;
-    if (!folder.set(path)) return slot;
-    INT_S8 got = IMAGE::load_font(filename, name, (INT_S8)wanted, &folder);
-    if (got < 0 && wanted != 255) got = IMAGE::load_font(filename, name, -1, &folder);
+    std::string file;
+    if (!wm_ptm_locate_resource(path, filename, folder, file)) return slot;
+    INT_S8 got = IMAGE::load_font(file.c_str(), name, (INT_S8)wanted, &folder);
+    if (got < 0 && wanted != 255) got = IMAGE::load_font(file.c_str(), name, -1, &folder);
     slot = got < 0 ? 255 : (INT_U8)got;
     return slot;
 }
@@ -1372,8 +1421,10 @@ IMAGE* WM_PTM_IMAGE_INFO::load_image()
 {
     image = nullptr;
     // An image file outside the application's data folders is not opened.
-    if (!filename || !is_data_path(path, filename)) return nullptr;
-    image = WM_SCREEN_OBJECT::image_cache.open_image(path, filename, -1, -1, 0);
+    FOLDER folder;
+    std::string file;
+    if (!wm_ptm_locate_resource(path, filename, folder, file)) return nullptr;
+    image = WM_SCREEN_OBJECT::image_cache.open_image(path, file.c_str(), -1, -1, 0);
     return image;
 }
 

@@ -23,6 +23,7 @@ PTRLLIST WM_SCREEN_OBJECT::modal_screen_objects;
 WM_OBJECT_CALLBACK WM_SCREEN_OBJECT::creation_callback = nullptr;
 void* WM_SCREEN_OBJECT::creation_data = nullptr;
 WM_OBJECT_CALLBACK WM_SCREEN_OBJECT::deletion_callback = nullptr;
+void (*WM_SCREEN_OBJECT::layout_record_release)(WM_SCREEN_OBJECT* object) = nullptr;
 void* WM_SCREEN_OBJECT::deletion_data = nullptr;
 SOUND_BUFFER* WM_SCREEN_OBJECT::action_sound = nullptr;
 INT_U32 WM_SCREEN_OBJECT::return_key = KEY_RETURN;
@@ -97,6 +98,8 @@ WM_SCREEN_OBJECT::~WM_SCREEN_OBJECT()
     }
     if (deletion_callback)
         deletion_callback(this, deletion_data);
+    if (layout_record && layout_record_release)
+        layout_record_release(this);
     // An object deleted directly while in the modal list must not stay behind in it.
     if (LISTNODE* node = wm_find_node(modal_screen_objects, this))
         wm_list_take_out(modal_screen_objects, node);

@@ -109,6 +109,8 @@ public:
     // With refuse_link, a name that is a symbolic link is not entered (a walk that must stay
     // inside the folder it starts from).
     INT_U8 move_down(const char* name, INT_U8 create = 0, INT_U8 refuse_link = 0);
+    // 1 when the entry name in this folder is a symbolic link itself (it is not followed).
+    INT_U8 is_symbolic_link(const char* name) const;
     INT_U8 move_up();
     INT_U8 change_to_drive(INT_S16 drive);
     INT_S16 get_current_drive();

@@ -62,6 +62,34 @@ void get_running_app(FOLDER &folder, char *name);
 // Kept for portable callers; false on this host.
 INT_U8 is_macosx();
 
+// ---- Rights ----------------------------------------------------------------
+
+// 1 when the process runs with the superuser's rights, which system-wide folders need.
+INT_U8 is_superuser();
+
+// ---- Termination signals -----------------------------------------------------
+
+// A termination signal (SIGINT, SIGTERM or SIGHUP) arrived during the run: work that takes long
+// stops between its steps, and the process ends with 128 + the signal.
+INT_U8 is_termination_requested();
+// The signal number of that request, 0 when none came.
+INT_S32 get_termination_signal();
+
+// ---- Failures ----------------------------------------------------------------
+
+// The system's reason for the call that has just failed, for logs and messages.
+const char *get_last_error_text();
+
+// ---- A skin appended to the executable -----------------------------------------
+
+// An executable with a skin appended ends with a 16-byte trailer: the 8 bytes "VELKSKN1" and the
+// skin's start offset as a 64-bit big-endian integer.
+constexpr const char SKIN_TRAILER_MAGIC[9] = "VELKSKN1";
+constexpr INT_S32 SKIN_TRAILER_SIZE = 16;
+// True, with the offset, when the file at that platform path ends with the trailer and the
+// offset lies inside it.
+bool find_appended_skin(const char *platform_path, INT_U64 &offset);
+
 // ---- Desktop and menu shortcuts --------------------------------------------
 
 enum SHORTCUT_TYPE : INT_U8 {
@@ -70,16 +98,24 @@ enum SHORTCUT_TYPE : INT_U8 {
   SHORTCUT_TEXTFILE = 3
 };
 
-// A symbolic link named name (or "<name>.url" for a web link) on the user's
-// desktop pointing at target (inside target_folder when given). The extra
-// texts and the extra folder are not used on this host. 0 on success.
+// A desktop shortcut to target (inside target_folder when given): for a program or a file an
+// executable desktop entry "<name>.desktop" on the user's desktop (the program by its absolute
+// path, run in its own folder; a file opened through its URL), for a web link "<name>.url".
+// With a null name the shortcut takes the target's last component. In the entry's file name
+// every space and other reserved character becomes "-". extra_folder and extra_filename name
+// the shortcut's icon file (used when it is there); an extra_text of "terminal" marks a console
+// program. An earlier desktop entry of that name is replaced, any other file left alone.
+// 0 on success.
 INT_S32 create_desktop_shortcut(INT_U8 type, const char *target, const char *extra_text,
                                 const char *name, FOLDER *extra_folder,
                                 const char *extra_filename, FOLDER *target_folder);
 INT_S32 remove_desktop_shortcut(INT_U8 type, const char *target, const char *extra_text,
                                 const char *name, FOLDER *extra_folder,
                                 const char *extra_filename, FOLDER *target_folder);
-// A desktop entry "<name>.desktop" in the user's applications menu folder; 0 on success.
+// A desktop entry in the user's applications menu folder, named and written as the desktop's,
+// with the menu group's registered categories ("Utility" for a group that names none);
+// 0 on success. The remove operations delete what the create operations with the same
+// arguments made.
 INT_S32 create_os_menu_shortcut(INT_U8 type, const char *target, const char *extra_text,
                                 const char *name, const char *menu_group, FOLDER *extra_folder,
                                 const char *extra_filename, FOLDER *target_folder);

@@ -188,6 +188,13 @@ public:
     void set_ids(const char* action_text, const char* callback_text,
                  WM_PTM_DIALOG_INFO** templates, long template_count);
 
+    // The widget of this record (null when skipped or of no known type), not yet placed.
+    WM_SCREEN_OBJECT* create(WM_CALLBACK callback);
+    // Makes the record the widget's layout_record. The reference follows the record when an
+    // edit moves it to another array and becomes null when the record is destroyed, so a widget
+    // never points at a record that is gone.
+    void bind_widget(WM_SCREEN_OBJECT* widget);
+
     bool get_from_data_device(DATA_DEVICE& device) override;
     bool put_to_data_device(DATA_DEVICE& device) override;
 

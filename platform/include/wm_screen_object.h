@@ -213,6 +213,9 @@ public:
     static void* creation_data;
     static WM_OBJECT_CALLBACK deletion_callback;
     static void* deletion_data;
+    // Told of the deletion of an object that has a layout_record, so that the record stops
+    // referring back to it.
+    static void (*layout_record_release)(WM_SCREEN_OBJECT* object);
     static SOUND_BUFFER* action_sound;
     static INT_U32 return_key;
     static INT_U8 monitor_modals;

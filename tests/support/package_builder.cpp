@@ -1,7 +1,7 @@
 // The package builder of the installer tests and the demo.
 #include "package_builder.h"
 
-#include "host_text.h"
+#include "text_form.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,6 +18,13 @@ namespace {
 void set_field(char* field, INT_S32 size, const std::string& text)
 {
     snprintf(field, size_t(size), "%s", text.c_str());
+}
+
+// A text field of the records cuts the text to its own limit, the size its char array had.
+template <INT_S32 SIZE>
+void set_field(DATABASE_TEXT_FIELD<SIZE>& field, INT_S32, const std::string& text)
+{
+    field = text.c_str();
 }
 
 // Packs bytes under a name, replacing a member of that name.
@@ -42,7 +49,7 @@ bool pack_source(PACKAGE& package, const std::string& packed_name, const std::st
     if (!folder.set_from_path_string(parent.empty() ? "." : parent.c_str()))
         return false;
     // Only names that convert back to the same bytes are taken, so the folder finds this file.
-    std::string name = host_text_from_utf8(path.filename().string().c_str());
+    std::string name = text_from_utf8(path.filename().string().c_str());
     return package.pack_file(folder, name.c_str(), packed_name.c_str(), 1, nullptr, nullptr) != 0;
 }
 
@@ -51,7 +58,7 @@ bool pack_source(PACKAGE& package, const std::string& packed_name, const std::st
 std::string printable(const std::string& path)
 {
     static const char hex[] = "0123456789ABCDEF";
-    bool utf8 = host_utf8_is_valid(path.data(), path.size());
+    bool utf8 = utf8_is_valid(path.data(), path.size());
     std::string out;
     for (unsigned char c : path) {
         if (c == '\\' || c == '"') {
@@ -76,10 +83,10 @@ std::string printable(const std::string& path)
 // its internal form must convert back to the very same bytes and fit a folder entry.
 std::string name_problem(const std::string& raw, std::string& internal)
 {
-    internal = host_text_from_utf8(raw.data(), raw.size());
-    if (!host_utf8_is_valid(raw.data(), raw.size()))
+    internal = text_from_utf8(raw.data(), raw.size());
+    if (!utf8_is_valid(raw.data(), raw.size()))
         return "the name is not valid UTF-8";
-    if (host_text_to_utf8(internal.c_str()) != raw)
+    if (text_to_utf8(internal.c_str()) != raw)
         return "the name holds a character the package's text form cannot hold (above U+FFFF "
                "or U+0001)";
     if (internal.size() > PACKAGE_BUILDER::MAX_NAME_BYTES)
@@ -363,6 +370,11 @@ void PACKAGE_BUILDER::fill(DATABASE& db) const
             set_field(shortcut.target_path_from_inst_loc, DATABASE_TEXT_SZ, from.target_path);
             set_field(shortcut.system_target_path_from_inst_loc, DATABASE_TEXT_SZ,
                       from.system_target_path);
+            set_field(shortcut.extra_text, DATABASE_TEXT_SZ, from.extra_text);
+            set_field(shortcut.extra_path_from_inst_loc, DATABASE_TEXT_SZ, from.extra_path);
+            set_field(shortcut.system_extra_path_from_inst_loc, DATABASE_TEXT_SZ,
+                      from.system_extra_path);
+            set_field(shortcut.extra_filename, DATABASE_TEXT_SZ, from.extra_filename);
         }
         db.total_files = INT_S16(db.total_files + installation.file_count);
     }
@@ -380,7 +392,7 @@ void PACKAGE_BUILDER::fill(DATABASE& db) const
             set_field(language.strings[k], DATABASE_TEXT_SZ, spec.strings[k]);
         if (db.installation_count > 0)
         {
-            language.installation_names = new char[db.installation_count][DATABASE_TEXT_SZ];
+            language.installation_names = new DATABASE_TEXT[db.installation_count];
             language.installation_name_count = db.installation_count;
             for (INT_S16 i = 0; i < db.installation_count; ++i)
                 set_field(language.installation_names[i], DATABASE_TEXT_SZ,
@@ -436,7 +448,8 @@ bool PACKAGE_BUILDER::check(std::string& problem) const
             const std::string what = "shortcut " + std::to_string(j) + " of " + where;
             for (const std::string* text :
                  {&shortcut.target, &shortcut.name, &shortcut.menu_group, &shortcut.target_path,
-                  &shortcut.system_target_path})
+                  &shortcut.system_target_path, &shortcut.extra_text, &shortcut.extra_path,
+                  &shortcut.system_extra_path, &shortcut.extra_filename})
                 ok = ok && fits(*text, DATABASE_TEXT_SZ, "a text of " + what);
         }
     }
@@ -498,7 +511,7 @@ bool PACKAGE_BUILDER::write(FOLDER& folder, const char* name, DATABASE& db) cons
                      : pack_source(package, get_packed_name(file, i, j), file.source);
             if (!ok)
                 error = "\"" +
-                        printable(file.source.empty() ? host_text_to_utf8(file.dest_name.c_str())
+                        printable(file.source.empty() ? text_to_utf8(file.dest_name.c_str())
                                                       : file.source) +
                         "\" cannot be packed";
         }

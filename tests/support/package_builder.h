@@ -39,6 +39,12 @@ public:
         std::string platform;
         std::string target_path;       // relative to the installation location
         std::string system_target_path;
+        // Passed to the shortcut operations: on this host the extra folder and file name name
+        // the shortcut's icon, an extra text of "terminal" marks a console program.
+        std::string extra_text;
+        std::string extra_path;        // relative to the installation location
+        std::string system_extra_path;
+        std::string extra_filename;
     };
 
     struct INSTALLATION_ENTRY

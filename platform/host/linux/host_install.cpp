@@ -17,20 +17,20 @@ bool host_find_appended_skin(const char* platform_path, INT_U64& offset)
     if (fd < 0)
         return false;
     struct stat info;
-    unsigned char trailer[HOST_SKIN_TRAILER_SIZE];
+    unsigned char trailer[SKIN_TRAILER_SIZE];
     bool found = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-                 info.st_size >= HOST_SKIN_TRAILER_SIZE &&
-                 pread(fd, trailer, sizeof trailer, info.st_size - HOST_SKIN_TRAILER_SIZE) ==
-                     HOST_SKIN_TRAILER_SIZE &&
-                 std::memcmp(trailer, HOST_SKIN_TRAILER_MAGIC, 8) == 0;
+                 info.st_size >= SKIN_TRAILER_SIZE &&
+                 pread(fd, trailer, sizeof trailer, info.st_size - SKIN_TRAILER_SIZE) ==
+                     SKIN_TRAILER_SIZE &&
+                 std::memcmp(trailer, SKIN_TRAILER_MAGIC, 8) == 0;
     close(fd);
     if (!found)
         return false;
     INT_U64 value = 0;
-    for (int i = 8; i < HOST_SKIN_TRAILER_SIZE; ++i)
+    for (int i = 8; i < SKIN_TRAILER_SIZE; ++i)
         value = (value << 8) | trailer[i];
     // The skin needs at least its header byte before the trailer.
-    if (value >= INT_U64(info.st_size - HOST_SKIN_TRAILER_SIZE))
+    if (value >= INT_U64(info.st_size - SKIN_TRAILER_SIZE))
         return false;
     offset = value;
     return true;

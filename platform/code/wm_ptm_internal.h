@@ -1,0 +1,25 @@
+// What the page layout runtime's files share among themselves: the references from built widgets
+// back to their records, and the opening of a resource file named by a layout.
+#ifndef WM_PTM_INTERNAL_H
+#define WM_PTM_INTERNAL_H
+
+#include <string>
+
+class FOLDER;
+class WM_PTM_OBJECT_INFO;
+
+// A record's content moved to another record (an edit rebuilt its array): the widgets built from
+// it follow.
+void wm_ptm_record_moved(WM_PTM_OBJECT_INFO* from, WM_PTM_OBJECT_INFO* to);
+// A record is destroyed: the widgets built from it lose their reference.
+void wm_ptm_record_destroyed(WM_PTM_OBJECT_INFO* record);
+
+// Sets folder to a resource folder path read from a layout or a scan and checks the file name:
+// the path must begin with one of the application's data roots and stay inside it, the name must
+// stay inside the folder. The name to open goes to found: the name itself, or, when no entry has
+// it in that exact case, the one entry that matches it ignoring case (the substitution is written
+// to the modules debug channel). False when the path or the name is refused, or nothing matches.
+bool wm_ptm_locate_resource(const char* path, const char* name, FOLDER& folder,
+                            std::string& found);
+
+#endif
