@@ -25,6 +25,7 @@
 #include "wm_style_set.h"
 #include "wm_text_win.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -608,20 +609,41 @@ void INSTALL_DIALOG::build_options_page()
     const INT_S16 row = grid->current_row_height > 0 ? grid->current_row_height
                                                      : (INT_S16)((page_height + 1) / OPTIONS_ROWS);
     const INT_S16 spacer = (INT_S16)(row / 3);
-    const INT_S16 band = (INT_S16)(row + (row - spacer) * 3 / 5);
+    // Every control and question below the first question gets a band of its own; the bands
+    // share what the page leaves, so that the rows are evenly spaced down to the wizard's
+    // buttons. The columns are the same for all controls, so that the boxes line up.
     INT_S16 four_columns[4] = {2, 11, 1, 2};
-    INT_S16 three_columns[3] = {2, 11, 1};
+    const bool system_box = can_use_system_paths(db);
+    const DATABASE::INSTALLATION* installation =
+        db.installations && db.current_installation < db.installation_count
+            ? &db.installations[db.current_installation]
+            : nullptr;
+    const bool desktop = installation && db.caps.desktop_icons && installation->has_desktop_shortcut;
+    const bool menu = installation && db.caps.desktop_menu && installation->has_menu_shortcut;
+    const bool patch = db.patch.do_check != 0;
+    const int bands = (system_box ? 1 : 0) + 1 + (patch ? 1 : 0) +
+                      ((desktop || menu) ? 1 + (desktop ? 1 : 0) + (menu ? 1 : 0) : 0);
+    const int spacers = 2 + (patch ? 1 : 0) + ((desktop || menu) ? 1 : 0);
 
     grid->set_current_row_height(row);
     grid->add_script(0, 0, install_text(LANG::SELECT_OPTIONS_LOCATION_QUESTION),
                      db.text_title_style);
+    const INT_S32 after_question = grid->get_total_height();
     grid->set_current_layout(4, four_columns);
     grid->set_current_row_height(spacer);
     grid->add_script(0, 1, "", db.text_title_style);
+    // A row is never lower than the grid's least height, so the spacers' share is measured. The
+    // spacers still to come and half of one under the last row are kept free: with the half band
+    // under the last control and the wizard's button gap, that is about the space between two
+    // controls.
+    const INT_S32 used = grid->get_total_height();
+    const INT_S32 spacer_pitch = used - after_question;
+    const INT_S32 left =
+        grid->get_visible_height() - used - (spacers - 1) * spacer_pitch - spacer_pitch / 2;
+    const INT_S16 band = (INT_S16)std::max<INT_S32>(left / bands, spacer_pitch);
     grid->set_current_row_height(band);
 
     INT_S16 r = 2;
-    const bool system_box = can_use_system_paths(db);
     if (system_box)
     {
         WM_CHECK_BOX* box = new WM_CHECK_BOX(0, 0, db.check_box_style,
@@ -652,7 +674,7 @@ void INSTALL_DIALOG::build_options_page()
     grid->set_current_row_height(band);
     INT_S16 n = (INT_S16)(r + 2);
 
-    if (db.patch.do_check)
+    if (patch)
     {
         grid->set_current_layout(1, nullptr);
         grid->add_script(0, n, install_text(LANG::PATCH_MSG), db.text_title_style);
@@ -662,18 +684,12 @@ void INSTALL_DIALOG::build_options_page()
         n = (INT_S16)(n + 2);
     }
 
-    const DATABASE::INSTALLATION* installation =
-        db.installations && db.current_installation < db.installation_count
-            ? &db.installations[db.current_installation]
-            : nullptr;
-    const bool desktop = installation && db.caps.desktop_icons && installation->has_desktop_shortcut;
-    const bool menu = installation && db.caps.desktop_menu && installation->has_menu_shortcut;
     if (desktop || menu)
     {
         grid->set_current_layout(1, nullptr);
         grid->add_script(0, n, install_text(LANG::SELECT_OPTIONS_SHORTCUT_QUESTION),
                          db.text_title_style);
-        grid->set_current_layout(3, three_columns);
+        grid->set_current_layout(4, four_columns);
         grid->set_current_row_height(spacer);
         grid->add_script(0, (INT_S16)(n + 1), "", db.text_title_style);
         grid->set_current_row_height(band);
@@ -695,6 +711,12 @@ void INSTALL_DIALOG::build_options_page()
             grid->add_object(1, n++, box);
         }
     }
+    // The grid would share out what is left among its rows, a pixel more in some than in others,
+    // which moves their boxes: it ends under its last row instead, the space left above the
+    // wizard's buttons.
+    const INT_S32 spare = grid->get_visible_height() - grid->get_total_height();
+    if (spare > 0)
+        grid->resize(grid->width, (INT_S16)(grid->height - spare), 1);
 }
 
 void INSTALL_DIALOG::check_desktop_size()

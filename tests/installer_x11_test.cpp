@@ -4,7 +4,9 @@
 // checked. Skipped, saying why, where Xvfb or xdotool is missing or no X server starts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -264,6 +266,75 @@ public:
     }
 };
 
+// The pixels of an xwd dump (a ZPixmap of 24 or 32 bits a pixel), as 0xRRGGBB values.
+struct XWD_PICTURE
+{
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+
+    bool read(const std::string& dump)
+    {
+        auto field = [&](size_t index) {
+            const unsigned char* p = (const unsigned char*)dump.data() + index * 4;
+            return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+        };
+        if (dump.size() < 100)
+            return false;
+        const uint32_t header = field(0), format = field(2), bits = field(11);
+        const uint32_t line = field(12), colours = field(19), byte_order = field(7);
+        width = int(field(4));
+        height = int(field(5));
+        const uint32_t masks[3] = {field(14), field(15), field(16)};
+        const size_t step = bits / 8, start = size_t(header) + size_t(colours) * 12;
+        if (format != 2 || (bits != 24 && bits != 32) || width <= 0 || height <= 0 ||
+            dump.size() < start + size_t(line) * size_t(height) || line < width * step)
+            return false;
+        pixels.assign(size_t(width) * size_t(height), 0);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const unsigned char* p =
+                    (const unsigned char*)dump.data() + start + size_t(y) * line + size_t(x) * step;
+                uint32_t raw = 0;
+                for (size_t k = 0; k < step; ++k)
+                    raw |= uint32_t(p[byte_order == 0 ? k : step - 1 - k]) << (8 * k);
+                uint32_t rgb = 0;
+                for (uint32_t mask : masks)
+                {
+                    const uint32_t shift = mask ? uint32_t(__builtin_ctz(mask)) : 0;
+                    rgb = rgb << 8 | ((raw & mask) >> shift & 0xFF);
+                }
+                pixels[size_t(y) * size_t(width) + size_t(x)] = rgb;
+            }
+        return true;
+    }
+};
+
+// Where two pictures of one size differ: the count of changed pixels and their bounding box.
+struct PICTURE_CHANGE
+{
+    int count = 0, x1 = 0, y1 = 0, x2 = -1, y2 = -1;
+};
+
+PICTURE_CHANGE change_between(const XWD_PICTURE& a, const XWD_PICTURE& b)
+{
+    PICTURE_CHANGE c;
+    c.x1 = a.width;
+    c.y1 = a.height;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (a.pixels[size_t(y) * size_t(a.width) + size_t(x)] !=
+                b.pixels[size_t(y) * size_t(a.width) + size_t(x)])
+            {
+                ++c.count;
+                c.x1 = std::min(c.x1, x);
+                c.y1 = std::min(c.y1, y);
+                c.x2 = std::max(c.x2, x);
+                c.y2 = std::max(c.y2, y);
+            }
+    return c;
+}
+
 TEST(INSTALLER_X11, KeyboardOnlyInstallationFromStartToFinish)
 {
     for (const char* program : {"Xvfb", "xdotool", "xwd"})
@@ -340,12 +411,36 @@ TEST(INSTALLER_X11, KeyboardOnlyInstallationFromStartToFinish)
     ASSERT_FALSE(x.window.empty()) << "no wizard window appeared";
     ASSERT_TRUE(focused) << "the wizard's window did not get the keyboard focus";
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    x.settle();
+    XWD_PICTURE untouched, marked;
+    ASSERT_TRUE(untouched.read(x.settle(12000))) << "the window's picture could not be read";
 
-    // Tab and Shift+Tab walk the languages, and Shift+Tab from the first reaches Quit; Return
-    // asks whether to quit, with the focus on No, and Escape answers No. The focus starts again at
-    // the first language.
-    for (const char* step : {"Tab", "shift+Tab", "shift+Tab", "Return", "Escape"})
+    // The page starts with the focus on the first language, unmarked while no key was pressed.
+    // Tab and Shift+Tab bring the focus back there, now with its mark: a frame in the button's
+    // white text colour, and nothing else on the page changes.
+    for (const char* step : {"Tab", "shift+Tab"})
+        ASSERT_TRUE(x.key(step)) << "the wizard did not react to " << step;
+    ASSERT_TRUE(marked.read(x.settle(12000)));
+    ASSERT_EQ(marked.width, untouched.width);
+    ASSERT_EQ(marked.height, untouched.height);
+    const PICTURE_CHANGE mark = change_between(untouched, marked);
+    ASSERT_GT(mark.count, 0) << "the focus is not drawn";
+    const int frame_width = mark.x2 - mark.x1 + 1, frame_height = mark.y2 - mark.y1 + 1;
+    EXPECT_LT(frame_width, marked.width / 3) << "more than the focal button changed";
+    EXPECT_LT(frame_height, 60) << "more than the focal button changed";
+    EXPECT_EQ(mark.count, 2 * (frame_width + frame_height) - 4) << "the mark is not a frame";
+    for (int y = mark.y1; y <= mark.y2; ++y)
+        for (int x = mark.x1; x <= mark.x2; ++x)
+        {
+            const size_t at = size_t(y) * size_t(marked.width) + size_t(x);
+            if (marked.pixels[at] != untouched.pixels[at])
+            {
+                ASSERT_EQ(marked.pixels[at], 0xFFFFFFu) << "at " << x << ", " << y;
+            }
+        }
+
+    // Shift+Tab from the first language reaches Quit; Return asks whether to quit, with the focus
+    // on No, and Escape answers No. The focus starts again at the first language.
+    for (const char* step : {"shift+Tab", "Return", "Escape"})
         ASSERT_TRUE(x.key(step)) << "the wizard did not react to " << step;
     // Language, licence (Agree), release notes, type.
     for (const char* step : {"Return", "Return", "Return", "Return"})

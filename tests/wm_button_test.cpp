@@ -512,6 +512,64 @@ TEST_F(Button, DrawnLookPressedAndDisabled)
     widgets_test::expect_screenshot("button_drawn", 0, 0, 196, 56);
 }
 
+// The pixels of a rectangle of the back buffer, row by row.
+std::vector<COLOUR> pixels_of(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2)
+{
+    std::vector<COLOUR> out;
+    for (INT_S16 py = y1; py <= y2; ++py)
+        for (INT_S16 px = x1; px <= x2; ++px)
+            out.push_back(wm_test::pixel(px, py));
+    return out;
+}
+
+// The keyboard focus is marked only while the keyboard is in use, and only on the focal button:
+// a one-pixel frame in the text colour inside the bevel, clear of the text.
+TEST_F(Button, TheFocusMarkIsAFrameInTheTextColour)
+{
+    IMAGE* back = WM_SCREEN_OBJECT::surface;
+    back->clear(COLOUR(0xFF204060u), 1);
+    WM_BUTTON button(4, 4, 63, 25, COLOUR(0xFFC0C0C0u), COLOUR_BLACK, "Next", BUTTON_TYPE_NORMAL,
+                     0, 0x000F, nullptr, nullptr, nullptr, 1, TRIGGER_ON_RELEASE);
+    button.allow_focus = 1;
+    WM_SCREEN_OBJECT::focal_object = &button;
+    WM_SCREEN_OBJECT::focus_mark_shown = 0;
+    draw(button);
+    const std::vector<COLOUR> unmarked = pixels_of(0, 0, 67, 29);
+
+    WM_SCREEN_OBJECT::focus_mark_shown = 1;
+    draw(button);
+    const std::vector<COLOUR> marked = pixels_of(0, 0, 67, 29);
+    const INT_S16 inset = (INT_S16)(button.get_shading_size(SCROBJ_SHADING_DEFAULT) + 1);
+    int changed = 0;
+    for (INT_S16 py = 0; py <= 29; ++py)
+        for (INT_S16 px = 0; px <= 67; ++px)
+        {
+            const size_t at = (size_t)py * 68 + (size_t)px;
+            const bool on_frame = px >= 4 + inset && px <= 63 - inset && py >= 4 + inset &&
+                                  py <= 25 - inset &&
+                                  (px == 4 + inset || px == 63 - inset || py == 4 + inset ||
+                                   py == 25 - inset);
+            if (marked[at] != unmarked[at])
+            {
+                ++changed;
+                EXPECT_TRUE(on_frame) << px << ", " << py;
+                EXPECT_EQ(marked[at], COLOUR_BLACK) << px << ", " << py;
+            }
+        }
+    EXPECT_GT(changed, 2 * (60 - 2 * inset)) << "the frame is not drawn";
+
+    // Another object holding the focus, or no mark wanted: the button's plain look.
+    WM_SCREEN_OBJECT::focal_object = nullptr;
+    draw(button);
+    EXPECT_EQ(pixels_of(0, 0, 67, 29), unmarked);
+    button.focus_mark_for = nullptr;
+    WM_SCREEN_OBJECT::focal_object = &button;
+    draw(button);
+    EXPECT_EQ(pixels_of(0, 0, 67, 29), unmarked);
+    WM_SCREEN_OBJECT::focal_object = nullptr;
+    WM_SCREEN_OBJECT::focus_mark_shown = 0;
+}
+
 // Icons beside, above and below the text, attached to it or in the gaps, with wrapped text,
 // arrows, a disabled icon and tick mark, and the fast disabled text.
 TEST_F(Button, IconsArrowsAndDisabledLooks)

@@ -7,6 +7,7 @@
 #include "wm_style_set.h"
 
 #include <cstring>
+#include <vector>
 
 using widgets_test::frame;
 using widgets_test::pointer;
@@ -117,6 +118,53 @@ TEST_F(CheckBox, DrawnLook)
         draw(*check->label);
     }
     widgets_test::expect_screenshot("check_box_drawn", 0, 0, 120, 54);
+}
+
+// The box takes the focus, and its label marks it with a frame around the text; the small box
+// keeps its look. Focus changes and the mark appearing draw the label again.
+TEST_F(CheckBox, TheLabelMarksTheFocusOfTheBox)
+{
+    IMAGE* back = WM_SCREEN_OBJECT::surface;
+    back->clear(COLOUR(0xFF405060u), 1);
+    WM_CHECK_BOX check(4, 4, COLOUR(0xFFE0E0E0u), COLOUR_WHITE, "Shortcut", -1, -1, -1, nullptr,
+                       nullptr, nullptr, 1);
+    auto snapshot = [&](WM_SCREEN_OBJECT& part) {
+        std::vector<COLOUR> out;
+        for (INT_S16 py = part.y; py < part.y + part.height; ++py)
+            for (INT_S16 px = part.x; px < part.x + part.width; ++px)
+                out.push_back(wm_test::pixel(px, py));
+        return out;
+    };
+    auto draw_both = [&]() {
+        back->clear(COLOUR(0xFF405060u), 1);
+        draw(*check.box);
+        draw(*check.label);
+    };
+    draw_both();
+    const std::vector<COLOUR> box_plain = snapshot(*check.box);
+    const std::vector<COLOUR> label_plain = snapshot(*check.label);
+
+    check.box->take_focus();
+    ASSERT_EQ(WM_SCREEN_OBJECT::focal_object, check.box);
+    check.label->draw_requested = 0;
+    WM_SCREEN_OBJECT::show_focus_mark(1);
+    EXPECT_TRUE(check.label->draw_requested) << "the label is not drawn again";
+    draw_both();
+    EXPECT_EQ(snapshot(*check.box), box_plain);
+    const std::vector<COLOUR> label_marked = snapshot(*check.label);
+    ASSERT_NE(label_marked, label_plain);
+    for (size_t i = 0; i < label_marked.size(); ++i)
+        if (label_marked[i] != label_plain[i])
+        {
+            ASSERT_EQ(label_marked[i], COLOUR_WHITE) << "at " << i;
+        }
+
+    check.label->draw_requested = 0;
+    WM_SCREEN_OBJECT::show_focus_mark(0);
+    EXPECT_TRUE(check.label->draw_requested);
+    draw_both();
+    EXPECT_EQ(snapshot(*check.label), label_plain);
+    WM_SCREEN_OBJECT::focal_object = nullptr;
 }
 
 TEST_F(CheckBox, SkinnedBoxShowsActiveImagesWhileChecked)

@@ -304,6 +304,47 @@ TEST_F(Frame, TabMovesTheFocusAndIsConsumed)
     }
 }
 
+TEST_F(Frame, TheFocusMarkFollowsTheDeviceLastUsed)
+{
+    frame();
+    ACTOR* focal = actor();
+    ASSERT_EQ(WM_SCREEN_OBJECT::focal_object, focal);
+    EXPECT_EQ(WM_SCREEN_OBJECT::focus_mark_shown, 0) << "no key was pressed yet";
+
+    // A key shows the mark and draws the focal object again; a pointer press hides it. A key
+    // that nobody takes stays waiting and does not bring the mark back after the press.
+    struct STEP
+    {
+        INT_S32 key;
+        INT_U8 left;
+        INT_U8 shown;
+        bool redrawn;
+    };
+    const STEP steps[] = {
+        {KEY_SPACE, 0, 1, true},
+        {KEY_SPACE, 0, 1, false},  // the same key still waiting
+        {KEY_SPACE, 1, 0, true},
+        {KEY_SPACE, 1, 0, false},  // held
+        {KEY_SPACE, 0, 0, false},  // released, the old key still waiting
+        {KEY_TAB, 0, 1, true},
+    };
+    for (const STEP& s : steps)
+    {
+        KEYBOARD::code = s.key;
+        MOUSE::process_mouse_button(1, s.left);
+        const int draws = focal->draws;
+        frame();
+        EXPECT_EQ(WM_SCREEN_OBJECT::focus_mark_shown, s.shown) << "key " << s.key << " left "
+                                                               << (int)s.left;
+        if (WM_SCREEN_OBJECT::focal_object == focal)
+        {
+            EXPECT_EQ(focal->draws > draws, s.redrawn) << "key " << s.key;
+        }
+    }
+    MOUSE::process_mouse_button(1, 0);
+    KEYBOARD::code = -1;
+}
+
 TEST_F(Frame, FocusUpkeepMovesOrDropsALostFocus)
 {
     frame();

@@ -81,6 +81,7 @@ protected:
         WM_SCREEN_OBJECT::update_region_method = 3;
         WM_SCREEN_OBJECT::update_region_joining_value = 32;
         WM_SCREEN_OBJECT::focal_object = nullptr;
+        WM_SCREEN_OBJECT::focus_mark_shown = 0;
         WM_SCREEN_OBJECT::right_mouse_object = nullptr;
         WM_SCREEN_OBJECT::mouse_wheel_focus = nullptr;
         host_input_release_all_keys();

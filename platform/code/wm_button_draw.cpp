@@ -2,6 +2,8 @@
 // the text, the tick mark, the arrows and, during a drag, the ghost.
 #include "wm_button.h"
 
+#include <algorithm>
+
 #include "font.h"
 #include "image.h"
 #include "image_box.h"
@@ -14,6 +16,10 @@ namespace {
 // Alpha of the saved background laid back over a disabled button's icon, and of the drag ghost.
 const INT_U8 DISABLED_ICON_ALPHA = 208;
 const INT_U8 GHOST_ALPHA = 160;
+
+// The focus mark's distance inside a skinned button's edge, and around a faceless button's text.
+const int FOCUS_MARK_INSET = 3;
+const int FOCUS_MARK_MARGIN = 2;
 
 // The nested draw of the ghost must not draw another ghost.
 bool ghost_allowed = true;
@@ -75,6 +81,7 @@ void WM_BUTTON::draw_object()
     draw_text(d);
     draw_tick_mark(d);
     draw_arrows(d);
+    draw_focus_mark(d);
 
     if (dragging && ghost_allowed)
         draw_ghost();
@@ -485,6 +492,39 @@ void WM_BUTTON::draw_arrows(const DRAW_STATE& d)
         arrow(rx1, ry1, rx2, ry2, SCROBJ_ARROW_UP);
     if (flags & bf_down_arrow)
         arrow(rx1, ry1, rx2, ry2, SCROBJ_ARROW_DOWN);
+}
+
+// The keyboard focus while the keyboard is in use: a one-pixel frame in the text colour, inset
+// in a button with a face, around the text of one without (a check box's label).
+void WM_BUTTON::draw_focus_mark(const DRAW_STATE& d)
+{
+    if (!focus_mark_shown || focal_object == nullptr || focal_object != focus_mark_for)
+        return;
+    const COLOUR ink = d.ink.is_visible() ? d.ink : text_colour;
+    if (!ink.is_visible())
+        return;
+    int x1 = x, y1 = y, x2 = d.x2, y2 = d.y2;
+    const bool face = is_graphical() || d.fill.is_visible();
+    if (face || d.shown[0] == '\0')
+    {
+        const int inset = is_graphical() ? FOCUS_MARK_INSET
+                                         : get_shading_size(SCROBJ_SHADING_DEFAULT) + 1;
+        x1 += inset;
+        y1 += inset;
+        x2 -= inset;
+        y2 -= inset;
+    }
+    else
+    {
+        x1 = std::max(x1, d.tx - FOCUS_MARK_MARGIN - 1);
+        x2 = std::min(x2, d.tx + d.text_width + FOCUS_MARK_MARGIN);
+        y1 = std::max(y1, d.ty - FOCUS_MARK_MARGIN + 1);
+        y2 = std::min(y2, d.ty + d.font_height + FOCUS_MARK_MARGIN - 1);
+    }
+    if (x2 - x1 < 2 || y2 - y1 < 2)
+        return;
+    clip_to_button(d);
+    surface->draw_rect((INT_S16)x1, (INT_S16)y1, (INT_S16)x2, (INT_S16)y2, ink, 1, 0x0F);
 }
 
 void WM_BUTTON::draw_ghost()

@@ -44,7 +44,12 @@ WM_CHECK_BOX::WM_CHECK_BOX(INT_S16 px, INT_S16 py, COLOUR background, COLOUR tex
     setup(px, py, -1, -1, background, text_col, text, font, font_x_size, font_y_size);
 }
 
-WM_CHECK_BOX::~WM_CHECK_BOX() = default;
+WM_CHECK_BOX::~WM_CHECK_BOX()
+{
+    // The box may still hold the focus when it goes; its label is gone by then.
+    if (box)
+        box->focus_callback = nullptr;
+}
 
 void WM_CHECK_BOX::setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, COLOUR background,
                          COLOUR text_col, const char* text, INT_S8 font, INT_S16 font_x_size,
@@ -83,6 +88,10 @@ void WM_CHECK_BOX::setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, COLOUR 
     box->state_data = this;
     box->activated = activated_callback(box, this);
     box->allow_focus = 1;
+    // The small box keeps its look; the label marks the box's keyboard focus around its text.
+    box->focus_mark_for = nullptr;
+    box->focus_callback = focus_callback_of_box;
+    box->focus_data = this;
     add_object(box, 0);
 
     const INT_S16 label_x = (INT_S16)(x1 + label_gap + box->width);
@@ -92,6 +101,7 @@ void WM_CHECK_BOX::setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, COLOUR 
                           text_col, text, font, font_x_size, font_y_size, BUTTON_TYPE_NORMAL,
                           bf_left_justify_text | bf_fixed_border, 0, callback_of(), this, nullptr,
                           1, TRIGGER_ON_RELEASE);
+    label->focus_mark_for = box;
     add_object(label, 0);
 
     x = x1;
@@ -141,6 +151,13 @@ INT_U8 WM_CHECK_BOX::can_have_focus()
 }
 
 void WM_CHECK_BOX::draw_object() {}
+
+void WM_CHECK_BOX::focus_callback_of_box(WM_SCREEN_OBJECT*, void* data)
+{
+    WM_CHECK_BOX* check_box = static_cast<WM_CHECK_BOX*>(data);
+    if (check_box && check_box->label && check_box->label->visible)
+        check_box->label->request_draw();
+}
 
 void WM_CHECK_BOX::set_checked(INT_U8 on)
 {

@@ -142,6 +142,20 @@ void WM_PAGE_MANAGER::do_action(WM_MESG result, INT_S32 r)
     }
 }
 
+// The focus mark follows the device last used, as desktop toolkits do: a new key shows it, a
+// pointer press hides it. A key nobody takes stays waiting, so only a change counts as new.
+void WM_PAGE_MANAGER::follow_input_device()
+{
+    const INT_S32 pressed = MOUSE::buttons & ~pointer_buttons_seen;
+    const bool new_key = KEYBOARD::code != -1 && KEYBOARD::code != key_code_seen;
+    pointer_buttons_seen = MOUSE::buttons;
+    key_code_seen = KEYBOARD::code;
+    if (pressed)
+        WM_SCREEN_OBJECT::show_focus_mark(0);
+    else if (new_key)
+        WM_SCREEN_OBJECT::show_focus_mark(1);
+}
+
 // ---- The frame ---------------------------------------------------------------------------------
 
 WM_MESG WM_PAGE_MANAGER::monitor(INT_U8 blit)
@@ -170,6 +184,7 @@ WM_MESG WM_PAGE_MANAGER::monitor(INT_U8 blit)
         MOUSE::process_mouse_button(1, injected_button);
     }
 
+    follow_input_device();
     if (KEYBOARD::code == KEY_TAB)
     {
         KEYBOARD::get_code();

@@ -17,6 +17,7 @@ IMAGE* WM_SCREEN_OBJECT::surface = nullptr;
 WM_PAGE_MANAGER* WM_SCREEN_OBJECT::pm = nullptr;
 WM_SCREEN_OBJECT* WM_SCREEN_OBJECT::focal_object = nullptr;
 INT_U8 WM_SCREEN_OBJECT::focal_object_monitored = 0;
+INT_U8 WM_SCREEN_OBJECT::focus_mark_shown = 0;
 WM_SCREEN_OBJECT* WM_SCREEN_OBJECT::right_mouse_object = nullptr;
 WM_SCREEN_OBJECT* WM_SCREEN_OBJECT::mouse_wheel_focus = nullptr;
 PTRLLIST WM_SCREEN_OBJECT::modal_screen_objects;
@@ -379,6 +380,20 @@ void WM_SCREEN_OBJECT::take_focus()
     if (focus_callback)
         focus_callback(this, focus_data);
     focal_object_monitored = 1;
+}
+
+void WM_SCREEN_OBJECT::show_focus_mark(INT_U8 on)
+{
+    on = on ? 1 : 0;
+    if (on == focus_mark_shown)
+        return;
+    focus_mark_shown = on;
+    WM_SCREEN_OBJECT* focal = focal_object;
+    if (focal == nullptr || !focal->visible)
+        return;
+    focal->request_draw(0);
+    if (focal->focus_callback)
+        focal->focus_callback(focal, focal->focus_data);
 }
 
 INT_S16 WM_SCREEN_OBJECT::get_x() { return x; }

@@ -157,6 +157,9 @@ public:
     INT_U8 hotkey_was_down = 0;
     INT_U8 keep_enabled_look = 0;
     INT_U8 always_focal = 0;
+    // The object whose keyboard focus this button marks (itself unless told otherwise; null: it
+    // draws no mark). A check box's label marks the focus of its box.
+    WM_SCREEN_OBJECT* focus_mark_for = this;
     PARAMETER flash_text;               // text type; the button flashes while it is not empty
     INT_U8 flash_on = 0;
     INT_U8 flashing_mask = 32;
@@ -267,6 +270,7 @@ private:
     void draw_text(const DRAW_STATE& d);
     void draw_tick_mark(const DRAW_STATE& d);
     void draw_arrows(const DRAW_STATE& d);
+    void draw_focus_mark(const DRAW_STATE& d);
     void draw_ghost();
     void apply_style(WM_STYLE_SET& style, const char* hint_text);
     // Input (wm_button.cpp): monitor's steps in their order.

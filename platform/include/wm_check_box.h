@@ -47,6 +47,8 @@ public:
     static WM_MESG callback(WM_SCREEN_OBJECT* object, void* data, void* data2);
     // The box's state callback: activated exactly while checked.
     static INT_U8 activated_callback(WM_BUTTON* button, void* data);
+    // The box's focus callback: the label, which draws the box's focus mark, is drawn again.
+    static void focus_callback_of_box(WM_SCREEN_OBJECT* object, void* data);
 
 private:
     void apply_style(WM_STYLE_SET& style);

@@ -168,12 +168,15 @@ public:
 
 private:
     INT_U32 last_page_monitor_ms = 0;
+    INT_S32 pointer_buttons_seen = 0;       // the pointer buttons held in the last frame
+    INT_S32 key_code_seen = -1;             // the key code waiting in the last frame
 
     WM_AREA* get_area(INT_S32 area);
     void make_current(INT_S32 area);
     void walk_window(INT_U8& found, WM_SCREEN_OBJECT*& first, WM_SCREEN_OBJECT*& last,
                      WM_SCREEN_OBJECT*& prev, WM_SCREEN_OBJECT*& next);
     void give_focus_if_none();
+    void follow_input_device();
     void rebuild_area(WM_AREA& a, INT_U8 modals);
     bool is_data_shared(const WM_SCREEN_INFO& record);
     void remove_history_entry(WM_AREA& a, INT_S32 index);

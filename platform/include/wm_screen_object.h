@@ -206,6 +206,11 @@ public:
     static WM_PAGE_MANAGER* pm;               // set by the page manager's constructor
     static WM_SCREEN_OBJECT* focal_object;    // keyboard focus
     static INT_U8 focal_object_monitored;
+    // The focal object shows its focus mark: a key was pressed since the last pointer press.
+    static INT_U8 focus_mark_shown;
+    // Shows or hides the focus mark; a change redraws the focal object and tells its focus
+    // callback.
+    static void show_focus_mark(INT_U8 on);
     static WM_SCREEN_OBJECT* right_mouse_object;
     static WM_SCREEN_OBJECT* mouse_wheel_focus;
     static PTRLLIST modal_screen_objects;     // last = topmost; owns them
