@@ -54,11 +54,12 @@ public:
 
     // One line: both times in milliseconds and the ratio, then, when target > 0, whether the
     // ratio is within it.
-    void print_ratio(const char* what, const char* ours, const char* ours_label,
-                     const char* anchor, const char* anchor_label, double target = 0) const
+    void print_ratio(const char* what, const char* ours, const char* ours_label, const char* anchor,
+                     const char* anchor_label, double target = 0) const
     {
         const double r = ratio(ours, anchor);
-        if (r < 0) {
+        if (r < 0)
+        {
             std::printf("%s: no ratio (a run failed or was filtered out)\n", what);
             return;
         }

@@ -88,8 +88,11 @@ inline std::vector<std::string> small_names(int count, std::string (*small_name)
 template <int REPETITIONS>
 void wall_clock(benchmark::internal::Benchmark* run)
 {
-    run->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime()
-        ->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
+    run->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0)
+        ->UseRealTime()
+        ->Repetitions(REPETITIONS)
+        ->ReportAggregatesOnly(true);
 }
 
 // Makes a fresh folder under TMPDIR (its name starting with `prefix`) and sets `root` to it. In it:
@@ -138,16 +141,19 @@ inline bool make_small_and_large(std::string& root, const char* prefix, int smal
 inline void extract_tar(benchmark::State& state, bool ready, const std::string& root,
                         const char* archive)
 {
-    if (!ready) {
+    if (!ready)
+    {
         state.SkipWithError("set-up failed");
         return;
     }
     std::string out = root + "/out";
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         state.PauseTiming();
         fresh_folder(out);
         state.ResumeTiming();
-        if (!run_tar({"-xf", root + "/" + archive, "-C", out})) {
+        if (!run_tar({"-xf", root + "/" + archive, "-C", out}))
+        {
             state.SkipWithError("tar failed");
             return;
         }

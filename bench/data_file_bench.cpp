@@ -15,23 +15,28 @@
 
 namespace {
 
-const INT_S32 VALUE_COUNT = 4 * 1024 * 1024;  // 16 MiB of 4-byte values
+const INT_S32 VALUE_COUNT = 4 * 1024 * 1024; // 16 MiB of 4-byte values
 const INT_S32 BLOCK_SIZE = 64 * 1024;
-const INT_S32 BLOCK_COUNT = 1024;             // 64 MiB of blocks
-const INT_S32 GZ_BLOCK_COUNT = 256;           // 16 MiB of compressed blocks
+const INT_S32 BLOCK_COUNT = 1024;   // 64 MiB of blocks
+const INT_S32 GZ_BLOCK_COUNT = 256; // 16 MiB of compressed blocks
 
 std::string root;
 FOLDER folder;
 std::vector<INT_U8> block;
 
-std::string path(const char* name) { return root + "/" + name; }
+std::string path(const char* name)
+{
+    return root + "/" + name;
+}
 
 void setup_once()
 {
-    if (!root.empty()) return;
+    if (!root.empty())
+        return;
     const char* base = std::getenv("TMPDIR");
     std::string tmpl = std::string(base && *base ? base : "/tmp") + "/velk-data-bench-XXXXXX";
-    if (!mkdtemp(&tmpl[0])) std::abort();
+    if (!mkdtemp(&tmpl[0]))
+        std::abort();
     root = tmpl;
     folder.set_from_path_string(root.c_str());
     block.resize(BLOCK_SIZE);
@@ -52,7 +57,8 @@ void BM_DataFileWriteValues(benchmark::State& state)
     for (auto _ : state)
     {
         DATA_FILE* file = folder.open_data_file("values.bin", FILE_MODE_WRITE, char(0), INT_U8(0));
-        for (INT_S32 i = 0; i < VALUE_COUNT; ++i) *file << i;
+        for (INT_S32 i = 0; i < VALUE_COUNT; ++i)
+            *file << i;
         FOLDER::close(file);
     }
     state.SetBytesProcessed(INT_S64(state.iterations()) * VALUE_COUNT * 4);
@@ -64,7 +70,8 @@ void BM_StdioWriteValues(benchmark::State& state)
     for (auto _ : state)
     {
         FILE* file = std::fopen(path("values.raw").c_str(), "wb");
-        for (INT_S32 i = 0; i < VALUE_COUNT; ++i) std::fwrite(&i, 4, 1, file);
+        for (INT_S32 i = 0; i < VALUE_COUNT; ++i)
+            std::fwrite(&i, 4, 1, file);
         std::fclose(file);
     }
     state.SetBytesProcessed(INT_S64(state.iterations()) * VALUE_COUNT * 4);
@@ -99,7 +106,8 @@ void BM_StdioReadValues(benchmark::State& state)
         INT_S32 v;
         for (INT_S32 i = 0; i < VALUE_COUNT; ++i)
         {
-            if (std::fread(&v, 4, 1, file) == 1) sum += v;
+            if (std::fread(&v, 4, 1, file) == 1)
+                sum += v;
         }
         std::fclose(file);
     }
@@ -115,7 +123,8 @@ void BM_DataFileWriteBlocks(benchmark::State& state)
     for (auto _ : state)
     {
         DATA_FILE* file = folder.open_data_file("blocks.bin", FILE_MODE_WRITE, char(0), INT_U8(0));
-        for (INT_S32 i = 0; i < BLOCK_COUNT; ++i) file->write_data_block(block.data(), BLOCK_SIZE);
+        for (INT_S32 i = 0; i < BLOCK_COUNT; ++i)
+            file->write_data_block(block.data(), BLOCK_SIZE);
         FOLDER::close(file);
     }
     state.SetBytesProcessed(INT_S64(state.iterations()) * BLOCK_COUNT * BLOCK_SIZE);
@@ -127,7 +136,8 @@ void BM_StdioWriteBlocks(benchmark::State& state)
     for (auto _ : state)
     {
         FILE* file = std::fopen(path("blocks.raw").c_str(), "wb");
-        for (INT_S32 i = 0; i < BLOCK_COUNT; ++i) std::fwrite(block.data(), 1, BLOCK_SIZE, file);
+        for (INT_S32 i = 0; i < BLOCK_COUNT; ++i)
+            std::fwrite(block.data(), 1, BLOCK_SIZE, file);
         std::fclose(file);
     }
     state.SetBytesProcessed(INT_S64(state.iterations()) * BLOCK_COUNT * BLOCK_SIZE);
@@ -140,7 +150,8 @@ void BM_DataFileReadBlocks(benchmark::State& state)
     for (auto _ : state)
     {
         DATA_FILE* file = folder.open_data_file("blocks.bin", FILE_MODE_READ, char(0), INT_U8(0));
-        for (INT_S32 i = 0; i < BLOCK_COUNT; ++i) file->read_data_block(in.data(), BLOCK_SIZE);
+        for (INT_S32 i = 0; i < BLOCK_COUNT; ++i)
+            file->read_data_block(in.data(), BLOCK_SIZE);
         FOLDER::close(file);
     }
     state.SetBytesProcessed(INT_S64(state.iterations()) * BLOCK_COUNT * BLOCK_SIZE);
@@ -153,7 +164,8 @@ void BM_StdioReadBlocks(benchmark::State& state)
     for (auto _ : state)
     {
         FILE* file = std::fopen(path("blocks.raw").c_str(), "rb");
-        for (INT_S32 i = 0; i < BLOCK_COUNT; ++i) benchmark::DoNotOptimize(std::fread(in.data(), 1, BLOCK_SIZE, file));
+        for (INT_S32 i = 0; i < BLOCK_COUNT; ++i)
+            benchmark::DoNotOptimize(std::fread(in.data(), 1, BLOCK_SIZE, file));
         std::fclose(file);
     }
     state.SetBytesProcessed(INT_S64(state.iterations()) * BLOCK_COUNT * BLOCK_SIZE);
@@ -167,7 +179,8 @@ void BM_DataFileWriteGzip(benchmark::State& state)
     for (auto _ : state)
     {
         DATA_FILE* file = folder.open_data_file("blocks.gz", FILE_MODE_WRITE, char(0), INT_U8(1));
-        for (INT_S32 i = 0; i < GZ_BLOCK_COUNT; ++i) file->write_data_block(block.data(), BLOCK_SIZE);
+        for (INT_S32 i = 0; i < GZ_BLOCK_COUNT; ++i)
+            file->write_data_block(block.data(), BLOCK_SIZE);
         FOLDER::close(file);
     }
     state.SetBytesProcessed(INT_S64(state.iterations()) * GZ_BLOCK_COUNT * BLOCK_SIZE);
@@ -179,7 +192,8 @@ void BM_ZlibWriteGzip(benchmark::State& state)
     for (auto _ : state)
     {
         gzFile file = gzopen(path("blocks.raw.gz").c_str(), "wb");
-        for (INT_S32 i = 0; i < GZ_BLOCK_COUNT; ++i) gzwrite(file, block.data(), BLOCK_SIZE);
+        for (INT_S32 i = 0; i < GZ_BLOCK_COUNT; ++i)
+            gzwrite(file, block.data(), BLOCK_SIZE);
         gzclose(file);
     }
     state.SetBytesProcessed(INT_S64(state.iterations()) * GZ_BLOCK_COUNT * BLOCK_SIZE);
@@ -193,7 +207,8 @@ void BM_DataFileReadGzip(benchmark::State& state)
     {
         // Opening finds the uncompressed length, which reads the stream once more.
         DATA_FILE* file = folder.open_data_file("blocks.gz", FILE_MODE_READ, char(0), INT_U8(1));
-        for (INT_S32 i = 0; i < GZ_BLOCK_COUNT; ++i) file->read_data_block(in.data(), BLOCK_SIZE);
+        for (INT_S32 i = 0; i < GZ_BLOCK_COUNT; ++i)
+            file->read_data_block(in.data(), BLOCK_SIZE);
         FOLDER::close(file);
     }
     state.SetBytesProcessed(INT_S64(state.iterations()) * GZ_BLOCK_COUNT * BLOCK_SIZE);
@@ -206,7 +221,8 @@ void BM_ZlibReadGzip(benchmark::State& state)
     for (auto _ : state)
     {
         gzFile file = gzopen(path("blocks.raw.gz").c_str(), "rb");
-        for (INT_S32 i = 0; i < GZ_BLOCK_COUNT; ++i) gzread(file, in.data(), BLOCK_SIZE);
+        for (INT_S32 i = 0; i < GZ_BLOCK_COUNT; ++i)
+            gzread(file, in.data(), BLOCK_SIZE);
         gzclose(file);
     }
     state.SetBytesProcessed(INT_S64(state.iterations()) * GZ_BLOCK_COUNT * BLOCK_SIZE);
@@ -228,7 +244,8 @@ BENCHMARK(BM_ZlibReadGzip)->Unit(benchmark::kMillisecond);
 
 void remove_files()
 {
-    for (const char* name : {"values.bin", "values.raw", "blocks.bin", "blocks.raw", "blocks.gz", "blocks.raw.gz"})
+    for (const char* name :
+         {"values.bin", "values.raw", "blocks.bin", "blocks.raw", "blocks.gz", "blocks.raw.gz"})
         std::remove(path(name).c_str());
     rmdir(root.c_str());
 }
@@ -253,7 +270,8 @@ int main(int argc, char** argv)
     reporter.print_ratio("read gzip vs bare zlib", "BM_DataFileReadGzip", "data file",
                          "BM_ZlibReadGzip", "anchor");
     benchmark::Shutdown();
-    if (!root.empty()) remove_files();
+    if (!root.empty())
+        remove_files();
     FOLDER::remove_temp_folder();
     return 0;
 }

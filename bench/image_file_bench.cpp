@@ -18,8 +18,7 @@
 #include "folder.h"
 #include "image.h"
 
-namespace
-{
+namespace {
 
 const int WIDTH = 1024, HEIGHT = 768;
 

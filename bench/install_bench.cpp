@@ -28,11 +28,15 @@ std::string pattern(size_t size, unsigned seed)
 {
     std::string bytes(size, 0);
     unsigned state = seed * 2654435761u + 1;
-    for (size_t i = 0; i < size; ++i) {
-        if ((i / 512) % 2 == 0) {
+    for (size_t i = 0; i < size; ++i)
+    {
+        if ((i / 512) % 2 == 0)
+        {
             state = state * 1103515245u + 12345u;
             bytes[i] = char(state >> 16);
-        } else {
+        }
+        else
+        {
             bytes[i] = "installer payload text "[i % 23];
         }
     }
@@ -71,7 +75,8 @@ bool set_up()
                               LARGE_SIZE))
         return false;
     FOLDER top = folder_at(root);
-    if (!write_bytes(root + "/setup", "\x7f" "ELF stand-in for the installer"))
+    if (!write_bytes(root + "/setup", "\x7f"
+                                      "ELF stand-in for the installer"))
         return false;
     PAYLOAD_HEADER header;
     if (!append_payload_to_executable(top, "setup", top, "large.pkg", top, "setup-full", header))
@@ -84,7 +89,8 @@ bool set_up()
 void install(benchmark::State& state, const char* package_name,
              const std::vector<std::string>& names)
 {
-    if (!set_up()) {
+    if (!set_up())
+    {
         state.SkipWithError("set-up failed");
         return;
     }
@@ -95,16 +101,19 @@ void install(benchmark::State& state, const char* package_name,
     // As the installer opens its package: preloaded and read-only.
     model->package = new PACKAGE(top, package_name, 0, 0, 1, 1);
     std::snprintf(model->install_location, DATABASE_PATH_SZ, "$ROOT0%s", out.c_str());
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         state.PauseTiming();
         fresh_folder(out);
         INSTALL_ENGINE engine;
         model->state = INSTALLER_STATE_INSTALLING;
         state.ResumeTiming();
-        do {
+        do
+        {
             engine.monitor(*model, nullptr);
         } while (!engine.halted && engine.current_step != engine.total_steps + 2);
-        if (engine.halted || engine.error_count) {
+        if (engine.halted || engine.error_count)
+        {
             state.SkipWithError("installation failed");
             return;
         }
@@ -141,12 +150,14 @@ void BM_TarExtractLargeFile(benchmark::State& state)
 // The payload of setup-full unpacked by the installer's reader into a file.
 void BM_PayloadUnpack(benchmark::State& state)
 {
-    if (!set_up()) {
+    if (!set_up())
+    {
         state.SkipWithError("set-up failed");
         return;
     }
     FOLDER top = folder_at(root);
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         DATA_FILE* in = top.open_data_file("setup-full", FILE_MODE_READ, 1);
         DATA_FILE* out = top.open_data_file("unpacked.pkg", FILE_MODE_WRITE, 0);
         PAYLOAD_HEADER header;
@@ -155,7 +166,8 @@ void BM_PayloadUnpack(benchmark::State& state)
             FOLDER::close(in);
         if (out)
             FOLDER::close(out);
-        if (result != PAYLOAD_OK) {
+        if (result != PAYLOAD_OK)
+        {
             state.SkipWithError("unpacking failed");
             return;
         }
@@ -171,28 +183,33 @@ INT_U32 be32(const unsigned char* bytes)
 // The same chunks read with stdio, inflated by zlib's uncompress and written with stdio.
 void BM_ZlibInflateChunks(benchmark::State& state)
 {
-    if (!set_up()) {
+    if (!set_up())
+    {
         state.SkipWithError("set-up failed");
         return;
     }
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         FILE* in = std::fopen((root + "/setup-full").c_str(), "rb");
         FILE* out = std::fopen((root + "/inflated.pkg").c_str(), "wb");
-        if (!in || !out) {
+        if (!in || !out)
+        {
             state.SkipWithError("cannot open");
             return;
         }
         unsigned char trailer[16];
         std::fseek(in, -16, SEEK_END);
         long end = std::ftell(in);
-        if (std::fread(trailer, 1, 16, in) != 16) {
+        if (std::fread(trailer, 1, 16, in) != 16)
+        {
             state.SkipWithError("cannot read");
             return;
         }
         long start = long(be32(trailer + 12));
         unsigned char head[6];
         std::fseek(in, start, SEEK_SET);
-        if (std::fread(head, 1, 6, in) != 6) {
+        if (std::fread(head, 1, 6, in) != 6)
+        {
             state.SkipWithError("cannot read");
             return;
         }
@@ -200,7 +217,8 @@ void BM_ZlibInflateChunks(benchmark::State& state)
         std::vector<unsigned char> packed(chunk_size), plain(chunk_size + chunk_size / 5);
         std::fputc(0, out);
         long pos = start + 6;
-        while (pos < end) {
+        while (pos < end)
+        {
             unsigned char length_bytes[4];
             if (std::fread(length_bytes, 1, 4, in) != 4)
                 break;

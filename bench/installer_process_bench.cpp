@@ -57,14 +57,18 @@ std::string pattern(size_t size, unsigned seed)
 {
     std::string bytes(size, 0);
     unsigned state = seed * 2654435761u + 7;
-    for (size_t i = 0; i < size; ++i) {
+    for (size_t i = 0; i < size; ++i)
+    {
         state = state * 1103515245u + 12345u;
         bytes[i] = char(state >> 16);
     }
     return bytes;
 }
 
-size_t small_size(int i) { return 1024 + size_t(i * 37) % 3072; }
+size_t small_size(int i)
+{
+    return 1024 + size_t(i * 37) % 3072;
+}
 
 std::string small_folder(int i)
 {
@@ -96,13 +100,13 @@ double cpu_seconds(const struct rusage& usage)
 struct DRIVER
 {
     INT_S32 state = -1;
-    int settled = 0;       // frames since the state last changed
-    int click_phase = 0;   // 0 none, 1 pressed, 2 released
-    int step = 0;          // what has been done on the current page
-    bool holding = false;  // waiting for the double-click interval to pass
+    int settled = 0;      // frames since the state last changed
+    int click_phase = 0;  // 0 none, 1 pressed, 2 released
+    int step = 0;         // what has been done on the current page
+    bool holding = false; // waiting for the double-click interval to pass
     CLOCK::time_point hold_start;
     double held_ms = 0;
-    INT_U32 page_shown_ms = 0;  // when the current page was first seen
+    INT_U32 page_shown_ms = 0; // when the current page was first seen
     CLOCK::time_point install_start;
     bool installing = false;
 } driver;
@@ -135,20 +139,24 @@ bool aim_at(WM_SCREEN_OBJECT* object)
         return false;
     const INT_S16 x = (INT_S16)(object->x + object->width / 2),
                   y = (INT_S16)(object->y + object->height / 2);
-    if (MOUSE::x != x || MOUSE::y != y) {
+    if (MOUSE::x != x || MOUSE::y != y)
+    {
         MOUSE::x = x;
         MOUSE::y = y;
         events_something_done = 1;
         return true;
     }
-    if (!press_would_count()) {
-        if (!driver.holding) {
+    if (!press_would_count())
+    {
+        if (!driver.holding)
+        {
             driver.holding = true;
             driver.hold_start = CLOCK::now();
         }
         return true;
     }
-    if (driver.holding) {
+    if (driver.holding)
+    {
         driver.holding = false;
         driver.held_ms +=
             std::chrono::duration<double, std::milli>(CLOCK::now() - driver.hold_start).count();
@@ -165,11 +173,13 @@ bool aim_at(WM_BUTTON* button)
 INT_U8 driven_frame()
 {
     const INT_U8 going_on = app_main();
-    if (!going_on) {
+    if (!going_on)
+    {
         std::printf("held %.3f\n", driver.held_ms);
         std::fflush(stdout);
     }
-    if (driver.click_phase == 1) {
+    if (driver.click_phase == 1)
+    {
         MOUSE::process_mouse_button(1, 0);
         MOUSE::buttons = 0;
         driver.click_phase = 0;
@@ -178,7 +188,8 @@ INT_U8 driven_frame()
         return going_on;
     }
     INSTALL_DIALOG* wizard = main_screen_dialog();
-    if (db.state != driver.state) {
+    if (db.state != driver.state)
+    {
         driver.state = db.state;
         driver.page_shown_ms = get_ms_count();
         driver.settled = 0;
@@ -188,7 +199,8 @@ INT_U8 driven_frame()
     if (++driver.settled < 2 || !wizard)
         return going_on;
     WM_BUTTON* forward = wizard->forward_button;
-    switch (db.state) {
+    switch (db.state)
+    {
     case INSTALLER_STATE_SELECT_LANGUAGE:
     case INSTALLER_STATE_INSTALL_TYPE:
         if (driver.step == 0 && INSTALL_DIALOG::grid)
@@ -196,15 +208,18 @@ INT_U8 driven_frame()
         else if (driver.step > 0 && db.state == INSTALLER_STATE_INSTALL_TYPE)
             aim_at(forward);
         break;
-    case INSTALLER_STATE_SELECT_OPTIONS: {
+    case INSTALLER_STATE_SELECT_OPTIONS:
+    {
         // Install into the private data folder, not the system-wide one: the box is clicked
         // until it is clear.
         WM_SCREEN_OBJECT* box =
             INSTALL_DIALOG::grid ? INSTALL_DIALOG::grid->get_object(1, 2) : nullptr;
         if (box && (box->object_type & WM_OBJECT_TYPE_CHECK_BOX) && db.use_system_paths)
             aim_at(box);
-        else if (aim_at(forward)) {
-            if (driver.click_phase == 1) {
+        else if (aim_at(forward))
+        {
+            if (driver.click_phase == 1)
+            {
                 driver.install_start = CLOCK::now();
                 driver.installing = true;
             }
@@ -212,7 +227,8 @@ INT_U8 driven_frame()
         break;
     }
     case INSTALLER_STATE_INSTALLING:
-        if (forward && forward->enabled && driver.installing) {
+        if (forward && forward->enabled && driver.installing)
+        {
             const double ms =
                 std::chrono::duration<double, std::milli>(CLOCK::now() - driver.install_start)
                     .count();
@@ -222,9 +238,7 @@ INT_U8 driven_frame()
         }
         aim_at(forward);
         break;
-    default:
-        aim_at(forward);
-        break;
+    default: aim_at(forward); break;
     }
     return going_on;
 }
@@ -261,7 +275,8 @@ INT_U8 idle_frame()
     const INT_U8 going_on = app_main();
     if (!main_screen_dialog())
         return going_on;
-    if (idle_frames < 0) {
+    if (idle_frames < 0)
+    {
         // The page is up; the next frames have nothing to draw.
         idle_frames = 0;
         idle_start = CLOCK::now();
@@ -290,7 +305,6 @@ int run_idle_child(const char* package_dir)
 }
 
 // ---- The child: the start to the first frame -------------------------------------------------
-
 
 INT_U8 first_frame()
 {
@@ -337,7 +351,8 @@ extern "C" int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* 
     typedef int (*REAL)(SDL_Window*, const SDL_Rect*, int);
     static REAL real = reinterpret_cast<REAL>(dlsym(RTLD_NEXT, "SDL_UpdateWindowSurfaceRects"));
     const int result = real ? real(window, rects, count) : -1;
-    if (presenting) {
+    if (presenting)
+    {
         struct rusage usage;
         getrusage(RUSAGE_SELF, &usage);
         std::printf("%s %.3f %.3f\n", presenting,
@@ -435,12 +450,14 @@ bool build_package(const std::string& dir, const std::vector<PACKAGE_BUILDER::FI
     FOLDER::add_custom_path("$DEMOSKIN", skin);
     PACKAGE_BUILDER builder;
     std::string error;
-    if (!describe_demo_product(builder, std::string(VELK_SOURCE_DIR) + "/demo", error)) {
+    if (!describe_demo_product(builder, std::string(VELK_SOURCE_DIR) + "/demo", error))
+    {
         std::fprintf(stderr, "%s\n", error.c_str());
         return false;
     }
     // The full installation holds the files; the demo's minimal one holds none.
-    for (PACKAGE_BUILDER::INSTALLATION_ENTRY& installation : builder.installations) {
+    for (PACKAGE_BUILDER::INSTALLATION_ENTRY& installation : builder.installations)
+    {
         installation.files.clear();
         installation.shortcuts.clear();
     }
@@ -449,7 +466,8 @@ bool build_package(const std::string& dir, const std::vector<PACKAGE_BUILDER::FI
     // The fonts travel in the package, as in the demo's own.
     FOLDER fonts;
     if (fonts.set("$FONTDATA"))
-        for (INT_S8 slot = 0; slot < IMAGE_FONT_BUILTIN_COUNT; ++slot) {
+        for (INT_S8 slot = 0; slot < IMAGE_FONT_BUILTIN_COUNT; ++slot)
+        {
             const char* file = IMAGE::get_font_info_filename(slot);
             if (file && *file && fonts.file_exists(file))
                 builder.add_font(slot, fonts, file);
@@ -484,7 +502,8 @@ bool set_up_environment()
     mkdir((root + "/home").c_str(), 0700);
     mkdir((root + "/tmp").c_str(), 0700);
     setenv("TMPDIR", (root + "/tmp").c_str(), 1);
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("VELK_HEADLESS", "1", 1);
     }
@@ -499,7 +518,8 @@ bool set_up()
     mkdir((root + "/small").c_str(), 0700);
     for (int f = 0; f < FOLDER_COUNT; ++f)
         mkdir((root + "/small/" + small_folder(f)).c_str(), 0700);
-    for (int i = 0; i < SMALL_COUNT; ++i) {
+    for (int i = 0; i < SMALL_COUNT; ++i)
+    {
         PACKAGE_BUILDER::FILE_ENTRY file;
         file.dest_path = small_folder(i);
         file.dest_name = small_leaf(i);
@@ -539,7 +559,8 @@ void compare(const char* what, const std::string& package, const std::string& tr
 {
     std::map<std::string, FIGURES> figures;
     const std::string out = root + "/out";
-    for (int i = 0; i < RUNS; ++i) {
+    for (int i = 0; i < RUNS; ++i)
+    {
         const struct
         {
             const char* name;
@@ -550,11 +571,13 @@ void compare(const char* what, const std::string& package, const std::string& tr
             {"tar -xf", {"tar", "-xf", root + "/" + archive, "-C", out}},
             {"cp -r", {"cp", "-r", root + "/" + tree, out + "/copy"}},
         };
-        for (const auto& way : ways) {
+        for (const auto& way : ways)
+        {
             fresh_folder(out);
             setenv("XDG_DATA_HOME", out.c_str(), 1);
             const RUN run = run_child(way.argv);
-            if (!run.ok) {
+            if (!run.ok)
+            {
                 std::printf("%s: %s failed\n%s", what, way.name, run.output.c_str());
                 continue;
             }
@@ -571,7 +594,8 @@ void compare(const char* what, const std::string& package, const std::string& tr
     }
     remove_tree(out);
     std::printf("\n%s (median of %d runs, whole processes):\n", what, RUNS);
-    for (const char* name : {"installer", "wizard alone", "tar -xf", "cp -r"}) {
+    for (const char* name : {"installer", "wizard alone", "tar -xf", "cp -r"})
+    {
         const FIGURES& f = figures[name];
         std::printf("  %-12s %9.1f ms  peak memory %7.1f MB", name, median(f.wall), median(f.rss));
         if (!f.installing.empty())
@@ -582,13 +606,13 @@ void compare(const char* what, const std::string& package, const std::string& tr
     }
     // The installer's own time: the whole process without the time the clicks were held back.
     const double ours = median(figures["installer"].own);
-    for (const char* anchor : {"tar -xf", "cp -r"}) {
+    for (const char* anchor : {"tar -xf", "cp -r"})
+    {
         const double theirs = median(figures[anchor].wall);
         const double memory = median(figures[anchor].rss);
         if (ours > 0 && theirs > 0)
             std::printf("  installer (without held clicks) / %-7s wall %.2fx, peak memory %.2fx\n",
-                        anchor,
-                        ours / theirs, median(figures["installer"].rss) / memory);
+                        anchor, ours / theirs, median(figures["installer"].rss) / memory);
     }
     // The same clicks through the same pages with no files to install: what is left is the cost
     // of the files themselves.
@@ -600,10 +624,10 @@ void compare(const char* what, const std::string& package, const std::string& tr
 }
 
 // System calls that look a name up in the file system.
-const char* const lookup_calls[] = {"stat",     "lstat",     "newfstatat", "statx",    "access",
-                                    "faccessat", "faccessat2", "open",     "openat",   "openat2",
-                                    "readlink", "readlinkat", "mkdir",     "mkdirat",  "unlink",
-                                    "unlinkat", "rename",    "renameat",   "renameat2"};
+const char* const lookup_calls[] = {"stat",      "lstat",      "newfstatat", "statx",    "access",
+                                    "faccessat", "faccessat2", "open",       "openat",   "openat2",
+                                    "readlink",  "readlinkat", "mkdir",      "mkdirat",  "unlink",
+                                    "unlinkat",  "rename",     "renameat",   "renameat2"};
 
 // Look-ups and failed look-ups of a child run under strace: every call of the list above that
 // names a path (a status call on an open descriptor, with an empty path, looks nothing up).
@@ -623,7 +647,8 @@ bool count_lookups(const std::vector<std::string>& child, long& calls, long& fai
         return false;
     calls = failures = 0;
     char line[4096];
-    while (std::fgets(line, sizeof line, file)) {
+    while (std::fgets(line, sizeof line, file))
+    {
         // "PID call(arguments) = result"; an unfinished call is counted where it resumes.
         const std::string text = line;
         if (text.find("resumed>") != std::string::npos || text.find('(') == std::string::npos)
@@ -643,14 +668,17 @@ void start_up()
 {
     const std::string package = root + "/demo-package";
     std::vector<double> wall, cpu, anchor_wall, anchor_cpu;
-    for (int i = 0; i < RUNS; ++i) {
+    for (int i = 0; i < RUNS; ++i)
+    {
         const RUN a = run_child({self, "--anchor"});
         const RUN b = run_child({self, "--first-frame", package});
-        if (figure(a.output, "first-frame") >= 0) {
+        if (figure(a.output, "first-frame") >= 0)
+        {
             anchor_wall.push_back(figure(a.output, "first-frame"));
             anchor_cpu.push_back(figure(a.output, "first-frame", 1));
         }
-        if (figure(b.output, "first-frame") >= 0) {
+        if (figure(b.output, "first-frame") >= 0)
+        {
             wall.push_back(figure(b.output, "first-frame"));
             cpu.push_back(figure(b.output, "first-frame", 1));
         }
@@ -669,8 +697,7 @@ void start_up()
         const RUN idle = run_child({self, "--idle", package});
         const double seconds = figure(idle.output, "idle"), frames = figure(idle.output, "idle", 1),
                      process = figure(idle.output, "idle", 2),
-                     thread = figure(idle.output, "idle", 3),
-                     wait = figure(idle.output, "idle", 4);
+                     thread = figure(idle.output, "idle", 3), wait = figure(idle.output, "idle", 4);
         if (seconds > 0 && wait > 0)
             std::printf("  idle wizard over %.1f s: %.1f frames/s, %.1f wake-ups/s (main thread "
                         "%.1f/s); the idle wait of %.0f ms asks for at most %.1f/s\n",
@@ -703,7 +730,8 @@ int main(int argc, char** argv)
     // "--prepare DIR": only the files, packages and archives, left in DIR for profiling one run
     // by hand ("--install DIR/small-package" with HOME, TMPDIR and XDG_DATA_HOME set as
     // set_up_environment sets them).
-    if (argc > 2 && std::strcmp(argv[1], "--prepare") == 0) {
+    if (argc > 2 && std::strcmp(argv[1], "--prepare") == 0)
+    {
         root = argv[2];
         mkdir(root.c_str(), 0700);
         return set_up() ? 0 : 1;
@@ -722,7 +750,8 @@ int main(int argc, char** argv)
         _exit(set_up() ? 0 : 1);
     int made = 0;
     if (maker < 0 || waitpid(maker, &made, 0) != maker || !WIFEXITED(made) ||
-        WEXITSTATUS(made) != 0 || !set_up_environment()) {
+        WEXITSTATUS(made) != 0 || !set_up_environment())
+    {
         std::fprintf(stderr, "set-up failed\n");
         if (!root.empty())
             remove_tree(root);
@@ -730,7 +759,8 @@ int main(int argc, char** argv)
     }
     // "--start-up-only": the start and idle figures alone.
     const bool start_up_only = argc > 1 && std::strcmp(argv[1], "--start-up-only") == 0;
-    if (!start_up_only) {
+    if (!start_up_only)
+    {
         compare("10,000 small files (1-4 KB, 100 folders); target 1.3x tar, under 25 MB",
                 "small-package", "small", "small.tar");
         compare("one 200 MB file; target 1.1x tar", "large-package", "large", "large.tar");

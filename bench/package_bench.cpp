@@ -26,7 +26,8 @@ std::string pattern(size_t size, unsigned seed)
 {
     std::string bytes(size, 0);
     unsigned state = seed * 2654435761u + 7;
-    for (size_t i = 0; i < size; ++i) {
+    for (size_t i = 0; i < size; ++i)
+    {
         state = state * 1103515245u + 12345u;
         bytes[i] = char(state >> 16);
     }
@@ -57,13 +58,15 @@ bool set_up()
 void extract_package(benchmark::State& state, const char* package_name,
                      const std::vector<std::string>& names)
 {
-    if (!set_up()) {
+    if (!set_up())
+    {
         state.SkipWithError("set-up failed");
         return;
     }
     std::string out = root + "/out";
     FOLDER top = folder_at(root);
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         state.PauseTiming();
         fresh_folder(out);
         FOLDER target = folder_at(out);
@@ -71,7 +74,8 @@ void extract_package(benchmark::State& state, const char* package_name,
         // As the installer opens its package: preloaded and read-only.
         PACKAGE package(top, package_name, 0, 0, 1, 1);
         for (const std::string& name : names)
-            if (!package.extract_file(target, name.c_str(), nullptr, nullptr, nullptr)) {
+            if (!package.extract_file(target, name.c_str(), nullptr, nullptr, nullptr))
+            {
                 state.SkipWithError("extraction failed");
                 return;
             }
@@ -89,8 +93,8 @@ bool set_up_many()
         return false;
     mkdir((root + "/many").c_str(), 0700);
     for (int i = 0; i < MANY_COUNT; ++i)
-        if (!write_bytes(root + "/many/" + small_name(i), pattern(100 + size_t(i * 37) % 4000,
-                                                                  unsigned(i))))
+        if (!write_bytes(root + "/many/" + small_name(i),
+                         pattern(100 + size_t(i * 37) % 4000, unsigned(i))))
             return false;
     done = 1;
     return true;
@@ -98,19 +102,22 @@ bool set_up_many()
 
 void write_package(benchmark::State& state, int count)
 {
-    if (!set_up_many()) {
+    if (!set_up_many())
+    {
         state.SkipWithError("set-up failed");
         return;
     }
     FOLDER top = folder_at(root), many = folder_at(root + "/many");
     const std::vector<std::string> names = small_names(count, small_name);
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         state.PauseTiming();
         ::remove((root + "/written.pkg").c_str());
         state.ResumeTiming();
         PACKAGE package(top, "written.pkg", 1, 1024, 0, 0);
         for (const std::string& name : names)
-            if (!package.pack_file(many, name.c_str(), nullptr, 0, nullptr, nullptr)) {
+            if (!package.pack_file(many, name.c_str(), nullptr, 0, nullptr, nullptr))
+            {
                 state.SkipWithError("packing failed");
                 return;
             }
@@ -119,7 +126,8 @@ void write_package(benchmark::State& state, int count)
 
 void tar_create(benchmark::State& state, int count)
 {
-    if (!set_up_many()) {
+    if (!set_up_many())
+    {
         state.SkipWithError("set-up failed");
         return;
     }
@@ -127,16 +135,29 @@ void tar_create(benchmark::State& state, int count)
     for (const std::string& name : small_names(count, small_name))
         arguments.push_back(name);
     for (auto _ : state)
-        if (!run_tar(arguments)) {
+        if (!run_tar(arguments))
+        {
             state.SkipWithError("tar failed");
             return;
         }
 }
 
-void BM_PackageWrite1000(benchmark::State& state) { write_package(state, SMALL_COUNT); }
-void BM_TarCreate1000(benchmark::State& state) { tar_create(state, SMALL_COUNT); }
-void BM_PackageWrite10000(benchmark::State& state) { write_package(state, MANY_COUNT); }
-void BM_TarCreate10000(benchmark::State& state) { tar_create(state, MANY_COUNT); }
+void BM_PackageWrite1000(benchmark::State& state)
+{
+    write_package(state, SMALL_COUNT);
+}
+void BM_TarCreate1000(benchmark::State& state)
+{
+    tar_create(state, SMALL_COUNT);
+}
+void BM_PackageWrite10000(benchmark::State& state)
+{
+    write_package(state, MANY_COUNT);
+}
+void BM_TarCreate10000(benchmark::State& state)
+{
+    tar_create(state, MANY_COUNT);
+}
 
 void BM_PackageExtractSmallFiles(benchmark::State& state)
 {

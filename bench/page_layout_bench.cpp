@@ -23,18 +23,22 @@ WM_PAGE_TOOL_MANAGER* manager = nullptr;
 
 void setup_once()
 {
-    if (!root.empty()) return;
+    if (!root.empty())
+        return;
     const char* base = std::getenv("TMPDIR");
     std::string tmpl = std::string(base && *base ? base : "/tmp") + "/velk-layout-bench-XXXXXX";
-    if (!mkdtemp(&tmpl[0])) std::abort();
+    if (!mkdtemp(&tmpl[0]))
+        std::abort();
     root = tmpl;
     folder.set_from_path_string(root.c_str());
     WM_STYLE_SET::cache_ibox_data = 0;
     manager = new WM_PAGE_TOOL_MANAGER();
     WM_PTM_APP_INFO& app = manager->app_info;
     app.set_name("Bench");
-    for (int i = 0; i < 8; i++) app.create_new_style_set();
-    for (int i = 0; i < 8; i++) app.create_new_colour();
+    for (int i = 0; i < 8; i++)
+        app.create_new_style_set();
+    for (int i = 0; i < 8; i++)
+        app.create_new_colour();
     app.create_new_area();
     WM_PTM_AREA_INFO& area = app.areas[0];
     for (int p = 0; p < PAGE_COUNT; p++)
@@ -52,14 +56,16 @@ void setup_once()
             record.y = (INT_S16)(o * 2);
         }
     }
-    if (!manager->save(folder, "bench.lay", 0)) std::abort();
+    if (!manager->save(folder, "bench.lay", 0))
+        std::abort();
 }
 
 void BM_LayoutLoad(benchmark::State& state)
 {
     setup_once();
     for (auto _ : state)
-        if (!manager->load(folder, "bench.lay")) state.SkipWithError("load failed");
+        if (!manager->load(folder, "bench.lay"))
+            state.SkipWithError("load failed");
 }
 
 void BM_ReadFileBytes(benchmark::State& state)
@@ -70,11 +76,13 @@ void BM_ReadFileBytes(benchmark::State& state)
     for (auto _ : state)
     {
         FILE* file = std::fopen(path.c_str(), "rb");
-        if (!file) std::abort();
+        if (!file)
+            std::abort();
         std::fseek(file, 0, SEEK_END);
         bytes.resize((size_t)std::ftell(file));
         std::fseek(file, 0, SEEK_SET);
-        if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) std::abort();
+        if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size())
+            std::abort();
         std::fclose(file);
         benchmark::DoNotOptimize(bytes.data());
     }

@@ -28,19 +28,25 @@ const INT_U64 KINDS[] = {WM_OBJECT_TYPE_SCRIPT, WM_OBJECT_TYPE_BUTTON, WM_OBJECT
 WM_PAGE_TOOL_MANAGER* manager = nullptr;
 WM_PAGE_MANAGER* pm = nullptr;
 
-WM_MESG no_action(WM_SCREEN_OBJECT*, void*, void*) { return WM_MESG_NONE; }
+WM_MESG no_action(WM_SCREEN_OBJECT*, void*, void*)
+{
+    return WM_MESG_NONE;
+}
 
 bool setup_once()
 {
-    if (manager) return pm != nullptr;
+    if (manager)
+        return pm != nullptr;
     WM_STYLE_SET::cache_ibox_data = 0;
-    if (!open_window("bench", WIDTH, HEIGHT, 0, 0)) return false;
+    if (!open_window("bench", WIDTH, HEIGHT, 0, 0))
+        return false;
     WM_SCREEN_OBJECT::surface = get_back_buffer(0);
     manager = new WM_PAGE_TOOL_MANAGER();
     WM_PTM_APP_INFO& app = manager->app_info;
     app.width = WIDTH;
     app.height = HEIGHT;
-    for (int i = 0; i < 2; i++) app.create_new_style_set();
+    for (int i = 0; i < 2; i++)
+        app.create_new_style_set();
     app.style_sets[0]->bg_colour = COLOUR(0xFF3060A0u);
     app.style_sets[0]->fg_colour = COLOUR_WHITE;
     app.style_sets[1]->fg_colour = COLOUR_BLACK;
@@ -113,9 +119,7 @@ void BM_BuildInCode(benchmark::State& state)
             WM_SCREEN_OBJECT* widget = nullptr;
             switch (i % 5)
             {
-            case 0:
-                widget = new WM_SCRIPT(r.x, r.y, x2, y2, style, "Widget");
-                break;
+            case 0: widget = new WM_SCRIPT(r.x, r.y, x2, y2, style, "Widget"); break;
             case 1:
                 widget = new WM_BUTTON(r.x, r.y, x2, y2, style, "Widget", "", no_action, action,
                                        nullptr, 2);
@@ -124,11 +128,10 @@ void BM_BuildInCode(benchmark::State& state)
                 widget = new WM_CHECK_BOX(r.x, r.y, style, "Widget", no_action, action, nullptr);
                 break;
             case 3:
-                widget = new WM_IMAGE(r.x, r.y, r.width, r.height, 1, no_action, action, nullptr, 2);
+                widget =
+                    new WM_IMAGE(r.x, r.y, r.width, r.height, 1, no_action, action, nullptr, 2);
                 break;
-            default:
-                widget = new WM_TYPING_SCRIPT(r.x, r.y, x2, y2, style, "Widget");
-                break;
+            default: widget = new WM_TYPING_SCRIPT(r.x, r.y, x2, y2, style, "Widget"); break;
             }
             container.add_object(widget, 1);
             no_action(widget, (void*)(uintptr_t)r.callback_id, nullptr);
@@ -145,7 +148,8 @@ BENCHMARK(BM_BuildInCode)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     // Without a display the window is SDL's dummy one; drawing goes to the back buffer alike.
-    if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "dummy", 0);
+    if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY"))
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
     benchmark::Initialize(&argc, argv);
     IMAGE::startup_font_system();
     RATIO_REPORTER reporter;

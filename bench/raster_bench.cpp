@@ -15,8 +15,7 @@
 #include "os_services.h"
 #include "window.h"
 
-namespace
-{
+namespace {
 
 const int WIDTH = 800, HEIGHT = 600;
 

@@ -73,7 +73,8 @@ int run_anchor_child()
     started = CLOCK::now();
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return 1;
-    SDL_Window* window = SDL_CreateWindow("anchor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 800, 600, 0);
+    SDL_Window* window =
+        SDL_CreateWindow("anchor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 800, 600, 0);
     SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
     if (!surface)
         return 1;
@@ -165,7 +166,8 @@ int main(int argc, char** argv)
 
     if (installer.empty() || anchor.empty())
     {
-        fprintf(stderr, "start-up could not be measured (is data/installer.pkg beside this program?)\n");
+        fprintf(stderr,
+                "start-up could not be measured (is data/installer.pkg beside this program?)\n");
         return 1;
     }
     double i = median(installer), a = median(anchor);

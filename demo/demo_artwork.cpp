@@ -18,11 +18,11 @@ namespace {
 
 // ---- Palette -----------------------------------------------------------------------------------
 
-const COLOUR INK(0xFF1E2B3Cu);          // body text
-const COLOUR TITLE_INK(0xFF17407Cu);    // page titles
-const COLOUR PANEL(0xFFF7F9FCu);        // dialog body
+const COLOUR INK(0xFF1E2B3Cu);       // body text
+const COLOUR TITLE_INK(0xFF17407Cu); // page titles
+const COLOUR PANEL(0xFFF7F9FCu);     // dialog body
 const COLOUR PANEL_EDGE(0xFFB5C3D6u);
-const COLOUR FIELD(0xFFFFFFFFu);        // text windows and fields
+const COLOUR FIELD(0xFFFFFFFFu); // text windows and fields
 const COLOUR FIELD_EDGE(0xFFC9D3E0u);
 const COLOUR BLUE_TOP(0xFF4A8BE8u), BLUE_BOTTOM(0xFF2862C4u);
 const COLOUR BLUE_OVER_TOP(0xFF64A0F2u), BLUE_OVER_BOTTOM(0xFF3674D6u);
@@ -30,7 +30,7 @@ const COLOUR BLUE_DOWN_TOP(0xFF1F4F9Eu), BLUE_DOWN_BOTTOM(0xFF2C5FB8u);
 const COLOUR GREY_TOP(0xFFE3E7EDu), GREY_BOTTOM(0xFFD2D8E0u);
 const COLOUR GREEN_TOP(0xFF5CCB7Au), GREEN_BOTTOM(0xFF2E9E52u);
 const COLOUR WHITE(0xFFFFFFFFu);
-const COLOUR MUTED(0xFF505A68u);   // disabled text: 4.5:1 even on the grey of a disabled button
+const COLOUR MUTED(0xFF505A68u); // disabled text: 4.5:1 even on the grey of a disabled button
 
 // The side of the round choice mark: the check box's box at the skin's 13-point text.
 const INT_S16 RADIO_SIDE = 13;
@@ -238,18 +238,30 @@ void write_icons(FOLDER& skin)
     {
         const char* name;
         ICON_DRAW draw;
-    } table[] = {{"forw_icon", icon_arrow_right},  {"prev_icon", icon_arrow_left},
-                 {"yes_icon", icon_tick},          {"no_icon", icon_cross},
-                 {"quit_icon", icon_power},        {"about_icon", icon_info},
-                 {"finish_icon", icon_flag},       {"agree_icon", icon_tick},
-                 {"disagree_icon", icon_cross},    {"install_icon", icon_install},
-                 {"new_folder_icon", icon_new_folder}, {"disk", icon_disk},
-                 {"disk-cdrom", icon_disc},        {"disk-floppy", icon_disk},
-                 {"disk-network", icon_disk},      {"disk-linux", icon_disk},
-                 {"disk-unix", icon_disk},         {"disk-mac", icon_disk},
-                 {"disk-os2", icon_disk},          {"disk-dos", icon_disk},
-                 {"disk-windows", icon_disk},      {"parent_folder", icon_parent_folder},
-                 {"file", icon_file},              {"folder", icon_folder}};
+    } table[] = {{"forw_icon", icon_arrow_right},
+                 {"prev_icon", icon_arrow_left},
+                 {"yes_icon", icon_tick},
+                 {"no_icon", icon_cross},
+                 {"quit_icon", icon_power},
+                 {"about_icon", icon_info},
+                 {"finish_icon", icon_flag},
+                 {"agree_icon", icon_tick},
+                 {"disagree_icon", icon_cross},
+                 {"install_icon", icon_install},
+                 {"new_folder_icon", icon_new_folder},
+                 {"disk", icon_disk},
+                 {"disk-cdrom", icon_disc},
+                 {"disk-floppy", icon_disk},
+                 {"disk-network", icon_disk},
+                 {"disk-linux", icon_disk},
+                 {"disk-unix", icon_disk},
+                 {"disk-mac", icon_disk},
+                 {"disk-os2", icon_disk},
+                 {"disk-dos", icon_disk},
+                 {"disk-windows", icon_disk},
+                 {"parent_folder", icon_parent_folder},
+                 {"file", icon_file},
+                 {"folder", icon_folder}};
     for (const auto& entry : table)
         write_icon(icons, entry.name, entry.draw, WHITE);
 }
@@ -452,8 +464,7 @@ void write_dialog(FOLDER& skin, INT_S8 regular, INT_S8 bold)
                                 IMAGE::PLOT_ROUNDED_RECT_SOLID);
     image.plot_rounded_rect(3, 2, 37, 36, 11, 15, PANEL_EDGE, PANEL_EDGE, 0,
                             IMAGE::PLOT_ROUNDED_RECT_SOLID);
-    image.plot_rounded_rect(4, 3, 36, 35, 10, 15, WHITE, PANEL, 0,
-                            IMAGE::PLOT_ROUNDED_RECT_VFADED);
+    image.plot_rounded_rect(4, 3, 36, 35, 10, 15, WHITE, PANEL, 0, IMAGE::PLOT_ROUNDED_RECT_VFADED);
     save_nine(image, folder, "dialog");
 
     WM_STYLE_SET background;
@@ -596,13 +607,16 @@ void draw_demo_background(IMAGE& image, INT_S16 w, INT_S16 h)
     {
         float x, y, r;
         INT_U32 colour;
-    } discs[] = {{0.85f, 0.15f, 0.35f, 0x1A9FD8FFu}, {0.1f, 0.9f, 0.45f, 0x1470E0C8u},
-                 {0.55f, 1.05f, 0.3f, 0x12FFFFFFu}, {0.2f, 0.1f, 0.18f, 0x10FFFFFFu}};
+    } discs[] = {{0.85f, 0.15f, 0.35f, 0x1A9FD8FFu},
+                 {0.1f, 0.9f, 0.45f, 0x1470E0C8u},
+                 {0.55f, 1.05f, 0.3f, 0x12FFFFFFu},
+                 {0.2f, 0.1f, 0.18f, 0x10FFFFFFu}};
     for (const auto& d : discs)
         image.plot_circle((INT_S16)(d.x * w), (INT_S16)(d.y * h), (INT_S16)(d.r * w),
                           COLOUR(d.colour), 100, IMAGE::PLOT_CIRCLE_FILLED, 0, 1);
     // A thin horizon line.
-    image.fill_rect(0, (INT_S16)(h - 3), (INT_S16)(w - 1), (INT_S16)(h - 3), COLOUR(0x30FFFFFFu), 1);
+    image.fill_rect(0, (INT_S16)(h - 3), (INT_S16)(w - 1), (INT_S16)(h - 3), COLOUR(0x30FFFFFFu),
+                    1);
 }
 
 void draw_demo_splash(IMAGE& image)
@@ -617,11 +631,10 @@ void draw_demo_splash(IMAGE& image)
     image.draw_text(40, 46, WHITE, COLOUR_INVISIBLE, bold, 30, 30, "VELK Demo");
     image.draw_text(42, 92, COLOUR(0xFFCFE3F5u), COLOUR_INVISIBLE, regular, 14, 14,
                     "Unpacking the installer...");
-    image.plot_rounded_rect(DEMO_SPLASH_BAR_X - 2, DEMO_SPLASH_BAR_Y - 2,
-                            DEMO_SPLASH_BAR_X + DEMO_SPLASH_BAR_WIDTH + 1,
-                            DEMO_SPLASH_BAR_Y + DEMO_SPLASH_BAR_HEIGHT + 1, 6, 15,
-                            COLOUR(0x40FFFFFFu), COLOUR(0x40FFFFFFu), 0,
-                            IMAGE::PLOT_ROUNDED_RECT_SOLID);
+    image.plot_rounded_rect(
+        DEMO_SPLASH_BAR_X - 2, DEMO_SPLASH_BAR_Y - 2, DEMO_SPLASH_BAR_X + DEMO_SPLASH_BAR_WIDTH + 1,
+        DEMO_SPLASH_BAR_Y + DEMO_SPLASH_BAR_HEIGHT + 1, 6, 15, COLOUR(0x40FFFFFFu),
+        COLOUR(0x40FFFFFFu), 0, IMAGE::PLOT_ROUNDED_RECT_SOLID);
 }
 
 std::string demo_icon_png()

@@ -251,8 +251,7 @@ bool describe_demo_product(PACKAGE_BUILDER& builder, const std::string& demo_dir
     builder.add_file(minimal, "bin", "velk-demo", program);
     builder.add_file(minimal, "doc", "manual.txt", manual);
     builder.add_file(minimal, "share", "velk-demo.png", icon);
-    program_shortcut(
-        builder.add_shortcut(minimal, SHORTCUT_APPLICATION, "VELK Demo", "velk-demo"));
+    program_shortcut(builder.add_shortcut(minimal, SHORTCUT_APPLICATION, "VELK Demo", "velk-demo"));
 
     static const struct
     {
@@ -260,9 +259,9 @@ bool describe_demo_product(PACKAGE_BUILDER& builder, const std::string& demo_dir
         const char* const* strings;
         const char* full_name;
         const char* minimal_name;
-    } languages[] = {{"en", english, "Full: program, levels and manual", "Minimal: program only"},
-                     {"de", german, "Vollständig: Programm, Level und Handbuch",
-                      "Minimal: nur das Programm"}};
+    } languages[] = {
+        {"en", english, "Full: program, levels and manual", "Minimal: program only"},
+        {"de", german, "Vollständig: Programm, Level und Handbuch", "Minimal: nur das Programm"}};
     for (const auto& entry : languages)
     {
         PACKAGE_BUILDER::LANGUAGE_ENTRY& language = builder.add_language(entry.strings[0]);
@@ -306,8 +305,8 @@ bool describe_demo_product(PACKAGE_BUILDER& builder, const std::string& demo_dir
         model.application.build_number = 1;
         snprintf(model.application.app_string, sizeof(model.application.app_string), "%s",
                  DEMO_APP_STRING);
-        snprintf(model.log.dest_path_from_inst_loc, sizeof(model.log.dest_path_from_inst_loc),
-                 "%s", "");
+        snprintf(model.log.dest_path_from_inst_loc, sizeof(model.log.dest_path_from_inst_loc), "%s",
+                 "");
     };
     return true;
 }

@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MEMORY_DATA_DEVICE reread(output.get_data(), output.get_length());
     if (!again->get_from_data_device(reread) || reread.get_pos() != reread.get_length() ||
         again->installation_count != model->installation_count ||
-        again->language_count != model->language_count || again->client_count != model->client_count)
+        again->language_count != model->language_count ||
+        again->client_count != model->client_count)
         __builtin_trap();
     return 0;
 }

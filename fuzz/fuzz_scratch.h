@@ -59,15 +59,17 @@ inline SCRATCH& set_up(const char* name)
     DATA_FILE::default_cache_sz = 4096;
     struct stat st;
     const char* tmp = std::getenv("TMPDIR");
-    std::string base = stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && access("/dev/shm", W_OK) == 0
-                           ? "/dev/shm"
-                           : (tmp && *tmp ? tmp : "/tmp");
+    std::string base =
+        stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && access("/dev/shm", W_OK) == 0
+            ? "/dev/shm"
+            : (tmp && *tmp ? tmp : "/tmp");
     std::string pattern = base + "/velk-" + name + "-XXXXXX";
     if (!mkdtemp(&pattern[0]))
         std::abort();
     s.top = pattern;
     std::string path = s.top;
-    for (int i = 1; i < GUARD_DEPTH; ++i) {
+    for (int i = 1; i < GUARD_DEPTH; ++i)
+    {
         path += "/g" + std::to_string(i);
         if (mkdir(path.c_str(), 0700) != 0)
             std::abort();
@@ -82,7 +84,8 @@ inline SCRATCH& set_up(const char* name)
 inline std::set<std::string> entries_of(const std::string& path)
 {
     std::set<std::string> names;
-    if (DIR* dir = opendir(path.c_str())) {
+    if (DIR* dir = opendir(path.c_str()))
+    {
         while (dirent* e = readdir(dir))
             if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
                 names.insert(e->d_name);
@@ -97,17 +100,21 @@ inline void check_nothing_outside(const std::set<std::string>& allowed_in_box)
 {
     SCRATCH& s = scratch();
     std::string path = s.top;
-    for (int i = 1; i <= GUARD_DEPTH; ++i) {
+    for (int i = 1; i <= GUARD_DEPTH; ++i)
+    {
         std::string next = i < GUARD_DEPTH ? "g" + std::to_string(i) : "box";
         std::set<std::string> found = entries_of(path);
-        if (found.size() != 1 || *found.begin() != next) {
-            std::fprintf(stderr, "fuzz: something was written outside the box, in %s\n", path.c_str());
+        if (found.size() != 1 || *found.begin() != next)
+        {
+            std::fprintf(stderr, "fuzz: something was written outside the box, in %s\n",
+                         path.c_str());
             std::abort();
         }
         path += "/" + next;
     }
     for (const std::string& name : entries_of(s.box))
-        if (!allowed_in_box.count(name)) {
+        if (!allowed_in_box.count(name))
+        {
             std::fprintf(stderr, "fuzz: unexpected entry \"%s\" in the box\n", name.c_str());
             std::abort();
         }

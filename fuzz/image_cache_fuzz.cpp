@@ -19,8 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         IMAGE_CACHE::CACHE_ENTRY* entry = nullptr;
         __builtin_memcpy(&entry, node->data, sizeof entry);
-        IMAGE* image = cache.open_image(entry->path, entry->name ? entry->name : "", entry->req_width,
-                                        entry->req_height, IMAGE_CACHE_LOOKUP_ONLY);
+        IMAGE* image =
+            cache.open_image(entry->path, entry->name ? entry->name : "", entry->req_width,
+                             entry->req_height, IMAGE_CACHE_LOOKUP_ONLY);
         if (image != nullptr)
             cache.do_close(cache.get_entry(image));
     }

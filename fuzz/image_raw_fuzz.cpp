@@ -2,9 +2,9 @@
 // back to the same bytes.
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "data_device.h"
 #include "image.h"
@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             abort();
         // An empty image writes 0 x 0; anything else is written back exactly as read.
         const INT_S32 used = device.get_pos();
-        if (image.width > 0 && (out.get_length() != used || memcmp(out.get_data(), data, (size_t)used) != 0))
+        if (image.width > 0 &&
+            (out.get_length() != used || memcmp(out.get_data(), data, (size_t)used) != 0))
             abort();
     }
     return 0;

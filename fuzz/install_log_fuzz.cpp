@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         INSTALL_LOG log;
         if (!log.create(s.box_folder))
             return 0;
-        log.write_header("English", INT_U32(settings.settings_value), settings.use_system_paths != 0,
-                         settings.install_location, "");
+        log.write_header("English", INT_U32(settings.settings_value),
+                         settings.use_system_paths != 0, settings.install_location, "");
     }
     INSTALL_LOG_SETTINGS again;
     if (!INSTALL_LOG::read_settings(s.box_folder, again) ||
@@ -48,9 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (again.use_system_paths != 0) != (settings.use_system_paths != 0) ||
         std::strcmp(again.install_location, settings.install_location) != 0)
     {
-        std::fprintf(stderr, "fuzz: the settings line does not read back as written: %d %d \"%s\", then %d %d \"%s\"\n",
-                     int(settings.settings_value), int(settings.use_system_paths), settings.install_location,
-                     int(again.settings_value), int(again.use_system_paths), again.install_location);
+        std::fprintf(stderr,
+                     "fuzz: the settings line does not read back as written: %d %d \"%s\", then %d "
+                     "%d \"%s\"\n",
+                     int(settings.settings_value), int(settings.use_system_paths),
+                     settings.install_location, int(again.settings_value),
+                     int(again.use_system_paths), again.install_location);
         std::abort();
     }
     return 0;

@@ -23,7 +23,8 @@ void set_up()
     out = new FOLDER(*work);
     out->move_down("out", 1);
     DATA_FILE* source = work->open_data_file("source", FILE_MODE_WRITE, 0, INT_U8(0));
-    if (source) {
+    if (source)
+    {
         static const INT_U8 bytes[300] = {1, 2, 3};
         source->write_data_block(bytes, sizeof bytes);
         FOLDER::close(source);
@@ -43,7 +44,8 @@ bool write_package(const INT_U8* data, size_t size)
 
 void extract_all(PACKAGE& package, const std::vector<std::string>& names)
 {
-    for (const std::string& name : names) {
+    for (const std::string& name : names)
+    {
         package.extract_file(*out, "member", name.c_str(), nullptr, nullptr);
         // The member's own name as the target: refused unless it is a plain entry name.
         if (package.extract_file(*out, name.c_str(), nullptr, nullptr, nullptr))
@@ -75,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const INT_U8* data, size_t size)
         extract_all(package, names);
     }
     // Writing into the package: only with blocks small enough to keep each run quick.
-    for (INT_U8 preload = 0; preload <= 1; ++preload) {
+    for (INT_U8 preload = 0; preload <= 1; ++preload)
+    {
         PACKAGE package(*work, "in.pkg", 0, 0, preload, 0);
         if (!package.file || package.block_size > 65536)
             break;
@@ -87,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const INT_U8* data, size_t size)
     }
     fuzz_scratch::check_nothing_outside({"in.pkg", "source", "out"});
     const std::string out_path = fuzz_scratch::scratch().box + "/out";
-    if (!fuzz_scratch::entries_of(out_path).empty()) {
+    if (!fuzz_scratch::entries_of(out_path).empty())
+    {
         fuzz_scratch::scratch().box_folder.remove_directory("out", 1);
         mkdir(out_path.c_str(), 0700);
     }

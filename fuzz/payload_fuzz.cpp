@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         MEMORY_DATA_DEVICE in(data, INT_S32(size));
         PAYLOAD_HEADER header;
-        if (header.read(in)) {
+        if (header.read(in))
+        {
             COUNTING_DEVICE out;
             unpack_payload_chunks(in, header, INT_S32(size), out, nullptr, nullptr);
         }

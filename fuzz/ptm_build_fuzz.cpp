@@ -22,7 +22,10 @@ namespace {
 
 const char* const LAYOUT_NAME = "layout.lay";
 
-WM_MESG hear(WM_SCREEN_OBJECT*, void*, void*) { return WM_MESG_NONE; }
+WM_MESG hear(WM_SCREEN_OBJECT*, void*, void*)
+{
+    return WM_MESG_NONE;
+}
 
 void set_up_once()
 {
@@ -99,10 +102,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         if (app.dialog_count > 0 && app.dialogs[0]->name)
         {
-            WM_DIALOG* dialog = manager->create_dialog(app.dialogs[0]->name, hear, nullptr, nullptr);
+            WM_DIALOG* dialog =
+                manager->create_dialog(app.dialogs[0]->name, hear, nullptr, nullptr);
             if (dialog)
             {
-                back->set_active_area(0, 0, (INT_S16)(back->width - 1), (INT_S16)(back->height - 1));
+                back->set_active_area(0, 0, (INT_S16)(back->width - 1),
+                                      (INT_S16)(back->height - 1));
                 dialog->draw_object();
                 delete dialog;
             }

@@ -9,8 +9,8 @@
 #include "config_file.h"
 #include "folder.h"
 #include "fuzz_scratch.h"
-#include "text_form.h"
 #include "text_file.h"
+#include "text_form.h"
 
 namespace {
 
@@ -19,7 +19,8 @@ FOLDER folder;
 
 void setup_once()
 {
-    if (!scratch.empty()) return;
+    if (!scratch.empty())
+        return;
     fuzz_scratch::SCRATCH& s = fuzz_scratch::set_up("text-file-fuzz");
     scratch = s.box;
     folder = s.box_folder;
@@ -39,15 +40,18 @@ void check_internal_form(const char* text)
         }
         if (in_run)
         {
-            if (p[0] != ',') std::abort();
+            if (p[0] != ',')
+                std::abort();
             for (int i = 1; i <= 4; ++i)
-                if (!std::strchr("0123456789ABCDEF", p[i]) || !p[i]) std::abort();
+                if (!std::strchr("0123456789ABCDEF", p[i]) || !p[i])
+                    std::abort();
             p += 5;
             continue;
         }
         ++p;
     }
-    if (in_run) std::abort();
+    if (in_run)
+        std::abort();
 }
 
 void collect(char* key, char* value, void*)
@@ -63,17 +67,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     setup_once();
     std::string path = scratch + "/input.txt";
     FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) return 0;
+    if (!out)
+        return 0;
     std::fwrite(data, 1, size, out);
     std::fclose(out);
 
     for (INT_S16 buffer_size : {INT_S16(3), INT_S16(9), INT_S16(1024)})
     {
         TEXT_FILE* file = folder.open_text_file("input.txt", FILE_MODE_READ, 0);
-        if (!file) return 0;
+        if (!file)
+            return 0;
         char line[1024];
         int guard = 0;
-        while (file->_read_file(line, 1, buffer_size) && ++guard < 100000) check_internal_form(line);
+        while (file->_read_file(line, 1, buffer_size) && ++guard < 100000)
+            check_internal_form(line);
         FOLDER::close(file);
     }
     for (INT_U8 cached = 0; cached < 2; ++cached)

@@ -63,7 +63,8 @@ void check_internal_form(const char* text)
 bool is_xml_text(const char* text)
 {
     for (const char* p = text; p && *p; ++p)
-        if (static_cast<unsigned char>(*p) < 0x20 && *p != 0x01 && *p != '\t' && *p != '\n' && *p != '\r')
+        if (static_cast<unsigned char>(*p) < 0x20 && *p != 0x01 && *p != '\t' && *p != '\n' &&
+            *p != '\r')
             return false;
     return is_internal_form(text);
 }
@@ -120,7 +121,8 @@ void check_same(const TRANSLATION& a, const TRANSLATION& b)
         const TRANSLATION_KEY_INFO& p = x->info ? *x->info : none;
         const TRANSLATION_KEY_INFO& q = y->info ? *y->info : none;
         if (!same_text(p.comment, q.comment) || !same_text(p.key_string, q.key_string) ||
-            !same_text(p.key_file, q.key_file) || (p.key_file && *p.key_file && p.key_line != q.key_line))
+            !same_text(p.key_file, q.key_file) ||
+            (p.key_file && *p.key_file && p.key_line != q.key_line))
             std::abort();
     }
 }
@@ -162,7 +164,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TRANSLATION again;
     {
         QUIET_PARSER parser(&again);
-        if (!parser.parse(s.box_folder, "saved.xml") && !fuzz_scratch::entries_of(s.box).count("saved.xml"))
+        if (!parser.parse(s.box_folder, "saved.xml") &&
+            !fuzz_scratch::entries_of(s.box).count("saved.xml"))
             std::abort();
         if (parser.error)
         {

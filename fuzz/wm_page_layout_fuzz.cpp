@@ -11,7 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 2 || size > 256 * 1024) return 0;
+    if (size < 2 || size > 256 * 1024)
+        return 0;
     static WM_PAGE_TOOL_MANAGER* manager = new WM_PAGE_TOOL_MANAGER();
     (void)manager;
     // No skin images are looked up for whatever names the bytes carry.
@@ -21,19 +22,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MEMORY_DATA_DEVICE device(data + 2, static_cast<INT_S32>(size - 2));
     device.swap = swap;
     WM_PTM_APP_INFO layout;
-    if (!layout.get_from_data_device(device)) return 0;
+    if (!layout.get_from_data_device(device))
+        return 0;
 
     WM_PAGE_TOOL_MANAGER::file_version = WM_PTM_FILE_VERSION;
     MEMORY_DATA_DEVICE first;
     first.swap = swap;
-    if (!layout.put_to_data_device(first)) std::abort();
+    if (!layout.put_to_data_device(first))
+        std::abort();
     MEMORY_DATA_DEVICE again(first.get_data(), first.get_length());
     again.swap = swap;
     WM_PTM_APP_INFO copy;
-    if (!copy.get_from_data_device(again)) std::abort();
+    if (!copy.get_from_data_device(again))
+        std::abort();
     MEMORY_DATA_DEVICE second;
     second.swap = swap;
-    if (!copy.put_to_data_device(second)) std::abort();
+    if (!copy.put_to_data_device(second))
+        std::abort();
     if (first.get_length() != second.get_length() ||
         std::memcmp(first.get_data(), second.get_data(), (size_t)first.get_length()) != 0)
         std::abort();

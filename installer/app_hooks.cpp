@@ -193,28 +193,18 @@ static bool take_options(INT_S16 argc, char** argv)
             break;
         switch (option)
         {
-        case 'p':
-            db.set_packing_filter_from_platform_string(options_arg);
-            break;
+        case 'p': db.set_packing_filter_from_platform_string(options_arg); break;
         case 'v':
             if (DEBUG_STREAM* trace = DEBUG_STREAM::find_stream("Default Path Trace"))
                 trace->flags |= 0x1;
             FOLDER::write_default_path_trace();
             break;
-        case 'x':
-            take_xml_option(options_arg);
-            break;
-        case 's':
-            exit_app_status(nullptr, run_skin_tool(db, options_arg) ? EXIT_OK : EXIT_FAILED);
-        case 'd':
-            exit_app_status(nullptr, diff_files(options_arg) ? EXIT_OK : EXIT_FAILED);
-        case 'a':
-            automatic = true;
-            break;
-        case 'h':
-            write_usage(argc > 0 ? argv[0] : nullptr);
-            exit_app_status(nullptr, EXIT_OK);
-        default:  // '?': an unknown option or a missing argument
+        case 'x': take_xml_option(options_arg); break;
+        case 's': exit_app_status(nullptr, run_skin_tool(db, options_arg) ? EXIT_OK : EXIT_FAILED);
+        case 'd': exit_app_status(nullptr, diff_files(options_arg) ? EXIT_OK : EXIT_FAILED);
+        case 'a': automatic = true; break;
+        case 'h': write_usage(argc > 0 ? argv[0] : nullptr); exit_app_status(nullptr, EXIT_OK);
+        default: // '?': an unknown option or a missing argument
             write_usage(argc > 0 ? argv[0] : nullptr);
             exit_app_status(nullptr, EXIT_USAGE);
         }
@@ -305,8 +295,8 @@ INT_U8 app_main()
             // The next frame redraws what lies under the text before the new rate is drawn.
             const INT_S32 text_width = surface->get_string_width(
                 surface->font_id, surface->font_x_sz, surface->font_y_sz, rate ? rate : "", -1, 0);
-            pm.current_area->manager.mark_redraw_subarea(
-                0, text_y, (INT_S16)text_width, (INT_S16)(text_y + surface->font_y_sz));
+            pm.current_area->manager.mark_redraw_subarea(0, text_y, (INT_S16)text_width,
+                                                         (INT_S16)(text_y + surface->font_y_sz));
         }
     }
 
@@ -345,10 +335,10 @@ INT_U8 app_close(INT_S16)
         area.remove_modal_object(exit_confirm, 1, 0);
     exit_confirm = nullptr;
 
-    WM_CONFIRM* confirm = new WM_CONFIRM(db.exit.width, db.exit.height,
-                                         install_text(LANG::QUIT_TITLE), 1, exit_callback,
-                                         reinterpret_cast<void*>(1), db.exit.x, db.exit.y, 0, 100,
-                                         nullptr, nullptr, nullptr, nullptr);
+    WM_CONFIRM* confirm =
+        new WM_CONFIRM(db.exit.width, db.exit.height, install_text(LANG::QUIT_TITLE), 1,
+                       exit_callback, reinterpret_cast<void*>(1), db.exit.x, db.exit.y, 0, 100,
+                       nullptr, nullptr, nullptr, nullptr);
     exit_confirm = confirm;
     confirm->add_text(install_text(LANG::QUIT_MSG), COLOUR_INVISIBLE, nullptr);
     if (confirm->text_win)
@@ -420,10 +410,6 @@ void app_destruct()
     exit_confirm = nullptr;
 }
 
-void app_suspending()
-{
-}
+void app_suspending() {}
 
-void app_resuming()
-{
-}
+void app_resuming() {}

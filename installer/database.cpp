@@ -17,7 +17,8 @@ namespace {
 PLATFORM_CAPS system_caps = {};
 bool system_caps_taken = false;
 
-template <typename T> T* copy_array(const T* source, INT_S32 count)
+template <typename T>
+T* copy_array(const T* source, INT_S32 count)
 {
     if (source == nullptr)
         return nullptr;
@@ -116,7 +117,10 @@ DATABASE::INSTALLATION::INSTALLATION()
     has_menu_shortcut = 0;
 }
 
-DATABASE::INSTALLATION::~INSTALLATION() { release(); }
+DATABASE::INSTALLATION::~INSTALLATION()
+{
+    release();
+}
 
 void DATABASE::INSTALLATION::release()
 {
@@ -130,21 +134,71 @@ void DATABASE::INSTALLATION::release()
 }
 
 const char* const DATABASE::LANGUAGE::string_keys[DATABASE::LANGUAGE::STRING_COUNT] = {
-    "", "LANGUAGE_TITLE", "INSTALLER_TITLE", "QUIT_TITLE", "QUIT_MSG", "QUIT_YES", "QUIT_NO",
-    "PATH_ERROR_TITLE", "PATH_ERROR_MSG", "PATH_ERROR_BUTTON", "COPY_ERROR_TITLE",
-    "COPY_ERROR_MSG", "COPY_ERROR_YES", "COPY_ERROR_NO", "FORWARD", "FORWARD_HINT", "PREVIOUS",
-    "PREVIOUS_HINT", "AGREE", "AGREE_HINT", "DISAGREE", "DISAGREE_HINT", "QUIT", "QUIT_HINT",
-    "ABOUT", "ABOUT_HINT", "INSTALL", "INSTALL_HINT", "FINISH", "FINISH_HINT", "SELECT_LANGUAGE",
-    "LICENCE_TITLE", "README_TITLE", "RELEASE_NOTES_TITLE", "INSTALL_TYPE_TITLE",
-    "SELECT_OPTIONS_TITLE", "SELECT_OPTIONS_LOCATION_QUESTION", "SELECT_OPTIONS_USE_SYSTEM_PATHS",
-    "SELECT_OPTIONS_SHORTCUT_QUESTION", "SELECT_OPTIONS_DESKTOP_SHORTCUT",
-    "SELECT_OPTIONS_MENU_SHORTCUT", "SELECT_OPTIONS_SYSPATHS_SELECTED", "INSTALLING_TITLE",
-    "INSTALLING_STRING", "INITIALIZING_STRING", "INSTALLING_DESKTOP_SHORTCUT",
-    "INSTALLING_MENU_SHORTCUT", "PACK_DATA_TITLE", "PACK_LOG_TITLE", "COMPLETE", "OK_BUTTON",
-    "CANCEL_BUTTON", "NEW_FOLDER_BUTTON", "SELECT_FOLDER_TITLE", "SELECT_FOLDER_MSG",
-    "SELECT_FOLDER_MENU_TITLE", "MY_COMPUTER", "NEW_FOLDER_TITLE", "NEW_FOLDER_MSG",
-    "CHECK_DESKTOP_FAILED_TITLE", "CHECK_DESKTOP_FAILED", "PATCH_MSG", "INSTALL_FAILED_TITLE",
-    "INSTALL_FAILED", "SELECT_OPTIONS_LOCATION_FAILED"};
+    "",
+    "LANGUAGE_TITLE",
+    "INSTALLER_TITLE",
+    "QUIT_TITLE",
+    "QUIT_MSG",
+    "QUIT_YES",
+    "QUIT_NO",
+    "PATH_ERROR_TITLE",
+    "PATH_ERROR_MSG",
+    "PATH_ERROR_BUTTON",
+    "COPY_ERROR_TITLE",
+    "COPY_ERROR_MSG",
+    "COPY_ERROR_YES",
+    "COPY_ERROR_NO",
+    "FORWARD",
+    "FORWARD_HINT",
+    "PREVIOUS",
+    "PREVIOUS_HINT",
+    "AGREE",
+    "AGREE_HINT",
+    "DISAGREE",
+    "DISAGREE_HINT",
+    "QUIT",
+    "QUIT_HINT",
+    "ABOUT",
+    "ABOUT_HINT",
+    "INSTALL",
+    "INSTALL_HINT",
+    "FINISH",
+    "FINISH_HINT",
+    "SELECT_LANGUAGE",
+    "LICENCE_TITLE",
+    "README_TITLE",
+    "RELEASE_NOTES_TITLE",
+    "INSTALL_TYPE_TITLE",
+    "SELECT_OPTIONS_TITLE",
+    "SELECT_OPTIONS_LOCATION_QUESTION",
+    "SELECT_OPTIONS_USE_SYSTEM_PATHS",
+    "SELECT_OPTIONS_SHORTCUT_QUESTION",
+    "SELECT_OPTIONS_DESKTOP_SHORTCUT",
+    "SELECT_OPTIONS_MENU_SHORTCUT",
+    "SELECT_OPTIONS_SYSPATHS_SELECTED",
+    "INSTALLING_TITLE",
+    "INSTALLING_STRING",
+    "INITIALIZING_STRING",
+    "INSTALLING_DESKTOP_SHORTCUT",
+    "INSTALLING_MENU_SHORTCUT",
+    "PACK_DATA_TITLE",
+    "PACK_LOG_TITLE",
+    "COMPLETE",
+    "OK_BUTTON",
+    "CANCEL_BUTTON",
+    "NEW_FOLDER_BUTTON",
+    "SELECT_FOLDER_TITLE",
+    "SELECT_FOLDER_MSG",
+    "SELECT_FOLDER_MENU_TITLE",
+    "MY_COMPUTER",
+    "NEW_FOLDER_TITLE",
+    "NEW_FOLDER_MSG",
+    "CHECK_DESKTOP_FAILED_TITLE",
+    "CHECK_DESKTOP_FAILED",
+    "PATCH_MSG",
+    "INSTALL_FAILED_TITLE",
+    "INSTALL_FAILED",
+    "SELECT_OPTIONS_LOCATION_FAILED"};
 
 DATABASE::LANGUAGE::LANGUAGE()
 {
@@ -154,7 +208,10 @@ DATABASE::LANGUAGE::LANGUAGE()
     release_notes.lines = 0;
 }
 
-DATABASE::LANGUAGE::~LANGUAGE() { release(); }
+DATABASE::LANGUAGE::~LANGUAGE()
+{
+    release();
+}
 
 void DATABASE::LANGUAGE::release()
 {
@@ -272,7 +329,10 @@ void DATABASE::finish()
     package = nullptr;
 }
 
-INT_U8 DATABASE::import_xml() { return 0; }
+INT_U8 DATABASE::import_xml()
+{
+    return 0;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Names and codes
@@ -311,10 +371,14 @@ void DATABASE::set_packing_filter_from_platform_string(const char* text)
     {
         const char* name;
         INT_U8 code;
-    } names[] = {{"linux_i86", OS_TYPE_INTEL_LINUX}, {"linux", OS_TYPE_INTEL_LINUX},
-                 {"macosx", OS_TYPE_MAC_OS_X},       {"win32", OS_TYPE_WINDOWS},
-                 {"windows", OS_TYPE_WINDOWS},       {"gp2x", OS_TYPE_GP2X_LINUX},
-                 {"winmob_arm", OS_TYPE_ARM_WINDOWS_MOBILE}, {"psp", OS_TYPE_PSP},
+    } names[] = {{"linux_i86", OS_TYPE_INTEL_LINUX},
+                 {"linux", OS_TYPE_INTEL_LINUX},
+                 {"macosx", OS_TYPE_MAC_OS_X},
+                 {"win32", OS_TYPE_WINDOWS},
+                 {"windows", OS_TYPE_WINDOWS},
+                 {"gp2x", OS_TYPE_GP2X_LINUX},
+                 {"winmob_arm", OS_TYPE_ARM_WINDOWS_MOBILE},
+                 {"psp", OS_TYPE_PSP},
                  {"nds", OS_TYPE_NINTENDO_DS}};
     if (text == nullptr)
         return;
@@ -369,25 +433,27 @@ struct INSTALLER_ICON_MAKER
 
 } // namespace
 
-VELK_APP_SETTINGS velk_app_settings = {
-    "Installer 1.14", // name
-    0,                // no credits alert at exit
-    &installer_icon,  // window icon
-    1000,             // splash time
-    nullptr,          // splash images
-    0,                // flash LEDs
-    1,                // joystick
-    30,               // mouse rate
-    1,                // display type
-    100,              // icon id
-    0, 0, 0,          // console, memory check, rotated
-    0, 0,             // no About or Preferences item
-    2,                // touch mode: two cursor keys and the mouse wheel
-    200,              // touch decision delay
-    250,              // touch drag delay
-    6,                // touch mouse wheel step
-    0,                // no touch gesture area
-    INT_S8(sizeof(void*) * 8)}; // the program's real bit width
+VELK_APP_SETTINGS velk_app_settings = {"Installer 1.14", // name
+                                       0,                // no credits alert at exit
+                                       &installer_icon,  // window icon
+                                       1000,             // splash time
+                                       nullptr,          // splash images
+                                       0,                // flash LEDs
+                                       1,                // joystick
+                                       30,               // mouse rate
+                                       1,                // display type
+                                       100,              // icon id
+                                       0,
+                                       0,
+                                       0, // console, memory check, rotated
+                                       0,
+                                       0,   // no About or Preferences item
+                                       2,   // touch mode: two cursor keys and the mouse wheel
+                                       200, // touch decision delay
+                                       250, // touch drag delay
+                                       6,   // touch mouse wheel step
+                                       0,   // no touch gesture area
+                                       INT_S8(sizeof(void*) * 8)}; // the program's real bit width
 
 DEBUG_STREAM installer_debug("Installer Debug", 0, 1);
 

@@ -9,7 +9,7 @@
 #include "debug_stream.h"
 #include "folder.h"
 #include "image.h"
-#include "os_services.h"  // the shortcut kinds, SHORTCUT_APPLICATION ...
+#include "os_services.h" // the shortcut kinds, SHORTCUT_APPLICATION ...
 #include "package.h"
 #include "platform_caps.h"
 #include "velk_string.h"
@@ -77,9 +77,9 @@ private:
     struct BLOCK
     {
         BLOCK* next;
-        size_t size, used;  // bytes after the header
+        size_t size, used; // bytes after the header
     };
-    BLOCK* blocks = nullptr;  // the newest first
+    BLOCK* blocks = nullptr; // the newest first
 };
 
 // A text of the records: at most SIZE - 1 characters, as the char[SIZE] of the record's layout,
@@ -88,7 +88,8 @@ private:
 // to it keeps its first SIZE - 1 characters.
 // The byte before the characters tells who frees them: 0, the text's own allocation; 1, a
 // DATABASE_TEXT_POOL, which must outlive the text.
-template <INT_S32 SIZE> class DATABASE_TEXT_FIELD
+template <INT_S32 SIZE>
+class DATABASE_TEXT_FIELD
 {
 public:
     static constexpr INT_S32 LIMIT = SIZE - 1;
@@ -122,8 +123,8 @@ public:
         char* copy = nullptr;
         if (value != nullptr && length > 0)
         {
-            char* block = pool != nullptr ? pool->take(length + 2)
-                                          : new (std::nothrow) char[length + 2];
+            char* block =
+                pool != nullptr ? pool->take(length + 2) : new (std::nothrow) char[length + 2];
             if (block != nullptr)
             {
                 block[0] = pool != nullptr ? 1 : 0;
@@ -139,7 +140,7 @@ public:
     void clear()
     {
         if (text != nullptr && text[-1] == 0)
-            delete[] (text - 1);
+            delete[](text - 1);
         text = nullptr;
     }
 
@@ -155,7 +156,7 @@ public:
     friend bool operator!=(const DATABASE_TEXT_FIELD& a, const std::string& b) { return !(b == a); }
 
 private:
-    char* text = nullptr;  // null for the empty text
+    char* text = nullptr; // null for the empty text
 };
 
 typedef DATABASE_TEXT_FIELD<DATABASE_TEXT_SZ> DATABASE_TEXT;
@@ -215,9 +216,9 @@ public:
         DATABASE_TEXT name;
         DATABASE_TEXT default_path;
         INT_U8 allow_system_paths;
-        FILE* files;          // owned array of file_count
+        FILE* files; // owned array of file_count
         INT_S16 file_count;
-        SHORTCUT* shortcuts;  // owned array of shortcut_count
+        SHORTCUT* shortcuts; // owned array of shortcut_count
         INT_S16 shortcut_count;
         DATABASE_TEXT uninstaller_name;
         DATABASE_TEXT uninstaller_filename;
@@ -243,22 +244,72 @@ public:
         // The interface texts by index; each index's key is the element name in patch.xml.
         enum STRING_ID : INT_S16
         {
-            NAME = 0, LANGUAGE_TITLE, INSTALLER_TITLE, QUIT_TITLE, QUIT_MSG, QUIT_YES, QUIT_NO,
-            PATH_ERROR_TITLE, PATH_ERROR_MSG, PATH_ERROR_BUTTON, COPY_ERROR_TITLE, COPY_ERROR_MSG,
-            COPY_ERROR_YES, COPY_ERROR_NO, FORWARD, FORWARD_HINT, PREVIOUS, PREVIOUS_HINT, AGREE,
-            AGREE_HINT, DISAGREE, DISAGREE_HINT, QUIT, QUIT_HINT, ABOUT, ABOUT_HINT, INSTALL,
-            INSTALL_HINT, FINISH, FINISH_HINT, SELECT_LANGUAGE, LICENCE_TITLE, README_TITLE,
-            RELEASE_NOTES_TITLE, INSTALL_TYPE_TITLE, SELECT_OPTIONS_TITLE,
-            SELECT_OPTIONS_LOCATION_QUESTION, SELECT_OPTIONS_USE_SYSTEM_PATHS,
-            SELECT_OPTIONS_SHORTCUT_QUESTION, SELECT_OPTIONS_DESKTOP_SHORTCUT,
-            SELECT_OPTIONS_MENU_SHORTCUT, SELECT_OPTIONS_SYSPATHS_SELECTED, INSTALLING_TITLE,
-            INSTALLING_STRING, INITIALIZING_STRING, INSTALLING_DESKTOP_SHORTCUT,
-            INSTALLING_MENU_SHORTCUT, PACK_DATA_TITLE, PACK_LOG_TITLE, COMPLETE, OK_BUTTON,
-            CANCEL_BUTTON, NEW_FOLDER_BUTTON, SELECT_FOLDER_TITLE, SELECT_FOLDER_MSG,
-            SELECT_FOLDER_MENU_TITLE, MY_COMPUTER, NEW_FOLDER_TITLE, NEW_FOLDER_MSG,
-            CHECK_DESKTOP_FAILED_TITLE, CHECK_DESKTOP_FAILED, PATCH_MSG,
+            NAME = 0,
+            LANGUAGE_TITLE,
+            INSTALLER_TITLE,
+            QUIT_TITLE,
+            QUIT_MSG,
+            QUIT_YES,
+            QUIT_NO,
+            PATH_ERROR_TITLE,
+            PATH_ERROR_MSG,
+            PATH_ERROR_BUTTON,
+            COPY_ERROR_TITLE,
+            COPY_ERROR_MSG,
+            COPY_ERROR_YES,
+            COPY_ERROR_NO,
+            FORWARD,
+            FORWARD_HINT,
+            PREVIOUS,
+            PREVIOUS_HINT,
+            AGREE,
+            AGREE_HINT,
+            DISAGREE,
+            DISAGREE_HINT,
+            QUIT,
+            QUIT_HINT,
+            ABOUT,
+            ABOUT_HINT,
+            INSTALL,
+            INSTALL_HINT,
+            FINISH,
+            FINISH_HINT,
+            SELECT_LANGUAGE,
+            LICENCE_TITLE,
+            README_TITLE,
+            RELEASE_NOTES_TITLE,
+            INSTALL_TYPE_TITLE,
+            SELECT_OPTIONS_TITLE,
+            SELECT_OPTIONS_LOCATION_QUESTION,
+            SELECT_OPTIONS_USE_SYSTEM_PATHS,
+            SELECT_OPTIONS_SHORTCUT_QUESTION,
+            SELECT_OPTIONS_DESKTOP_SHORTCUT,
+            SELECT_OPTIONS_MENU_SHORTCUT,
+            SELECT_OPTIONS_SYSPATHS_SELECTED,
+            INSTALLING_TITLE,
+            INSTALLING_STRING,
+            INITIALIZING_STRING,
+            INSTALLING_DESKTOP_SHORTCUT,
+            INSTALLING_MENU_SHORTCUT,
+            PACK_DATA_TITLE,
+            PACK_LOG_TITLE,
+            COMPLETE,
+            OK_BUTTON,
+            CANCEL_BUTTON,
+            NEW_FOLDER_BUTTON,
+            SELECT_FOLDER_TITLE,
+            SELECT_FOLDER_MSG,
+            SELECT_FOLDER_MENU_TITLE,
+            MY_COMPUTER,
+            NEW_FOLDER_TITLE,
+            NEW_FOLDER_MSG,
+            CHECK_DESKTOP_FAILED_TITLE,
+            CHECK_DESKTOP_FAILED,
+            PATCH_MSG,
             // Record version 19: the failure texts.
-            INSTALL_FAILED_TITLE, INSTALL_FAILED, SELECT_OPTIONS_LOCATION_FAILED,
+            INSTALL_FAILED_TITLE,
+            INSTALL_FAILED,
+            SELECT_OPTIONS_LOCATION_FAILED,
             STRING_COUNT
         };
         // The keys by index; index 0, the language's name, has none ("").
@@ -273,7 +324,7 @@ public:
         {
             DATABASE_TEXT path;
             DATABASE_TEXT filename;
-            INT_S16 lines;  // line capacity of the text window
+            INT_S16 lines; // line capacity of the text window
         };
 
         DATABASE_TEXT strings[STRING_COUNT];
@@ -324,7 +375,7 @@ public:
     } window;
     struct DIALOG
     {
-        INT_S16 x = 0, y = 0;  // kept by clear()
+        INT_S16 x = 0, y = 0; // kept by clear()
         INT_S16 width, height, button_gap;
         INT_U8 can_drag;
     } dialog;
@@ -352,7 +403,7 @@ public:
     {
         char path[DATABASE_TEXT_SZ];
         char filename[DATABASE_TEXT_SZ];
-        INT_U32 speed;  // 0: a still background
+        INT_U32 speed; // 0: a still background
         INT_S16 width, height, start_offset_ms;
     } background;
     struct LOG
@@ -380,27 +431,27 @@ public:
     WM_STYLE_SET menu_button_style;
     WM_STYLE_SET menu_item_style;
     WM_STYLE_SET menu_alt_item_style;
-    IMAGE icons[DATABASE_ICON_COUNT];  // kept by clear()
-    INT_S16 progress_bar_animation_x_rate = 0;       // kept by clear()
-    INT_S16 progress_bar_animation_y_rate = 0;       // kept by clear()
-    INT_S16 progress_bar_animation_update_rate = 0;  // kept by clear()
+    IMAGE icons[DATABASE_ICON_COUNT];               // kept by clear()
+    INT_S16 progress_bar_animation_x_rate = 0;      // kept by clear()
+    INT_S16 progress_bar_animation_y_rate = 0;      // kept by clear()
+    INT_S16 progress_bar_animation_update_rate = 0; // kept by clear()
     struct APPLICATION
     {
         char version[DATABASE_TEXT_SZ];
         INT_U32 build_number;
-        char app_string[DATABASE_TEXT_SZ];  // alternative base name of "$app" while installing
+        char app_string[DATABASE_TEXT_SZ]; // alternative base name of "$app" while installing
     } application;
     INT_U32 time_stamp;
     struct CHECK_DESKTOP_SIZE
     {
-        INT_S16 width, height;  // -1 in either: no check
+        INT_S16 width, height; // -1 in either: no check
     } check_desktop_size;
     INSTALLATION* installations;
     INT_S16 installation_count;
     LANGUAGE* languages;
     INT_S16 language_count;
-    IMAGE background_image;  // kept by clear()
-    PACKAGE* package;        // kept by clear(); owned
+    IMAGE background_image; // kept by clear()
+    PACKAGE* package;       // kept by clear(); owned
     INT_S16 current_installation;
     INT_S16 current_language;
     INT_S32 state;
@@ -414,13 +465,13 @@ public:
     INT_U8 desktop_size_checked;
     INSTALLER_CLIENT** clients;
     INT_S16 client_count;
-    INT_U8 package_unpacked = 0;  // not touched by clear()
+    INT_U8 package_unpacked = 0; // not touched by clear()
     char desktop_size_message[256];
     char skin_path[DATABASE_PATH_SZ];
     // Platform path of the installer's own executable, filled at start-up (empty before): where
     // load_skin_from_exe looks for an appended skin. Kept by clear().
     char executable_path[FOLDER::LOCATION_SIZE] = {0};
-    INT_U8 packing_filter = 0;    // kept by clear()
+    INT_U8 packing_filter = 0; // kept by clear()
     VELK_STRING xml_filename;
     FOLDER data_folder;
 

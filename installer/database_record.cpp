@@ -15,7 +15,8 @@ namespace {
 
 // ---- Strict transfers: a value moves whole or the record fails ----
 
-template <typename T> bool get(DATA_DEVICE& device, T& value)
+template <typename T>
+bool get(DATA_DEVICE& device, T& value)
 {
     T raw = 0;
     INT_S32 got = device.read_data_block(reinterpret_cast<INT_U8*>(&raw), INT_S32(sizeof(T)));
@@ -29,10 +30,12 @@ template <typename T> bool get(DATA_DEVICE& device, T& value)
     return true;
 }
 
-template <typename T> bool put(DATA_DEVICE& device, T value)
+template <typename T>
+bool put(DATA_DEVICE& device, T value)
 {
     device.swap_bytes_if_needed(&value, INT_S32(sizeof(T)));
-    INT_S32 done = device.write_data_block(reinterpret_cast<const INT_U8*>(&value), INT_S32(sizeof(T)));
+    INT_S32 done =
+        device.write_data_block(reinterpret_cast<const INT_U8*>(&value), INT_S32(sizeof(T)));
     device.failed = done != INT_S32(sizeof(T));
     return !device.failed;
 }
@@ -51,8 +54,8 @@ bool get_text(DATA_DEVICE& device, char* field, INT_S32 size)
     INT_U8 scratch[256];
     for (INT_S32 done = 0; done < length;)
     {
-        INT_S32 step = length - done < INT_S32(sizeof(scratch)) ? length - done
-                                                                 : INT_S32(sizeof(scratch));
+        INT_S32 step =
+            length - done < INT_S32(sizeof(scratch)) ? length - done : INT_S32(sizeof(scratch));
         if (device.read_data_block(scratch, step) != step || memchr(scratch, 0, size_t(step)))
         {
             field[0] = 0;
@@ -101,7 +104,8 @@ bool put_text(DATA_DEVICE& device, const char* field, INT_S32 size)
 }
 
 // At most DATABASE_TEXT_SZ characters, as the record's writer always took of a field.
-template <INT_S32 SIZE> bool put_text(DATA_DEVICE& device, const DATABASE_TEXT_FIELD<SIZE>& field)
+template <INT_S32 SIZE>
+bool put_text(DATA_DEVICE& device, const DATABASE_TEXT_FIELD<SIZE>& field)
 {
     return put_text(device, field.c_str(), DATABASE_TEXT_SZ);
 }
@@ -147,14 +151,20 @@ bool get_count(DATA_DEVICE& device, INT_S16& count, INT_S32 min_bytes)
 
 constexpr INT_S32 TEXT_MIN = 4; // an empty text is its length alone
 
-INT_S32 platform_min(INT_U8 version) { return version >= 16 ? TEXT_MIN : 1; }
+INT_S32 platform_min(INT_U8 version)
+{
+    return version >= 16 ? TEXT_MIN : 1;
+}
 
 INT_S32 file_min(INT_U8 version)
 {
     return 5 * TEXT_MIN + platform_min(version) + 1 + (version >= 18) + (version >= 8) + TEXT_MIN;
 }
 
-INT_S32 shortcut_min(INT_U8 version) { return 1 + 9 * TEXT_MIN + platform_min(version); }
+INT_S32 shortcut_min(INT_U8 version)
+{
+    return 1 + 9 * TEXT_MIN + platform_min(version);
+}
 
 INT_S32 installation_min(INT_U8 version)
 {
@@ -173,9 +183,9 @@ struct STRING_RUN
     INT_S16 first, last;
     INT_U8 from;
 };
-const STRING_RUN language_string_runs[] = {
-    {1, 1, 0},   {0, 0, 6},   {2, 6, 0},   {7, 9, 17},  {10, 32, 0}, {33, 33, 15},
-    {34, 42, 0}, {43, 44, 3}, {45, 58, 0}, {59, 60, 9}, {61, 61, 14}, {62, 64, 19}};
+const STRING_RUN language_string_runs[] = {{1, 1, 0},   {0, 0, 6},    {2, 6, 0},    {7, 9, 17},
+                                           {10, 32, 0}, {33, 33, 15}, {34, 42, 0},  {43, 44, 3},
+                                           {45, 58, 0}, {59, 60, 9},  {61, 61, 14}, {62, 64, 19}};
 
 INT_S32 language_min(INT_U8 version, INT_S16 installation_count)
 {
@@ -197,24 +207,19 @@ INT_S32 language_min(INT_U8 version, INT_S16 installation_count)
 bool DATABASE::FILE::get_from_data_device(DATA_DEVICE& device, INT_U8 version,
                                           DATABASE_TEXT_POOL* pool)
 {
-    return get_text(device, src_name, pool) &&
-           get_text(device, src_path_from_xml, pool) &&
+    return get_text(device, src_name, pool) && get_text(device, src_path_from_xml, pool) &&
            get_text(device, dest_path_from_inst_loc, pool) &&
-           get_platform(device, platform, version) &&
-           get_text(device, dest_name, pool) &&
-           get_text(device, system_dest_path_from_inst_loc, pool) &&
-           get(device, stamp) && (version < 18 || get(device, switch_user)) &&
-           (version < 8 || get(device, overwrite)) &&
+           get_platform(device, platform, version) && get_text(device, dest_name, pool) &&
+           get_text(device, system_dest_path_from_inst_loc, pool) && get(device, stamp) &&
+           (version < 18 || get(device, switch_user)) && (version < 8 || get(device, overwrite)) &&
            get_text(device, packed_name, pool);
 }
 
 bool DATABASE::FILE::put_to_data_device(DATA_DEVICE& device)
 {
-    return put_text(device, src_name) &&
-           put_text(device, src_path_from_xml) &&
-           put_text(device, dest_path_from_inst_loc) &&
-           put_string(device, platform) && put_text(device, dest_name) &&
-           put_text(device, system_dest_path_from_inst_loc) &&
+    return put_text(device, src_name) && put_text(device, src_path_from_xml) &&
+           put_text(device, dest_path_from_inst_loc) && put_string(device, platform) &&
+           put_text(device, dest_name) && put_text(device, system_dest_path_from_inst_loc) &&
            put(device, stamp) && put(device, switch_user) && put(device, overwrite) &&
            put_text(device, packed_name);
 }
@@ -222,12 +227,9 @@ bool DATABASE::FILE::put_to_data_device(DATA_DEVICE& device)
 bool DATABASE::SHORTCUT::get_from_data_device(DATA_DEVICE& device, INT_U8 version,
                                               DATABASE_TEXT_POOL* pool)
 {
-    return get(device, type) && get_text(device, target, pool) &&
-           get_text(device, name, pool) &&
-           get_text(device, menu_group, pool) &&
-           get_platform(device, platform, version) &&
-           get_text(device, extra_text, pool) &&
-           get_text(device, extra_path_from_inst_loc, pool) &&
+    return get(device, type) && get_text(device, target, pool) && get_text(device, name, pool) &&
+           get_text(device, menu_group, pool) && get_platform(device, platform, version) &&
+           get_text(device, extra_text, pool) && get_text(device, extra_path_from_inst_loc, pool) &&
            get_text(device, system_extra_path_from_inst_loc, pool) &&
            get_text(device, extra_filename, pool) &&
            get_text(device, target_path_from_inst_loc, pool) &&
@@ -236,13 +238,10 @@ bool DATABASE::SHORTCUT::get_from_data_device(DATA_DEVICE& device, INT_U8 versio
 
 bool DATABASE::SHORTCUT::put_to_data_device(DATA_DEVICE& device)
 {
-    return put(device, type) && put_text(device, target) &&
-           put_text(device, name) &&
+    return put(device, type) && put_text(device, target) && put_text(device, name) &&
            put_text(device, menu_group) && put_string(device, platform) &&
-           put_text(device, extra_text) &&
-           put_text(device, extra_path_from_inst_loc) &&
-           put_text(device, system_extra_path_from_inst_loc) &&
-           put_text(device, extra_filename) &&
+           put_text(device, extra_text) && put_text(device, extra_path_from_inst_loc) &&
+           put_text(device, system_extra_path_from_inst_loc) && put_text(device, extra_filename) &&
            put_text(device, target_path_from_inst_loc) &&
            put_text(device, system_target_path_from_inst_loc);
 }
@@ -284,10 +283,8 @@ bool DATABASE::INSTALLATION::get_from_data_device(DATA_DEVICE& device, INT_U8 ve
 
     if (version < 9)
         return true;
-    return get_text(device, uninstaller_name) &&
-           get_text(device, uninstaller_filename) &&
-           get_text(device, uninstaller_path) &&
-           get_text(device, uninstaller_syspath);
+    return get_text(device, uninstaller_name) && get_text(device, uninstaller_filename) &&
+           get_text(device, uninstaller_path) && get_text(device, uninstaller_syspath);
 }
 
 bool DATABASE::INSTALLATION::put_to_data_device(DATA_DEVICE& device)
@@ -307,10 +304,8 @@ bool DATABASE::INSTALLATION::put_to_data_device(DATA_DEVICE& device)
     for (INT_S16 i = 0; i < count; ++i)
         if (!shortcuts[i].put_to_data_device(device))
             return false;
-    return put_text(device, uninstaller_name) &&
-           put_text(device, uninstaller_filename) &&
-           put_text(device, uninstaller_path) &&
-           put_text(device, uninstaller_syspath);
+    return put_text(device, uninstaller_name) && put_text(device, uninstaller_filename) &&
+           put_text(device, uninstaller_path) && put_text(device, uninstaller_syspath);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -342,15 +337,13 @@ bool DATABASE::LANGUAGE::get_from_data_device(DATA_DEVICE& device, INT_U8 versio
                 return false;
     }
 
-    if (!get_text(device, licence.path) ||
-        !get_text(device, licence.filename) ||
-        !get_text(device, readme.path) ||
-        !get_text(device, readme.filename) || !get(device, readme.lines))
+    if (!get_text(device, licence.path) || !get_text(device, licence.filename) ||
+        !get_text(device, readme.path) || !get_text(device, readme.filename) ||
+        !get(device, readme.lines))
         return false;
     if (version < 15)
         return true;
-    return get_text(device, release_notes.path) &&
-           get_text(device, release_notes.filename) &&
+    return get_text(device, release_notes.path) && get_text(device, release_notes.filename) &&
            get(device, release_notes.lines);
 }
 
@@ -363,18 +356,16 @@ bool DATABASE::LANGUAGE::put_to_data_device(DATA_DEVICE& device, INT_S16 install
     // One name per installation of the model, whatever this language was given.
     for (INT_S16 i = 0; i < installation_count; ++i)
     {
-        const char* name =
-            installation_names != nullptr && i < installation_name_count ? installation_names[i] : "";
+        const char* name = installation_names != nullptr && i < installation_name_count
+                               ? installation_names[i]
+                               : "";
         if (!put_text(device, name, DATABASE_TEXT_SZ))
             return false;
     }
-    return put_text(device, licence.path) &&
-           put_text(device, licence.filename) &&
-           put_text(device, readme.path) &&
-           put_text(device, readme.filename) && put(device, readme.lines) &&
-           put_text(device, release_notes.path) &&
-           put_text(device, release_notes.filename) &&
-           put(device, release_notes.lines);
+    return put_text(device, licence.path) && put_text(device, licence.filename) &&
+           put_text(device, readme.path) && put_text(device, readme.filename) &&
+           put(device, readme.lines) && put_text(device, release_notes.path) &&
+           put_text(device, release_notes.filename) && put(device, release_notes.lines);
 }
 
 bool DATABASE::INSTALLER_CLIENT::get_from_data_device(DATA_DEVICE& device, INT_U8 version)
@@ -403,12 +394,20 @@ bool DATABASE::INSTALLER_CLIENT::put_to_data_device(DATA_DEVICE& device)
 namespace {
 
 // The fourteen style sets in the order the record stores them.
-WM_STYLE_SET DATABASE::* const record_style_sets[] = {
-    &DATABASE::check_box_style,   &DATABASE::progress_bar_style, &DATABASE::progress_bar_script_style,
-    &DATABASE::menu_dropdown_style, &DATABASE::menu_button_style, &DATABASE::menu_item_style,
-    &DATABASE::menu_alt_item_style, &DATABASE::dialog_text_style, &DATABASE::scrollbar_style,
-    &DATABASE::text_title_style,  &DATABASE::text_style,         &DATABASE::title_style,
-    &DATABASE::options_style,     &DATABASE::hidden_scrollbar_style};
+WM_STYLE_SET DATABASE::*const record_style_sets[] = {&DATABASE::check_box_style,
+                                                     &DATABASE::progress_bar_style,
+                                                     &DATABASE::progress_bar_script_style,
+                                                     &DATABASE::menu_dropdown_style,
+                                                     &DATABASE::menu_button_style,
+                                                     &DATABASE::menu_item_style,
+                                                     &DATABASE::menu_alt_item_style,
+                                                     &DATABASE::dialog_text_style,
+                                                     &DATABASE::scrollbar_style,
+                                                     &DATABASE::text_title_style,
+                                                     &DATABASE::text_style,
+                                                     &DATABASE::title_style,
+                                                     &DATABASE::options_style,
+                                                     &DATABASE::hidden_scrollbar_style};
 
 // A nested record of another layer: its own result and the device's failed flag both count.
 bool get_record(DATA_DEVICE& device, DATA_DEVICE_CLIENT& record)
@@ -431,7 +430,8 @@ bool put_record(DATA_DEVICE& device, DATA_DEVICE_CLIENT& record)
     return true;
 }
 
-template <typename T> bool get_all(DATA_DEVICE& device, std::initializer_list<T*> values)
+template <typename T>
+bool get_all(DATA_DEVICE& device, std::initializer_list<T*> values)
 {
     for (T* value : values)
         if (!get(device, *value))
@@ -439,7 +439,8 @@ template <typename T> bool get_all(DATA_DEVICE& device, std::initializer_list<T*
     return true;
 }
 
-template <typename T> bool put_all(DATA_DEVICE& device, std::initializer_list<T> values)
+template <typename T>
+bool put_all(DATA_DEVICE& device, std::initializer_list<T> values)
 {
     for (T value : values)
         if (!put(device, value))
@@ -473,8 +474,8 @@ bool DATABASE::get_from_data_device(DATA_DEVICE& device)
         return false;
     if (!get_all<INT_S16>(device, {&window.width, &window.height}) ||
         !get_all<INT_U8>(device, {&window.fullscreen, &window.show_bg_title}) ||
-        !get_all<INT_S16>(device, {&dialog.x, &dialog.y, &dialog.width, &dialog.height,
-                                   &dialog.button_gap}))
+        !get_all<INT_S16>(
+            device, {&dialog.x, &dialog.y, &dialog.width, &dialog.height, &dialog.button_gap}))
         return false;
     if (version < 4)
     {
@@ -494,9 +495,10 @@ bool DATABASE::get_from_data_device(DATA_DEVICE& device)
              !get(device, about.can_drag))
         return false;
     if (!get_text(device, background.path, DATABASE_TEXT_SZ) ||
-        !get_text(device, background.filename, DATABASE_TEXT_SZ) || !get(device, background.speed) ||
-        !get_all<INT_S16>(device, {&background.width, &background.height,
-                                   &background.start_offset_ms}))
+        !get_text(device, background.filename, DATABASE_TEXT_SZ) ||
+        !get(device, background.speed) ||
+        !get_all<INT_S16>(device,
+                          {&background.width, &background.height, &background.start_offset_ms}))
         return false;
     if (!get_text(device, log.dest_path_from_inst_loc, DATABASE_TEXT_SZ) ||
         !get_text(device, log.system_dest_path_from_inst_loc, DATABASE_TEXT_SZ))
@@ -621,20 +623,19 @@ bool DATABASE::put_to_data_device(DATA_DEVICE& device)
         return false;
     if (!put(device, log_settings_value) ||
         !put_all<INT_U8>(device, {show_frame_rate, show_filenames, show_filepaths}) ||
-        !put(device, file_cache_sz) ||
-        !put_text(device, default_language_name, DATABASE_TEXT_SZ))
+        !put(device, file_cache_sz) || !put_text(device, default_language_name, DATABASE_TEXT_SZ))
         return false;
     if (!put_all<INT_S16>(device, {window.width, window.height}) ||
         !put_all<INT_U8>(device, {window.fullscreen, window.show_bg_title}) ||
-        !put_all<INT_S16>(device, {dialog.x, dialog.y, dialog.width, dialog.height,
-                                   dialog.button_gap}) ||
+        !put_all<INT_S16>(device,
+                          {dialog.x, dialog.y, dialog.width, dialog.height, dialog.button_gap}) ||
         !put(device, dialog.can_drag) ||
         !put_all<INT_S16>(device, {exit.x, exit.y, exit.width, exit.height}) ||
         !put(device, exit.can_drag) ||
         !put_all<INT_S16>(device, {error.x, error.y, error.width, error.height}) ||
         !put(device, error.can_drag) ||
-        !put_all<INT_S16>(device, {file_select.x, file_select.y, file_select.width,
-                                   file_select.height}) ||
+        !put_all<INT_S16>(device,
+                          {file_select.x, file_select.y, file_select.width, file_select.height}) ||
         !put_all<INT_U8>(device, {file_select.new_folder_too, file_select.can_drag}) ||
         !put_all<INT_S16>(device, {about.x, about.y, about.width, about.height}) ||
         !put(device, about.can_drag))
@@ -642,8 +643,8 @@ bool DATABASE::put_to_data_device(DATA_DEVICE& device)
     if (!put_text(device, background.path, DATABASE_TEXT_SZ) ||
         !put_text(device, background.filename, DATABASE_TEXT_SZ) ||
         !put(device, background.speed) ||
-        !put_all<INT_S16>(device, {background.width, background.height,
-                                   background.start_offset_ms}))
+        !put_all<INT_S16>(device,
+                          {background.width, background.height, background.start_offset_ms}))
         return false;
     if (!put_text(device, log.dest_path_from_inst_loc, DATABASE_TEXT_SZ) ||
         !put_text(device, log.system_dest_path_from_inst_loc, DATABASE_TEXT_SZ) ||
@@ -719,7 +720,8 @@ bool DATABASE::put_to_data_device(DATA_DEVICE& device)
 
 bool DATABASE::save()
 {
-    DATA_FILE* file = data_folder.open_data_file("installer.idx", FILE_MODE_WRITE, char(-1), INT_U8(0));
+    DATA_FILE* file =
+        data_folder.open_data_file("installer.idx", FILE_MODE_WRITE, char(-1), INT_U8(0));
     if (file == nullptr)
         return false;
     bool written = put_to_data_device(*file);
@@ -729,7 +731,8 @@ bool DATABASE::save()
 
 bool DATABASE::load()
 {
-    DATA_FILE* file = data_folder.open_data_file("installer.idx", FILE_MODE_READ, char(-1), INT_U8(0));
+    DATA_FILE* file =
+        data_folder.open_data_file("installer.idx", FILE_MODE_READ, char(-1), INT_U8(0));
     if (file == nullptr)
         return false;
     bool read = get_from_data_device(*file);

@@ -173,8 +173,8 @@ static const char* location_text()
         const char* failed = FOLDER::get_failed_path();
         if (*failed)
             snprintf(text, sizeof(text), "%s", failed);
-        const char* reason = *FOLDER::get_failure_reason() ? FOLDER::get_failure_reason()
-                                                           : "cannot be found";
+        const char* reason =
+            *FOLDER::get_failure_reason() ? FOLDER::get_failure_reason() : "cannot be found";
         location_problem = std::string(text) + ": " + reason;
         const char* message = install_text(LANG::SELECT_OPTIONS_LOCATION_FAILED);
         if (!*message)
@@ -219,7 +219,8 @@ static void check_forward_against_log(INSTALL_DIALOG* dialog)
     if (dialog == nullptr || dialog->forward_button == nullptr)
         return;
     // A location that cannot be made offers no Install: the user chooses another folder or quits.
-    const bool usable = location_problem.empty() || (db.use_system_paths && can_use_system_paths(db));
+    const bool usable =
+        location_problem.empty() || (db.use_system_paths && can_use_system_paths(db));
     if (db.patch.do_check)
         dialog->forward_button->set_enabled(usable && db.check_for_log() ? 1 : 0);
     else if (!usable)
@@ -235,9 +236,8 @@ INSTALL_DIALOG::INSTALL_DIALOG(INT_S16 px, INT_S16 py)
                 &no_effects)
 {
     const WM_STYLE_SET& d = dialog_style_set;
-    content_width =
-        (INT_S16)(width - d.border_left_gap - d.border_right_gap - d.cell_left_gap -
-                  d.cell_right_gap);
+    content_width = (INT_S16)(width - d.border_left_gap - d.border_right_gap - d.cell_left_gap -
+                              d.cell_right_gap);
     content_height =
         (INT_S16)(height - get_title_height() - d.border_bottom_gap - d.cell_bottom_gap);
 
@@ -249,21 +249,20 @@ INSTALL_DIALOG::INSTALL_DIALOG(INT_S16 px, INT_S16 py)
     status_script = nullptr;
 
     quit_button = new WM_BUTTON(0, 0, -1, -1, object_style_set, install_text(LANG::QUIT),
-                                install_text(LANG::QUIT_HINT), callback,
-                                word(INSTALL_ACTION_QUIT), word(0),
-                                TRIGGER_ON_PRESS | TRIGGER_ON_RELEASE);
+                                install_text(LANG::QUIT_HINT), callback, word(INSTALL_ACTION_QUIT),
+                                word(0), TRIGGER_ON_PRESS | TRIGGER_ON_RELEASE);
     quit_button->move(0, (INT_S16)(content_height - quit_button->height));
     give_icon(quit_button, ICON_QUIT);
 
-    forward_button = new WM_BUTTON(0, 0, -1, -1, object_style_set, install_text(LANG::FORWARD),
-                                   install_text(LANG::FORWARD_HINT), callback,
-                                   word(INSTALL_ACTION_GO_TO_STATE), word(0),
-                                   TRIGGER_ON_PRESS | TRIGGER_ON_RELEASE);
+    forward_button =
+        new WM_BUTTON(0, 0, -1, -1, object_style_set, install_text(LANG::FORWARD),
+                      install_text(LANG::FORWARD_HINT), callback, word(INSTALL_ACTION_GO_TO_STATE),
+                      word(0), TRIGGER_ON_PRESS | TRIGGER_ON_RELEASE);
     give_icon(forward_button, ICON_FORWARD);
-    previous_button = new WM_BUTTON(0, 0, -1, -1, object_style_set, install_text(LANG::PREVIOUS),
-                                    install_text(LANG::PREVIOUS_HINT), callback,
-                                    word(INSTALL_ACTION_GO_TO_STATE), word(0),
-                                    TRIGGER_ON_PRESS | TRIGGER_ON_RELEASE);
+    previous_button =
+        new WM_BUTTON(0, 0, -1, -1, object_style_set, install_text(LANG::PREVIOUS),
+                      install_text(LANG::PREVIOUS_HINT), callback, word(INSTALL_ACTION_GO_TO_STATE),
+                      word(0), TRIGGER_ON_PRESS | TRIGGER_ON_RELEASE);
     give_icon(previous_button, ICON_PREVIOUS);
 
     page_height = (INT_S16)(content_height - forward_button->height - db.dialog.button_gap);
@@ -353,8 +352,7 @@ void INSTALL_DIALOG::build_page()
     case INSTALLER_STATE_PACK_LOG:
     {
         title_text = install_text(LANG::PACK_LOG_TITLE);
-        INT_S32 lines = db.total_files >= 16383 ? PACK_LOG_MAX_LINES
-                                                : 2 * (INT_S32)db.total_files;
+        INT_S32 lines = db.total_files >= 16383 ? PACK_LOG_MAX_LINES : 2 * (INT_S32)db.total_files;
         if (lines < PACK_LOG_MIN_LINES)
             lines = PACK_LOG_MIN_LINES;
         build_text_page(lines, "installer.pkg.errlog", 1);
@@ -440,8 +438,8 @@ void INSTALL_DIALOG::build_page()
             build_failure_page();
         }
         else
-            build_text_page(db.languages ? db.languages[db.current_language].readme.lines : 0,
-                            name, 0);
+            build_text_page(db.languages ? db.languages[db.current_language].readme.lines : 0, name,
+                            0);
         previous_button->set_enabled(0);
         relabel(forward_button, LANG::FINISH, LANG::FINISH_HINT, ICON_FINISH);
         set_target(forward_button, db.get_next_state());
@@ -465,17 +463,16 @@ void INSTALL_DIALOG::build_progress_page()
     WM_STYLE_SET& style = db.progress_bar_style;
     const INT_S16 font_height =
         style.font_y_sz != -1 ? style.font_y_sz : (surface ? surface->font_y_sz : 12);
-    const INT_S16 bar_height =
-        (INT_S16)(style.get_object_y_gap() + style.y_spacing + font_height);
-    progress_bar = new WM_PROGRESS_BAR(0, (INT_S16)(page_height / 2), content_width, bar_height,
-                                       "", 100, style);
+    const INT_S16 bar_height = (INT_S16)(style.get_object_y_gap() + style.y_spacing + font_height);
+    progress_bar = new WM_PROGRESS_BAR(0, (INT_S16)(page_height / 2), content_width, bar_height, "",
+                                       100, style);
     progress_bar->x_rate = db.progress_bar_animation_x_rate;
     progress_bar->y_rate = db.progress_bar_animation_y_rate;
     progress_bar->update_rate = db.progress_bar_animation_update_rate;
     add_object(progress_bar, 1);
 
-    status_script = new WM_SCRIPT(0, 0, (INT_S16)(content_width - 1), -1,
-                                  db.progress_bar_script_style, "");
+    status_script =
+        new WM_SCRIPT(0, 0, (INT_S16)(content_width - 1), -1, db.progress_bar_script_style, "");
     status_script->move(0, (INT_S16)(page_height / 2 - status_script->height));
     add_object(status_script, 1);
 }
@@ -485,9 +482,9 @@ void INSTALL_DIALOG::build_text_page(INT_S32 lines, const char* packed_name,
 {
     if (lines < 1)
         lines = 1;
-    WM_TEXT_WIN* text = new WM_TEXT_WIN(0, 0, (INT_S16)(content_width - 1), page_height,
-                                        db.text_style, db.scrollbar_style, lines, 0, nullptr,
-                                        nullptr, nullptr);
+    WM_TEXT_WIN* text =
+        new WM_TEXT_WIN(0, 0, (INT_S16)(content_width - 1), page_height, db.text_style,
+                        db.scrollbar_style, lines, 0, nullptr, nullptr, nullptr);
     text->show_from_top = 1;
     if (from_data_folder)
         text->add_text_file(db.data_folder, packed_name, db.text_style.fg_colour);
@@ -505,9 +502,9 @@ void INSTALL_DIALOG::build_text_page(INT_S32 lines, const char* packed_name,
 
 void INSTALL_DIALOG::build_failure_page()
 {
-    WM_TEXT_WIN* text = new WM_TEXT_WIN(0, 0, (INT_S16)(content_width - 1), page_height,
-                                        db.text_style, db.scrollbar_style, 50, 0, nullptr,
-                                        nullptr, nullptr);
+    WM_TEXT_WIN* text =
+        new WM_TEXT_WIN(0, 0, (INT_S16)(content_width - 1), page_height, db.text_style,
+                        db.scrollbar_style, 50, 0, nullptr, nullptr, nullptr);
     text->show_from_top = 1;
     const std::string message =
         install_failed_text(db, install_engine.error_count, install_engine.log_file_text);
@@ -542,9 +539,8 @@ static WM_GRID* new_choice_grid(INT_S16 content_width, INT_S16 page_height, INT_
 void INSTALL_DIALOG::fit_choice_grid(INT_S16 widest, INT_S16 total_height)
 {
     WM_STYLE_SET& style = db.options_style;
-    const INT_S16 grid_width =
-        (INT_S16)(widest + WM_GRID::calc_x_border_gap_from_style_set(style) +
-                  WM_GRID::calc_x_cell_gap_from_style_set(style));
+    const INT_S16 grid_width = (INT_S16)(widest + WM_GRID::calc_x_border_gap_from_style_set(style) +
+                                         WM_GRID::calc_x_cell_gap_from_style_set(style));
     const INT_S16 grid_height =
         (INT_S16)(WM_GRID::calc_y_border_gap_from_style_set(style) + total_height);
     grid->resize(grid_width, grid_height, 1);
@@ -560,10 +556,9 @@ void INSTALL_DIALOG::build_language_page()
     INT_S16 widest = 0, total = 0;
     for (INT_S16 i = 0; i < db.language_count; ++i)
     {
-        WM_BUTTON* button =
-            new WM_BUTTON(0, 0, -1, -1, object_style_set,
-                          db.languages[i].strings[LANG::LANGUAGE_TITLE], nullptr, callback,
-                          word(INSTALL_ACTION_SELECT_LANGUAGE), word(target), TRIGGER_ON_RELEASE);
+        WM_BUTTON* button = new WM_BUTTON(
+            0, 0, -1, -1, object_style_set, db.languages[i].strings[LANG::LANGUAGE_TITLE], nullptr,
+            callback, word(INSTALL_ACTION_SELECT_LANGUAGE), word(target), TRIGGER_ON_RELEASE);
         button->right_click_data = word(i);
         button->allow_focus = 1;
         grid->set_current_row_height((INT_S16)(button->height + db.options_style.y_spacing));
@@ -582,10 +577,10 @@ void INSTALL_DIALOG::build_install_type_page()
     INT_S16 widest = 0, total = 0;
     for (INT_S16 i = 0; i < db.installation_count; ++i)
     {
-        const char* label = language && language->installation_names &&
-                                    i < language->installation_name_count
-                                ? language->installation_names[i]
-                                : db.installations[i].name;
+        const char* label =
+            language && language->installation_names && i < language->installation_name_count
+                ? language->installation_names[i]
+                : db.installations[i].name;
         WM_CHECK_BOX* box = new WM_CHECK_BOX(0, 0, db.check_box_style, label, callback,
                                              word(INSTALL_ACTION_SELECT_INSTALLATION), word(i));
         box->set_checked(i == db.current_installation ? 1 : 0);
@@ -618,7 +613,8 @@ void INSTALL_DIALOG::build_options_page()
         db.installations && db.current_installation < db.installation_count
             ? &db.installations[db.current_installation]
             : nullptr;
-    const bool desktop = installation && db.caps.desktop_icons && installation->has_desktop_shortcut;
+    const bool desktop =
+        installation && db.caps.desktop_icons && installation->has_desktop_shortcut;
     const bool menu = installation && db.caps.desktop_menu && installation->has_menu_shortcut;
     const bool patch = db.patch.do_check != 0;
     const int bands = (system_box ? 1 : 0) + 1 + (patch ? 1 : 0) +
@@ -775,8 +771,7 @@ void INSTALL_DIALOG::update_progress_bar(INT_S32 percent, const char* text)
             char* last = strrchr(shown, '/');
             if (last)
                 last[1] = 0;
-            const char* current =
-                status_script ? status_script->text.value.str : nullptr;
+            const char* current = status_script ? status_script->text.value.str : nullptr;
             if (percent == progress_bar->pos && current && strcmp(current, shown) == 0)
                 return;
         }
@@ -885,11 +880,11 @@ static void folder_chosen(WM_FILE_SELECT* chooser, bool accepted)
 
 static void show_location_problem()
 {
-    WM_CONFIRM* box = new WM_CONFIRM(
-        db.error.width, db.error.height, install_text(LANG::PATH_ERROR_TITLE),
-        install_text(LANG::OK_BUTTON), nullptr, 1, INSTALL_DIALOG::callback,
-        word(INSTALL_ACTION_GO_ON), word(0), nullptr, nullptr, nullptr, db.error.x, db.error.y, 1,
-        100, nullptr, nullptr, nullptr, nullptr);
+    WM_CONFIRM* box =
+        new WM_CONFIRM(db.error.width, db.error.height, install_text(LANG::PATH_ERROR_TITLE),
+                       install_text(LANG::OK_BUTTON), nullptr, 1, INSTALL_DIALOG::callback,
+                       word(INSTALL_ACTION_GO_ON), word(0), nullptr, nullptr, nullptr, db.error.x,
+                       db.error.y, 1, 100, nullptr, nullptr, nullptr, nullptr);
     give_icon(box->button1, ICON_YES, false);
     box->add_text(location_problem_message.c_str(), COLOUR_INVISIBLE, nullptr);
     if (box->text_win)
@@ -903,7 +898,7 @@ void name_product_in_credits()
     // The package's own title in the current language, the one place that names the product.
     const char* name = install_text(LANG::INSTALLER_TITLE);
     if (name == nullptr || *name == 0)
-        return;  // no title: the installer's own name stays
+        return; // no title: the installer's own name stays
     std::string product = name;
     if (db.application.version[0])
         product += std::string(" ") + db.application.version;
@@ -932,9 +927,7 @@ WM_MESG INSTALL_DIALOG::callback(WM_SCREEN_OBJECT* object, void* action, void* v
 
     switch (value_of(action))
     {
-    case INSTALL_ACTION_QUIT:
-        app_close(0);
-        return WM_MESG_NONE;
+    case INSTALL_ACTION_QUIT: app_close(0); return WM_MESG_NONE;
     case INSTALL_ACTION_SELECT_INSTALLATION:
     {
         const intptr_t chosen = value_of(value);
@@ -965,7 +958,7 @@ WM_MESG INSTALL_DIALOG::callback(WM_SCREEN_OBJECT* object, void* action, void* v
             db.current_language = (INT_S16)chosen;
             set_window_title(install_text(LANG::INSTALLER_TITLE), 0);
         }
-        break;  // on as a move to the target state
+        break; // on as a move to the target state
     }
     case INSTALL_ACTION_SYSTEM_PATHS:
     {
@@ -996,21 +989,16 @@ WM_MESG INSTALL_DIALOG::callback(WM_SCREEN_OBJECT* object, void* action, void* v
         if (object && (object->object_type & WM_OBJECT_TYPE_CHECK_BOX))
             db.menu_shortcut = static_cast<WM_CHECK_BOX*>(object)->checked ? 1 : 0;
         return WM_MESG_NONE;
-    case INSTALL_ACTION_ABOUT:
-        open_about();
-        return WM_MESG_NONE;
+    case INSTALL_ACTION_ABOUT: open_about(); return WM_MESG_NONE;
     case INSTALL_ACTION_DESKTOP_SIZE_WARNING:
         if (value)
             return WM_MESG_EXIT;
         if (WM_SCREEN_OBJECT::pm)
             WM_SCREEN_OBJECT::pm->close_modal_dialogs(0);
         return WM_MESG_NONE;
-    case INSTALL_ACTION_GO_TO_STATE:
-        break;
-    case INSTALL_ACTION_GO_ON:
-        return WM_MESG_CLOSE;
-    default:
-        return WM_MESG_NONE;
+    case INSTALL_ACTION_GO_TO_STATE: break;
+    case INSTALL_ACTION_GO_ON: return WM_MESG_CLOSE;
+    default: return WM_MESG_NONE;
     }
 
     const intptr_t target = value_of(value);

@@ -18,35 +18,35 @@ class WM_SCRIPT;
 // word carries the target state, an index, the dialog or an answer.
 enum : INT_S32
 {
-    INSTALL_ACTION_QUIT = 1,                  // open the exit confirmation
-    INSTALL_ACTION_SELECT_INSTALLATION = 2,   // value: the installation's index
-    INSTALL_ACTION_SELECT_LANGUAGE = 3,       // value: the target state; the language index
-                                              // travels in the button's right_click_data
-    INSTALL_ACTION_SYSTEM_PATHS = 4,          // value: the wizard dialog
-    INSTALL_ACTION_CHOOSE_LOCATION = 5,       // value: the dialog (field and "..."), or accepted
-                                              // (from the folder chooser)
+    INSTALL_ACTION_QUIT = 1,                // open the exit confirmation
+    INSTALL_ACTION_SELECT_INSTALLATION = 2, // value: the installation's index
+    INSTALL_ACTION_SELECT_LANGUAGE = 3,     // value: the target state; the language index
+                                            // travels in the button's right_click_data
+    INSTALL_ACTION_SYSTEM_PATHS = 4,        // value: the wizard dialog
+    INSTALL_ACTION_CHOOSE_LOCATION = 5,     // value: the dialog (field and "..."), or accepted
+                                            // (from the folder chooser)
     INSTALL_ACTION_DESKTOP_SHORTCUT = 6,
     INSTALL_ACTION_MENU_SHORTCUT = 7,
     INSTALL_ACTION_ABOUT = 8,
-    INSTALL_ACTION_DESKTOP_SIZE_WARNING = 9,  // value: Yes
-    INSTALL_ACTION_GO_TO_STATE = 100,         // value: the target state
-    INSTALL_ACTION_GO_ON = 101                // close the confirmation and go on
+    INSTALL_ACTION_DESKTOP_SIZE_WARNING = 9, // value: Yes
+    INSTALL_ACTION_GO_TO_STATE = 100,        // value: the target state
+    INSTALL_ACTION_GO_ON = 101               // close the confirmation and go on
 };
 
 class INSTALL_DIALOG : public WM_DIALOG
 {
 public:
-    WM_BUTTON* quit_button = nullptr;       // Quit; About on the last pages
-    WM_BUTTON* previous_button = nullptr;   // Previous; Disagree on the licence page
-    WM_BUTTON* forward_button = nullptr;    // Forward; Agree, Install or Finish
-    WM_PROGRESS_BAR* progress_bar = nullptr;  // only on the progress pages
-    WM_SCRIPT* status_script = nullptr;       // status line above the bar; progress pages only
+    WM_BUTTON* quit_button = nullptr;        // Quit; About on the last pages
+    WM_BUTTON* previous_button = nullptr;    // Previous; Disagree on the licence page
+    WM_BUTTON* forward_button = nullptr;     // Forward; Agree, Install or Finish
+    WM_PROGRESS_BAR* progress_bar = nullptr; // only on the progress pages
+    WM_SCRIPT* status_script = nullptr;      // status line above the bar; progress pages only
 
     // Controls of the current dialog's choice and options pages; rewritten by every construction
     // that builds those pages, null otherwise.
     static WM_GRID* grid;
-    static WM_BUTTON* install_path;     // the location field
-    static WM_BUTTON* install_button;   // its "..." browse button
+    static WM_BUTTON* install_path;   // the location field
+    static WM_BUTTON* install_button; // its "..." browse button
 
     // Builds the page of db.state at (x, y); -1 centres.
     INSTALL_DIALOG(INT_S16 x, INT_S16 y);
@@ -64,9 +64,9 @@ public:
     static WM_MESG callback(WM_SCREEN_OBJECT* object, void* action, void* value);
 
 private:
-    INT_S16 content_width = 0;   // W: the content area's width
-    INT_S16 content_height = 0;  // H: the content area's height
-    INT_S16 page_height = 0;     // P: the page area's bottom row
+    INT_S16 content_width = 0;  // W: the content area's width
+    INT_S16 content_height = 0; // H: the content area's height
+    INT_S16 page_height = 0;    // P: the page area's bottom row
 
     void build_page();
     void build_progress_page();

@@ -19,7 +19,10 @@ const char* const PACKAGE_NAME = "installer.pkg";
 // A resource fork's name on the system the package was made for; Linux has no forks.
 const char* const RESOURCE_FORK_SUFFIX = "..namedfork/rsrc";
 
-bool has_text(const char* text) { return text && *text; }
+bool has_text(const char* text)
+{
+    return text && *text;
+}
 
 bool is_resource_fork(const char* name)
 {
@@ -37,7 +40,8 @@ std::string display_path(const char* platform_path)
 // to fit instead of refusing.
 bool parts_fit_entry_names(const char* path)
 {
-    for (const char* p = path ? path : ""; *p;) {
+    for (const char* p = path ? path : ""; *p;)
+    {
         size_t len = std::strcspn(p, "/");
         if (len >= size_t(FOLDER::NAME_SIZE))
             return false;
@@ -108,7 +112,8 @@ bool is_contained_relative_path(const char* path)
 bool set_folder_inside(FOLDER& folder, const FOLDER& base, const char* path, INT_U8 create,
                        std::string* reason)
 {
-    if (!is_contained_relative_path(path)) {
+    if (!is_contained_relative_path(path))
+    {
         if (reason)
             *reason = "the path would leave the installation folder";
         return false;
@@ -117,11 +122,13 @@ bool set_folder_inside(FOLDER& folder, const FOLDER& base, const char* path, INT
     // link inside the installation folder cannot send a file outside it.
     FOLDER walker = base;
     std::string rest = has_text(path) ? path : "";
-    while (!rest.empty()) {
+    while (!rest.empty())
+    {
         size_t slash = rest.find('/');
         std::string part = rest.substr(0, slash);
         rest = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
-        if (!walker.move_down(part.c_str(), create, 1)) {
+        if (!walker.move_down(part.c_str(), create, 1))
+        {
             if (reason)
                 *reason = walker.is_symbolic_link(part.c_str())
                               ? "a folder on the way is a symbolic link"
@@ -132,7 +139,8 @@ bool set_folder_inside(FOLDER& folder, const FOLDER& base, const char* path, INT
     // The walk only goes down, but make sure of it before anything is written there.
     std::string inside = base.get_location();
     std::string reached = walker.get_location();
-    if (reached != inside) {
+    if (reached != inside)
+    {
         if (inside.back() != '/')
             inside += "/";
         if (reached.compare(0, inside.size(), inside) != 0)
@@ -163,13 +171,17 @@ std::string fill_in_message(const char* message, const std::vector<std::string>&
 {
     std::string text;
     size_t next = 0;
-    for (const char* p = message ? message : ""; *p; ++p) {
-        if (p[0] == '%' && (p[1] == 's' || p[1] == 'd')) {
+    for (const char* p = message ? message : ""; *p; ++p)
+    {
+        if (p[0] == '%' && (p[1] == 's' || p[1] == 'd'))
+        {
             if (next < values.size())
                 text += values[next];
             ++next;
             ++p;
-        } else {
+        }
+        else
+        {
             text += *p;
         }
     }
@@ -182,7 +194,8 @@ std::string with_failure_line(const std::string& message, const char* folder, co
         return message;
     // First, so that the box shows it without scrolling.
     std::string text = has_text(folder) ? folder : "?";
-    if (has_text(reason)) {
+    if (has_text(reason))
+    {
         text += ": ";
         text += reason;
     }
@@ -287,7 +300,8 @@ void INSTALL_ENGINE::monitor(DATABASE& db, INSTALL_ENGINE_UI* ui)
 {
     if (ui && ui->is_waiting())
         return;
-    if (db.state != INSTALLER_STATE_INSTALLING) {
+    if (db.state != INSTALLER_STATE_INSTALLING)
+    {
         if (current_step != 0 || halted)
             reset();
         return;
@@ -295,17 +309,24 @@ void INSTALL_ENGINE::monitor(DATABASE& db, INSTALL_ENGINE_UI* ui)
     if (halted)
         return;
 
-    if (current_step == 0) {
+    if (current_step == 0)
+    {
         set_up(db, ui);
-    } else if (current_step < total_steps) {
+    }
+    else if (current_step < total_steps)
+    {
         DATABASE::INSTALLATION* installation = current_installation(db);
         if (installation && current_step - 1 < installation->file_count)
             install_file(db, installation->files[current_step - 1], ui);
         ++current_step;
-    } else if (current_step == total_steps) {
+    }
+    else if (current_step == total_steps)
+    {
         make_shortcuts(db, ui);
         ++current_step;
-    } else if (current_step == total_steps + 1) {
+    }
+    else if (current_step == total_steps + 1)
+    {
         complete(db, ui);
     }
 }
@@ -323,10 +344,12 @@ void INSTALL_ENGINE::set_up(DATABASE& db, INSTALL_ENGINE_UI* ui)
     DATABASE::INSTALLATION* installation = current_installation(db);
     total_steps = (installation ? INT_S32(installation->file_count) : 0) + 1;
 
-    if (!db.package) {
+    if (!db.package)
+    {
         // Read-only, and never made: a missing package is not an empty one.
         PACKAGE* package = new PACKAGE(db.data_folder, PACKAGE_NAME, 0, -1, 0, 1);
-        if (!package->file) {
+        if (!package->file)
+        {
             // Tried again next frame.
             delete package;
             return;
@@ -339,25 +362,28 @@ void INSTALL_ENGINE::set_up(DATABASE& db, INSTALL_ENGINE_UI* ui)
         ui->update_progress_bar(0, language_text(db, DATABASE::LANGUAGE::INSTALLING_STRING));
 
     FOLDER::clear_last_failure();
-    if (!resolve_install_folder(db, install_folder, 1)) {
+    if (!resolve_install_folder(db, install_folder, 1))
+    {
         halted = true;
-        if (ui) {
+        if (ui)
+        {
             const char* failed = FOLDER::get_failed_path();
             // A location whose root this library does not know is shown as it stands.
             const char* location = FOLDER::has_known_root(db.install_location)
                                        ? FOLDER::get_path_string_from_custom(db.install_location)
                                        : db.install_location;
-            ui->show_path_error(has_text(failed) ? failed : location,
-                                FOLDER::get_failure_reason());
+            ui->show_path_error(has_text(failed) ? failed : location, FOLDER::get_failure_reason());
         }
         return;
     }
     const char* log_path =
         choose_path(db, db.log.system_dest_path_from_inst_loc, db.log.dest_path_from_inst_loc);
     FOLDER::clear_last_failure();
-    if (!set_folder_inside(installing_log_path, install_folder, log_path, 1)) {
+    if (!set_folder_inside(installing_log_path, install_folder, log_path, 1))
+    {
         halted = true;
-        if (ui) {
+        if (ui)
+        {
             const char* failed = FOLDER::get_failed_path();
             std::string folder = has_text(failed)
                                      ? std::string(failed)
@@ -369,7 +395,8 @@ void INSTALL_ENGINE::set_up(DATABASE& db, INSTALL_ENGINE_UI* ui)
     }
     std::string log_file = display_path(installing_log_path.get_path_string(INSTALL_LOG_NAME));
     FOLDER::clear_last_failure();
-    if (!log.create(installing_log_path)) {
+    if (!log.create(installing_log_path))
+    {
         // Without a log the installation goes on, but it did not end as asked.
         report_copy_error(ui, log_file, INSTALL_LOG_NAME,
                           display_path(installing_log_path.get_path_string()));
@@ -395,38 +422,43 @@ void INSTALL_ENGINE::install_file(DATABASE& db, DATABASE::FILE& file, INSTALL_EN
     bool contained = is_installable_destination(path, name);
     bool folder_made = contained && set_folder_inside(folder, install_folder, path, 1, &reason);
     // The installation's own log is never replaced by a file of the product.
-    bool is_log = folder_made && text_to_utf8(name) == INSTALL_LOG_NAME &&
-                  folder == installing_log_path;
+    bool is_log =
+        folder_made && text_to_utf8(name) == INSTALL_LOG_NAME && folder == installing_log_path;
     if (is_log)
         reason = "the installation's own log has that name";
-    std::string folder_text = display_path(folder_made ? folder.get_path_string()
-                                                       : install_folder.get_path_string());
+    std::string folder_text =
+        display_path(folder_made ? folder.get_path_string() : install_folder.get_path_string());
     if (!folder_made && has_text(path))
         folder_text = join_display(folder_text, path);
     std::string target = join_display(folder_text, name);
 
     if (ui)
-        ui->update_progress_bar(INT_S32(INT_S64(current_step) * 100 / total_steps),
-                                target.c_str());
+        ui->update_progress_bar(INT_S32(INT_S64(current_step) * 100 / total_steps), target.c_str());
 
-    if (is_resource_fork(name)) {
+    if (is_resource_fork(name))
+    {
         log.skipped(target.c_str());
         return;
     }
-    if (!folder_made || is_log) {
+    if (!folder_made || is_log)
+    {
         report_copy_error(ui, target, file.packed_name, folder_text, reason.c_str());
         return;
     }
 
     bool extract = true;
-    if (file.overwrite == OVERWRITE_IF_MISSING) {
+    if (file.overwrite == OVERWRITE_IF_MISSING)
+    {
         extract = !folder.file_exists(name);
-    } else if (file.overwrite == OVERWRITE_IF_OLDER && folder.file_exists(name)) {
+    }
+    else if (file.overwrite == OVERWRITE_IF_OLDER && folder.file_exists(name))
+    {
         FOLDER_FILE_SETTINGS settings;
         extract = !folder.get_file_settings(name, settings) ||
                   INT_S64(settings.modtime) < INT_S64(db.time_stamp);
     }
-    if (!extract) {
+    if (!extract)
+    {
         log.skipped(target.c_str());
         return;
     }
@@ -436,8 +468,8 @@ void INSTALL_ENGINE::install_file(DATABASE& db, DATABASE::FILE& file, INSTALL_EN
     remove_stale_temporary_files(folder);
     INT_U16 mode = INSTALLED_MODE | (file.switch_user ? SWITCH_USER_MODE : 0);
     FOLDER::clear_last_failure();
-    bool extracted = db.package &&
-                     db.package->extract_file(folder, name, file.packed_name, nullptr, nullptr);
+    bool extracted =
+        db.package && db.package->extract_file(folder, name, file.packed_name, nullptr, nullptr);
     if (!db.package)
         reason = "the package is not open";
     else if (!extracted)
@@ -446,7 +478,8 @@ void INSTALL_ENGINE::install_file(DATABASE& db, DATABASE::FILE& file, INSTALL_EN
         reason = get_last_error_text();
     else
         reason.clear();
-    if (!reason.empty()) {
+    if (!reason.empty())
+    {
         report_copy_error(ui, target, file.packed_name, folder_text, reason.c_str());
         return;
     }
@@ -460,7 +493,8 @@ void INSTALL_ENGINE::make_shortcuts(DATABASE& db, INSTALL_ENGINE_UI* ui)
     DATABASE::INSTALLATION* installation = current_installation(db);
     if (!installation)
         return;
-    for (INT_S16 i = 0; i < installation->shortcut_count; ++i) {
+    for (INT_S16 i = 0; i < installation->shortcut_count; ++i)
+    {
         DATABASE::SHORTCUT& shortcut = installation->shortcuts[i];
         if (!db.does_platform_match_filter(shortcut.platform, nullptr))
             continue;
@@ -480,8 +514,8 @@ void INSTALL_ENGINE::make_shortcuts(DATABASE& db, INSTALL_ENGINE_UI* ui)
                                              shortcut.extra_path_from_inst_loc);
         bool has_target = has_text(target_path) &&
                           set_folder_inside(target_folder, install_folder, target_path, 1);
-        bool has_extra = has_text(extra_path) &&
-                         set_folder_inside(extra_folder, install_folder, extra_path, 1);
+        bool has_extra =
+            has_text(extra_path) && set_folder_inside(extra_folder, install_folder, extra_path, 1);
         std::string target_text =
             has_target ? display_path(target_folder.get_path_string()) : std::string();
         std::string extra_text =
@@ -491,7 +525,8 @@ void INSTALL_ENGINE::make_shortcuts(DATABASE& db, INSTALL_ENGINE_UI* ui)
         // A shortcut to a file of the installation is made only when that file is there and
         // this installation did not fail to write it: a working shortcut of an earlier
         // installation is never replaced by one that leads nowhere.
-        if (shortcut.type != SHORTCUT_WEBLINK) {
+        if (shortcut.type != SHORTCUT_WEBLINK)
+        {
             const char* missing = nullptr;
             if (has_text(target_path) && !has_target)
                 missing = "its folder is not there";
@@ -499,7 +534,8 @@ void INSTALL_ENGINE::make_shortcuts(DATABASE& db, INSTALL_ENGINE_UI* ui)
                      (!is_installed_file(target_folder, shortcut.target) ||
                       failed_targets.count(join_display(target_text, shortcut.target)) != 0))
                 missing = "its target was not installed";
-            if (missing) {
+            if (missing)
+            {
                 count_error();
                 log.shortcut_not_made(shown_name, missing);
                 continue;
@@ -513,12 +549,12 @@ void INSTALL_ENGINE::make_shortcuts(DATABASE& db, INSTALL_ENGINE_UI* ui)
                                              shortcut.extra_filename,
                                              has_target ? &target_folder : nullptr);
         else
-            result = create_os_menu_shortcut(shortcut.type, shortcut.target, shortcut.extra_text,
-                                             shortcut.name, shortcut.menu_group,
-                                             has_extra ? &extra_folder : nullptr,
-                                             shortcut.extra_filename,
-                                             has_target ? &target_folder : nullptr);
-        if (result != 0) {
+            result = create_os_menu_shortcut(
+                shortcut.type, shortcut.target, shortcut.extra_text, shortcut.name,
+                shortcut.menu_group, has_extra ? &extra_folder : nullptr, shortcut.extra_filename,
+                has_target ? &target_folder : nullptr);
+        if (result != 0)
+        {
             // A refused name, a link planted where the shortcut goes, a folder that cannot be
             // written: the user asked for a shortcut and did not get it.
             count_error();
@@ -526,15 +562,13 @@ void INSTALL_ENGINE::make_shortcuts(DATABASE& db, INSTALL_ENGINE_UI* ui)
             continue;
         }
         if (desktop)
-            log.desktop_shortcut(shortcut.type, shortcut.target, shortcut.extra_text,
-                                 shortcut.name, has_extra ? extra_text.c_str() : nullptr,
-                                 shortcut.extra_filename,
+            log.desktop_shortcut(shortcut.type, shortcut.target, shortcut.extra_text, shortcut.name,
+                                 has_extra ? extra_text.c_str() : nullptr, shortcut.extra_filename,
                                  has_target ? target_text.c_str() : nullptr);
         else
             log.menu_shortcut(shortcut.type, shortcut.target, shortcut.extra_text, shortcut.name,
                               shortcut.menu_group, has_extra ? extra_text.c_str() : nullptr,
-                              shortcut.extra_filename,
-                              has_target ? target_text.c_str() : nullptr);
+                              shortcut.extra_filename, has_target ? target_text.c_str() : nullptr);
     }
 }
 
@@ -542,7 +576,8 @@ void INSTALL_ENGINE::complete(DATABASE& db, INSTALL_ENGINE_UI* ui)
 {
     FOLDER::clear_alt_base_path();
     ended_with_errors = error_count > 0;
-    if (ui) {
+    if (ui)
+    {
         ui->done();
         if (ended_with_errors)
             ui->update_progress_bar(100,
@@ -576,14 +611,17 @@ INT_U8 DATABASE::does_platform_match_filter(VELK_STRING& platform, INT_U8* filte
         const char* from;
         const char* to;
     } renames[] = {{"linux_i86", "linux"}, {"win32", "windows"}};
-    for (const auto& rename : renames) {
+    for (const auto& rename : renames)
+    {
         size_t at = name.find(rename.from);
         if (at != std::string::npos)
             name.replace(at, std::strlen(rename.from), rename.to);
     }
 
-    if (filter) {
-        if (strcasecmp(name.c_str(), "lsb") == 0) {
+    if (filter)
+    {
+        if (strcasecmp(name.c_str(), "lsb") == 0)
+        {
             static const INT_U8 little_endian_codes[] = {1, 17, 33, 129, 130, 131, 132, 133};
             for (INT_U8 code : little_endian_codes)
                 if (*filter == code)
@@ -606,14 +644,15 @@ INT_U8 DATABASE::does_platform_match_filter(VELK_STRING& platform, INT_U8* filte
 
     static const char* const mac_versions[] = {"10.0", "10.1", "10.2", "10.3", "10.4", "10.5"};
     size_t start = 0;
-    while (start <= versions.size()) {
+    while (start <= versions.size())
+    {
         size_t end = versions.find(',', start);
         if (end == std::string::npos)
             end = versions.size();
         std::string item = versions.substr(start, end - start);
         for (INT_S32 i = 0; i < 6; ++i)
-            if (strncasecmp(item.c_str(), mac_versions[i], item.size()) == 0 &&
-                item.size() <= 4 && caps.os_version == 0x1100 + i)
+            if (strncasecmp(item.c_str(), mac_versions[i], item.size()) == 0 && item.size() <= 4 &&
+                caps.os_version == 0x1100 + i)
                 return 1;
         if (strncasecmp(item.c_str(), "unknown", item.size()) == 0 && item.size() <= 7 &&
             (caps.os_version == 0 || caps.os_version == 0x1106 || caps.os_version == 0x2999))
@@ -632,17 +671,17 @@ INT_U8 DATABASE::check_for_log()
     FOLDER install_folder;
     bool resolved = resolve_install_folder(*this, install_folder, 0);
     use_system_paths = saved;
-    if (!resolved) {
+    if (!resolved)
+    {
         FOLDER::clear_alt_base_path();
         return 0;
     }
 
     bool system_log = has_text(patch.system_dest_path_from_inst_loc) && system_paths;
     FOLDER log_folder;
-    if (!set_folder_inside(log_folder, install_folder,
-                           system_log ? patch.system_dest_path_from_inst_loc
-                                      : patch.dest_path_from_inst_loc,
-                           0))
+    if (!set_folder_inside(
+            log_folder, install_folder,
+            system_log ? patch.system_dest_path_from_inst_loc : patch.dest_path_from_inst_loc, 0))
         log_folder = install_folder;
     FOLDER::clear_alt_base_path();
 

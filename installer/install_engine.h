@@ -56,8 +56,8 @@ public:
     // Set when the installation or log folder could not be made: nothing more happens until the
     // state leaves the installing state.
     bool halted = false;
-    FOLDER install_folder;       // I: the installation folder
-    FOLDER installing_log_path;  // folder of install_log.txt
+    FOLDER install_folder;      // I: the installation folder
+    FOLDER installing_log_path; // folder of install_log.txt
     INSTALL_LOG log;
 
     // One step; outside the installing state only a reset.

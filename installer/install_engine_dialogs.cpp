@@ -59,8 +59,8 @@ void WIZARD_ENGINE_UI::show_path_error(const char* folder, const char* reason)
         reinterpret_cast<void*>(INT_S64(db.get_prev_state())), nullptr, nullptr, nullptr,
         db.error.x, db.error.y, 1, 100, nullptr, nullptr, nullptr, nullptr);
     give_icon(confirm->button1, db.icons[3]);
-    std::string message = with_failure_line(
-        language_text(db, DATABASE::LANGUAGE::PATH_ERROR_MSG), folder, reason);
+    std::string message =
+        with_failure_line(language_text(db, DATABASE::LANGUAGE::PATH_ERROR_MSG), folder, reason);
     open_confirmation(db, confirm, message.c_str());
 }
 
@@ -70,8 +70,8 @@ void WIZARD_ENGINE_UI::show_copy_error(const char* path, const char* folder, con
         db.error.width, db.error.height, language_text(db, DATABASE::LANGUAGE::COPY_ERROR_TITLE),
         language_text(db, DATABASE::LANGUAGE::COPY_ERROR_YES),
         language_text(db, DATABASE::LANGUAGE::COPY_ERROR_NO), 1, INSTALL_DIALOG::callback,
-        reinterpret_cast<void*>(INT_S64(INSTALL_ACTION_GO_ON)), nullptr,
-        INSTALL_DIALOG::callback, reinterpret_cast<void*>(INT_S64(INSTALL_ACTION_GO_TO_STATE)),
+        reinterpret_cast<void*>(INT_S64(INSTALL_ACTION_GO_ON)), nullptr, INSTALL_DIALOG::callback,
+        reinterpret_cast<void*>(INT_S64(INSTALL_ACTION_GO_TO_STATE)),
         reinterpret_cast<void*>(INT_S64(db.get_prev_state())), db.error.x, db.error.y, 0, 100,
         nullptr, nullptr, nullptr, nullptr);
     give_icon(confirm->button1, db.icons[2]);
@@ -87,7 +87,8 @@ void WIZARD_ENGINE_UI::show_copy_error(const char* path, const char* folder, con
 
 void DATABASE::monitor(INSTALL_DIALOG* dialog)
 {
-    if (!dialog) {
+    if (!dialog)
+    {
         install_engine.monitor(*this, nullptr);
         return;
     }

@@ -16,7 +16,10 @@ const char SETTINGS_PREFIX[] = "Settings: ";
 constexpr size_t SETTINGS_PREFIX_LEN = sizeof(SETTINGS_PREFIX) - 1;
 
 // A quoted text as the log shows it.
-std::string quoted(const char* text) { return "\"" + INSTALL_LOG::escape(text) + "\""; }
+std::string quoted(const char* text)
+{
+    return "\"" + INSTALL_LOG::escape(text) + "\"";
+}
 
 int hex_value(char c)
 {
@@ -30,7 +33,10 @@ int hex_value(char c)
 }
 
 // A folder that is not there shows as an empty text, never as a word that could be a name.
-const char* or_null(const char* path) { return path ? path : ""; }
+const char* or_null(const char* path)
+{
+    return path ? path : "";
+}
 
 } // namespace
 
@@ -40,7 +46,8 @@ std::string INSTALL_LOG::escape(const char* text)
     std::string escaped;
     bool in_run = false;
     TEXT_WALKER walker(text);
-    for (INT_S32 c = walker.next(); c >= 0; c = walker.next()) {
+    for (INT_S32 c = walker.next(); c >= 0; c = walker.next())
+    {
         std::string code;
         if (c == '\\' || c == '"')
             code = std::string("\\") + char(c);
@@ -52,9 +59,12 @@ std::string INSTALL_LOG::escape(const char* text)
             code = "\\r";
         else if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
             code = std::string("\\x") + hex[c >> 4] + hex[c & 0xF];
-        if (code.empty()) {
+        if (code.empty())
+        {
             text_append(escaped, INT_U32(c), in_run);
-        } else {
+        }
+        else
+        {
             text_close_run(escaped, in_run);
             escaped += code;
         }
@@ -69,7 +79,8 @@ std::string INSTALL_LOG::unescape(const char* text)
     bool in_run = false;
     TEXT_WALKER walker(text);
     INT_S32 c = walker.next();
-    while (c >= 0) {
+    while (c >= 0)
+    {
         INT_S32 next = c == '\\' ? walker.next() : -1;
         INT_S32 value = -1;
         if (next == '\\' || next == '"')
@@ -80,18 +91,21 @@ std::string INSTALL_LOG::unescape(const char* text)
             value = '\n';
         else if (next == 'r')
             value = '\r';
-        else if (next == 'x') {
+        else if (next == 'x')
+        {
             // Exactly two hexadecimal digits follow; anything else stands as it was written.
             TEXT_WALKER ahead = walker;
             INT_S32 high = ahead.next(), low = ahead.next();
             int h = high >= 0 && high < 0x80 ? hex_value(char(high)) : -1;
             int l = low >= 0 && low < 0x80 ? hex_value(char(low)) : -1;
-            if (h >= 0 && l >= 0) {
+            if (h >= 0 && l >= 0)
+            {
                 value = h * 16 + l;
                 walker = ahead;
             }
         }
-        if (value >= 0) {
+        if (value >= 0)
+        {
             text_append(plain, INT_U32(value), in_run);
             c = walker.next();
             continue;
@@ -104,7 +118,10 @@ std::string INSTALL_LOG::unescape(const char* text)
     return plain;
 }
 
-INSTALL_LOG::~INSTALL_LOG() { close(); }
+INSTALL_LOG::~INSTALL_LOG()
+{
+    close();
+}
 
 bool INSTALL_LOG::create(FOLDER& folder)
 {
@@ -117,12 +134,14 @@ bool INSTALL_LOG::create(FOLDER& folder)
     if (!stream)
         return false;
     TEXT_FILE* text = new TEXT_FILE;
-    if (!text->open_stream(stream, FILE_MODE_WRITE, 0, folder, INSTALL_LOG_NAME)) {
+    if (!text->open_stream(stream, FILE_MODE_WRITE, 0, folder, INSTALL_LOG_NAME))
+    {
         delete text;
         folder.remove(temp_name);
         return false;
     }
-    if (!folder.move(temp_name, folder, INSTALL_LOG_NAME)) {
+    if (!folder.move(temp_name, folder, INSTALL_LOG_NAME))
+    {
         FOLDER::close(text);
         folder.remove(temp_name);
         return false;
@@ -201,14 +220,13 @@ void INSTALL_LOG::desktop_shortcut(INT_U8 type, const char* target, const char* 
 }
 
 void INSTALL_LOG::menu_shortcut(INT_U8 type, const char* target, const char* extra_text,
-                                const char* name, const char* menu_group,
-                                const char* extra_folder, const char* extra_filename,
-                                const char* target_folder)
+                                const char* name, const char* menu_group, const char* extra_folder,
+                                const char* extra_filename, const char* target_folder)
 {
-    std::string text = "create_os_menu_shortcut( " + std::to_string(type) + ", " +
-                       quoted(target) + ", " + quoted(extra_text) + ", " + quoted(name) + ", " +
-                       quoted(menu_group) + ", " + quoted(or_null(extra_folder)) + ", " +
-                       quoted(extra_filename) + ", " + quoted(or_null(target_folder)) + " );\n";
+    std::string text = "create_os_menu_shortcut( " + std::to_string(type) + ", " + quoted(target) +
+                       ", " + quoted(extra_text) + ", " + quoted(name) + ", " + quoted(menu_group) +
+                       ", " + quoted(or_null(extra_folder)) + ", " + quoted(extra_filename) + ", " +
+                       quoted(or_null(target_folder)) + " );\n";
     write(text.c_str());
 }
 
@@ -223,7 +241,8 @@ void INSTALL_LOG::shortcut_not_made(const char* name, const char* reason)
 void INSTALL_LOG::summary(INT_U8 error_count)
 {
     if (error_count)
-        write(("Installation completed with " + std::to_string(error_count) + " errors.\n").c_str());
+        write(
+            ("Installation completed with " + std::to_string(error_count) + " errors.\n").c_str());
     else
         write("Installation completed without any errors.\n");
 }
@@ -257,7 +276,8 @@ bool INSTALL_LOG::set_location_folder(const INSTALL_LOG_SETTINGS& settings, FOLD
                                       FOLDER& folder)
 {
     const char* location = settings.install_location;
-    if (location[0] == '$') {
+    if (location[0] == '$')
+    {
         const std::string root(location, std::strcspn(location, "/"));
         if (!FOLDER::is_known_root(root.c_str()))
             return false;
@@ -278,7 +298,8 @@ bool INSTALL_LOG::read_settings(FOLDER& folder, INSTALL_LOG_SETTINGS& settings)
     char line[SETTINGS_PREFIX_LEN + 64 + 4 * INSTALL_LOG_LOCATION_SZ];
     bool found = false;
     bool line_start = true;
-    while (!found && file->_read_file(line, 1, INT_S16(sizeof(line)))) {
+    while (!found && file->_read_file(line, 1, INT_S16(sizeof(line))))
+    {
         bool starts_line = line_start;
         line_start = !file->line_continues();
         if (starts_line && std::strncmp(line, SETTINGS_PREFIX, SETTINGS_PREFIX_LEN) == 0)

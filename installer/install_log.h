@@ -52,8 +52,8 @@ public:
                           const char* extra_folder, const char* extra_filename,
                           const char* target_folder);
     void menu_shortcut(INT_U8 type, const char* target, const char* extra_text, const char* name,
-                       const char* menu_group, const char* extra_folder,
-                       const char* extra_filename, const char* target_folder);
+                       const char* menu_group, const char* extra_folder, const char* extra_filename,
+                       const char* target_folder);
     // A shortcut that was not made, and why (the system's reason, or that its target is
     // missing).
     void shortcut_not_made(const char* name, const char* reason);
@@ -68,7 +68,8 @@ public:
     // The folder of the logged installation location, walked from base as the engine compares
     // it; false when the location does not name a folder. A root the library does not know
     // ("$NOSUCH/...") is such a location, not an error that ends the program.
-    static bool set_location_folder(const INSTALL_LOG_SETTINGS& settings, FOLDER& base, FOLDER& folder);
+    static bool set_location_folder(const INSTALL_LOG_SETTINGS& settings, FOLDER& base,
+                                    FOLDER& folder);
 
     // A text (internal form) as a piece of a log line: a backslash and a quote are preceded by a
     // backslash; a tab, a line feed and a carriage return become "\t", "\n" and "\r"; every other

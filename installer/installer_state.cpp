@@ -18,10 +18,8 @@ int DATABASE::get_next_state()
     // Each step falls through to the next page that has something to show.
     switch (state)
     {
-    case INSTALLER_STATE_PACK_DATA:
-        return INSTALLER_STATE_PACK_LOG;
-    case INSTALLER_STATE_PACK_LOG:
-        return INSTALLER_STATE_FINISH;
+    case INSTALLER_STATE_PACK_DATA: return INSTALLER_STATE_PACK_LOG;
+    case INSTALLER_STATE_PACK_LOG: return INSTALLER_STATE_FINISH;
     case INSTALLER_STATE_WELCOME:
         if (language_count > 1)
             return INSTALLER_STATE_SELECT_LANGUAGE;
@@ -40,19 +38,15 @@ int DATABASE::get_next_state()
         if (installation_count > 1)
             return INSTALLER_STATE_INSTALL_TYPE;
         return INSTALLER_STATE_SELECT_OPTIONS;
-    case INSTALLER_STATE_INSTALL_TYPE:
-        return INSTALLER_STATE_SELECT_OPTIONS;
-    case INSTALLER_STATE_SELECT_OPTIONS:
-        return INSTALLER_STATE_INSTALLING;
+    case INSTALLER_STATE_INSTALL_TYPE: return INSTALLER_STATE_SELECT_OPTIONS;
+    case INSTALLER_STATE_SELECT_OPTIONS: return INSTALLER_STATE_INSTALLING;
     case INSTALLER_STATE_INSTALLING:
         if (is_language_text_packed("readme"))
             return INSTALLER_STATE_README;
         return INSTALLER_STATE_FINISH;
     case INSTALLER_STATE_README:
-    case INSTALLER_STATE_FINISH:
-        return INSTALLER_STATE_FINISH;
-    default:
-        return INSTALLER_STATE_WELCOME;
+    case INSTALLER_STATE_FINISH: return INSTALLER_STATE_FINISH;
+    default: return INSTALLER_STATE_WELCOME;
     }
 }
 
@@ -60,13 +54,10 @@ int DATABASE::get_prev_state()
 {
     switch (state)
     {
-    case INSTALLER_STATE_PACK_DATA:
-        return INSTALLER_STATE_PACK_DATA;
-    case INSTALLER_STATE_PACK_LOG:
-        return INSTALLER_STATE_PACK_LOG;
+    case INSTALLER_STATE_PACK_DATA: return INSTALLER_STATE_PACK_DATA;
+    case INSTALLER_STATE_PACK_LOG: return INSTALLER_STATE_PACK_LOG;
     case INSTALLER_STATE_WELCOME:
-    case INSTALLER_STATE_SELECT_LANGUAGE:
-        return INSTALLER_STATE_WELCOME;
+    case INSTALLER_STATE_SELECT_LANGUAGE: return INSTALLER_STATE_WELCOME;
     case INSTALLER_STATE_SELECT_OPTIONS:
         if (installation_count > 1)
             return INSTALLER_STATE_INSTALL_TYPE;
@@ -83,15 +74,12 @@ int DATABASE::get_prev_state()
         if (language_count > 1)
             return INSTALLER_STATE_SELECT_LANGUAGE;
         return INSTALLER_STATE_WELCOME;
-    case INSTALLER_STATE_INSTALLING:
-        return INSTALLER_STATE_SELECT_OPTIONS;
-    case INSTALLER_STATE_README:
-        return INSTALLER_STATE_INSTALLING;
+    case INSTALLER_STATE_INSTALLING: return INSTALLER_STATE_SELECT_OPTIONS;
+    case INSTALLER_STATE_README: return INSTALLER_STATE_INSTALLING;
     case INSTALLER_STATE_FINISH:
         if (is_language_text_packed("readme"))
             return INSTALLER_STATE_README;
         return INSTALLER_STATE_INSTALLING;
-    default:
-        return INSTALLER_STATE_WELCOME;
+    default: return INSTALLER_STATE_WELCOME;
     }
 }

@@ -23,9 +23,9 @@
 // ---- Page state --------------------------------------------------------------------------------
 
 static INSTALL_DIALOG* dialog = nullptr;
-static INT_S16 dx = 0, dy = 0;          // where the next wizard dialog is built
+static INT_S16 dx = 0, dy = 0; // where the next wizard dialog is built
 static MOVING_IMAGE* moving_image = nullptr;
-static INT_U32 start_time = 0;          // when the background starts to move; 0 = not yet known
+static INT_U32 start_time = 0; // when the background starts to move; 0 = not yet known
 
 static const char* const settings_name = "settings.cfg";
 
@@ -45,9 +45,9 @@ void main_screen(WM_PAGE_MANAGER& manager)
     start_time = 0;
     if (db.background.speed != 0)
         moving_image = new MOVING_IMAGE(0, 0, WM_SCREEN_OBJECT::image_cache, db.background.path,
-                                        db.background.filename, db.window.width,
-                                        db.window.height, (INT_S32)db.background.speed,
-                                        db.background.width, db.background.height);
+                                        db.background.filename, db.window.width, db.window.height,
+                                        (INT_S32)db.background.speed, db.background.width,
+                                        db.background.height);
     else
     {
         IMAGE* background = manager.get_background(0);
@@ -135,11 +135,11 @@ void xml_screen_setup(WM_PAGE_MANAGER& manager)
     char name[DATABASE_TEXT_SZ] = "";
     const bool have_name = settings.read(prefs, "last_filename", name);
 
-    WM_FILE_SELECT* chooser = new WM_FILE_SELECT(
-        0, 0, get_window_width(0), get_window_height(0), db.menu_button_style,
-        db.menu_dropdown_style, db.text_style, db.text_style, db.scrollbar_style, 0,
-        xml_screen_callback, reinterpret_cast<void*>(1), "Open", nullptr, nullptr,
-        &db.menu_item_style, &db.menu_alt_item_style);
+    WM_FILE_SELECT* chooser =
+        new WM_FILE_SELECT(0, 0, get_window_width(0), get_window_height(0), db.menu_button_style,
+                           db.menu_dropdown_style, db.text_style, db.text_style, db.scrollbar_style,
+                           0, xml_screen_callback, reinterpret_cast<void*>(1), "Open", nullptr,
+                           nullptr, &db.menu_item_style, &db.menu_alt_item_style);
     chooser->hide(0, 0);
     chooser->set_data(1, folder, have_name ? name : nullptr, ".xml");
     chooser->effect_info.flags = 0;

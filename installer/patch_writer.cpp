@@ -21,13 +21,25 @@ namespace {
 // Bytes compared at a time.
 constexpr INT_S32 COMPARE_BLOCK = 1024;
 
-void console(const std::string& text) { write_to_console(text.c_str()); }
+void console(const std::string& text)
+{
+    write_to_console(text.c_str());
+}
 
-std::string yes_no(INT_U8 flag) { return flag ? "yes" : "no"; }
+std::string yes_no(INT_U8 flag)
+{
+    return flag ? "yes" : "no";
+}
 
-std::string attr(const char* text) { return diff_files_string_parser(text); }
+std::string attr(const char* text)
+{
+    return diff_files_string_parser(text);
+}
 
-std::string number(INT_S64 value) { return std::to_string(value); }
+std::string number(INT_S64 value)
+{
+    return std::to_string(value);
+}
 
 // A package path of the argument: "@" stands for "$".
 std::string prepare_path(const std::string& path)
@@ -90,7 +102,13 @@ std::string file_label(const DATABASE::FILE& file)
     return std::string(file.src_path_from_xml) + "/" + file.src_name.c_str();
 }
 
-enum COMPARISON { CONTENTS_EQUAL, CONTENTS_CHANGED, OPEN_FAILED_FIRST, OPEN_FAILED_SECOND };
+enum COMPARISON
+{
+    CONTENTS_EQUAL,
+    CONTENTS_CHANGED,
+    OPEN_FAILED_FIRST,
+    OPEN_FAILED_SECOND
+};
 
 COMPARISON compare_contents(PACKAGE& first, const char* first_name, PACKAGE& second,
                             const char* second_name)
@@ -99,7 +117,8 @@ COMPARISON compare_contents(PACKAGE& first, const char* first_name, PACKAGE& sec
     if (!a)
         return OPEN_FAILED_FIRST;
     DATA_FILE* b = second.open_data_file(second_name, FILE_MODE_READ, 0);
-    if (!b) {
+    if (!b)
+    {
         PACKAGE::close(a);
         return OPEN_FAILED_SECOND;
     }
@@ -107,16 +126,19 @@ COMPARISON compare_contents(PACKAGE& first, const char* first_name, PACKAGE& sec
     b->set_pos(0, 0);
     COMPARISON result = CONTENTS_EQUAL;
     INT_U8 block_a[COMPARE_BLOCK], block_b[COMPARE_BLOCK];
-    for (;;) {
+    for (;;)
+    {
         INT_S32 got_a = a->read_data_block(block_a, COMPARE_BLOCK);
         INT_S32 got_b = b->read_data_block(block_b, COMPARE_BLOCK);
-        if (got_a != got_b) {
+        if (got_a != got_b)
+        {
             result = CONTENTS_CHANGED;
             break;
         }
         if (got_a <= 0)
             break;
-        if (std::memcmp(block_a, block_b, size_t(got_a)) != 0) {
+        if (std::memcmp(block_a, block_b, size_t(got_a)) != 0)
+        {
             result = CONTENTS_CHANGED;
             break;
         }
@@ -157,9 +179,8 @@ void PATCH_WRITER::write_settings()
          "\" fullscreen=\"" + yes_no(d.window.fullscreen) + "\" show_bg_title=\"" +
          yes_no(d.window.show_bg_title) + "\"/>\n");
     line("\t<DIALOG x=\"" + number(d.dialog.x) + "\" y=\"" + number(d.dialog.y) + "\" width=\"" +
-         number(d.dialog.width) + "\" height=\"" + number(d.dialog.height) +
-         "\" button_gap=\"" + number(d.dialog.button_gap) + "\" can_drag=\"" +
-         yes_no(d.dialog.can_drag) + "\"/>\n");
+         number(d.dialog.width) + "\" height=\"" + number(d.dialog.height) + "\" button_gap=\"" +
+         number(d.dialog.button_gap) + "\" can_drag=\"" + yes_no(d.dialog.can_drag) + "\"/>\n");
     line("\t<EXIT x=\"" + number(d.exit.x) + "\" y=\"" + number(d.exit.y) + "\" width=\"" +
          number(d.exit.width) + "\" height=\"" + number(d.exit.height) + "\" can_drag=\"" +
          yes_no(d.exit.can_drag) + "\"/>\n");
@@ -169,16 +190,15 @@ void PATCH_WRITER::write_settings()
     line("\t<FILE_SELECT x=\"" + number(d.file_select.x) + "\" y=\"" + number(d.file_select.y) +
          "\" width=\"" + number(d.file_select.width) + "\" height=\"" +
          number(d.file_select.height) + "\" new_folder_too=\"" +
-         yes_no(d.file_select.new_folder_too) + "\" can_drag=\"" +
-         yes_no(d.file_select.can_drag) + "\"/>\n");
+         yes_no(d.file_select.new_folder_too) + "\" can_drag=\"" + yes_no(d.file_select.can_drag) +
+         "\"/>\n");
     line("\t<ABOUT x=\"" + number(d.about.x) + "\" y=\"" + number(d.about.y) + "\" width=\"" +
          number(d.about.width) + "\" height=\"" + number(d.about.height) + "\" can_drag=\"" +
          yes_no(d.about.can_drag) + "\"/>\n");
     line("\t<BACKGROUND path=\"" + attr(d.background.path) + "\" filename=\"" +
          attr(d.background.filename) + "\" speed=\"" + number(INT_S32(d.background.speed)) +
-         "\" width=\"" + number(d.background.width) + "\" height=\"" +
-         number(d.background.height) + "\" start_offset_ms=\"" +
-         number(d.background.start_offset_ms) + "\"/>\n");
+         "\" width=\"" + number(d.background.width) + "\" height=\"" + number(d.background.height) +
+         "\" start_offset_ms=\"" + number(d.background.start_offset_ms) + "\"/>\n");
     line("\t<SKIN path=\"" + attr(d.skin_path[0] ? d.skin_path : second.skin_path) + "\"/>\n");
     line("\t<LOG dest_path_from_inst_loc=\"" +
          attr(patch_log_path(d.log.dest_path_from_inst_loc).c_str()) +
@@ -189,7 +209,8 @@ void PATCH_WRITER::write_settings()
          "\" do_check=\"yes\"/>\n");
     line("\t<CHECK_DESKTOP_SIZE width=\"" + number(d.check_desktop_size.width) + "\" height=\"" +
          number(d.check_desktop_size.height) + "\"/>\n");
-    for (INT_S16 i = 0; i < second.client_count; ++i) {
+    for (INT_S16 i = 0; i < second.client_count; ++i)
+    {
         DATABASE::INSTALLER_CLIENT& client = *second.clients[i];
         char path[FOLDER::LOCATION_SIZE];
         client.path.get(path, &second.data_folder);
@@ -217,14 +238,17 @@ bool PATCH_WRITER::write_installation(INT_S16 index)
         const char* text_a;
         const char* text_b;
     } names[] = {{"name", a.name, b.name}, {"default_path", a.default_path, b.default_path}};
-    for (const auto& field : names) {
-        if (std::strcmp(field.text_a, field.text_b) != 0) {
+    for (const auto& field : names)
+    {
+        if (std::strcmp(field.text_a, field.text_b) != 0)
+        {
             console(std::string("\tInstallation ") + field.field +
                     " changed - not supported by patching system\n");
             return false;
         }
     }
-    if (a.allow_system_paths != b.allow_system_paths) {
+    if (a.allow_system_paths != b.allow_system_paths)
+    {
         console("\tInstallation allow_system_paths changed - not supported by patching system\n");
         return false;
     }
@@ -237,8 +261,10 @@ bool PATCH_WRITER::write_installation(INT_S16 index)
                        {"uninstaller_filename", a.uninstaller_filename, b.uninstaller_filename},
                        {"uninstaller_path", a.uninstaller_path, b.uninstaller_path},
                        {"uninstaller_syspath", a.uninstaller_syspath, b.uninstaller_syspath}};
-    for (const auto& field : uninstaller) {
-        if (std::strcmp(field.text_a, field.text_b) != 0) {
+    for (const auto& field : uninstaller)
+    {
+        if (std::strcmp(field.text_a, field.text_b) != 0)
+        {
             console(std::string("\tInstallation ") + field.field +
                     " changed - not supported by patching system\n");
             return false;
@@ -247,59 +273,72 @@ bool PATCH_WRITER::write_installation(INT_S16 index)
     console("\tShortcuts are ignored by patching system\n");
 
     std::vector<bool> matched;
-    try {
+    try
+    {
         matched.assign(size_t(b.file_count > 0 ? b.file_count : 0), false);
-    } catch (const std::bad_alloc&) {
+    }
+    catch (const std::bad_alloc&)
+    {
         console("\tUnable to create flags array\n");
         return false;
     }
 
-    for (INT_S16 i = 0; i < a.file_count; ++i) {
+    for (INT_S16 i = 0; i < a.file_count; ++i)
+    {
         DATABASE::FILE& file_a = a.files[i];
         bool found = false;
-        for (INT_S16 k = 0; k < b.file_count && !found; ++k) {
+        for (INT_S16 k = 0; k < b.file_count && !found; ++k)
+        {
             DATABASE::FILE& file_b = b.files[k];
             if (!same_but_packed_name(file_a, file_b))
                 continue;
-            if (matched[size_t(k)]) {
+            if (matched[size_t(k)])
+            {
                 console("\t\tFound same file twice! (" + file_label(file_a) + ")\n");
                 return false;
             }
-            if (!file_a.packed_name[0]) {
+            if (!file_a.packed_name[0])
+            {
                 console("\t\tWarning: blank packed name in d1 (" + file_label(file_a) + ")\n");
                 continue;
             }
-            if (!file_b.packed_name[0]) {
+            if (!file_b.packed_name[0])
+            {
                 console("\t\tWarning: blank packed name in d2 (" + file_label(file_b) + ")\n");
                 continue;
             }
             COMPARISON result = compare_contents(*first.package, file_a.packed_name,
                                                  *second.package, file_b.packed_name);
-            if (result == OPEN_FAILED_FIRST) {
+            if (result == OPEN_FAILED_FIRST)
+            {
                 console(std::string("\t\tUnable to open file in db1 (") +
                         file_a.packed_name.c_str() + ")\n");
                 return false;
             }
-            if (result == OPEN_FAILED_SECOND) {
+            if (result == OPEN_FAILED_SECOND)
+            {
                 console(std::string("\t\tUnable to open file in db2 (") +
                         file_b.packed_name.c_str() + ")\n");
                 return false;
             }
-            if (result == CONTENTS_CHANGED) {
+            if (result == CONTENTS_CHANGED)
+            {
                 line(file_line(file_a));
                 console("\t\tFile changed - " + file_label(file_a) + "\n");
             }
             matched[size_t(k)] = true;
             found = true;
         }
-        if (!found && file_a.packed_name[0]) {
+        if (!found && file_a.packed_name[0])
+        {
             line("\t\t<!-- Deleted files not supported\n");
             line(file_line(file_a));
             line("\t\t-->\n");
             console("\t\tFile deleted - " + file_label(file_a) + "\n");
         }
     }
-    for (INT_S16 k = 0; k < b.file_count; ++k) {
+    for (INT_S16 k = 0; k < b.file_count; ++k)
+    {
         DATABASE::FILE& file_b = b.files[k];
         if (matched[size_t(k)] || !file_b.packed_name[0])
             continue;
@@ -320,11 +359,11 @@ void PATCH_WRITER::write_language(DATABASE::LANGUAGE& language)
         line(std::string("\t\t<") + DATABASE::LANGUAGE::string_keys[k] + " string=\"" +
              attr(language.strings[k]) + "\"/>\n");
     line("\n");
-    for (INT_S16 i = 0; i < first.installation_count; ++i) {
-        const char* display =
-            language.installation_names && i < language.installation_name_count
-                ? language.installation_names[i]
-                : "";
+    for (INT_S16 i = 0; i < first.installation_count; ++i)
+    {
+        const char* display = language.installation_names && i < language.installation_name_count
+                                  ? language.installation_names[i]
+                                  : "";
         line("\t\t<INSTALLATION name=\"" + attr(first.installations[i].name) + "\" string=\"" +
              attr(display) + "\"/>\n");
     }
@@ -332,8 +371,7 @@ void PATCH_WRITER::write_language(DATABASE::LANGUAGE& language)
     line("\t\t<LICENCE path=\"" + attr(language.licence.path) + "\" filename=\"" +
          attr(language.licence.filename) + "\"/>\n");
     line("\t\t<README path=\"" + attr(language.readme.path) + "\" filename=\"" +
-         attr(language.readme.filename) + "\" lines=\"" + number(language.readme.lines) +
-         "\"/>\n");
+         attr(language.readme.filename) + "\" lines=\"" + number(language.readme.lines) + "\"/>\n");
     line("\t\t<RELEASE_NOTES path=\"" + attr(language.release_notes.path) + "\" filename=\"" +
          attr(language.release_notes.filename) + "\" lines=\"" +
          number(language.release_notes.lines) + "\"/>\n");
@@ -351,9 +389,11 @@ std::string diff_files_string_parser(const char* text)
     std::string escaped;
     bool in_run = false;
     TEXT_WALKER walker(text);
-    for (INT_S32 c = walker.next(); c >= 0; c = walker.next()) {
+    for (INT_S32 c = walker.next(); c >= 0; c = walker.next())
+    {
         const char* entity = nullptr;
-        switch (c) {
+        switch (c)
+        {
         case '&': entity = "&amp;"; break;
         case '<': entity = "&lt;"; break;
         case '>': entity = "&gt;"; break;
@@ -364,10 +404,13 @@ std::string diff_files_string_parser(const char* text)
         case '\r': entity = "&#xD;"; break;
         default: break;
         }
-        if (entity) {
+        if (entity)
+        {
             text_close_run(escaped, in_run);
             escaped += entity;
-        } else {
+        }
+        else
+        {
             text_append(escaped, INT_U32(c), in_run);
         }
     }
@@ -378,13 +421,15 @@ std::string diff_files_string_parser(const char* text)
 bool diff_files(const char* argument)
 {
     console("Creating File Differences\n-------------------------\n\n");
-    if (!argument || !*argument) {
+    if (!argument || !*argument)
+    {
         console("Files not supplied\n");
         return false;
     }
     std::string text = argument;
     size_t equals = text.find('=');
-    if (equals == std::string::npos) {
+    if (equals == std::string::npos)
+    {
         console("Second file was not supplied\n");
         return false;
     }
@@ -393,32 +438,37 @@ bool diff_files(const char* argument)
 
     std::unique_ptr<DATABASE> first(new DATABASE);
     std::unique_ptr<DATABASE> second(new DATABASE);
-    if (!load_package(*first, first_path)) {
+    if (!load_package(*first, first_path))
+    {
         console("Failed to load first database\n");
         return false;
     }
     console("First database (" + first_path + ") was loaded ok...\n");
-    if (!load_package(*second, second_path)) {
+    if (!load_package(*second, second_path))
+    {
         console("Failed to load second database\n");
         return false;
     }
     console("Second database (" + second_path + ") was loaded ok...\n");
 
     TEXT_FILE* out = first->data_folder.open_text_file(PATCH_FILE_NAME, FILE_MODE_WRITE);
-    if (!out) {
+    if (!out)
+    {
         console("Failed to open patch file\n");
         return false;
     }
     PATCH_WRITER writer(*first, *second, out);
     writer.write_settings();
     bool ok = true;
-    if (first->installation_count != second->installation_count) {
+    if (first->installation_count != second->installation_count)
+    {
         console("Unable to patch, differences are too big (install_sz differ)\n");
         ok = false;
     }
     for (INT_S16 i = 0; ok && i < first->installation_count; ++i)
         ok = writer.write_installation(i);
-    if (ok) {
+    if (ok)
+    {
         for (INT_S16 i = 0; i < first->language_count; ++i)
             writer.write_language(first->languages[i]);
         writer.line("</INSTALLER>\n");

@@ -46,7 +46,8 @@ private:
 
 void put_u64_be(INT_U8* bytes, INT_U64 value)
 {
-    for (INT_S32 i = 7; i >= 0; --i) {
+    for (INT_S32 i = 7; i >= 0; --i)
+    {
         bytes[i] = INT_U8(value & 0xFF);
         value >>= 8;
     }
@@ -68,7 +69,8 @@ bool write_all(DATA_DEVICE& out, const INT_U8* bytes, INT_S32 count)
 // Copies count bytes from in to out through the buffer.
 PAYLOAD_RESULT copy_bytes(DATA_DEVICE& in, DATA_DEVICE& out, INT_S32 count, INT_U8* buffer)
 {
-    while (count > 0) {
+    while (count > 0)
+    {
         INT_S32 piece = count < STREAM_PIECE ? count : STREAM_PIECE;
         if (in.read_data_block(buffer, piece) != piece)
             return PAYLOAD_TRUNCATED;
@@ -88,8 +90,10 @@ PAYLOAD_RESULT inflate_chunk(DATA_DEVICE& in, DATA_DEVICE& out, INT_S32 count, I
         return PAYLOAD_BAD_ZLIB;
     INT_S64 produced = 0;
     int status = Z_OK;
-    while (status != Z_STREAM_END) {
-        if (stream.avail_in == 0) {
+    while (status != Z_STREAM_END)
+    {
+        if (stream.avail_in == 0)
+        {
             if (count == 0)
                 return PAYLOAD_BAD_ZLIB; // the chunk ended inside its zlib stream
             INT_S32 piece = count < STREAM_PIECE ? count : STREAM_PIECE;
@@ -123,23 +127,27 @@ PAYLOAD_RESULT inflate_chunk(DATA_DEVICE& in, DATA_DEVICE& out, INT_S32 count, I
 
 const char* get_payload_result_text(PAYLOAD_RESULT result)
 {
-    switch (result) {
-    case PAYLOAD_OK:
-        return "The installation data was unpacked.";
+    switch (result)
+    {
+    case PAYLOAD_OK: return "The installation data was unpacked.";
     case PAYLOAD_BAD_HEADER:
-        return "The installation data appended to the installer is damaged: its header cannot be read.";
+        return "The installation data appended to the installer is damaged: its header cannot be "
+               "read.";
     case PAYLOAD_CHUNK_TOO_LARGE:
-        return "The installation data appended to the installer is damaged: a chunk is larger than the chunk size.";
+        return "The installation data appended to the installer is damaged: a chunk is larger than "
+               "the chunk size.";
     case PAYLOAD_BAD_ZLIB:
-        return "The installation data appended to the installer is damaged: a chunk does not uncompress.";
+        return "The installation data appended to the installer is damaged: a chunk does not "
+               "uncompress.";
     case PAYLOAD_TRUNCATED:
-        return "The installation data appended to the installer is incomplete: the installer file was cut short.";
+        return "The installation data appended to the installer is incomplete: the installer file "
+               "was cut short.";
     case PAYLOAD_WRITE_FAILED:
-        return "The installation data could not be unpacked: the temporary folder cannot be written.";
+        return "The installation data could not be unpacked: the temporary folder cannot be "
+               "written.";
     case PAYLOAD_NO_MEMORY:
         return "The installation data could not be unpacked: not enough memory.";
-    case PAYLOAD_INTERRUPTED:
-        return "The unpacking of the installation data was interrupted.";
+    case PAYLOAD_INTERRUPTED: return "The unpacking of the installation data was interrupted.";
     }
     return "The installation data could not be unpacked.";
 }
@@ -152,7 +160,8 @@ bool PAYLOAD_HEADER::read(DATA_DEVICE& device)
     SWAP_SCOPE scope(device);
     if (!(device >> custom))
         return false;
-    if (custom) {
+    if (custom)
+    {
         if (!WM_SCREEN_OBJECT::image_cache.get_from_data_device(device) ||
             !splash.get_from_data_device(device) || !(device >> bar_x) || !(device >> bar_y) ||
             !(device >> bar_width) || !(device >> bar_height) ||
@@ -169,7 +178,8 @@ bool PAYLOAD_HEADER::write(DATA_DEVICE& device)
     SWAP_SCOPE scope(device);
     if (!(device << custom))
         return false;
-    if (custom) {
+    if (custom)
+    {
         if (!WM_SCREEN_OBJECT::image_cache.put_to_data_device(device) ||
             !splash.put_to_data_device(device) || !(device << bar_x) || !(device << bar_y) ||
             !(device << bar_width) || !(device << bar_height) ||
@@ -201,8 +211,7 @@ bool find_payload(DATA_DEVICE& executable, INT_S32& start, INT_S32& end)
 }
 
 PAYLOAD_RESULT unpack_payload_chunks(DATA_DEVICE& in, const PAYLOAD_HEADER& header, INT_S32 end,
-                                     DATA_DEVICE& out, PAYLOAD_PROGRESS progress,
-                                     void* user_data)
+                                     DATA_DEVICE& out, PAYLOAD_PROGRESS progress, void* user_data)
 {
     SWAP_SCOPE scope(in);
     std::unique_ptr<INT_U8[]> input(new (std::nothrow) INT_U8[STREAM_PIECE]);
@@ -233,7 +242,8 @@ PAYLOAD_RESULT unpack_payload_chunks(DATA_DEVICE& in, const PAYLOAD_HEADER& head
     // An uncompressed chunk is at most the chunk size and a fifth of it.
     const INT_S64 limit = INT_S64(header.chunk_size) + header.chunk_size / 5;
     INT_S32 pos = first;
-    while (pos < end) {
+    while (pos < end)
+    {
         // A stop request ends the unpacking at the next chunk rather than after the last.
         if (is_termination_requested())
             return PAYLOAD_INTERRUPTED;
@@ -247,7 +257,8 @@ PAYLOAD_RESULT unpack_payload_chunks(DATA_DEVICE& in, const PAYLOAD_HEADER& head
             return PAYLOAD_CHUNK_TOO_LARGE;
         if (length > end - pos)
             return PAYLOAD_TRUNCATED;
-        if (length > 0) {
+        if (length > 0)
+        {
             PAYLOAD_RESULT result =
                 header.compressed
                     ? inflate_chunk(in, out, length, limit, stream, input.get(), output.get())
@@ -302,28 +313,31 @@ bool write_payload(DATA_DEVICE& out, PAYLOAD_HEADER& header, DATA_DEVICE& packag
         return false;
     SWAP_SCOPE scope(out);
     package.set_pos(1, 0);
-    for (;;) {
+    for (;;)
+    {
         INT_S32 got = package.read_data_block(input.get(), piece);
         if (got <= 0)
             break;
-        if (header.compressed) {
+        if (header.compressed)
+        {
             uLongf packed_len = bound;
             if (compress2(packed.get(), &packed_len, input.get(), uLong(got),
                           Z_DEFAULT_COMPRESSION) != Z_OK)
                 return false;
             if (!(out << INT_S32(packed_len)) || !write_all(out, packed.get(), INT_S32(packed_len)))
                 return false;
-        } else if (!(out << got) || !write_all(out, input.get(), got)) {
+        }
+        else if (!(out << got) || !write_all(out, input.get(), got))
+        {
             return false;
         }
     }
     return true;
 }
 
-bool append_payload_to_executable(FOLDER& exe_folder, const char* exe_name,
-                                  FOLDER& package_folder, const char* package_name,
-                                  FOLDER& out_folder, const char* out_name,
-                                  PAYLOAD_HEADER& header)
+bool append_payload_to_executable(FOLDER& exe_folder, const char* exe_name, FOLDER& package_folder,
+                                  const char* package_name, FOLDER& out_folder,
+                                  const char* out_name, PAYLOAD_HEADER& header)
 {
     char temp_name[FOLDER::NAME_SIZE];
     if (!out_folder.get_unique_name(temp_name, INT_S16(sizeof(temp_name)), ".payload-part") ||
@@ -333,11 +347,13 @@ bool append_payload_to_executable(FOLDER& exe_folder, const char* exe_name,
     bool ok = false;
     DATA_FILE* package = package_folder.open_data_file(package_name, FILE_MODE_READ, 0);
     DATA_FILE* out = out_folder.open_data_file(temp_name, FILE_MODE_READ_WRITE, 0);
-    if (package && out) {
+    if (package && out)
+    {
         out->set_pos(0, 1);
         INT_S32 start = out->get_pos();
         ok = start >= 0 && write_payload(*out, header, *package);
-        if (ok) {
+        if (ok)
+        {
             INT_U8 trailer[PAYLOAD_TRAILER_SIZE];
             std::memcpy(trailer, PAYLOAD_TRAILER_MAGIC, 8);
             put_u64_be(trailer + 8, INT_U64(start));
@@ -346,7 +362,8 @@ bool append_payload_to_executable(FOLDER& exe_folder, const char* exe_name,
     }
     if (package)
         FOLDER::close(package);
-    if (out) {
+    if (out)
+    {
         ok = out->close_stream() && ok;
         FOLDER::close(out);
     }
@@ -367,12 +384,15 @@ bool set_folder_from_file_argument(const char* argument, FOLDER& folder, char* l
     std::string name = slash == std::string::npos ? text : text.substr(slash + 1);
     if (!FOLDER::is_plain_name(name.c_str()) || name.size() >= size_t(leaf_sz))
         return false;
-    if (slash == std::string::npos) {
+    if (slash == std::string::npos)
+    {
         // A bare name lies in the working folder: the walk starts there and stops at the name,
         // which must not be a folder itself.
         if (folder.set_from_command_line(argument))
             return false;
-    } else if (!folder.set_from_command_line(slash == 0 ? "/" : text.substr(0, slash).c_str())) {
+    }
+    else if (!folder.set_from_command_line(slash == 0 ? "/" : text.substr(0, slash).c_str()))
+    {
         return false;
     }
     std::memcpy(leaf, name.c_str(), name.size() + 1);
@@ -381,7 +401,8 @@ bool set_folder_from_file_argument(const char* argument, FOLDER& folder, char* l
 
 INT_S32 payload_tool_main(INT_S32 argc, char** argv)
 {
-    if (argc < 4) {
+    if (argc < 4)
+    {
         write_to_console("Usage: <executable> <installer.pkg> <output> [chunk size]\n");
         return 2;
     }
@@ -390,22 +411,26 @@ INT_S32 payload_tool_main(INT_S32 argc, char** argv)
     if (!set_folder_from_file_argument(argv[1], exe_folder, exe_name, INT_S32(sizeof(exe_name))) ||
         !set_folder_from_file_argument(argv[2], package_folder, package_name,
                                        INT_S32(sizeof(package_name))) ||
-        !set_folder_from_file_argument(argv[3], out_folder, out_name, INT_S32(sizeof(out_name)))) {
+        !set_folder_from_file_argument(argv[3], out_folder, out_name, INT_S32(sizeof(out_name))))
+    {
         write_to_console("A folder of the arguments does not exist\n");
         return 1;
     }
     PAYLOAD_HEADER header;
-    if (argc > 4) {
+    if (argc > 4)
+    {
         char* end = nullptr;
         long size = std::strtol(argv[4], &end, 10);
-        if (!end || *end || size <= 0 || size > PAYLOAD_MAX_CHUNK_SIZE / 2) {
+        if (!end || *end || size <= 0 || size > PAYLOAD_MAX_CHUNK_SIZE / 2)
+        {
             write_to_console("The chunk size is not a usable number\n");
             return 2;
         }
         header.chunk_size = INT_S32(size);
     }
     if (!append_payload_to_executable(exe_folder, exe_name, package_folder, package_name,
-                                      out_folder, out_name, header)) {
+                                      out_folder, out_name, header))
+    {
         write_to_console("Unable to write the installer with its payload\n");
         return 1;
     }

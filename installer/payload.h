@@ -32,13 +32,13 @@ constexpr INT_S32 PAYLOAD_DEFAULT_CHUNK_SIZE = 0x100000;
 enum PAYLOAD_RESULT : INT_S32
 {
     PAYLOAD_OK = 0,
-    PAYLOAD_BAD_HEADER,       // the fixed part cannot be read or holds impossible values
-    PAYLOAD_CHUNK_TOO_LARGE,  // a chunk is longer than the chunk size (or negative)
-    PAYLOAD_BAD_ZLIB,         // a chunk does not inflate within its bound
-    PAYLOAD_TRUNCATED,        // the payload ends inside a chunk
-    PAYLOAD_WRITE_FAILED,     // the unpacked package cannot be written
+    PAYLOAD_BAD_HEADER,      // the fixed part cannot be read or holds impossible values
+    PAYLOAD_CHUNK_TOO_LARGE, // a chunk is longer than the chunk size (or negative)
+    PAYLOAD_BAD_ZLIB,        // a chunk does not inflate within its bound
+    PAYLOAD_TRUNCATED,       // the payload ends inside a chunk
+    PAYLOAD_WRITE_FAILED,    // the unpacked package cannot be written
     PAYLOAD_NO_MEMORY,
-    PAYLOAD_INTERRUPTED       // a termination signal stopped the unpacking between chunks
+    PAYLOAD_INTERRUPTED // a termination signal stopped the unpacking between chunks
 };
 
 // A clear message for the user, e.g. "The installation data is damaged: ...".
@@ -73,8 +73,7 @@ bool find_payload(DATA_DEVICE& executable, INT_S32& start, INT_S32& end);
 // end into out: a 0 byte, then the package bytes. Every chunk is checked before anything is
 // allocated for it; the first problem ends the unpacking with its result.
 PAYLOAD_RESULT unpack_payload_chunks(DATA_DEVICE& in, const PAYLOAD_HEADER& header, INT_S32 end,
-                                     DATA_DEVICE& out, PAYLOAD_PROGRESS progress,
-                                     void* user_data);
+                                     DATA_DEVICE& out, PAYLOAD_PROGRESS progress, void* user_data);
 
 // Reads header and chunks from a device holding a whole executable with its trailer.
 PAYLOAD_RESULT unpack_payload(DATA_DEVICE& executable, DATA_DEVICE& out, PAYLOAD_HEADER& header,
@@ -90,10 +89,9 @@ bool write_payload(DATA_DEVICE& out, PAYLOAD_HEADER& header, DATA_DEVICE& packag
 
 // Copies the executable to out_name in out_folder, appends the payload made from the package and
 // the trailer, and makes the copy executable (0755). False, with no output left, on any failure.
-bool append_payload_to_executable(FOLDER& exe_folder, const char* exe_name,
-                                  FOLDER& package_folder, const char* package_name,
-                                  FOLDER& out_folder, const char* out_name,
-                                  PAYLOAD_HEADER& header);
+bool append_payload_to_executable(FOLDER& exe_folder, const char* exe_name, FOLDER& package_folder,
+                                  const char* package_name, FOLDER& out_folder,
+                                  const char* out_name, PAYLOAD_HEADER& header);
 
 // A file name given on a command line: folder receives the folder that holds it, which must exist
 // as written, and leaf (leaf_sz bytes) its last part. False for a missing folder or an empty name.
@@ -108,9 +106,9 @@ INT_S32 payload_tool_main(INT_S32 argc, char** argv);
 
 struct PAYLOAD_STEP_RESULT
 {
-    INT_U8 found = 0;        // a payload is appended to the running executable
-    INT_U8 unpacked = 0;     // installer.pkg was unpacked into "$TEMP", now the data folder
-    INT_U8 window_open = 0;  // a titled window of the splash image's size was opened
+    INT_U8 found = 0;       // a payload is appended to the running executable
+    INT_U8 unpacked = 0;    // installer.pkg was unpacked into "$TEMP", now the data folder
+    INT_U8 window_open = 0; // a titled window of the splash image's size was opened
     INT_S16 window_width = 0, window_height = 0;
     PAYLOAD_RESULT result = PAYLOAD_OK;
 };

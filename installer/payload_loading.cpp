@@ -5,8 +5,8 @@
 #include "database.h"
 #include "image.h"
 #include "os_services.h"
-#include "splash.h"
 #include "skin_file.h"
+#include "splash.h"
 #include "window.h"
 #include "wm_page_manager.h"
 #include "wm_progress_bar.h"
@@ -78,7 +78,8 @@ PAYLOAD_STEP_RESULT run_payload_step(DATABASE& db, FOLDER& exe_folder, const cha
     DATA_FILE* exe =
         exe_folder.open_data_file(exe_name, FILE_MODE_READ, is_little_endian() ? 1 : 0);
     INT_S32 start = 0, end = 0;
-    if (!exe || !find_payload(*exe, start, end)) {
+    if (!exe || !find_payload(*exe, start, end))
+    {
         if (exe)
             FOLDER::close(exe);
         show_start_splash();
@@ -88,26 +89,34 @@ PAYLOAD_STEP_RESULT run_payload_step(DATABASE& db, FOLDER& exe_folder, const cha
 
     PAYLOAD_HEADER header;
     exe->set_pos(start, 0);
-    if (!header.read(*exe) || exe->get_pos() > end) {
+    if (!header.read(*exe) || exe->get_pos() > end)
+    {
         FOLDER::close(exe);
         result.result = PAYLOAD_BAD_HEADER;
         return result;
     }
-    if (!header.custom) {
+    if (!header.custom)
+    {
         show_start_splash();
-    } else if (!header.title.text || !header.title.text[0]) {
+    }
+    else if (!header.title.text || !header.title.text[0])
+    {
         open_splash_window(header.splash);
-    } else {
+    }
+    else
+    {
         OPEN_WINDOW_SETTINGS settings;
         settings.title = header.title.text;
         settings.width = header.splash.width;
         settings.height = header.splash.height;
-        if (open_window(settings, 0)) {
+        if (open_window(settings, 0))
+        {
             set_window_close_handler(wch_exit_on_any_window_close);
             if (WM_SCREEN_OBJECT::pm)
                 WM_SCREEN_OBJECT::pm->set_background(header.splash, 0, 0, 0);
             IMAGE* back = get_back_buffer(0);
-            if (back) {
+            if (back)
+            {
                 back->set_active_area(0, 0, INT_S16(back->width - 1), INT_S16(back->height - 1));
                 header.splash.put(0, 0, 0, 0, header.splash.width, header.splash.height, back,
                                   IMAGE_COPY_SOLID);
@@ -141,17 +150,21 @@ PAYLOAD_STEP_RESULT run_payload_step(DATABASE& db, FOLDER& exe_folder, const cha
 
     FOLDER temp("$TEMP", 1);
     DATA_FILE* out = temp.open_data_file(PACKAGE_FILE_NAME, FILE_MODE_WRITE, 0);
-    if (out) {
+    if (out)
+    {
         result.result = unpack_payload_chunks(*exe, header, end, *out, show_progress, &progress);
         bool closed = out->close_stream();
         FOLDER::close(out);
         if (result.result == PAYLOAD_OK && !closed)
             result.result = PAYLOAD_WRITE_FAILED;
-        if (result.result == PAYLOAD_OK) {
+        if (result.result == PAYLOAD_OK)
+        {
             db.data_folder = temp;
             db.package_unpacked = 1;
             result.unpacked = 1;
-        } else {
+        }
+        else
+        {
             // Nothing of a damaged payload is kept or installed.
             temp.remove(PACKAGE_FILE_NAME);
         }
@@ -167,14 +180,16 @@ PAYLOAD_STEP_RESULT run_payload_step(DATABASE& db, FOLDER& exe_folder, const cha
 INT_U8 DATABASE::load_database(const char* filename)
 {
     installer_debug.printf("Loading DB...\n");
-    DATA_FILE* probe = data_folder.open_data_file(filename, FILE_MODE_READ, DATA_FILE_BYTE_ORDER_HEADER);
+    DATA_FILE* probe =
+        data_folder.open_data_file(filename, FILE_MODE_READ, DATA_FILE_BYTE_ORDER_HEADER);
     if (!probe)
         return 0;
     FOLDER::close(probe);
 
     delete package;
     package = new PACKAGE(data_folder, filename, 1, 1024, 1, 1);
-    if (!package->file) {
+    if (!package->file)
+    {
         delete package;
         package = nullptr;
         return 0;
@@ -183,19 +198,23 @@ INT_U8 DATABASE::load_database(const char* filename)
     // A record that fails to read anywhere is no installation data: what was read before the
     // damage is not installed.
     bool found = false;
-    DATA_FILE* record = package->open_data_file(RECORD_NAME, FILE_MODE_READ, DATA_FILE_BYTE_ORDER_HEADER);
-    if (record) {
+    DATA_FILE* record =
+        package->open_data_file(RECORD_NAME, FILE_MODE_READ, DATA_FILE_BYTE_ORDER_HEADER);
+    if (record)
+    {
         found = get_from_data_device(*record);
         record->failed = !found;
         PACKAGE::close(record);
         if (!found)
             clear();
     }
-    if (found) {
+    if (found)
+    {
         // Each font is read from the package into memory and loaded from there: no copy in the
         // temporary folder to write, look up and remove.
         std::vector<INT_U8> bytes;
-        for (INT_S8 index = 0; index <= 22 && !is_termination_requested(); ++index) {
+        for (INT_S8 index = 0; index <= 22 && !is_termination_requested(); ++index)
+        {
             const char* font_file = IMAGE::get_font_info_filename(index);
             if (font_file && package->read_file(font_file, bytes))
                 IMAGE::load_font_from_memory(bytes.data(), (INT_S32)bytes.size(), font_file,
@@ -206,7 +225,8 @@ INT_U8 DATABASE::load_database(const char* filename)
     delete package;
     DATA_FILE::default_cache_sz = usable_cache_size(file_cache_sz);
     package = new PACKAGE(data_folder, filename, 1, 1024, 1, 1);
-    if (!package->file) {
+    if (!package->file)
+    {
         delete package;
         package = nullptr;
         return 0;
@@ -215,13 +235,15 @@ INT_U8 DATABASE::load_database(const char* filename)
         return 0;
 
     total_files = 0;
-    for (INT_S16 i = 0; i < installation_count; ++i) {
+    for (INT_S16 i = 0; i < installation_count; ++i)
+    {
         INSTALLATION& installation = installations[i];
         INT_S32 sum = INT_S32(total_files) + installation.file_count;
         total_files = INT_S16(sum > 0x7FFF ? 0x7FFF : sum);
         installation.has_desktop_shortcut = 0;
         installation.has_menu_shortcut = 0;
-        for (INT_S16 k = 0; k < installation.shortcut_count; ++k) {
+        for (INT_S16 k = 0; k < installation.shortcut_count; ++k)
+        {
             SHORTCUT& shortcut = installation.shortcuts[k];
             if (!does_platform_match_filter(shortcut.platform, nullptr))
                 continue;
@@ -236,7 +258,8 @@ INT_U8 DATABASE::load_database(const char* filename)
         std::snprintf(install_location, sizeof(install_location), "%s",
                       installations[0].default_path.c_str());
     // System-wide folders need the superuser; an ordinary user is not offered them.
-    if (!is_superuser()) {
+    if (!is_superuser())
+    {
         caps.system_folders = 0;
         use_system_paths = 0;
     }

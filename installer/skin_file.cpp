@@ -21,11 +21,11 @@
 
 // The skin folder's icon files, in the order of DATABASE::icons.
 const char* const SKIN_ICON_NAMES[DATABASE_ICON_COUNT] = {
-    "forw_icon",   "prev_icon",    "yes_icon",      "no_icon",      "quit_icon",
-    "about_icon",  "finish_icon",  "agree_icon",    "disagree_icon", "install_icon",
-    "new_folder_icon", "disk",     "disk-cdrom",    "disk-floppy",  "disk-network",
-    "disk-linux",  "disk-unix",    "disk-mac",      "disk-os2",     "disk-dos",
-    "disk-windows", "parent_folder", "file",        "folder"};
+    "forw_icon",       "prev_icon",     "yes_icon",   "no_icon",       "quit_icon",
+    "about_icon",      "finish_icon",   "agree_icon", "disagree_icon", "install_icon",
+    "new_folder_icon", "disk",          "disk-cdrom", "disk-floppy",   "disk-network",
+    "disk-linux",      "disk-unix",     "disk-mac",   "disk-os2",      "disk-dos",
+    "disk-windows",    "parent_folder", "file",       "folder"};
 
 namespace {
 
@@ -33,13 +33,20 @@ namespace {
 WM_STYLE_SET* const* stream_styles(DATABASE& db)
 {
     static WM_STYLE_SET* styles[14];
-    WM_STYLE_SET* order[14] = {&db.check_box_style,       &db.progress_bar_style,
-                               &db.progress_bar_script_style, &db.menu_dropdown_style,
-                               &db.menu_button_style,     &db.menu_item_style,
-                               &db.menu_alt_item_style,   &db.dialog_text_style,
-                               &db.scrollbar_style,       &db.text_title_style,
-                               &db.text_style,            &db.title_style,
-                               &db.options_style,         &db.hidden_scrollbar_style};
+    WM_STYLE_SET* order[14] = {&db.check_box_style,
+                               &db.progress_bar_style,
+                               &db.progress_bar_script_style,
+                               &db.menu_dropdown_style,
+                               &db.menu_button_style,
+                               &db.menu_item_style,
+                               &db.menu_alt_item_style,
+                               &db.dialog_text_style,
+                               &db.scrollbar_style,
+                               &db.text_title_style,
+                               &db.text_style,
+                               &db.title_style,
+                               &db.options_style,
+                               &db.hidden_scrollbar_style};
     for (INT_S32 i = 0; i < 14; ++i)
         styles[i] = order[i];
     return styles;
@@ -96,32 +103,38 @@ void DATABASE::read_in_skin(const char* path)
     CONFIG_FILE config(1);
     WM_STYLE_SET temp;
 
-    if (folder.move_down("button")) {
+    if (folder.move_down("button"))
+    {
         read_style_file(folder, config, "button.ss", temp);
         WM_DIALOG::set_default_object_style_set(temp);
-        if (read_style_file(folder, config, "button_hints.ss", temp)) {
+        if (read_style_file(folder, config, "button_hints.ss", temp))
+        {
             WM_BUTTON::hint_style_set = temp;
             WM_BUTTON::hint_style_set_initialised = 1;
         }
         read_style_file(folder, config, "menu_button.ss", menu_button_style);
         folder.move_up();
     }
-    if (folder.move_down("menu")) {
+    if (folder.move_down("menu"))
+    {
         read_style_file(folder, config, "menu_dropdown.ss", menu_dropdown_style);
         read_style_file(folder, config, "menu_item.ss", menu_item_style);
         read_style_file(folder, config, "menu_alt_item.ss", menu_alt_item_style);
         folder.move_up();
     }
-    if (folder.move_down("check_box")) {
+    if (folder.move_down("check_box"))
+    {
         read_style_file(folder, config, "check_box.ss", check_box_style);
         folder.move_up();
     }
-    if (folder.move_down("progress_bar")) {
+    if (folder.move_down("progress_bar"))
+    {
         read_style_file(folder, config, "progress_bar.ss", progress_bar_style);
         read_style_file(folder, config, "progress_bar_script.ss", progress_bar_script_style);
         folder.move_up();
     }
-    if (folder.move_down("dialog")) {
+    if (folder.move_down("dialog"))
+    {
         read_style_file(folder, config, "background.ss", temp);
         WM_DIALOG::set_default_dialog_style_set(temp);
         read_style_file(folder, config, "text.ss", dialog_text_style);
@@ -129,21 +142,25 @@ void DATABASE::read_in_skin(const char* path)
         WM_DIALOG::set_default_title_style_set(temp);
         folder.move_up();
     }
-    if (folder.move_down("options")) {
+    if (folder.move_down("options"))
+    {
         read_style_file(folder, config, "options.ss", options_style);
         folder.move_up();
     }
-    if (folder.move_down("text_win")) {
+    if (folder.move_down("text_win"))
+    {
         read_style_file(folder, config, "scrollbar.ss", scrollbar_style);
         read_style_file(folder, config, "text_title.ss", text_title_style);
         read_style_file(folder, config, "text.ss", text_style);
         folder.move_up();
     }
-    if (folder.move_down("title")) {
+    if (folder.move_down("title"))
+    {
         read_style_file(folder, config, "title.ss", title_style);
         folder.move_up();
     }
-    if (folder.move_down("icons")) {
+    if (folder.move_down("icons"))
+    {
         for (INT_S16 i = 0; i < DATABASE_ICON_COUNT; ++i)
             icons[i].load(folder, SKIN_ICON_NAMES[i], -1, -1);
         folder.move_up();
@@ -155,7 +172,8 @@ void DATABASE::read_in_skin(const char* path)
     progress_bar_animation_y_rate = 0;
     progress_bar_animation_update_rate = 0;
     config.set_filename(SKIN_EFFECTS_FILE, 1);
-    if (config.exists(folder)) {
+    if (config.exists(folder))
+    {
         INT_S64 value;
         if (read_number(config, folder, "flags", value))
             effects.flags = INT_U16(value);
@@ -290,11 +308,13 @@ INT_U8 DATABASE::load_skin_from_exe()
         return 0;
     INT_U8 swap_flag = 0;
     file->set_pos(INT_S32(start), 0);
-    if (!(*file >> swap_flag)) {
+    if (!(*file >> swap_flag))
+    {
         FOLDER::close(file);
         return 0;
     }
-    if (swap_flag) {
+    if (swap_flag)
+    {
         // The skin was written on a machine of the other byte order.
         FOLDER::close(file);
         file = folder.open_data_file(name.c_str(), FILE_MODE_READ, char(swap_flag));
@@ -316,12 +336,14 @@ bool append_skin_to_executable(DATABASE& db, FOLDER& exe_folder, const char* exe
         return false;
     bool ok = false;
     DATA_FILE* out = out_folder.open_data_file(temp_name, FILE_MODE_READ_WRITE, 0);
-    if (out) {
+    if (out)
+    {
         out->set_pos(0, 1);
         const INT_S32 start = out->get_pos();
         const INT_U8 header = 0;
         ok = start >= 0 && (*out << header) && write_skin_to_device(db, *out);
-        if (ok) {
+        if (ok)
+        {
             INT_U8 trailer[SKIN_TRAILER_SIZE];
             std::memcpy(trailer, SKIN_TRAILER_MAGIC, 8);
             INT_U64 value = INT_U64(start);

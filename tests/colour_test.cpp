@@ -9,8 +9,7 @@
 #include "debug_stream.h"
 #include "velk_error.h"
 
-namespace
-{
+namespace {
 
 COLOUR ahsl(double a, double h, double s, double l)
 {
@@ -54,8 +53,8 @@ TEST(Colour, AhslKnownValues)
 
 TEST(Colour, AhslRoundTripKeepsEveryChannelWithinOne)
 {
-    const INT_U32 samples[] = {0xFFFF8000u, 0x800066CCu, 0xFF240A5Du, 0x10C0C0C0u, 0xFF808000u,
-                               0xE0123456u, 0xFFFEFDFCu, 0xFF010203u};
+    const INT_U32 samples[] = {0xFFFF8000u, 0x800066CCu, 0xFF240A5Du, 0x10C0C0C0u,
+                               0xFF808000u, 0xE0123456u, 0xFFFEFDFCu, 0xFF010203u};
     for (INT_U32 v : samples)
     {
         double a, h, s, l;
@@ -111,8 +110,8 @@ TEST(Colour, Recolour)
     c.recolour(COLOUR_RED);
     EXPECT_EQ(0x80FF0000u, (INT_U32)c);
     // Darker than the target: each target channel scaled by f / e.
-    c = 0xFF2A2A2Au; // f = 42
-    c.recolour(0xFF00FF00u); // e = 85
+    c = 0xFF2A2A2Au;                    // f = 42
+    c.recolour(0xFF00FF00u);            // e = 85
     EXPECT_EQ(0xFF007E00u, (INT_U32)c); // 255 * 42 / 85 = 126
     // Brighter than the target: each channel moves from the target towards white.
     c = 0xFF101010u;
@@ -277,9 +276,10 @@ TEST(Colour, StringForms)
 TEST(Colour, StringsThatChangeNothing)
 {
     const char* texts[] = {
-        nullptr, "", "FF0000", "!FF0000", "#", "#  ", "#xyz", "#AHSL", "#AHSLFF00FF8",
-        "#ACMYKFF000000F", "%100,100,0", "&255,0", "@1,0,0", "%ACMYK1,2,3,4", "@AHSL1,0,1",
-        "%AHSL", "&ACMYK", "#AHSLZZ00FF80"};
+        nullptr,      "",       "FF0000",       "!FF0000",       "#",
+        "#  ",        "#xyz",   "#AHSL",        "#AHSLFF00FF8",  "#ACMYKFF000000F",
+        "%100,100,0", "&255,0", "@1,0,0",       "%ACMYK1,2,3,4", "@AHSL1,0,1",
+        "%AHSL",      "&ACMYK", "#AHSLZZ00FF80"};
     for (const char* t : texts)
         EXPECT_EQ(0x12345678u, (INT_U32)parsed(t)) << (t ? t : "(null)");
 }
@@ -303,7 +303,8 @@ TEST(Colour, NamedColours)
 {
     EXPECT_EQ(0xFF240A5Du, (INT_U32)COLOUR_MIDNIGHT_BLUE);
     EXPECT_EQ(0xE0FF8000u, (INT_U32)COLOUR_FADED_ORANGE);
-    EXPECT_EQ((INT_U32)COLOUR_DARK_GREY & 0x00FFFFFFu, (INT_U32)COLOUR_FADED_DARK_GREY & 0x00FFFFFFu);
+    EXPECT_EQ((INT_U32)COLOUR_DARK_GREY & 0x00FFFFFFu,
+              (INT_U32)COLOUR_FADED_DARK_GREY & 0x00FFFFFFu);
     EXPECT_FALSE(COLOUR_INVISIBLE.is_visible());
     EXPECT_TRUE(COLOUR(0x01000000u).is_visible());
     EXPECT_FALSE(COLOUR(0x00FFFFFFu).is_visible());
@@ -321,8 +322,10 @@ TEST(Colour, ContrastRatioAndMutedText)
     static const struct
     {
         INT_U32 text, background;
-    } cases[] = {{0xFF000000u, 0xFFFFFFFFu}, {0xFF1E2B3Cu, 0xFFFFFFFFu},
-                 {0xFFFFFFFFu, 0xFF000000u}, {0xFF000000u, 0xFFDADFE6u}};
+    } cases[] = {{0xFF000000u, 0xFFFFFFFFu},
+                 {0xFF1E2B3Cu, 0xFFFFFFFFu},
+                 {0xFFFFFFFFu, 0xFF000000u},
+                 {0xFF000000u, 0xFFDADFE6u}};
     for (const auto& c : cases)
     {
         const COLOUR muted = COLOUR::muted_text(COLOUR(c.text), COLOUR(c.background));

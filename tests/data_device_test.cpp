@@ -10,7 +10,8 @@ namespace {
 
 std::string bytes_of(MEMORY_DATA_DEVICE& device)
 {
-    return std::string(reinterpret_cast<const char*>(device.get_data()), size_t(device.get_length()));
+    return std::string(reinterpret_cast<const char*>(device.get_data()),
+                       size_t(device.get_length()));
 }
 
 TEST(DataDevice, SwapFlagReversesSixteenBitValuesBothWays)
@@ -51,7 +52,8 @@ TEST(DataDevice, ThirtyTwoBitAndByteValuesRoundTripInEitherOrder)
         INT_S16 s16 = 0;
         INT_U8 u8 = 0;
         INT_S8 s8 = 0;
-        ASSERT_TRUE(device >> s32 && device >> u32 && device >> s16 && device >> u8 && device >> s8);
+        ASSERT_TRUE(device >> s32 && device >> u32 && device >> s16 && device >> u8 &&
+                    device >> s8);
         EXPECT_EQ(s32, -123456789);
         EXPECT_EQ(u32, 0xDEADBEEFu);
         EXPECT_EQ(s16, -2);

@@ -1,8 +1,8 @@
 // The installer data model: defaults, name tables, the wizard state order and the database record
 // (round trip, older versions, damaged records), with packages made by the package builder.
+#include "image_cache.h"
 #include "package_builder.h"
 #include "test_env.h"
-#include "image_cache.h"
 #include "wm_button.h"
 #include "wm_dialog.h"
 
@@ -29,7 +29,10 @@ FOLDER scratch_folder(const char* name)
 class DatabaseTest : public ::testing::Test
 {
 protected:
-    static std::unique_ptr<DATABASE> make_database() { return std::unique_ptr<DATABASE>(new DATABASE); }
+    static std::unique_ptr<DATABASE> make_database()
+    {
+        return std::unique_ptr<DATABASE>(new DATABASE);
+    }
 
     static bool read_record(DATABASE& db, const INT_U8* bytes, INT_S32 size)
     {
@@ -134,12 +137,14 @@ PACKAGE_BUILDER full_builder()
     return builder;
 }
 
-WM_STYLE_SET DATABASE::* const all_styles[] = {
-    &DATABASE::title_style,        &DATABASE::dialog_text_style,   &DATABASE::options_style,
-    &DATABASE::hidden_scrollbar_style, &DATABASE::text_title_style, &DATABASE::text_style,
-    &DATABASE::scrollbar_style,    &DATABASE::check_box_style,     &DATABASE::progress_bar_style,
-    &DATABASE::progress_bar_script_style, &DATABASE::menu_dropdown_style,
-    &DATABASE::menu_button_style,  &DATABASE::menu_item_style,     &DATABASE::menu_alt_item_style};
+WM_STYLE_SET DATABASE::*const all_styles[] = {
+    &DATABASE::title_style,         &DATABASE::dialog_text_style,
+    &DATABASE::options_style,       &DATABASE::hidden_scrollbar_style,
+    &DATABASE::text_title_style,    &DATABASE::text_style,
+    &DATABASE::scrollbar_style,     &DATABASE::check_box_style,
+    &DATABASE::progress_bar_style,  &DATABASE::progress_bar_script_style,
+    &DATABASE::menu_dropdown_style, &DATABASE::menu_button_style,
+    &DATABASE::menu_item_style,     &DATABASE::menu_alt_item_style};
 
 // The window manager's defaults that the record carries, in record order.
 void get_wm_default(int which, WM_STYLE_SET& style)
@@ -222,10 +227,10 @@ void expect_same_model(DATABASE& a, DATABASE& b)
     auto geometry = [](const auto& g) {
         return std::vector<int>{g.x, g.y, g.width, g.height, g.can_drag};
     };
-    EXPECT_EQ(std::vector<int>({a.window.width, a.window.height, a.window.fullscreen,
-                                a.window.show_bg_title}),
-              std::vector<int>({b.window.width, b.window.height, b.window.fullscreen,
-                                b.window.show_bg_title}));
+    EXPECT_EQ(std::vector<int>(
+                  {a.window.width, a.window.height, a.window.fullscreen, a.window.show_bg_title}),
+              std::vector<int>(
+                  {b.window.width, b.window.height, b.window.fullscreen, b.window.show_bg_title}));
     EXPECT_EQ(geometry(a.dialog), geometry(b.dialog));
     EXPECT_EQ(a.dialog.button_gap, b.dialog.button_gap);
     EXPECT_EQ(geometry(a.exit), geometry(b.exit));
@@ -246,7 +251,8 @@ void expect_same_model(DATABASE& a, DATABASE& b)
     EXPECT_EQ(a.patch.do_check, b.patch.do_check);
     for (WM_STYLE_SET DATABASE::*style : all_styles)
     {
-        EXPECT_STREQ((a.*style).name ? (a.*style).name : "", (b.*style).name ? (b.*style).name : "");
+        EXPECT_STREQ((a.*style).name ? (a.*style).name : "",
+                     (b.*style).name ? (b.*style).name : "");
         EXPECT_EQ((a.*style).fg_colour.colour, (b.*style).fg_colour.colour);
         EXPECT_EQ((a.*style).ssf, (b.*style).ssf);
     }
@@ -256,7 +262,8 @@ void expect_same_model(DATABASE& a, DATABASE& b)
         ASSERT_EQ(a.icons[i].height, b.icons[i].height) << "icon " << i;
         for (INT_S16 y = 0; y < a.icons[i].height; ++y)
             EXPECT_EQ(0, memcmp(a.icons[i].pixels + y * a.icons[i].pitch,
-                                b.icons[i].pixels + y * b.icons[i].pitch, size_t(a.icons[i].width) * 4));
+                                b.icons[i].pixels + y * b.icons[i].pitch,
+                                size_t(a.icons[i].width) * 4));
     }
     EXPECT_EQ(a.background_image.width, b.background_image.width);
     EXPECT_EQ(a.background_image.height, b.background_image.height);
@@ -362,7 +369,11 @@ public:
     void u32(INT_U32 x) { device << x; }
     void text(const std::string& s) { device.write_dynamic_text(s.c_str()); }
     void platform(INT_U8 code, const std::string& name) { v >= 16 ? text(name) : u8(code); }
-    void text_from(INT_U8 from, const std::string& s) { if (v >= from) text(s); }
+    void text_from(INT_U8 from, const std::string& s)
+    {
+        if (v >= from)
+            text(s);
+    }
 
     INT_S32 default_language_name_offset = 0;
 
@@ -383,14 +394,17 @@ public:
     void head(INT_S16 installation_count)
     {
         wm_image_cache().put_to_data_device(device);
-        image(0, 0);         // background image
-        if (v >= 10) u32(99);
-        u8(1);               // show_frame_rate
-        if (v >= 2) u8(0);
-        if (v >= 3) u8(0);
-        u32(2048);           // file_cache_sz
+        image(0, 0); // background image
+        if (v >= 10)
+            u32(99);
+        u8(1); // show_frame_rate
+        if (v >= 2)
+            u8(0);
+        if (v >= 3)
+            u8(0);
+        u32(2048); // file_cache_sz
         default_language_name_offset = device.get_length();
-        text("Second");      // default_language_name
+        text("Second"); // default_language_name
         s16(320), s16(240), u8(0), u8(1);
         s16(1), s16(2), s16(210), s16(160), s16(8);
         if (v < 4)
@@ -407,15 +421,23 @@ public:
         }
         text("bg"), text("sky"), u32(900), s16(-1), s16(-1), s16(0);
         text("logs"), text("syslogs");
-        if (v >= 13) text("p1"), text("p2"), u8(1);
-        for (int i = 0; i < 14; ++i) style_set(("s" + std::to_string(i)).c_str());
-        for (int i = 0; i < DATABASE_ICON_COUNT; ++i) image(i == 5 ? 3 : 0, i == 5 ? 2 : 0);
-        for (int i = 0; i < 4; ++i) style_set(("default-" + std::to_string(i)).c_str());
-        if (v >= 4) device << INT_U16(0x1), u32(2), u32(3), u8(4);
-        if (v >= 5) s16(5), s16(6), s16(7);
+        if (v >= 13)
+            text("p1"), text("p2"), u8(1);
+        for (int i = 0; i < 14; ++i)
+            style_set(("s" + std::to_string(i)).c_str());
+        for (int i = 0; i < DATABASE_ICON_COUNT; ++i)
+            image(i == 5 ? 3 : 0, i == 5 ? 2 : 0);
+        for (int i = 0; i < 4; ++i)
+            style_set(("default-" + std::to_string(i)).c_str());
+        if (v >= 4)
+            device << INT_U16(0x1), u32(2), u32(3), u8(4);
+        if (v >= 5)
+            s16(5), s16(6), s16(7);
         text("1.0"), u32(12), text("app");
-        if (v >= 8) u32(1000);
-        if (v >= 9) s16(800), s16(600);
+        if (v >= 8)
+            u32(1000);
+        if (v >= 9)
+            s16(800), s16(600);
         s16(installation_count);
     }
 
@@ -423,37 +445,52 @@ public:
     {
         text(name), u8(1);
         text_from(7, "$ROOT0/x");
-        s16(1);  // one file
+        s16(1); // one file
         text("src"), text("xml"), text("dest");
         platform(17, "macosx");
         text("dname"), text("sysdest"), u8(1);
-        if (v >= 18) u8(1);
-        if (v >= 8) u8(OVERWRITE_IF_MISSING);
+        if (v >= 18)
+            u8(1);
+        if (v >= 8)
+            u8(OVERWRITE_IF_MISSING);
         text("packed");
-        s16(1);  // one shortcut
+        s16(1); // one shortcut
         u8(SHORTCUT_TEXTFILE), text("t"), text("n"), text("");
         platform(200, "unknown");
-        for (int i = 0; i < 6; ++i) text("x");
-        if (v >= 9) for (int i = 0; i < 4; ++i) text("u");
+        for (int i = 0; i < 6; ++i)
+            text("x");
+        if (v >= 9)
+            for (int i = 0; i < 4; ++i)
+                text("u");
     }
 
     void language(const std::string& name, INT_S16 installation_count)
     {
         text("title:" + name);
         text_from(6, name);
-        for (int k = 2; k <= 6; ++k) text("s" + std::to_string(k));
-        for (int k = 7; k <= 9; ++k) text_from(17, "s" + std::to_string(k));
-        for (int k = 10; k <= 32; ++k) text("s" + std::to_string(k));
+        for (int k = 2; k <= 6; ++k)
+            text("s" + std::to_string(k));
+        for (int k = 7; k <= 9; ++k)
+            text_from(17, "s" + std::to_string(k));
+        for (int k = 10; k <= 32; ++k)
+            text("s" + std::to_string(k));
         text_from(15, "s33");
-        for (int k = 34; k <= 42; ++k) text("s" + std::to_string(k));
-        for (int k = 43; k <= 44; ++k) text_from(3, "s" + std::to_string(k));
-        for (int k = 45; k <= 58; ++k) text("s" + std::to_string(k));
-        for (int k = 59; k <= 60; ++k) text_from(9, "s" + std::to_string(k));
+        for (int k = 34; k <= 42; ++k)
+            text("s" + std::to_string(k));
+        for (int k = 43; k <= 44; ++k)
+            text_from(3, "s" + std::to_string(k));
+        for (int k = 45; k <= 58; ++k)
+            text("s" + std::to_string(k));
+        for (int k = 59; k <= 60; ++k)
+            text_from(9, "s" + std::to_string(k));
         text_from(14, "s61");
-        for (int k = 62; k <= 64; ++k) text_from(19, "s" + std::to_string(k));
-        for (INT_S16 i = 0; i < installation_count; ++i) text("inst" + std::to_string(i));
+        for (int k = 62; k <= 64; ++k)
+            text_from(19, "s" + std::to_string(k));
+        for (INT_S16 i = 0; i < installation_count; ++i)
+            text("inst" + std::to_string(i));
         text("lp"), text("lf"), text("rp"), text("rf"), s16(40);
-        if (v >= 15) text("np"), text("nf"), s16(50);
+        if (v >= 15)
+            text("np"), text("nf"), s16(50);
     }
 
     void tail()
@@ -528,9 +565,9 @@ TEST_F(DatabaseTest, PlatformAndShortcutNames)
     {
         INT_U8 code;
         const char* name;
-    } platforms[] = {{1, "linux"},      {17, "macosx"}, {33, "windows"}, {129, "gp2x"},
-                     {130, "winmob_arm"}, {131, "psp"},  {132, "nds"},   {0, ""},
-                     {133, ""},          {255, ""}};
+    } platforms[] = {{1, "linux"},        {17, "macosx"}, {33, "windows"}, {129, "gp2x"},
+                     {130, "winmob_arm"}, {131, "psp"},   {132, "nds"},    {0, ""},
+                     {133, ""},           {255, ""}};
     for (const auto& p : platforms)
         EXPECT_STREQ(p.name, DATABASE::get_platform_string(p.code)) << int(p.code);
 
@@ -545,8 +582,9 @@ TEST_F(DatabaseTest, PlatformAndShortcutNames)
     {
         const char* name;
         INT_U8 filter;
-    } filters[] = {{"WIN32", 33}, {"bsd", 33}, {"linux_i86", 1}, {"MacOSX", 17}, {"windows", 33},
-                   {"gp2x", 129}, {"winmob_arm", 130}, {"PSP", 131}, {"nds", 132}, {"", 132}};
+    } filters[] = {{"WIN32", 33},   {"bsd", 33},   {"linux_i86", 1},    {"MacOSX", 17},
+                   {"windows", 33}, {"gp2x", 129}, {"winmob_arm", 130}, {"PSP", 131},
+                   {"nds", 132},    {"", 132}};
     for (const auto& f : filters)
     {
         db->set_packing_filter_from_platform_string(f.name);
@@ -628,10 +666,10 @@ TEST_F(DatabaseTest, StateOrderFollowsWhatThePackageHolds)
         language.readme = c.readme ? "m" : "";
         ASSERT_TRUE(texts.write(folder, "states.pkg"));
         db->package = new PACKAGE(folder, "states.pkg", 0, 1024, 1, 1);
-        SCOPED_TRACE(testing::Message() << "languages " << c.languages << " installations "
-                                        << c.installations << " licence " << c.licence
-                                        << " notes " << c.release_notes << " readme " << c.readme
-                                        << " packing " << c.packing << " state " << c.state);
+        SCOPED_TRACE(testing::Message()
+                     << "languages " << c.languages << " installations " << c.installations
+                     << " licence " << c.licence << " notes " << c.release_notes << " readme "
+                     << c.readme << " packing " << c.packing << " state " << c.state);
         EXPECT_EQ(c.next, db->get_next_state());
         EXPECT_EQ(c.prev, db->get_prev_state());
         db->language_count = 0;
@@ -749,8 +787,8 @@ TEST_F(DatabaseTest, PackageFromTheBuilderReadsBack)
     expect_same_model(*expected, *db);
     // The packed data is what the file records name.
     FOLDER out = scratch_folder("builder_out");
-    ASSERT_TRUE(db->package->extract_file(out, "notes.txt", db->installations[0].files[1].packed_name,
-                                          nullptr, nullptr));
+    ASSERT_TRUE(db->package->extract_file(
+        out, "notes.txt", db->installations[0].files[1].packed_name, nullptr, nullptr));
     std::string bytes;
     ASSERT_TRUE(velk_test::read_file(out.get_path_string("notes.txt"), bytes));
     EXPECT_EQ("notes", bytes);
@@ -837,7 +875,8 @@ TEST_F(DatabaseTest, OlderVersionsTakeTheDefaultsOfWhatTheyLack)
         ASSERT_EQ(1, installation.file_count);
         EXPECT_STREQ("macosx", installation.files[0].platform.get_string());
         EXPECT_EQ(r >= 18 ? 1 : 0, installation.files[0].switch_user);
-        EXPECT_EQ(r >= 8 ? OVERWRITE_IF_MISSING : OVERWRITE_ALWAYS, installation.files[0].overwrite);
+        EXPECT_EQ(r >= 8 ? OVERWRITE_IF_MISSING : OVERWRITE_ALWAYS,
+                  installation.files[0].overwrite);
         EXPECT_STREQ("packed", installation.files[0].packed_name);
         ASSERT_EQ(1, installation.shortcut_count);
         EXPECT_STREQ(r >= 16 ? "unknown" : "", installation.shortcuts[0].platform.get_string())
@@ -974,7 +1013,8 @@ TEST_F(DatabaseTest, OverlongTextsKeepTheirStartAndTheStreamStaysInStep)
     record.u8(1);
     record.text("after");
     record.s16(0), record.s16(0);
-    for (int i = 0; i < 4; ++i) record.text("u");
+    for (int i = 0; i < 4; ++i)
+        record.text("u");
     record.s16(0);
     record.tail();
     ASSERT_TRUE(read_record(*read, record.device));
@@ -986,7 +1026,10 @@ TEST_F(DatabaseTest, OverlongTextsKeepTheirStartAndTheStreamStaysInStep)
 // each given through the builder, which cuts a text as the model's setters do.
 const size_t edge_lengths[] = {0, 1, 1023, 1024, 2000};
 
-std::string edge_text(size_t length, char fill) { return std::string(length, fill); }
+std::string edge_text(size_t length, char fill)
+{
+    return std::string(length, fill);
+}
 
 PACKAGE_BUILDER edge_builder()
 {
@@ -1020,8 +1063,8 @@ PACKAGE_BUILDER edge_builder()
 TEST_F(DatabaseTest, RecordBytesAreTheOnesWrittenBefore)
 {
     std::string fixture;
-    ASSERT_TRUE(velk_test::read_file(std::string(VELK_TEST_DATA_DIR) + "/database_edges.bin",
-                                     fixture));
+    ASSERT_TRUE(
+        velk_test::read_file(std::string(VELK_TEST_DATA_DIR) + "/database_edges.bin", fixture));
     auto written = make_database();
     edge_builder().fill(*written);
     set_styles(*written);
@@ -1032,7 +1075,6 @@ TEST_F(DatabaseTest, RecordBytesAreTheOnesWrittenBefore)
                             size_t(device.get_length()));
     EXPECT_TRUE(bytes == fixture) << "written " << bytes.size() << " bytes, fixture "
                                   << fixture.size();
-
 
     // The bytes read back whole; a packed name written at 1024 characters comes back at 1023.
     auto read = make_database();
@@ -1048,8 +1090,8 @@ TEST_F(DatabaseTest, RecordBytesAreTheOnesWrittenBefore)
 
     // A NUL inside a file's packed name, a language's text or an over-long text damages the
     // record.
-    for (const std::string& inside : {std::string("packed-empty"), std::string("de-12"),
-                                      edge_text(1000, 'i')})
+    for (const std::string& inside :
+         {std::string("packed-empty"), std::string("de-12"), edge_text(1000, 'i')})
     {
         std::string damaged = fixture;
         const size_t at = damaged.find(inside);
@@ -1069,9 +1111,9 @@ std::vector<std::pair<const char*, bool>> record_texts(const DATABASE& db)
     for (INT_S16 i = 0; i < db.installation_count; ++i)
     {
         const DATABASE::INSTALLATION& in = db.installations[i];
-        for (const DATABASE_TEXT* text : {&in.name, &in.default_path, &in.uninstaller_name,
-                                          &in.uninstaller_filename, &in.uninstaller_path,
-                                          &in.uninstaller_syspath})
+        for (const DATABASE_TEXT* text :
+             {&in.name, &in.default_path, &in.uninstaller_name, &in.uninstaller_filename,
+              &in.uninstaller_path, &in.uninstaller_syspath})
             texts.push_back({text->c_str(), false});
         for (INT_S16 f = 0; f < in.file_count; ++f)
         {
@@ -1114,10 +1156,12 @@ TEST_F(DatabaseTest, TextsAroundTheLimitRoundTrip)
     const struct
     {
         size_t given, held, packed_held, read;
-    } cases[] = {
-        {0, 0, 0, 0}, {1, 1, 1, 1}, {1023, 1023, 1023, 1023},
-        // The limit cuts a longer text, in memory and when it is read.
-        {1024, 1023, 1024, 1023}, {2000, 1023, 1024, 1023}};
+    } cases[] = {{0, 0, 0, 0},
+                 {1, 1, 1, 1},
+                 {1023, 1023, 1023, 1023},
+                 // The limit cuts a longer text, in memory and when it is read.
+                 {1024, 1023, 1024, 1023},
+                 {2000, 1023, 1024, 1023}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.given);
@@ -1137,19 +1181,33 @@ TEST_F(DatabaseTest, TextsAroundTheLimitRoundTrip)
         language.installation_name_count = 1;
 
         // Every text set through its field; each must then hold what the limit leaves.
-        for (DATABASE_TEXT* text :
-             {&in.name, &in.default_path, &in.uninstaller_name, &in.uninstaller_filename,
-              &in.uninstaller_path, &in.uninstaller_syspath, &in.files[0].src_name,
-              &in.files[0].src_path_from_xml, &in.files[0].dest_path_from_inst_loc,
-              &in.files[0].dest_name, &in.files[0].system_dest_path_from_inst_loc,
-              &in.shortcuts[0].target, &in.shortcuts[0].name, &in.shortcuts[0].menu_group,
-              &in.shortcuts[0].extra_text, &in.shortcuts[0].extra_path_from_inst_loc,
-              &in.shortcuts[0].system_extra_path_from_inst_loc, &in.shortcuts[0].extra_filename,
-              &in.shortcuts[0].target_path_from_inst_loc,
-              &in.shortcuts[0].system_target_path_from_inst_loc, &language.installation_names[0],
-              &language.licence.path, &language.licence.filename, &language.readme.path,
-              &language.readme.filename, &language.release_notes.path,
-              &language.release_notes.filename})
+        for (DATABASE_TEXT* text : {&in.name,
+                                    &in.default_path,
+                                    &in.uninstaller_name,
+                                    &in.uninstaller_filename,
+                                    &in.uninstaller_path,
+                                    &in.uninstaller_syspath,
+                                    &in.files[0].src_name,
+                                    &in.files[0].src_path_from_xml,
+                                    &in.files[0].dest_path_from_inst_loc,
+                                    &in.files[0].dest_name,
+                                    &in.files[0].system_dest_path_from_inst_loc,
+                                    &in.shortcuts[0].target,
+                                    &in.shortcuts[0].name,
+                                    &in.shortcuts[0].menu_group,
+                                    &in.shortcuts[0].extra_text,
+                                    &in.shortcuts[0].extra_path_from_inst_loc,
+                                    &in.shortcuts[0].system_extra_path_from_inst_loc,
+                                    &in.shortcuts[0].extra_filename,
+                                    &in.shortcuts[0].target_path_from_inst_loc,
+                                    &in.shortcuts[0].system_target_path_from_inst_loc,
+                                    &language.installation_names[0],
+                                    &language.licence.path,
+                                    &language.licence.filename,
+                                    &language.readme.path,
+                                    &language.readme.filename,
+                                    &language.release_notes.path,
+                                    &language.release_notes.filename})
             *text = given.c_str();
         for (DATABASE_TEXT& text : language.strings)
             text = given.c_str();
@@ -1222,7 +1280,8 @@ TEST_F(DatabaseTest, DamagedRecordsFailCleanly)
     };
     OLD_RECORD good(18);
     good.whole();
-    std::vector<INT_U8> bytes(good.device.get_data(), good.device.get_data() + good.device.get_length());
+    std::vector<INT_U8> bytes(good.device.get_data(),
+                              good.device.get_data() + good.device.get_length());
     auto db = make_database();
     ASSERT_TRUE(read_record(*db, bytes.data(), INT_S32(bytes.size())));
 
@@ -1233,8 +1292,9 @@ TEST_F(DatabaseTest, DamagedRecordsFailCleanly)
         return copy;
     };
     // Negative and oversized installation and file counts.
-    for (std::vector<INT_U8> value : {std::vector<INT_U8>{0xFF, 0xFF}, std::vector<INT_U8>{0x00, 0x80},
-                                      std::vector<INT_U8>{0xFF, 0x7F}})
+    for (std::vector<INT_U8> value :
+         {std::vector<INT_U8>{0xFF, 0xFF}, std::vector<INT_U8>{0x00, 0x80},
+          std::vector<INT_U8>{0xFF, 0x7F}})
         for (int which : {0, 1})
         {
             std::vector<INT_U8> damaged = patched(count_offset(which), value);

@@ -25,7 +25,10 @@ std::string real(const std::string& path)
     return realpath(path.c_str(), buffer) ? std::string(buffer) : path;
 }
 
-std::string env(const char* name) { return std::getenv(name) ? std::getenv(name) : ""; }
+std::string env(const char* name)
+{
+    return std::getenv(name) ? std::getenv(name) : "";
+}
 
 // A folder at a platform path (which must exist).
 FOLDER at(const std::string& path)
@@ -35,7 +38,10 @@ FOLDER at(const std::string& path)
     return folder;
 }
 
-std::string path_of(const FOLDER& folder) { return folder.get_path_string(); }
+std::string path_of(const FOLDER& folder)
+{
+    return folder.get_path_string();
+}
 
 std::vector<std::string> list_names(FOLDER& folder, const char* filter, INT_U8 hidden,
                                     FOLDER_FILTER_TYPE type, INT_U8 filter_folders)
@@ -44,7 +50,8 @@ std::vector<std::string> list_names(FOLDER& folder, const char* filter, INT_U8 h
     void* list = folder.start_contents_list(filter, hidden, type, filter_folders);
     EXPECT_NE(list, nullptr);
     FOLDER_CONTENT_ENTRY entry;
-    while (list && FOLDER::get_contents_list_entry(list, entry)) names.push_back(entry.name);
+    while (list && FOLDER::get_contents_list_entry(list, entry))
+        names.push_back(entry.name);
     FOLDER::stop_contents_list(list);
     return names;
 }
@@ -94,13 +101,15 @@ TEST(FolderRoots, UserRootsResolveUnderTheXdgFolders)
         {"$USERPREFS", env("XDG_CONFIG_HOME") + "/" + name},
         {"$USERSAVES", env("XDG_STATE_HOME") + "/" + name},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         FOLDER folder;
         EXPECT_EQ(folder.set(c.root, 0, nullptr, 1), 1) << c.root;
         EXPECT_EQ(path_of(folder), real(c.expected)) << c.root;
         // Root names are matched without regard to case.
         std::string lower = c.root;
-        for (char& ch : lower) ch = static_cast<char>(tolower(ch));
+        for (char& ch : lower)
+            ch = static_cast<char>(tolower(ch));
         FOLDER again(lower.c_str());
         EXPECT_TRUE(again == folder) << lower;
     }
@@ -108,7 +117,8 @@ TEST(FolderRoots, UserRootsResolveUnderTheXdgFolders)
 
 TEST(FolderRoots, SystemDataIsTheFirstExistingDataDir)
 {
-    std::string dir = velk_test::make_scratch_subdir(std::string("share/") + FOLDER::get_app_name());
+    std::string dir =
+        velk_test::make_scratch_subdir(std::string("share/") + FOLDER::get_app_name());
     FOLDER folder;
     EXPECT_EQ(folder.set("$SYSDATA", 0, nullptr, 0, 1), 1);
     EXPECT_EQ(path_of(folder), real(dir));
@@ -212,7 +222,8 @@ TEST(FolderRoots, VolumeRoots)
     EXPECT_STREQ(folder.get_drive_name(0), "/");
     EXPECT_EQ(folder.get_drive_name(FOLDER::get_drive_count()), nullptr);
     EXPECT_EQ(folder.get_drive_type(0), 0);
-    for (const char* root : {"$ROOT0", "$ROOT", "$ROOTX", "$root0/"}) {
+    for (const char* root : {"$ROOT0", "$ROOT", "$ROOTX", "$root0/"})
+    {
         FOLDER r;
         EXPECT_EQ(r.set(root), 1) << root;
         EXPECT_EQ(path_of(r), "/") << root;
@@ -277,7 +288,8 @@ TEST(FolderRoots, TraceOfTheRoots)
     FOLDER::clear_alt_base_path();
 
     EXPECT_EQ(out.rfind("\nBase Path Changed:\n\n", 0), 0u) << out;
-    EXPECT_NE(out.find("$APP => " + path_of(base) + " (" + path_of(base) + ")\n"), std::string::npos)
+    EXPECT_NE(out.find("$APP => " + path_of(base) + " (" + path_of(base) + ")\n"),
+              std::string::npos)
         << out;
     EXPECT_NE(out.find("$ROOT0 => / (/)\n"), std::string::npos) << out;
     for (const char* root : {"$APPDATA =>", "$USERAPP =>", "$USERDATA =>", "$USERPREFS =>",
@@ -308,9 +320,10 @@ TEST_F(FolderTree, PathGrammar)
         {"$HERE/a/..", 1, ""},
         {"$HERE/a/../", 1, ""},
         {"$HERE/a/missing/b", 0, "/a"}, // stops at the last level reached
-        {"$HERE/f", 0, ""},              // a file is no folder
+        {"$HERE/f", 0, ""},             // a file is no folder
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         FOLDER folder;
         EXPECT_EQ(folder.set(c.path, 0, &base_folder), c.result) << c.path;
         EXPECT_EQ(path_of(folder), base + c.ends_at) << c.path;
@@ -325,7 +338,8 @@ TEST_F(FolderTree, RelativeAndPlainTexts)
     EXPECT_EQ(folder.set(".."), 1);
     EXPECT_EQ(path_of(folder), base);
 
-    for (const char* plain : {"x/y", "/usr/x", "a"}) {
+    for (const char* plain : {"x/y", "/usr/x", "a"})
+    {
         FOLDER other = at(base);
         EXPECT_EQ(other.set(plain), 0) << plain;
         EXPECT_TRUE(other == FOLDER()) << plain;
@@ -408,14 +422,11 @@ TEST_F(FolderTree, HerePathsReadBack)
         const char* to;
         const char* text;
     } cases[] = {
-        {"/a", "/a", "$HERE"},
-        {"", "/a", "$HERE/a/"},
-        {"", "/a/b", "$HERE/a/b/"},
-        {"/a", "", "$HERE/.."},
-        {"/a/b", "/c", "$HERE/../../c/"},
-        {"/a", "/c", "$HERE/../c/"},
+        {"/a", "/a", "$HERE"},  {"", "/a", "$HERE/a/"},           {"", "/a/b", "$HERE/a/b/"},
+        {"/a", "", "$HERE/.."}, {"/a/b", "/c", "$HERE/../../c/"}, {"/a", "/c", "$HERE/../c/"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         FOLDER from = at(base + c.from), to = at(base + c.to);
         char text[FOLDER::LOCATION_SIZE];
         to.get(text, &from);
@@ -465,7 +476,8 @@ TEST(FolderStream, AppIsStoredAsItsRootText)
     const INT_U8* bytes = device.get_data();
     EXPECT_EQ(bytes[0], 0xFF);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes + 1)), "$APP");
-    for (int i = 6; i < 2049; ++i) ASSERT_EQ(bytes[i], 0) << i;
+    for (int i = 6; i < 2049; ++i)
+        ASSERT_EQ(bytes[i], 0) << i;
 
     FOLDER read_back("$ROOT0");
     device.set_pos(0, 0);
@@ -491,7 +503,8 @@ TEST(FolderStream, DamagedRecordsFailSoftly)
         std::vector<INT_U8> bytes(2049, 0);
         bytes[0] = id;
         memcpy(bytes.data() + 1, text.data(), text.size());
-        if (fill) memset(bytes.data() + 1, 'a', fill);
+        if (fill)
+            memset(bytes.data() + 1, 'a', fill);
         return bytes;
     };
     struct Case
@@ -509,14 +522,18 @@ TEST(FolderStream, DamagedRecordsFailSoftly)
         {"foreign raw location", record(17, "/Volumes/x", 0), true, true},
         {"vanished folder", record(0xFF, "$ROOT0/no/such/folder/here", 0), true, false},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         MEMORY_DATA_DEVICE device(c.bytes.data(), static_cast<INT_S32>(c.bytes.size()));
         FOLDER folder("$ROOT0");
         EXPECT_EQ(folder.get_from_data_device(device), c.result) << c.what;
         EXPECT_EQ(device.failed, !c.result) << c.what;
-        if (c.at_app) {
+        if (c.at_app)
+        {
             EXPECT_TRUE(folder == FOLDER()) << c.what;
-        } else {
+        }
+        else
+        {
             EXPECT_EQ(path_of(folder), "/") << c.what;
         }
     }
@@ -559,7 +576,8 @@ TEST_F(FolderTree, ListingsAreSortedAndFiltered)
         {"X.TXT", FOLDER_FILTER_EQUALS_NOCASE, {"x.txt"}},
         {".png", static_cast<FOLDER_FILTER_TYPE>(42), {"a.png", "dir.png"}},
     };
-    for (const Case& k : cases) {
+    for (const Case& k : cases)
+    {
         EXPECT_EQ(list_names(c, k.filter, 0, k.type, 1), k.expected) << k.filter << " " << k.type;
     }
 
@@ -588,7 +606,8 @@ TEST_F(FolderTree, ListingEntriesCarryTheirSettings)
 
 TEST_F(FolderTree, DirListsSplitFoldersAndFiles)
 {
-    for (const char* name : {"f2", "f1"}) ASSERT_TRUE(velk_test::write_file(base + "/" + name, "12"));
+    for (const char* name : {"f2", "f1"})
+        ASSERT_TRUE(velk_test::write_file(base + "/" + name, "12"));
     chmod((base + "/f1").c_str(), 0444);
     FOLDER_FILE_INFO* list = nullptr;
     INT_S32 count = 0;
@@ -622,7 +641,8 @@ TEST_F(FolderTree, NamesCrossAsUtf8AndListAsLatin1WhenNotUtf8)
     EXPECT_EQ(names[1], "x\xFF");
     EXPECT_EQ(names[2], "\x01,20AC\x01");
     // Each listed name opens again.
-    for (const std::string& name : names) {
+    for (const std::string& name : names)
+    {
         EXPECT_TRUE(c.file_exists(name.c_str())) << name;
         DATA_FILE* file = c.open_data_file(name.c_str(), FILE_MODE_READ, 0);
         EXPECT_NE(file, nullptr) << name;
@@ -675,16 +695,17 @@ TEST_F(FolderTree, DataAndTextFilesOpenAndClose)
 // Names are judged after the conversion to UTF-8: a wide run may turn into ".", "/" or NUL.
 TEST(FolderNameRules, NamesAreJudgedAsTheFileSystemSeesThem)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         bool plain;
         bool contained;
     } cases[] = {
         {"file..txt", true, true},
         {"a..b", true, true},
-        {"$HOME", true, false},               // a root at the start of a library path
-        {"caf\xe9", true, true},             // Latin-1 in the internal form
-        {"\x01,65E5\x01", true, true},       // a wide character
+        {"$HOME", true, false},        // a root at the start of a library path
+        {"caf\xe9", true, true},       // Latin-1 in the internal form
+        {"\x01,65E5\x01", true, true}, // a wide character
         {"bin/tools", false, true},
         {"", false, false},
         {".", false, false},
@@ -697,13 +718,18 @@ TEST(FolderNameRules, NamesAreJudgedAsTheFileSystemSeesThem)
         {"a/../b", false, false},
         {"..\x01", false, false},             // an open marker vanishes
         {"\x01,002E,002E\x01", false, false}, // ".." spelt as wide characters
-        {"..\x01,002F\x01" "evil", false, false},
-        {"\x01,002F\x01", false, false},      // a "/" spelt as a wide character
-        {"a\x01,002F\x01" "b", false, true},
-        {"a\x01,0000\x01", false, false},     // a NUL that the conversion would drop
+        {"..\x01,002F\x01"
+         "evil",
+         false, false},
+        {"\x01,002F\x01", false, false}, // a "/" spelt as a wide character
+        {"a\x01,002F\x01"
+         "b",
+         false, true},
+        {"a\x01,0000\x01", false, false}, // a NUL that the conversion would drop
         {"..\x01/evil", false, false},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         EXPECT_EQ(FOLDER::is_plain_name(c.name), c.plain) << c.name;
         EXPECT_EQ(FOLDER::is_contained_path(c.name), c.contained) << c.name;
     }
@@ -714,19 +740,20 @@ TEST(FolderNameRules, NamesAreJudgedAsTheFileSystemSeesThem)
 // Control characters are found as characters, in whatever form the internal text spells them.
 TEST(FolderNameRules, ControlCharactersInAnyForm)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         bool control;
     } cases[] = {
         {"plain name.txt", false},
-        {"caf\xe9 \x01,65E5\x01", false},     // Latin-1 and a wide character
-        {"\xa0nbsp", false},                   // U+00A0 is printable
+        {"caf\xe9 \x01,65E5\x01", false}, // Latin-1 and a wide character
+        {"\xa0nbsp", false},              // U+00A0 is printable
         {"a\tb", true},
         {"line\nbreak", true},
         {"cr\r", true},
         {"del\x7f", true},
-        {"nel\x85", true},                     // U+0085 as a Latin-1 byte
-        {"\x01,000A\x01", true},               // a line feed spelt as a wide character
+        {"nel\x85", true},       // U+0085 as a Latin-1 byte
+        {"\x01,000A\x01", true}, // a line feed spelt as a wide character
         {"x\x01,0085\x01", true},
         {"\x01,009F,00A0\x01", true},
         {"", false},
@@ -743,7 +770,10 @@ TEST_F(FolderTree, NamesMayNotLeaveTheFolder)
     EXPECT_EQ(a.open_file("/tmp/escape", "w"), nullptr);
     EXPECT_EQ(base_folder.copy("f", a, "b/../../escape"), 0);
     EXPECT_FALSE(base_folder.file_exists("escape"));
-    EXPECT_EQ(a.open_file("..\x01,002F\x01" "escape", "w"), nullptr);
+    EXPECT_EQ(a.open_file("..\x01,002F\x01"
+                          "escape",
+                          "w"),
+              nullptr);
     EXPECT_FALSE(a.move_down("\x01,002E,002E\x01"));
     EXPECT_FALSE(base_folder.file_exists("escape"));
     // Names below the folder are fine.
@@ -778,9 +808,10 @@ TEST(FolderFileSettings, SizeTexts)
     {
         INT_U32 size;
         const char* text;
-    } cases[] = {{0, "0.0 b"},          {1024, "1024.0 b"},        {1536, "1.5 k"},
-                 {1048576, "1024.0 k"}, {1048577, "1.0 M"},        {1073741825u, "1.0 G"}};
-    for (const Case& c : cases) {
+    } cases[] = {{0, "0.0 b"},          {1024, "1024.0 b"}, {1536, "1.5 k"},
+                 {1048576, "1024.0 k"}, {1048577, "1.0 M"}, {1073741825u, "1.0 G"}};
+    for (const Case& c : cases)
+    {
         FOLDER_FILE_SETTINGS settings;
         settings.size = c.size;
         EXPECT_STREQ(settings.get_size_string(), c.text) << c.size;
@@ -892,7 +923,8 @@ TEST_F(FolderTree, RemoveEntriesAndFolders)
 
 TEST_F(FolderTree, WritesIntoAReadOnlyFolderFail)
 {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the superuser";
     std::string locked = base + "/locked";
     mkdir(locked.c_str(), 0500);
     FOLDER target = at(locked);
@@ -944,8 +976,11 @@ TEST(FolderWalk, ALinkIsNotEnteredWhenTheWalkMustStayInside)
         const char* name;
         INT_U8 create;
         bool entered;
-    } cases[] = {{"linked", 0, false}, {"linked", 1, false}, {"dangling", 1, false},
-                 {"real", 0, true},    {"made", 1, true}};
+    } cases[] = {{"linked", 0, false},
+                 {"linked", 1, false},
+                 {"dangling", 1, false},
+                 {"real", 0, true},
+                 {"made", 1, true}};
     for (const auto& c : cases)
     {
         FOLDER walker = base;

@@ -13,194 +13,218 @@
 
 namespace {
 
-class FontTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    IMAGE::shutdown_font_system();
-    use_t2k = 0;
-    preload_fonts = 1;
-    IMAGE::startup_font_system();
-  }
-  void TearDown() override { use_t2k = 0; }
+class FontTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        IMAGE::shutdown_font_system();
+        use_t2k = 0;
+        preload_fonts = 1;
+        IMAGE::startup_font_system();
+    }
+    void TearDown() override { use_t2k = 0; }
 };
 
-TEST_F(FontTest, StartupLoadsTheFreeFontsIntoTheirSlots) {
-  ASSERT_TRUE(IMAGE::is_font_system_setup());
-  EXPECT_STREQ(IMAGE::get_font_name(10), "Babel Sans");
-  for (INT_S8 id : {7, 8, 9, 10, 19, 20, 21, 22}) EXPECT_TRUE(IMAGE::is_font_valid(id)) << int(id);
-  // Slots without a free font stay empty.
-  for (INT_S8 id : {0, 6, 11, 18}) EXPECT_FALSE(IMAGE::is_font_valid(id)) << int(id);
-  EXPECT_FALSE(IMAGE::is_font_valid(23));
-  EXPECT_FALSE(IMAGE::is_font_valid(-1));
-  EXPECT_EQ(IMAGE::get_font_name(0), nullptr);
+TEST_F(FontTest, StartupLoadsTheFreeFontsIntoTheirSlots)
+{
+    ASSERT_TRUE(IMAGE::is_font_system_setup());
+    EXPECT_STREQ(IMAGE::get_font_name(10), "Babel Sans");
+    for (INT_S8 id : {7, 8, 9, 10, 19, 20, 21, 22})
+        EXPECT_TRUE(IMAGE::is_font_valid(id)) << int(id);
+    // Slots without a free font stay empty.
+    for (INT_S8 id : {0, 6, 11, 18})
+        EXPECT_FALSE(IMAGE::is_font_valid(id)) << int(id);
+    EXPECT_FALSE(IMAGE::is_font_valid(23));
+    EXPECT_FALSE(IMAGE::is_font_valid(-1));
+    EXPECT_EQ(IMAGE::get_font_name(0), nullptr);
 }
 
-TEST_F(FontTest, BuiltInTableRows) {
-  EXPECT_STREQ(IMAGE::get_font_info_name(10), "Babel Sans");
-  EXPECT_STREQ(IMAGE::get_font_info_filename(10), "BabelSans.ttf");
-  EXPECT_STREQ(IMAGE::get_font_info_name(22), "Libertine Regular");
-  EXPECT_EQ(IMAGE::get_font_info_name(23), nullptr);
-  EXPECT_EQ(IMAGE::get_font_info_filename(-1), nullptr);
+TEST_F(FontTest, BuiltInTableRows)
+{
+    EXPECT_STREQ(IMAGE::get_font_info_name(10), "Babel Sans");
+    EXPECT_STREQ(IMAGE::get_font_info_filename(10), "BabelSans.ttf");
+    EXPECT_STREQ(IMAGE::get_font_info_name(22), "Libertine Regular");
+    EXPECT_EQ(IMAGE::get_font_info_name(23), nullptr);
+    EXPECT_EQ(IMAGE::get_font_info_filename(-1), nullptr);
 }
 
-TEST_F(FontTest, LoadRefusals) {
-  struct Case {
-    const char *file;
-    INT_S8 index;
-  } const cases[] = {
-      {"BabelSans.ttf", 10},       // occupied
-      {"BabelSans-Bold.ttf", 10},  // another built-in file name
-      {"babelsans.ttf", 10},       // names compare exactly
-      {"BabelSans.ttf", -2},       // negative other than -1
-      {"Missing.ttf", -1},         // no such file
-      {"Achafexp.ttf", 0},         // built-in name, file not shipped
-      {nullptr, -1},
-  };
-  for (const Case &c : cases)
-    EXPECT_EQ(IMAGE::load_font(c.file, "x", c.index, nullptr), -1) << (c.file ? c.file : "null");
+TEST_F(FontTest, LoadRefusals)
+{
+    struct Case
+    {
+        const char* file;
+        INT_S8 index;
+    } const cases[] = {
+        {"BabelSans.ttf", 10},      // occupied
+        {"BabelSans-Bold.ttf", 10}, // another built-in file name
+        {"babelsans.ttf", 10},      // names compare exactly
+        {"BabelSans.ttf", -2},      // negative other than -1
+        {"Missing.ttf", -1},        // no such file
+        {"Achafexp.ttf", 0},        // built-in name, file not shipped
+        {nullptr, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IMAGE::load_font(c.file, "x", c.index, nullptr), -1)
+            << (c.file ? c.file : "null");
 }
 
-TEST_F(FontTest, LoadsFromTheBytesOfAFile) {
-  FOLDER fonts("$FONTDATA");
-  std::string bytes;
-  ASSERT_TRUE(velk_test::read_file(std::string(fonts.get_location()) + "/BabelSans.ttf", bytes));
-  IMAGE::free_font(10);
-  const INT_U8 *data = reinterpret_cast<const INT_U8 *>(bytes.data());
-  const INT_S32 size = (INT_S32)bytes.size();
-  // The same rules as from a folder: a built-in slot takes only its own file name.
-  EXPECT_EQ(IMAGE::load_font_from_memory(data, size, "BabelSans-Bold.ttf", "x", 10), -1);
-  ASSERT_EQ(IMAGE::load_font_from_memory(data, size, "BabelSans.ttf", "Babel Sans", 10), 10);
-  EXPECT_EQ(IMAGE::load_font_from_memory(data, size, "BabelSans.ttf", "x", 10), -1);  // taken
-  // The caller's bytes may go: the font keeps its own copy.
-  std::string().swap(bytes);
-  IMAGE image;
-  EXPECT_GT(image.get_string_width(10, 20, 20, "Hello", -1, 0), 0);
-  // Bytes that are not a font are refused and leave the slot free.
-  const INT_U8 junk[16] = {1, 2, 3};
-  IMAGE::free_font(10);
-  EXPECT_EQ(IMAGE::load_font_from_memory(junk, sizeof junk, "BabelSans.ttf", "x", 10), -1);
-  EXPECT_FALSE(IMAGE::is_font_valid(10));
+TEST_F(FontTest, LoadsFromTheBytesOfAFile)
+{
+    FOLDER fonts("$FONTDATA");
+    std::string bytes;
+    ASSERT_TRUE(velk_test::read_file(std::string(fonts.get_location()) + "/BabelSans.ttf", bytes));
+    IMAGE::free_font(10);
+    const INT_U8* data = reinterpret_cast<const INT_U8*>(bytes.data());
+    const INT_S32 size = (INT_S32)bytes.size();
+    // The same rules as from a folder: a built-in slot takes only its own file name.
+    EXPECT_EQ(IMAGE::load_font_from_memory(data, size, "BabelSans-Bold.ttf", "x", 10), -1);
+    ASSERT_EQ(IMAGE::load_font_from_memory(data, size, "BabelSans.ttf", "Babel Sans", 10), 10);
+    EXPECT_EQ(IMAGE::load_font_from_memory(data, size, "BabelSans.ttf", "x", 10), -1); // taken
+    // The caller's bytes may go: the font keeps its own copy.
+    std::string().swap(bytes);
+    IMAGE image;
+    EXPECT_GT(image.get_string_width(10, 20, 20, "Hello", -1, 0), 0);
+    // Bytes that are not a font are refused and leave the slot free.
+    const INT_U8 junk[16] = {1, 2, 3};
+    IMAGE::free_font(10);
+    EXPECT_EQ(IMAGE::load_font_from_memory(junk, sizeof junk, "BabelSans.ttf", "x", 10), -1);
+    EXPECT_FALSE(IMAGE::is_font_valid(10));
 }
 
-TEST_F(FontTest, NextFreeSlotIsReusedUnlessAppending) {
-  EXPECT_EQ(IMAGE::load_font("BabelSans.ttf", "Extra", -1, nullptr), 23);
-  EXPECT_STREQ(IMAGE::get_font_name(23), "Extra");
-  IMAGE::free_font(23);
-  EXPECT_FALSE(IMAGE::is_font_valid(23));
-  EXPECT_EQ(IMAGE::load_font("BabelSans.ttf", nullptr, -1, nullptr), 23);
-  EXPECT_STREQ(IMAGE::get_font_name(23), "BabelSans.ttf");
-  EXPECT_EQ(IMAGE::load_font("BabelSans.ttf", nullptr, -1, nullptr), 24);
-  IMAGE::free_font(23);
-  EXPECT_EQ(IMAGE::load_font("BabelSans.ttf", nullptr, -1, nullptr), 23);
-  IMAGE::free_font(23);
-  use_t2k = 1;
-  EXPECT_EQ(IMAGE::load_font("BabelSans.ttf", nullptr, -1, nullptr), 25);
+TEST_F(FontTest, NextFreeSlotIsReusedUnlessAppending)
+{
+    EXPECT_EQ(IMAGE::load_font("BabelSans.ttf", "Extra", -1, nullptr), 23);
+    EXPECT_STREQ(IMAGE::get_font_name(23), "Extra");
+    IMAGE::free_font(23);
+    EXPECT_FALSE(IMAGE::is_font_valid(23));
+    EXPECT_EQ(IMAGE::load_font("BabelSans.ttf", nullptr, -1, nullptr), 23);
+    EXPECT_STREQ(IMAGE::get_font_name(23), "BabelSans.ttf");
+    EXPECT_EQ(IMAGE::load_font("BabelSans.ttf", nullptr, -1, nullptr), 24);
+    IMAGE::free_font(23);
+    EXPECT_EQ(IMAGE::load_font("BabelSans.ttf", nullptr, -1, nullptr), 23);
+    IMAGE::free_font(23);
+    use_t2k = 1;
+    EXPECT_EQ(IMAGE::load_font("BabelSans.ttf", nullptr, -1, nullptr), 25);
 }
 
-TEST_F(FontTest, SlotIdsStayWithinASignedByte) {
-  EXPECT_EQ(IMAGE::load_font("BabelSans.ttf", nullptr, 127, nullptr), 127);
-  use_t2k = 1;
-  EXPECT_EQ(IMAGE::load_font("BabelSans.ttf", nullptr, -1, nullptr), -1);
+TEST_F(FontTest, SlotIdsStayWithinASignedByte)
+{
+    EXPECT_EQ(IMAGE::load_font("BabelSans.ttf", nullptr, 127, nullptr), 127);
+    use_t2k = 1;
+    EXPECT_EQ(IMAGE::load_font("BabelSans.ttf", nullptr, -1, nullptr), -1);
 }
 
-TEST_F(FontTest, LongDisplayNameIsCut) {
-  const std::string name(200, 'n');
-  ASSERT_EQ(IMAGE::load_font("BabelSans.ttf", name.c_str(), -1, nullptr), 23);
-  EXPECT_EQ(std::string(IMAGE::get_font_name(23)), name.substr(0, 127));
+TEST_F(FontTest, LongDisplayNameIsCut)
+{
+    const std::string name(200, 'n');
+    ASSERT_EQ(IMAGE::load_font("BabelSans.ttf", name.c_str(), -1, nullptr), 23);
+    EXPECT_EQ(std::string(IMAGE::get_font_name(23)), name.substr(0, 127));
 }
 
-TEST_F(FontTest, UnreadableFontFileIsRefusedWithoutEndingTheProgram) {
-  const std::string dir = velk_test::make_scratch_subdir("bad_fonts");
-  ASSERT_TRUE(velk_test::write_file(dir + "/broken.ttf", std::string("\0\1\0\0garbage", 11)));
-  ASSERT_TRUE(velk_test::write_file(dir + "/empty.ttf", ""));
-  FOLDER folder;
-  ASSERT_TRUE(folder.set_from_path_string(dir.c_str()));
-  EXPECT_EQ(IMAGE::load_font("broken.ttf", nullptr, -1, &folder), -1);
-  EXPECT_EQ(IMAGE::load_font("empty.ttf", nullptr, 40, &folder), -1);
-  EXPECT_FALSE(IMAGE::is_font_valid(40));
+TEST_F(FontTest, UnreadableFontFileIsRefusedWithoutEndingTheProgram)
+{
+    const std::string dir = velk_test::make_scratch_subdir("bad_fonts");
+    ASSERT_TRUE(velk_test::write_file(dir + "/broken.ttf", std::string("\0\1\0\0garbage", 11)));
+    ASSERT_TRUE(velk_test::write_file(dir + "/empty.ttf", ""));
+    FOLDER folder;
+    ASSERT_TRUE(folder.set_from_path_string(dir.c_str()));
+    EXPECT_EQ(IMAGE::load_font("broken.ttf", nullptr, -1, &folder), -1);
+    EXPECT_EQ(IMAGE::load_font("empty.ttf", nullptr, 40, &folder), -1);
+    EXPECT_FALSE(IMAGE::is_font_valid(40));
 }
 
-TEST_F(FontTest, GlyphsAreCachedPerCodeAndSize) {
-  const INT_U32 before = get_font_render_count();
-  const IMAGE_FONT_GLYPH *a21 = get_font_glyph(10, 'A', 21, 21);
-  ASSERT_NE(a21, nullptr);
-  EXPECT_GT(a21->advance, 0);
-  EXPECT_GT(a21->width, 0);
-  EXPECT_GT(a21->rows, 0);
-  EXPECT_EQ(a21->x_sz, 21);
-  EXPECT_EQ(get_font_render_count(), before + 1);
-  get_font_glyph(10, 'A', 21, 21);
-  EXPECT_EQ(get_font_render_count(), before + 1);
-  const IMAGE_FONT_GLYPH *a29 = get_font_glyph(10, 'A', 29, 29);
-  EXPECT_GT(a29->rows, a21->rows);
-  EXPECT_EQ(get_font_render_count(), before + 2);
-  // Both sizes stay cached: alternating sizes renders nothing more.
-  for (int k = 0; k < 3; k++) {
+TEST_F(FontTest, GlyphsAreCachedPerCodeAndSize)
+{
+    const INT_U32 before = get_font_render_count();
+    const IMAGE_FONT_GLYPH* a21 = get_font_glyph(10, 'A', 21, 21);
+    ASSERT_NE(a21, nullptr);
+    EXPECT_GT(a21->advance, 0);
+    EXPECT_GT(a21->width, 0);
+    EXPECT_GT(a21->rows, 0);
+    EXPECT_EQ(a21->x_sz, 21);
+    EXPECT_EQ(get_font_render_count(), before + 1);
     get_font_glyph(10, 'A', 21, 21);
-    get_font_glyph(10, 'A', 29, 29);
-  }
-  // Wide characters are cached as well.
-  get_font_glyph(10, 0x03B1, 21, 21);
-  get_font_glyph(10, 0x03B1, 21, 21);
-  EXPECT_EQ(get_font_render_count(), before + 3);
-  EXPECT_EQ(get_font_glyph(0, 'A', 21, 21), nullptr);
+    EXPECT_EQ(get_font_render_count(), before + 1);
+    const IMAGE_FONT_GLYPH* a29 = get_font_glyph(10, 'A', 29, 29);
+    EXPECT_GT(a29->rows, a21->rows);
+    EXPECT_EQ(get_font_render_count(), before + 2);
+    // Both sizes stay cached: alternating sizes renders nothing more.
+    for (int k = 0; k < 3; k++)
+    {
+        get_font_glyph(10, 'A', 21, 21);
+        get_font_glyph(10, 'A', 29, 29);
+    }
+    // Wide characters are cached as well.
+    get_font_glyph(10, 0x03B1, 21, 21);
+    get_font_glyph(10, 0x03B1, 21, 21);
+    EXPECT_EQ(get_font_render_count(), before + 3);
+    EXPECT_EQ(get_font_glyph(0, 'A', 21, 21), nullptr);
 }
 
-TEST_F(FontTest, GlyphCacheIsBoundedPerFont) {
-  ASSERT_NE(get_font_glyph(10, 'A', 15, 15), nullptr);
-  for (INT_U32 code = 0x100; code < 0x1300; code++) ASSERT_NE(get_font_glyph(10, code, 8, 8), nullptr);
-  // The cache started over on the way, so 'A' is rendered again.
-  const INT_U32 before = get_font_render_count();
-  const IMAGE_FONT_GLYPH *glyph = get_font_glyph(10, 'A', 15, 15);
-  ASSERT_NE(glyph, nullptr);
-  EXPECT_EQ(glyph->x_sz, 15);
-  EXPECT_EQ(get_font_render_count(), before + 1);
-}
-
-TEST_F(FontTest, RenderGlyphRecordFollowsTheRequestedSize) {
-  IMAGE_FONT_GLYPH glyph;
-  memset(&glyph, 0, sizeof glyph);
-  ASSERT_TRUE(render_glyph(&glyph, 'g', 10, 21, 21));
-  const INT_S16 rows21 = glyph.rows;
-  EXPECT_LT(glyph.face_descender, 0);
-  EXPECT_GT(glyph.face_height, 0);
-  ASSERT_TRUE(render_glyph(&glyph, 'g', 10, 29, 29));
-  EXPECT_GT(glyph.rows, rows21);
-  EXPECT_EQ(glyph.y_sz, 29);
-  free(glyph.bitmap);
-}
-
-TEST_F(FontTest, DegenerateSizesGiveEmptyOrTinyGlyphs) {
-  struct Case {
-    INT_S16 w, h;
-  } const cases[] = {{0, 0}, {0, 5}, {5, 0}, {-3, -3}, {30000, 30000}};
-  for (const Case &c : cases) {
-    const IMAGE_FONT_GLYPH *glyph = get_font_glyph(10, 'W', c.w, c.h);
+TEST_F(FontTest, GlyphCacheIsBoundedPerFont)
+{
+    ASSERT_NE(get_font_glyph(10, 'A', 15, 15), nullptr);
+    for (INT_U32 code = 0x100; code < 0x1300; code++)
+        ASSERT_NE(get_font_glyph(10, code, 8, 8), nullptr);
+    // The cache started over on the way, so 'A' is rendered again.
+    const INT_U32 before = get_font_render_count();
+    const IMAGE_FONT_GLYPH* glyph = get_font_glyph(10, 'A', 15, 15);
     ASSERT_NE(glyph, nullptr);
-    EXPECT_NE(glyph->bitmap, nullptr);
-    EXPECT_LE(glyph->rows, 2048);
-  }
+    EXPECT_EQ(glyph->x_sz, 15);
+    EXPECT_EQ(get_font_render_count(), before + 1);
 }
 
-TEST_F(FontTest, ShutdownIsIdempotentAndTheSystemRestarts) {
-  IMAGE::shutdown_font_system();
-  EXPECT_FALSE(IMAGE::is_font_system_setup());
-  EXPECT_FALSE(IMAGE::is_font_valid(10));
-  EXPECT_EQ(IMAGE::load_font("BabelSans.ttf", nullptr, 10, nullptr), -1);
-  IMAGE::shutdown_font_system();
-  IMAGE::startup_font_system();
-  EXPECT_TRUE(IMAGE::is_font_valid(10));
+TEST_F(FontTest, RenderGlyphRecordFollowsTheRequestedSize)
+{
+    IMAGE_FONT_GLYPH glyph;
+    memset(&glyph, 0, sizeof glyph);
+    ASSERT_TRUE(render_glyph(&glyph, 'g', 10, 21, 21));
+    const INT_S16 rows21 = glyph.rows;
+    EXPECT_LT(glyph.face_descender, 0);
+    EXPECT_GT(glyph.face_height, 0);
+    ASSERT_TRUE(render_glyph(&glyph, 'g', 10, 29, 29));
+    EXPECT_GT(glyph.rows, rows21);
+    EXPECT_EQ(glyph.y_sz, 29);
+    free(glyph.bitmap);
 }
 
-TEST_F(FontTest, WithoutPreloadTheTableStartsEmpty) {
-  IMAGE::shutdown_font_system();
-  preload_fonts = 0;
-  IMAGE::startup_font_system();
-  EXPECT_FALSE(IMAGE::is_font_valid(10));
-  // The first load with -1 creates the reserved slots and lands above them.
-  EXPECT_EQ(IMAGE::load_font("BabelSans.ttf", nullptr, -1, nullptr), 23);
-  EXPECT_FALSE(IMAGE::is_font_valid(22));
-  EXPECT_EQ(IMAGE::load_font("BabelSans.ttf", "Babel Sans", 10, nullptr), 10);
+TEST_F(FontTest, DegenerateSizesGiveEmptyOrTinyGlyphs)
+{
+    struct Case
+    {
+        INT_S16 w, h;
+    } const cases[] = {{0, 0}, {0, 5}, {5, 0}, {-3, -3}, {30000, 30000}};
+    for (const Case& c : cases)
+    {
+        const IMAGE_FONT_GLYPH* glyph = get_font_glyph(10, 'W', c.w, c.h);
+        ASSERT_NE(glyph, nullptr);
+        EXPECT_NE(glyph->bitmap, nullptr);
+        EXPECT_LE(glyph->rows, 2048);
+    }
 }
 
-}  // namespace
+TEST_F(FontTest, ShutdownIsIdempotentAndTheSystemRestarts)
+{
+    IMAGE::shutdown_font_system();
+    EXPECT_FALSE(IMAGE::is_font_system_setup());
+    EXPECT_FALSE(IMAGE::is_font_valid(10));
+    EXPECT_EQ(IMAGE::load_font("BabelSans.ttf", nullptr, 10, nullptr), -1);
+    IMAGE::shutdown_font_system();
+    IMAGE::startup_font_system();
+    EXPECT_TRUE(IMAGE::is_font_valid(10));
+}
+
+TEST_F(FontTest, WithoutPreloadTheTableStartsEmpty)
+{
+    IMAGE::shutdown_font_system();
+    preload_fonts = 0;
+    IMAGE::startup_font_system();
+    EXPECT_FALSE(IMAGE::is_font_valid(10));
+    // The first load with -1 creates the reserved slots and lands above them.
+    EXPECT_EQ(IMAGE::load_font("BabelSans.ttf", nullptr, -1, nullptr), 23);
+    EXPECT_FALSE(IMAGE::is_font_valid(22));
+    EXPECT_EQ(IMAGE::load_font("BabelSans.ttf", "Babel Sans", 10, nullptr), 10);
+}
+
+} // namespace

@@ -72,7 +72,10 @@ struct ONE_SHOT_SERVER
         worker.join();
         close(fd);
     }
-    std::string url(const std::string& path = "") { return "http://127.0.0.1:" + std::to_string(port) + path; }
+    std::string url(const std::string& path = "")
+    {
+        return "http://127.0.0.1:" + std::to_string(port) + path;
+    }
 };
 
 std::string count_lines(const std::string& text, const std::string& prefix, int* count)
@@ -97,9 +100,11 @@ TEST_F(Http, GetReturnsTheBodyOnceContentLengthArrives)
 {
     ONE_SHOT_SERVER server({"HTTP/1.0 200 OK\r\nContent-length:   5\r\n\r\nabc", "de"}, false);
     auto start = std::chrono::steady_clock::now();
-    VELK_STRING* body = get_http_request(server.url("/a/b").c_str(), nullptr, 5000, nullptr, nullptr);
+    VELK_STRING* body =
+        get_http_request(server.url("/a/b").c_str(), nullptr, 5000, nullptr, nullptr);
     EXPECT_STREQ(body->get_string(), "abcde");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)); // did not wait for close
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::seconds(3)); // did not wait for close
     EXPECT_EQ(server.request.compare(0, 22, "GET /a/b HTTP/1.0\r\nHos"), 0) << server.request;
     EXPECT_NE(server.request.find("Host: 127.0.0.1\r\n"), std::string::npos);
 }
@@ -137,7 +142,8 @@ TEST_F(Http, TheTraceNeverShowsThePassword)
 
 TEST_F(Http, RefusedUrlsDeadServersAndSilentServersEndQuickly)
 {
-    EXPECT_STREQ(get_http_request("HTTP://127.0.0.1/", nullptr, 1000, nullptr, nullptr)->get_string(), "");
+    EXPECT_STREQ(
+        get_http_request("HTTP://127.0.0.1/", nullptr, 1000, nullptr, nullptr)->get_string(), "");
     EXPECT_STREQ(get_http_request(nullptr, nullptr, 1000, nullptr, nullptr)->get_string(), "");
 
     INT_U16 dead_port = 0;
@@ -149,16 +155,18 @@ TEST_F(Http, RefusedUrlsDeadServersAndSilentServersEndQuickly)
     // port (65536 more than a listening one would otherwise reach it).
     ONE_SHOT_SERVER listening({"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nhi"});
     for (const std::string& port : {std::to_string(listening.port + 65536), std::string("0"),
-                                     std::string(""), std::string("80x"), std::string("-1")})
+                                    std::string(""), std::string("80x"), std::string("-1")})
     {
         std::string url = "http://127.0.0.1:" + port + "/";
-        EXPECT_STREQ(get_http_request(url.c_str(), nullptr, 300, nullptr, nullptr)->get_string(), "")
+        EXPECT_STREQ(get_http_request(url.c_str(), nullptr, 300, nullptr, nullptr)->get_string(),
+                     "")
             << port;
     }
 
     ONE_SHOT_SERVER silent({}, false);
     auto start = std::chrono::steady_clock::now();
-    EXPECT_STREQ(get_http_request(silent.url().c_str(), nullptr, 300, nullptr, nullptr)->get_string(), "");
+    EXPECT_STREQ(
+        get_http_request(silent.url().c_str(), nullptr, 300, nullptr, nullptr)->get_string(), "");
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, std::chrono::milliseconds(250));
     EXPECT_LT(took, std::chrono::milliseconds(2000));
@@ -176,8 +184,9 @@ TEST_F(Http, OversizedRepliesAreRefused)
 // so a body returned before the time-out was ended by its Content-Length.
 TEST_F(Http, HeadersAreReadLineByLine)
 {
-    const std::string big_head = "HTTP/1.0 200 OK\r\nX-Padding: " + std::string(HTTP_MAX_HEAD, 'p') +
-                                 "\r\nContent-Length: 2\r\n\r\nok";
+    const std::string big_head =
+        "HTTP/1.0 200 OK\r\nX-Padding: " + std::string(HTTP_MAX_HEAD, 'p') +
+        "\r\nContent-Length: 2\r\n\r\nok";
     const struct
     {
         const char* label;
@@ -185,14 +194,21 @@ TEST_F(Http, HeadersAreReadLineByLine)
         std::string body;
     } cases[] = {
         {"a longer name ending in Content-Length comes first",
-         {"HTTP/1.0 200 OK\r\nX-Original-Content-Length: 2\r\nContent-Length: 7\r\n\r\nabcdefg"}, "abcdefg"},
+         {"HTTP/1.0 200 OK\r\nX-Original-Content-Length: 2\r\nContent-Length: 7\r\n\r\nabcdefg"},
+         "abcdefg"},
         {"the name inside another header's value",
-         {"HTTP/1.0 200 OK\r\nX-Note: see Content-Length: 1\r\ncontent-LENGTH:4\r\n\r\ndata"}, "data"},
+         {"HTTP/1.0 200 OK\r\nX-Note: see Content-Length: 1\r\ncontent-LENGTH:4\r\n\r\ndata"},
+         "data"},
         {"bare LF line ends", {"HTTP/1.0 200 OK\nContent-Length: 5\n\nhello"}, "hello"},
-        {"a bare LF blank line after CR LF lines", {"HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\nxyz"}, "xyz"},
-        {"a zero byte in the body", {"HTTP/1.0 200 OK\r\nContent-Length: 7\r\n\r\nab" + std::string(1, '\0') + "cdef"},
+        {"a bare LF blank line after CR LF lines",
+         {"HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\nxyz"},
+         "xyz"},
+        {"a zero byte in the body",
+         {"HTTP/1.0 200 OK\r\nContent-Length: 7\r\n\r\nab" + std::string(1, '\0') + "cdef"},
          std::string("ab\0cdef", 7)},
-        {"the head split between pieces", {"HTTP/1.0 200 OK\r\nContent-Le", "ngth: 3\r\n\r", "\nxy", "z"}, "xyz"},
+        {"the head split between pieces",
+         {"HTTP/1.0 200 OK\r\nContent-Le", "ngth: 3\r\n\r", "\nxy", "z"},
+         "xyz"},
         {"a head beyond the limit", {big_head}, ""},
     };
     for (const auto& c : cases)
@@ -200,10 +216,12 @@ TEST_F(Http, HeadersAreReadLineByLine)
         ONE_SHOT_SERVER server(c.pieces, false);
         auto start = std::chrono::steady_clock::now();
         INT_S32 length = -1;
-        VELK_STRING* body = get_http_request(server.url().c_str(), nullptr, 3000, nullptr, nullptr, &length);
+        VELK_STRING* body =
+            get_http_request(server.url().c_str(), nullptr, 3000, nullptr, nullptr, &length);
         ASSERT_EQ(length, static_cast<INT_S32>(c.body.size())) << c.label;
         EXPECT_EQ(std::string(body->get_string(), static_cast<size_t>(length)), c.body) << c.label;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500)) << c.label;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500))
+            << c.label;
     }
 }
 
@@ -223,7 +241,8 @@ TEST_F(Http, AServerThatNeverReadsCannotHoldTheCall)
     std::string form(32 * 1024 * 1024, 'f');
     std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
     auto start = std::chrono::steady_clock::now();
-    EXPECT_STREQ(get_http_request(url.c_str(), form.c_str(), 1000, nullptr, nullptr)->get_string(), "");
+    EXPECT_STREQ(get_http_request(url.c_str(), form.c_str(), 1000, nullptr, nullptr)->get_string(),
+                 "");
     auto took = std::chrono::steady_clock::now() - start;
     done.set_value();
     holder.join();

@@ -12,8 +12,7 @@
 #include "image_cache.h"
 #include "test_env.h"
 
-namespace
-{
+namespace {
 
 const INT_U32 TL = 0xFFFF0000u, TR = 0xFF00FF00u, BL = 0xFF0000FFu, BR = 0xFFFFFFFFu;
 const INT_U32 TOP = 0xFF110000u, BOTTOM = 0xFF220000u, LEFT = 0xFF330000u, RIGHT = 0xFF440000u;
@@ -90,14 +89,14 @@ TEST_F(ImageBox, NineSlicesAtSeveralSizes)
     {
         int w, h, left, top; // borders after shrinking
     };
-    const CASE cases[] = {{40, 30, 10, 10}, {25, 23, 10, 10}, {15, 15, 7, 7}, {20, 20, 10, 10},
-                          {100, 50, 10, 10}};
+    const CASE cases[] = {
+        {40, 30, 10, 10}, {25, 23, 10, 10}, {15, 15, 7, 7}, {20, 20, 10, 10}, {100, 50, 10, 10}};
     for (const CASE& c : cases)
     {
         draw(box, c.w, c.h);
-        const int right_x = c.w - c.left;  // first column of the right border
-        const int bottom_y = c.h - c.top;  // first row of the bottom border
-        EXPECT_EQ(px(destination, 0, 0), 0u) << c.w;  // the clear corner pixel
+        const int right_x = c.w - c.left;            // first column of the right border
+        const int bottom_y = c.h - c.top;            // first row of the bottom border
+        EXPECT_EQ(px(destination, 0, 0), 0u) << c.w; // the clear corner pixel
         EXPECT_EQ(px(destination, 1, 1), TL) << c.w;
         EXPECT_EQ(px(destination, c.left - 1, c.top - 1), TL) << c.w;
         EXPECT_EQ(px(destination, right_x, 0), TR) << c.w;
@@ -162,7 +161,7 @@ TEST_F(ImageBox, SingleImageCentredOrStretched)
     IMAGE_BOX box(&cache);
     ASSERT_EQ(box.load_images(path, "dot", 0), 1);
     draw(box, 10, 10, 0);
-    EXPECT_EQ(px(destination, 0, 0), 0u);  // the composed result is transparent around it
+    EXPECT_EQ(px(destination, 0, 0), 0u); // the composed result is transparent around it
     EXPECT_EQ(px(destination, 3, 3), 0xFFFF0000u);
     EXPECT_EQ(px(destination, 6, 6), 0xFFFF0000u);
     EXPECT_EQ(px(destination, 7, 7), 0u);
@@ -177,7 +176,7 @@ TEST_F(ImageBox, ThreeSlicesAndTheHitTest)
 {
     write("bar_left", 10, 8, LEFT);
     write("bar_mid", 5, 8, CENTRE);
-    write("bar_right", 10, 8, RIGHT, 0, 3);  // column 0 of row 3 is clear
+    write("bar_right", 10, 8, RIGHT, 0, 3); // column 0 of row 3 is clear
     IMAGE_BOX box(&cache);
     ASSERT_EQ(box.load_images(path, "bar", 0), 1);
     draw(box, 100, 8);
@@ -189,7 +188,7 @@ TEST_F(ImageBox, ThreeSlicesAndTheHitTest)
     EXPECT_EQ(box.is_in_it(90, 3, 100, 8), 0);
     EXPECT_EQ(box.is_in_it(99, 3, 100, 8), 1);
     EXPECT_EQ(box.is_in_it(90, 2, 100, 8), 1);
-    EXPECT_EQ(box.is_in_it(50, 20, 100, 8), 0);  // below the slices
+    EXPECT_EQ(box.is_in_it(50, 20, 100, 8), 0); // below the slices
 
     write("col_top", 6, 5, TOP);
     write("col_mid", 6, 2, CENTRE);

@@ -11,8 +11,7 @@
 #include "image_cache.h"
 #include "test_env.h"
 
-namespace
-{
+namespace {
 
 class ImageCache : public ::testing::Test
 {
@@ -237,8 +236,8 @@ TEST_F(ImageCache, StreamRoundTrip)
         // Every cut of the stream fails cleanly.
         const std::string bytes(reinterpret_cast<const char*>(device.get_data()),
                                 (size_t)device.get_length());
-        for (size_t cut : {(size_t)1, (size_t)5, (size_t)100, (size_t)2060, bytes.size() / 2,
-                           bytes.size() - 1})
+        for (size_t cut :
+             {(size_t)1, (size_t)5, (size_t)100, (size_t)2060, bytes.size() / 2, bytes.size() - 1})
         {
             IMAGE_CACHE broken;
             MEMORY_DATA_DEVICE part(reinterpret_cast<const INT_U8*>(bytes.data()), (INT_S32)cut);

@@ -9,8 +9,7 @@
 #include "image.h"
 #include "velk_error.h"
 
-namespace
-{
+namespace {
 
 const INT_U32 BG = 0xFF102030u;
 const INT_U32 INK = 0xFFE0D0C0u;
@@ -97,8 +96,9 @@ TEST(ImageFill, BlendedFillMatchesTheRuleOverVariedPixels)
             {
                 expected = d & 0xFF000000u;
                 for (int shift = 0; shift <= 16; shift += 8)
-                    expected |= ((((colour >> shift) & 0xFF) * a + ((d >> shift) & 0xFF) * (255 - a)) >> 8)
-                                << shift;
+                    expected |=
+                        ((((colour >> shift) & 0xFF) * a + ((d >> shift) & 0xFF) * (255 - a)) >> 8)
+                        << shift;
             }
             ASSERT_EQ(expected, c.at(i % 11, i / 11)) << std::hex << colour << " pixel " << i;
         }
@@ -341,7 +341,10 @@ TEST(ImageDarken, AmountsAndClamping)
     {
         int amount;
         INT_U32 expected;
-    } cases[] = {{0, 0x80646464u}, {-20, 0x80646464u}, {30, 0x80464646u}, {100, 0x80000000u},
+    } cases[] = {{0, 0x80646464u},
+                 {-20, 0x80646464u},
+                 {30, 0x80464646u},
+                 {100, 0x80000000u},
                  {150, 0x80000000u}};
     for (const CASE& k : cases)
     {

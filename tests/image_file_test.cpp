@@ -19,8 +19,7 @@
 #include "test_env.h"
 #include "text_file.h"
 
-namespace
-{
+namespace {
 
 INT_U32 px(const IMAGE& image, int x, int y)
 {
@@ -53,9 +52,9 @@ std::string bytes_of(MEMORY_DATA_DEVICE& device)
 struct PNG_LAYOUT
 {
     int width, height, colour_type, depth;
-    std::vector<INT_U8> rows;          // packed rows as libpng expects them
+    std::vector<INT_U8> rows; // packed rows as libpng expects them
     std::vector<png_color> palette;
-    std::vector<INT_U8> trns;          // palette alphas
+    std::vector<INT_U8> trns; // palette alphas
     bool gamma = false;
     bool interlaced = false;
 };
@@ -188,24 +187,34 @@ TEST(ImagePng, ColourTypesDecodeAsStored)
         std::vector<INT_U32> expected;
     };
     std::vector<CASE> cases;
-    cases.push_back({"grey 8", {2, 1, PNG_COLOR_TYPE_GRAY, 8, {128, 7}, {}, {}}, {0xFF808080u, 0xFF070707u}});
+    cases.push_back(
+        {"grey 8", {2, 1, PNG_COLOR_TYPE_GRAY, 8, {128, 7}, {}, {}}, {0xFF808080u, 0xFF070707u}});
     cases.push_back({"grey 8 with a gAMA chunk",
                      {2, 1, PNG_COLOR_TYPE_GRAY, 8, {128, 7}, {}, {}, true},
                      {0xFF808080u, 0xFF070707u}});
-    cases.push_back({"grey 1", {3, 1, PNG_COLOR_TYPE_GRAY, 1, {0xA0}, {}, {}}, {0xFFFFFFFFu, 0xFF000000u, 0xFFFFFFFFu}});
-    cases.push_back({"grey 4", {2, 1, PNG_COLOR_TYPE_GRAY, 4, {0x5F}, {}, {}}, {0xFF555555u, 0xFFFFFFFFu}});
-    cases.push_back({"grey alpha", {1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {200, 50}, {}, {}}, {0x32C8C8C8u}});
-    cases.push_back({"grey 16", {1, 1, PNG_COLOR_TYPE_GRAY, 16, {0x12, 0x34}, {}, {}}, {0xFF121212u}});
+    cases.push_back({"grey 1",
+                     {3, 1, PNG_COLOR_TYPE_GRAY, 1, {0xA0}, {}, {}},
+                     {0xFFFFFFFFu, 0xFF000000u, 0xFFFFFFFFu}});
+    cases.push_back(
+        {"grey 4", {2, 1, PNG_COLOR_TYPE_GRAY, 4, {0x5F}, {}, {}}, {0xFF555555u, 0xFFFFFFFFu}});
+    cases.push_back(
+        {"grey alpha", {1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {200, 50}, {}, {}}, {0x32C8C8C8u}});
+    cases.push_back(
+        {"grey 16", {1, 1, PNG_COLOR_TYPE_GRAY, 16, {0x12, 0x34}, {}, {}}, {0xFF121212u}});
     cases.push_back({"rgb 8", {1, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3}, {}, {}}, {0xFF010203u}});
-    cases.push_back({"rgb 16", {1, 1, PNG_COLOR_TYPE_RGB, 16, {1, 0, 2, 0, 3, 0}, {}, {}}, {0xFF010203u}});
-    cases.push_back({"rgba 8", {1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {9, 8, 7, 6}, {}, {}}, {0x06090807u}});
+    cases.push_back(
+        {"rgb 16", {1, 1, PNG_COLOR_TYPE_RGB, 16, {1, 0, 2, 0, 3, 0}, {}, {}}, {0xFF010203u}});
+    cases.push_back(
+        {"rgba 8", {1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {9, 8, 7, 6}, {}, {}}, {0x06090807u}});
     cases.push_back({"palette 8",
                      {3, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 1}, {{10, 20, 30}, {40, 50, 60}}, {}},
                      {0xFF0A141Eu, 0xFF28323Cu, 0xFF28323Cu}});
-    cases.push_back({"palette 2 with tRNS",
-                     {2, 1, PNG_COLOR_TYPE_PALETTE, 2, {0x10}, {{10, 20, 30}, {40, 50, 60}}, {0x80}},
-                     {0x800A141Eu, 0xFF28323Cu}});
-    PNG_LAYOUT interlaced{9, 9, PNG_COLOR_TYPE_GRAY, 8, std::vector<INT_U8>(81), {}, {}, false, true};
+    cases.push_back(
+        {"palette 2 with tRNS",
+         {2, 1, PNG_COLOR_TYPE_PALETTE, 2, {0x10}, {{10, 20, 30}, {40, 50, 60}}, {0x80}},
+         {0x800A141Eu, 0xFF28323Cu}});
+    PNG_LAYOUT interlaced{9,     9,   PNG_COLOR_TYPE_GRAY, 8, std::vector<INT_U8>(81), {}, {},
+                          false, true};
     std::vector<INT_U32> interlaced_expected;
     for (int i = 0; i < 81; i++)
     {
@@ -223,7 +232,8 @@ TEST(ImagePng, ColourTypesDecodeAsStored)
         ASSERT_EQ(image.width, c.layout.width) << c.what;
         ASSERT_EQ(image.height, c.layout.height) << c.what;
         for (size_t i = 0; i < c.expected.size(); i++)
-            EXPECT_EQ(px(image, (int)(i % c.layout.width), (int)(i / c.layout.width)), c.expected[i])
+            EXPECT_EQ(px(image, (int)(i % c.layout.width), (int)(i / c.layout.width)),
+                      c.expected[i])
                 << c.what << " pixel " << i;
     }
 }
@@ -307,18 +317,10 @@ TEST(ImageFiles, DamagedFilesFailAndLeaveTheImage)
                                   (INT_S32)c.bytes.size());
         switch (c.codec)
         {
-        case 'p':
-            ok = image.load_png(&device);
-            break;
-        case 'j':
-            ok = image.load_jpg(&device);
-            break;
-        case 'x':
-            ok = image.load_256_colour_pcx(&device);
-            break;
-        default:
-            ok = image.get_from_data_device(device);
-            break;
+        case 'p': ok = image.load_png(&device); break;
+        case 'j': ok = image.load_jpg(&device); break;
+        case 'x': ok = image.load_256_colour_pcx(&device); break;
+        default: ok = image.get_from_data_device(device); break;
         }
         EXPECT_FALSE(ok) << c.what;
         EXPECT_EQ(image.width, 3) << c.what;
@@ -393,8 +395,7 @@ TEST(ImageJpeg, DecodingToAnotherSizeMapsRowsAndColumns)
         EXPECT_GT(grey_of(px(image, i % 3, i / 3)), 240) << i;
 }
 
-namespace
-{
+namespace {
 
 // A one-component JPEG written by libjpeg directly: a grey ramp of 16 x 8.
 std::string grey_jpeg()
@@ -434,7 +435,8 @@ TEST(ImageJpeg, GreyFilesGiveGreyOpaquePixels)
     for (int width : {-1, 8})
     {
         IMAGE image;
-        ASSERT_EQ(image.load_jpg_from_buffer(jpg.data(), (INT_S32)jpg.size(), (INT_S16)width, -1), 1);
+        ASSERT_EQ(image.load_jpg_from_buffer(jpg.data(), (INT_S32)jpg.size(), (INT_S16)width, -1),
+                  1);
         ASSERT_EQ(image.width, width < 1 ? 16 : 8);
         const INT_U32 p = px(image, image.width - 1, 3);
         EXPECT_EQ(p >> 24, 0xFFu);
@@ -475,8 +477,8 @@ TEST(ImagePcx, TransparentKeyAndRoundTrip)
 {
     IMAGE image;
     image.reset(3, 2);
-    image.pixels[0] = 0xFF8B9A25u;     // the key colour, opaque
-    image.pixels[1] = 0x00123456u;     // transparent but not the key
+    image.pixels[0] = 0xFF8B9A25u; // the key colour, opaque
+    image.pixels[1] = 0x00123456u; // transparent but not the key
     image.pixels[2] = 0xFF0000FFu;
     image.pixels[image.pitch] = 0x008B9A25u;
     image.pixels[image.pitch + 1] = 0xFFFFFFFFu;
@@ -531,12 +533,16 @@ TEST(ImagePcx, OnePixelFileIs898Bytes)
     ASSERT_EQ(pcx.size(), 898u);
     // manufacturer, version, encoding, depth; the window 0,0 .. 0,0; resolution 1 x 1; the colour
     // map; reserved; one plane; one byte per line; palette information 1; the filler.
-    std::string header("\x0A\x05\x01\x08" "\x00\x00\x00\x00\x00\x00\x00\x00" "\x01\x00\x01\x00", 16);
-    header += std::string(48, '\0') + std::string("\x00\x01\x01\x00\x01\x00", 6) + std::string(58, '\0');
+    std::string header("\x0A\x05\x01\x08"
+                       "\x00\x00\x00\x00\x00\x00\x00\x00"
+                       "\x01\x00\x01\x00",
+                       16);
+    header +=
+        std::string(48, '\0') + std::string("\x00\x01\x01\x00\x01\x00", 6) + std::string(58, '\0');
     ASSERT_EQ(header.size(), 128u);
     EXPECT_EQ(pcx.substr(0, 128), header);
     EXPECT_EQ(pcx.substr(128, 2), std::string("\x00\x0C", 2)); // index 0, then the palette mark
-    EXPECT_EQ(pcx.substr(130, 3), "\xC0\xA0\x20");              // entry 0: R, G, B
+    EXPECT_EQ(pcx.substr(130, 3), "\xC0\xA0\x20");             // entry 0: R, G, B
     EXPECT_EQ(pcx.substr(133), std::string(765, '\0'));
 }
 
@@ -546,9 +552,9 @@ TEST(ImagePcx, ReaderDecodesRunsAcrossRowsAndSkipsEmptyRuns)
     // literal bytes.
     std::string pcx(128, '\0');
     pcx[0] = 10;
-    pcx[8] = 2;        // xmax
-    pcx[10] = 1;       // ymax
-    pcx[66] = 4;       // bytes per line
+    pcx[8] = 2;  // xmax
+    pcx[10] = 1; // ymax
+    pcx[66] = 4; // bytes per line
     pcx += std::string("\xC5\x01\xC0\x07\x02\x03\x04", 7);
     std::string palette(769, '\0');
     palette[0] = 12;
@@ -751,8 +757,7 @@ TEST_F(ImageLoad, FrameStripFromNumberedFiles)
     EXPECT_EQ(strip.width, 0);
 }
 
-namespace
-{
+namespace {
 
 std::vector<std::string> saved_names;
 std::vector<std::pair<int, int>> saved_sizes;
@@ -774,9 +779,9 @@ TEST_F(ImageLoad, SliceWritersCutOddImagesExactly)
     saved_sizes.clear();
     image.save_nine_titled_images(folder, "box", record_piece);
     const std::vector<std::string> names = {
-        "box_top_left.png", "box_bottom_left.png", "box_top_right.png",
-        "box_bottom_right.png", "box_mid_left.png", "box_mid_right.png",
-        "box_top_mid.png", "box_bottom_mid.png", "box_mid_mid.png"};
+        "box_top_left.png",     "box_bottom_left.png", "box_top_right.png",
+        "box_bottom_right.png", "box_mid_left.png",    "box_mid_right.png",
+        "box_top_mid.png",      "box_bottom_mid.png",  "box_mid_mid.png"};
     const std::vector<std::pair<int, int>> sizes = {{10, 5}, {10, 5}, {10, 5}, {10, 5}, {10, 1},
                                                     {10, 1}, {1, 5},  {1, 5},  {1, 1}};
     EXPECT_EQ(saved_names, names);
@@ -785,6 +790,7 @@ TEST_F(ImageLoad, SliceWritersCutOddImagesExactly)
     saved_names.clear();
     saved_sizes.clear();
     image.save_three_horizontal_titled_images(folder, "bar", record_piece);
-    EXPECT_EQ(saved_names, (std::vector<std::string>{"bar_left.png", "bar_right.png", "bar_mid.png"}));
+    EXPECT_EQ(saved_names,
+              (std::vector<std::string>{"bar_left.png", "bar_right.png", "bar_mid.png"}));
     EXPECT_EQ(saved_sizes, (std::vector<std::pair<int, int>>{{10, 11}, {10, 11}, {1, 11}}));
 }

@@ -4,8 +4,7 @@
 
 #include "image.h"
 
-namespace
-{
+namespace {
 
 INT_U32 px(const IMAGE& image, int x, int y)
 {
@@ -33,7 +32,7 @@ TEST(ImageResize, SettlesTheSize)
 {
     struct CASE
     {
-        int w, h;           // image
+        int w, h; // image
         INT_U8 keep_aspect;
         int max_w, max_h;
         int req_w, req_h;
@@ -61,7 +60,8 @@ TEST(ImageResize, SettlesTheSize)
         image.max_height = (INT_S16)c.max_h;
         image.resize((INT_S16)c.req_w, (INT_S16)c.req_h, 0);
         EXPECT_EQ(image.width, c.out_w) << c.w << "x" << c.h << " to " << c.req_w << "x" << c.req_h;
-        EXPECT_EQ(image.height, c.out_h) << c.w << "x" << c.h << " to " << c.req_w << "x" << c.req_h;
+        EXPECT_EQ(image.height, c.out_h)
+            << c.w << "x" << c.h << " to " << c.req_w << "x" << c.req_h;
         EXPECT_EQ(image.max_width, c.max_w);
     }
 }

@@ -8,8 +8,7 @@
 #include "image.h"
 #include "window.h"
 
-namespace
-{
+namespace {
 
 // The blend rule written out channel by channel, as the reference for the optimised loops.
 INT_U32 reference_blend(INT_U32 s, INT_U32 d)
@@ -32,14 +31,11 @@ INT_U32 reference_combine(INT_U32 s, INT_U32 d, int type)
 {
     switch (type)
     {
-    case IMAGE_COPY_SOLID:
-        return s;
-    case IMAGE_COPY_ALPHA_STENCIL:
-        return (d & 0x00FFFFFFu) | ((s >> 24) ? 0xFF000000u : 0);
+    case IMAGE_COPY_SOLID: return s;
+    case IMAGE_COPY_ALPHA_STENCIL: return (d & 0x00FFFFFFu) | ((s >> 24) ? 0xFF000000u : 0);
     case IMAGE_COPY_ALPHA_MULTIPLY:
         return (d & 0x00FFFFFFu) | (((s >> 24) * (d >> 24) / 255) << 24);
-    default:
-        return reference_blend(s, d);
+    default: return reference_blend(s, d);
     }
 }
 
@@ -322,12 +318,14 @@ TEST(ImageBlit, ClippingAtEveryEdgeMatchesReference)
                                     const int s_x = sx + i, s_y = sy + j;
                                     INT_U32 expected = px(before, x, y);
                                     const bool inside = i >= 0 && i < w && j >= 0 && j < h &&
-                                                        s_x >= 0 && s_x < 13 && s_y >= 0 && s_y < 11 &&
-                                                        x >= dst.active_x1 && x <= dst.active_x2 &&
-                                                        y >= dst.active_y1 && y <= dst.active_y2;
+                                                        s_x >= 0 && s_x < 13 && s_y >= 0 &&
+                                                        s_y < 11 && x >= dst.active_x1 &&
+                                                        x <= dst.active_x2 && y >= dst.active_y1 &&
+                                                        y <= dst.active_y2;
                                     if (inside)
                                     {
-                                        expected = reference_combine(px(src, s_x, s_y), expected, type);
+                                        expected =
+                                            reference_combine(px(src, s_x, s_y), expected, type);
                                         x1 = std::min(x1, x);
                                         y1 = std::min(y1, y);
                                         x2 = std::max(x2, x);

@@ -3,11 +3,11 @@
 // desktop-size warning and the end of an installation.
 #include "installer_app_test_util.h"
 
+#include "config_file.h"
 #include "host_input.h"
 #include "llist.h"
 #include "os_services.h"
 #include "wm_check_box.h"
-#include "config_file.h"
 #include "wm_confirm.h"
 #include "wm_file_select.h"
 #include "wm_grid.h"
@@ -101,7 +101,8 @@ protected:
     WM_MESG release(WM_BUTTON* button)
     {
         button->releasing = 1;
-        const WM_MESG result = INSTALL_DIALOG::callback(button, button->user_data, button->user_data2);
+        const WM_MESG result =
+            INSTALL_DIALOG::callback(button, button->user_data, button->user_data2);
         button->releasing = 0;
         return result;
     }
@@ -157,9 +158,9 @@ TEST_F(INSTALL_DIALOG_TEST, CallbackCountsOnlyReleasesAndMovesTheState)
     EXPECT_EQ(db.state, INSTALLER_STATE_INSTALL_TYPE);
     EXPECT_EQ(release(forward), WM_MESG_REBUILD_PAGE_CLEAR_MODALS);
     EXPECT_EQ(db.state, INSTALLER_STATE_SELECT_OPTIONS);
-    EXPECT_EQ(INSTALL_DIALOG::callback(nullptr, reinterpret_cast<void*>(INSTALL_ACTION_GO_ON),
-                                       nullptr),
-              WM_MESG_CLOSE);
+    EXPECT_EQ(
+        INSTALL_DIALOG::callback(nullptr, reinterpret_cast<void*>(INSTALL_ACTION_GO_ON), nullptr),
+        WM_MESG_CLOSE);
     EXPECT_EQ(INSTALL_DIALOG::callback(nullptr, reinterpret_cast<void*>(77), nullptr),
               WM_MESG_NONE);
 }
@@ -237,12 +238,13 @@ TEST_F(INSTALL_DIALOG_TEST, DesktopSizeWarningComesOncePerRun)
     build(INSTALLER_STATE_SELECT_OPTIONS);
     WM_SCREEN_OBJECT* warning = WM_SCREEN_OBJECT::get_active_modal_object(WM_OBJECT_TYPE_CONFIRM);
     ASSERT_NE(warning, nullptr);
-    EXPECT_NE(std::strstr(db.desktop_size_message, "does not meet minimum requirement of 30000x30000"),
-              nullptr);
+    EXPECT_NE(
+        std::strstr(db.desktop_size_message, "does not meet minimum requirement of 30000x30000"),
+        nullptr);
     EXPECT_TRUE(db.desktop_size_checked);
     // No closes the warning and keeps the page.
-    EXPECT_EQ(INSTALL_DIALOG::callback(warning, reinterpret_cast<void*>(INSTALL_ACTION_DESKTOP_SIZE_WARNING),
-                                       nullptr),
+    EXPECT_EQ(INSTALL_DIALOG::callback(
+                  warning, reinterpret_cast<void*>(INSTALL_ACTION_DESKTOP_SIZE_WARNING), nullptr),
               WM_MESG_NONE);
     EXPECT_EQ(db.state, INSTALLER_STATE_SELECT_OPTIONS);
     pm.close_modal_dialogs(1);
@@ -255,7 +257,8 @@ TEST_F(INSTALL_DIALOG_TEST, DesktopSizeWarningComesOncePerRun)
     build(INSTALLER_STATE_SELECT_OPTIONS);
     EXPECT_EQ(WM_SCREEN_OBJECT::get_active_modal_object(WM_OBJECT_TYPE_CONFIRM), nullptr);
     // Yes ends the run.
-    EXPECT_EQ(INSTALL_DIALOG::callback(nullptr, reinterpret_cast<void*>(INSTALL_ACTION_DESKTOP_SIZE_WARNING),
+    EXPECT_EQ(INSTALL_DIALOG::callback(nullptr,
+                                       reinterpret_cast<void*>(INSTALL_ACTION_DESKTOP_SIZE_WARNING),
                                        reinterpret_cast<void*>(1)),
               WM_MESG_EXIT);
 }
@@ -312,7 +315,7 @@ TEST_F(INSTALL_DIALOG_TEST, ExitConfirmationIsReplacedAndAnswered)
               WM_MESG_EXIT);
     exit_confirm->button1->releasing = 0;
     EXPECT_EQ(exit_callback(exit_confirm->button2, reinterpret_cast<void*>(1), nullptr),
-              WM_MESG_NONE);  // a press alone
+              WM_MESG_NONE); // a press alone
     exit_confirm->button2->releasing = 1;
     EXPECT_EQ(exit_callback(exit_confirm->button2, reinterpret_cast<void*>(1), nullptr),
               WM_MESG_NONE);

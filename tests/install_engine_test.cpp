@@ -80,7 +80,8 @@ std::vector<std::string> lines_of(const std::string& text)
 {
     std::vector<std::string> lines;
     size_t start = 0;
-    while (start < text.size()) {
+    while (start < text.size())
+    {
         size_t end = text.find('\n', start);
         if (end == std::string::npos)
             end = text.size();
@@ -93,8 +94,8 @@ std::vector<std::string> lines_of(const std::string& text)
 class InstallEngineTest : public ::testing::Test
 {
 protected:
-    std::string dir;       // the package's folder
-    std::string inst;      // the installation folder
+    std::string dir;  // the package's folder
+    std::string inst; // the installation folder
     PACKAGE_BUILDER builder;
     PACKAGE_BUILDER::INSTALLATION_ENTRY* installation = nullptr;
     std::unique_ptr<DATABASE> db;
@@ -138,11 +139,12 @@ protected:
     INT_S32 run(INT_S32 limit = 100000)
     {
         INT_S32 frames = 0;
-        while (frames < limit) {
+        while (frames < limit)
+        {
             engine.monitor(*db, &ui);
             ++frames;
-            if (engine.halted || (engine.current_step > 0 &&
-                                  engine.current_step == engine.total_steps + 2))
+            if (engine.halted ||
+                (engine.current_step > 0 && engine.current_step == engine.total_steps + 2))
                 break;
         }
         return frames;
@@ -158,7 +160,10 @@ protected:
 
 TEST_F(InstallEngineTest, InstallsFilesModesShortcutsAndLog)
 {
-    builder.add_file(*installation, "bin", "app", std::string("\x7f" "ELF\0binary", 10));
+    builder.add_file(*installation, "bin", "app",
+                     std::string("\x7f"
+                                 "ELF\0binary",
+                                 10));
     PACKAGE_BUILDER::FILE_ENTRY& helper = builder.add_file(*installation, "bin", "helper", "suid");
     helper.switch_user = 1;
     PACKAGE_BUILDER::FILE_ENTRY& doc = builder.add_file(*installation, "", "readme.txt", "");
@@ -187,7 +192,9 @@ TEST_F(InstallEngineTest, InstallsFilesModesShortcutsAndLog)
     EXPECT_TRUE(ui.copy_errors.empty());
     EXPECT_EQ(engine.error_count, 0);
 
-    EXPECT_EQ(read_text(inst + "/bin/app"), std::string("\x7f" "ELF\0binary", 10));
+    EXPECT_EQ(read_text(inst + "/bin/app"), std::string("\x7f"
+                                                        "ELF\0binary",
+                                                        10));
     EXPECT_EQ(read_text(inst + "/bin/helper"), "suid");
     EXPECT_EQ(read_text(inst + "/README"), "");
     EXPECT_FALSE(exists(inst + "/share"));
@@ -213,8 +220,7 @@ TEST_F(InstallEngineTest, InstallsFilesModesShortcutsAndLog)
         "Installed \"" + inst + "/bin/helper\"",
         "Set user and group id \"" + inst + "/bin/helper\"",
         "Installed \"" + inst + "/README\"",
-        "create_desktop_shortcut( 1, \"app\", \"\", \"App\", \"\", \"\", \"" + inst +
-            "/bin\" );",
+        "create_desktop_shortcut( 1, \"app\", \"\", \"App\", \"\", \"\", \"" + inst + "/bin\" );",
         "create_os_menu_shortcut( 1, \"app\", \"\", \"App Menu\", \"Games\", \"\", \"\", \"" +
             inst + "/bin\" );",
         "Installation completed without any errors.",
@@ -272,8 +278,8 @@ TEST_F(InstallEngineTest, ShortcutsThatCannotBeMadeAreCountedAndKeepEarlierOnes)
         .target_path = "bin";
     builder.add_shortcut(*installation, SHORTCUT_APPLICATION, "Earlier", "gone", "Games")
         .target_path = "bin";
-    builder.add_shortcut(*installation, SHORTCUT_APPLICATION, "Made", "app", "Games")
-        .target_path = "bin";
+    builder.add_shortcut(*installation, SHORTCUT_APPLICATION, "Made", "app", "Games").target_path =
+        "bin";
     const std::string menu = velk_test::scratch_dir() + "/home/.local/share/applications";
     const std::string desktop = std::getenv("XDG_DESKTOP_DIR");
     std::filesystem::create_directories(menu);
@@ -383,9 +389,12 @@ TEST_F(InstallEngineTest, HostileNamesWriteNothingOutsideAndForksAreSkipped)
     {
         const char* path;
         const char* name;
-    } hostile[] = {{"../../x", "evil1"},          {"$ROOT0/tmp/x", "evil2"},
-                   {"/tmp/x", "evil3"},           {"a/../../b", "evil4"},
-                   {"", "../evil5"},              {"", "sub/evil6"},
+    } hostile[] = {{"../../x", "evil1"},
+                   {"$ROOT0/tmp/x", "evil2"},
+                   {"/tmp/x", "evil3"},
+                   {"a/../../b", "evil4"},
+                   {"", "../evil5"},
+                   {"", "sub/evil6"},
                    {"", ".."}};
     for (const auto& entry : hostile)
         builder.add_file(*installation, entry.path, entry.name, "bad");
@@ -427,10 +436,13 @@ TEST_F(InstallEngineTest, EscapedNamesOfTheRecordAreJudgedAsTheFileSystemSeesThe
         const char* name;
     } escaped[] = {{"..\x01", "evil1"},
                    {"\x01,002E,002E\x01", "evil2"},
-                   {"..\x01,002F\x01" "out", "evil3"},
+                   {"..\x01,002F\x01"
+                    "out",
+                    "evil3"},
                    {"", "..\x01"},
                    {"", "\x01,002E,002E\x01"},
-                   {"", "..\x01,002F\x01" "evil6"},
+                   {"", "..\x01,002F\x01"
+                        "evil6"},
                    {"", "\x01,002E\x01"}};
     for (const auto& entry : escaped)
         builder.add_file(*installation, entry.path, entry.name, "bad");
@@ -485,7 +497,8 @@ TEST_F(InstallEngineTest, PlantedLinksSendNothingOutside)
     EXPECT_EQ(engine.error_count, 2);
     EXPECT_EQ(ui.copy_errors.size(), 2u);
     const std::string log = log_text();
-    EXPECT_NE(log.find("\"" + inst + "/data/packed\" failed to unpack (file-0-0): a folder on the "
+    EXPECT_NE(log.find("\"" + inst +
+                       "/data/packed\" failed to unpack (file-0-0): a folder on the "
                        "way is a symbolic link\n"),
               std::string::npos)
         << log;
@@ -544,9 +557,9 @@ TEST_F(InstallEngineTest, StaleTemporaryFilesOfAKilledRunAreRemoved)
     {
         const char* name;
         bool removed;
-    } entries[] = {{"0A1B2C3D.tmp", true},  {"bin/DEADBEEF.part", true},
-                   {"0A1B2C3.tmp", false},  {"0A1B2C3DX.tmp", false},
-                   {"notes.tmp", false},    {"0A1B2C3D.tmp.keep", false},
+    } entries[] = {{"0A1B2C3D.tmp", true},      {"bin/DEADBEEF.part", true},
+                   {"0A1B2C3.tmp", false},      {"0A1B2C3DX.tmp", false},
+                   {"notes.tmp", false},        {"0A1B2C3D.tmp.keep", false},
                    {"bin/0A1B2C3G.part", false}};
     for (const auto& entry : entries)
         ASSERT_TRUE(velk_test::write_file(inst + "/" + entry.name, "left"));
@@ -696,13 +709,15 @@ TEST_F(InstallEngineTest, UnknownRootsInOutsideTextFailSoftly)
     ASSERT_TRUE(db->check_for_log());
 
     // An earlier log naming a root nobody knows: not the same installation.
-    for (const char* unknown : {"$BOGUS/demo", "$HEREZ", "$HEREZ/x"}) {
+    for (const char* unknown : {"$BOGUS/demo", "$HEREZ", "$HEREZ/x"})
+    {
         ASSERT_TRUE(velk_test::write_file(inst + "/install_log.txt",
                                           std::string("Settings: 0 0 ") + unknown + "\n"));
         EXPECT_FALSE(db->check_for_log()) << unknown;
     }
     // An installation location naming one: the path error, and the program goes on.
-    for (const char* unknown : {"$BOGUS/demo", "$HEREZ"}) {
+    for (const char* unknown : {"$BOGUS/demo", "$HEREZ"})
+    {
         engine.reset();
         std::snprintf(db->install_location, DATABASE_PATH_SZ, "%s", unknown);
         EXPECT_FALSE(db->check_for_log()) << unknown;
@@ -744,12 +759,16 @@ TEST(InstallLogTest, TextsAreEscapedOntoOneLine)
         {"a\tb\nc\rd", "a\\tb\\nc\\rd"},
         {"back\\slash \"quoted\"", "back\\\\slash \\\"quoted\\\""},
         {"bell\x07 del\x7f nel\x85", "bell\\x07 del\\x7F nel\\x85"},
-        {"caf\xe9 \x01,65E5\x01", "caf\xe9 \x01,65E5\x01"},   // printable characters stay
-        {"\x01,000A\x01" "Settings: 1 1 /", "\\nSettings: 1 1 /"}, // a line feed as a wide run
+        {"caf\xe9 \x01,65E5\x01", "caf\xe9 \x01,65E5\x01"}, // printable characters stay
+        {"\x01,000A\x01"
+         "Settings: 1 1 /",
+         "\\nSettings: 1 1 /"}, // a line feed as a wide run
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         EXPECT_EQ(INSTALL_LOG::escape(c.text), c.escaped) << c.text;
-        if (c.text[0] != '\x01') {
+        if (c.text[0] != '\x01')
+        {
             EXPECT_EQ(INSTALL_LOG::unescape(c.escaped), c.text) << c.text;
         }
     }
@@ -758,8 +777,8 @@ TEST(InstallLogTest, TextsAreEscapedOntoOneLine)
 
     INSTALL_LOG_SETTINGS settings;
     const std::string location = "$ROOT0/odd\nname\\with\ttabs";
-    ASSERT_TRUE(INSTALL_LOG::parse_settings(("0 0 " + INSTALL_LOG::escape(location.c_str())).c_str(),
-                                            settings));
+    ASSERT_TRUE(INSTALL_LOG::parse_settings(
+        ("0 0 " + INSTALL_LOG::escape(location.c_str())).c_str(), settings));
     EXPECT_EQ(std::string(settings.install_location), location);
 }
 
@@ -773,12 +792,13 @@ TEST(PlatformFilterTest, NamesVersionsAndFilters)
         INT_S32 os_version;
         bool expected;
     } running[] = {
-        {"", 0x101, true},           {"linux", 0x101, true},        {"linux_i86", 0x101, true},
-        {"Linux", 0x101, false},     {"windows", 0x101, false},     {"lsb", 0x101, true},
-        {"LSB", 0x101, true},        {"msb", 0x101, false},         {"linux:10.4", 0x101, false},
-        {"linux:unknown", 0, true},  {"linux:unknown", 0x101, false}, {":linux", 0x101, false},
+        {"", 0x101, true},          {"linux", 0x101, true},          {"linux_i86", 0x101, true},
+        {"Linux", 0x101, false},    {"windows", 0x101, false},       {"lsb", 0x101, true},
+        {"LSB", 0x101, true},       {"msb", 0x101, false},           {"linux:10.4", 0x101, false},
+        {"linux:unknown", 0, true}, {"linux:unknown", 0x101, false}, {":linux", 0x101, false},
     };
-    for (const auto& entry : running) {
+    for (const auto& entry : running)
+    {
         VELK_STRING platform(entry.platform);
         db->caps.os_version = entry.os_version;
         EXPECT_EQ(db->does_platform_match_filter(platform, nullptr) != 0, entry.expected)
@@ -791,9 +811,12 @@ TEST(PlatformFilterTest, NamesVersionsAndFilters)
         const char* platform;
         INT_S32 os_version;
         bool expected;
-    } mac[] = {{"macosx:10.3,10.4", 0x1104, true}, {"macosx:10.3,10.4", 0x1105, false},
-               {"macosx:10", 0x1105, true},        {"macosx:unknown", 0x1106, true}};
-    for (const auto& entry : mac) {
+    } mac[] = {{"macosx:10.3,10.4", 0x1104, true},
+               {"macosx:10.3,10.4", 0x1105, false},
+               {"macosx:10", 0x1105, true},
+               {"macosx:unknown", 0x1106, true}};
+    for (const auto& entry : mac)
+    {
         VELK_STRING platform(entry.platform);
         db->caps.os_version = entry.os_version;
         EXPECT_EQ(db->does_platform_match_filter(platform, nullptr) != 0, entry.expected)
@@ -805,10 +828,11 @@ TEST(PlatformFilterTest, NamesVersionsAndFilters)
         const char* platform;
         INT_U8 filter;
         bool expected;
-    } filtered[] = {{"lsb", 133, true},   {"lsb", 134, false},  {"msb", 17, true},
-                    {"msb", 1, false},    {"win32", 33, true},  {"linux:1.0", 1, true},
+    } filtered[] = {{"lsb", 133, true},   {"lsb", 134, false}, {"msb", 17, true},
+                    {"msb", 1, false},    {"win32", 33, true}, {"linux:1.0", 1, true},
                     {"linux", 17, false}, {"", 99, true}};
-    for (const auto& entry : filtered) {
+    for (const auto& entry : filtered)
+    {
         VELK_STRING platform(entry.platform);
         INT_U8 filter = entry.filter;
         EXPECT_EQ(db->does_platform_match_filter(platform, &filter) != 0, entry.expected)
@@ -847,8 +871,8 @@ TEST_F(InstallEngineTest, WizardConfirmationsCarryTheirActions)
     pm.current_area->manager.remove_modal_object(copy, 1, 0);
 
     wizard.show_path_error("/inst/a", "Read-only file system");
-    WM_CONFIRM* path = static_cast<WM_CONFIRM*>(
-        WM_SCREEN_OBJECT::get_active_modal_object(WM_OBJECT_TYPE_CONFIRM));
+    WM_CONFIRM* path =
+        static_cast<WM_CONFIRM*>(WM_SCREEN_OBJECT::get_active_modal_object(WM_OBJECT_TYPE_CONFIRM));
     ASSERT_NE(path, nullptr);
     ASSERT_NE(path->button1, nullptr);
     EXPECT_EQ(path->button2, nullptr);

@@ -120,8 +120,7 @@ TEST_F(INSTALLER_CLI, BadOptionsAreFatalErrorsNamingTheOption)
     };
     for (const auto& c : cases)
     {
-        EXPECT_EXIT(run(c.arguments), ::testing::ExitedWithCode(2), c.message)
-            << c.arguments[0];
+        EXPECT_EXIT(run(c.arguments), ::testing::ExitedWithCode(2), c.message) << c.arguments[0];
         EXPECT_EQ(output(), "") << c.arguments[0];
     }
 }
@@ -207,10 +206,10 @@ TEST_F(INSTALLER_CLI, InteractiveStartOpensTheTitledWindow)
 
 struct CHILD_RESULT
 {
-    bool ended = false;  // within the time allowed
-    int status = -1;     // exit status when it ended normally
+    bool ended = false; // within the time allowed
+    int status = -1;    // exit status when it ended normally
     double seconds = 0;
-    std::string output;  // standard output and standard error together
+    std::string output; // standard output and standard error together
 };
 
 // Runs the real installer executable as a child process, as started over ssh: no DISPLAY, no
@@ -278,15 +277,14 @@ TEST(INSTALLER_NO_DISPLAY, InteractiveStartSaysSoAndEndsAtOnce)
     const std::string cwd = velk_test::make_scratch_subdir("no-display-run");
     // The plain installer and the self-contained demo installer alike.
     for (const std::string& program : {std::string(VELK_BINARY_DIR) + "/installer/installer",
-                                      std::string(VELK_BINARY_DIR) + "/demo/velk-demo-installer"})
+                                       std::string(VELK_BINARY_DIR) + "/demo/velk-demo-installer"})
     {
         SCOPED_TRACE(program);
         const CHILD_RESULT run = run_without_display(program, {}, cwd);
         ASSERT_TRUE(run.ended) << run.output;
         EXPECT_NE(run.status, 0);
         EXPECT_LT(run.seconds, 2.0);
-        EXPECT_NE(run.output.find("no display: run it from a graphical session"),
-                  std::string::npos)
+        EXPECT_NE(run.output.find("no display: run it from a graphical session"), std::string::npos)
             << run.output;
     }
 }
@@ -311,8 +309,7 @@ TEST(INSTALLER_NO_DISPLAY, ToolModesNeedNone)
     const CHILD_RESULT diff = run_without_display(program, {"-d", "old.pkg=new.pkg"}, cwd);
     ASSERT_TRUE(diff.ended) << diff.output;
     EXPECT_EQ(diff.status, 1);
-    EXPECT_NE(diff.output.find("Failed to load first database"), std::string::npos)
-        << diff.output;
+    EXPECT_NE(diff.output.find("Failed to load first database"), std::string::npos) << diff.output;
     for (const CHILD_RESULT* run : {&help, &skin, &diff})
         EXPECT_EQ(run->output.find("no display"), std::string::npos) << run->output;
 }
@@ -428,8 +425,8 @@ protected:
         tmpdir = velk_test::make_scratch_subdir(
             std::string("exe-tmp-") +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        output = dir + "/../" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                 ".out";
+        output =
+            dir + "/../" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".out";
     }
 
     // A copy of the demo installer alone in a folder of its own; returns its path.
@@ -495,9 +492,8 @@ TEST_F(INSTALLER_EXECUTABLE, WithoutAnyFontItSaysSoAndEnds)
     ASSERT_TRUE(velk_test::write_file(alone + "/installer", bytes));
     chmod((alone + "/installer").c_str(), 0755);
 
-    const int status =
-        wait_for(spawn(alone + "/installer", {"-x", dir + "/installer.xml"}, alone, tmpdir, output),
-                 20000);
+    const int status = wait_for(
+        spawn(alone + "/installer", {"-x", dir + "/installer.xml"}, alone, tmpdir, output), 20000);
     ASSERT_TRUE(WIFEXITED(status)) << status << text();
     EXPECT_EQ(WEXITSTATUS(status), 1) << text();
     EXPECT_NE(text().find("no usable font"), std::string::npos) << text();
@@ -508,7 +504,8 @@ TEST_F(INSTALLER_EXECUTABLE, VerboseNamesTheFoldersInUseAndMakesNothing)
 {
     const std::string exe = copy_alone();
     const std::string alone = dir + "/alone";
-    const int status = wait_for(spawn(exe, {"-v", "-h"}, alone, tmpdir + "/not-yet", output), 20000);
+    const int status =
+        wait_for(spawn(exe, {"-v", "-h"}, alone, tmpdir + "/not-yet", output), 20000);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
     const std::string trace = text();
@@ -531,7 +528,8 @@ TEST_F(INSTALLER_EXECUTABLE, SignalsDuringTheSplashEndTheRunAsFailed)
     FOLDER folder;
     ASSERT_TRUE(folder.set_from_path_string(dir.c_str()));
     PACKAGE_BUILDER builder;
-    PACKAGE_BUILDER::INSTALLATION_ENTRY& installation = builder.add_installation("Main", "$USERAPP/p");
+    PACKAGE_BUILDER::INSTALLATION_ENTRY& installation =
+        builder.add_installation("Main", "$USERAPP/p");
     std::string big(8 * 1024 * 1024, 0);
     for (size_t i = 0; i < big.size(); ++i)
         big[i] = char((i * 2654435761u) >> 13);
@@ -539,7 +537,8 @@ TEST_F(INSTALLER_EXECUTABLE, SignalsDuringTheSplashEndTheRunAsFailed)
     builder.add_language("English");
     ASSERT_TRUE(builder.write(folder));
     FOLDER exe_folder;
-    ASSERT_TRUE(exe_folder.set_from_path_string((std::string(VELK_BINARY_DIR) + "/installer").c_str()));
+    ASSERT_TRUE(
+        exe_folder.set_from_path_string((std::string(VELK_BINARY_DIR) + "/installer").c_str()));
     PAYLOAD_HEADER header;
     header.chunk_size = 512;
     header.compressed = 0;
@@ -561,7 +560,6 @@ TEST_F(INSTALLER_EXECUTABLE, SignalsDuringTheSplashEndTheRunAsFailed)
     }
 }
 
-
 #endif
 
 // ---- The installer executable --------------------------------------------------------------
@@ -570,7 +568,7 @@ TEST_F(INSTALLER_EXECUTABLE, SignalsDuringTheSplashEndTheRunAsFailed)
 
 struct RUN_RESULT
 {
-    int status = -1;  // the exit status, or -1 when the child did not exit
+    int status = -1; // the exit status, or -1 when the child did not exit
     std::string out, err;
 };
 
@@ -626,8 +624,8 @@ TEST(INSTALLER_EXE, VersionAndReportCarryTheBuildStamp)
     const RUN_RESULT version = run_installer({"--velk-version"});
     EXPECT_EQ(version.status, 0);
     std::smatch stamp;
-    const std::regex version_line("^Installer 1\\.14 \\(" + std::to_string(sizeof(void*) * 8) + " bit\\) (" + STAMP +
-                                  ")\n\n$");
+    const std::regex version_line("^Installer 1\\.14 \\(" + std::to_string(sizeof(void*) * 8) +
+                                  " bit\\) (" + STAMP + ")\n\n$");
     ASSERT_TRUE(std::regex_match(version.out, stamp, version_line)) << version.out;
 
     const RUN_RESULT info = run_installer({"--velk-info"});

@@ -15,8 +15,8 @@
 #include "host_install.h"
 #include "host_system.h"
 #include "os_services.h"
-#include "wm_check_box.h"
 #include "wm_about.h"
+#include "wm_check_box.h"
 #include "wm_confirm.h"
 #include "wm_file_select.h"
 #include "wm_grid.h"
@@ -24,12 +24,12 @@
 #include "wm_text_win.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <spawn.h>
 #include <sstream>
 #include <sys/stat.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -139,7 +139,7 @@ TEST_F(INSTALLER_E2E, ClicksThroughEveryPageAndInstallsTheDemo)
     // A desktop as every graphical session has one.
     mkdir(std::getenv("XDG_DESKTOP_DIR"), 0700);
     ASSERT_TRUE(db.data_folder.set_from_path_string(package_dir.c_str()));
-    db.clear();  // the builder's model goes; the start hook loads the package itself
+    db.clear(); // the builder's model goes; the start hook loads the package itself
 
     char program[] = "installer";
     char* argv[] = {program, nullptr};
@@ -183,7 +183,7 @@ TEST_F(INSTALLER_E2E, ClicksThroughEveryPageAndInstallsTheDemo)
     EXPECT_EQ(wizard()->get_x(), start_x);
     EXPECT_EQ(wizard()->get_y(), start_y);
     screenshot("2-licence");
-    ASSERT_TRUE(click(forward()));  // Agree
+    ASSERT_TRUE(click(forward())); // Agree
 
     ASSERT_TRUE(wait_for_state(INSTALLER_STATE_RELEASE_NOTES));
     screenshot("3-release-notes");
@@ -235,7 +235,7 @@ TEST_F(INSTALLER_E2E, ClicksThroughEveryPageAndInstallsTheDemo)
     EXPECT_STREQ(db.install_location, DEMO_DEFAULT_PATH);
     EXPECT_EQ(db.state, INSTALLER_STATE_SELECT_OPTIONS);
     EXPECT_TRUE(wizard()->previous_button->enabled);
-    ASSERT_TRUE(click(forward()));  // Install
+    ASSERT_TRUE(click(forward())); // Install
 
     // The engine copies one file per frame, then the shortcuts, then enables Finish.
     ASSERT_TRUE(wait_for_state(INSTALLER_STATE_INSTALLING));
@@ -296,9 +296,10 @@ TEST_F(INSTALLER_E2E, ClicksThroughEveryPageAndInstallsTheDemo)
     ASSERT_EQ(lstat(desktop.c_str(), &info), 0) << desktop;
     EXPECT_TRUE(S_ISREG(info.st_mode)) << desktop;
     EXPECT_NE(info.st_mode & S_IXUSR, 0u) << desktop;
-    const std::string common = "[Desktop Entry]\nType=Application\nName=VELK Demo\nExec=" +
-                               installed + "/bin/velk-demo\nPath=" + installed +
-                               "/bin\nTerminal=true\nIcon=" + installed + "/share/velk-demo.png\n";
+    const std::string common =
+        "[Desktop Entry]\nType=Application\nName=VELK Demo\nExec=" + installed +
+        "/bin/velk-demo\nPath=" + installed + "/bin\nTerminal=true\nIcon=" + installed +
+        "/share/velk-demo.png\n";
     EXPECT_EQ(read_all(desktop), common);
     EXPECT_EQ(read_all(menu_entry), common + "Categories=Game;\n");
     for (const std::string& entry : {desktop, menu_entry})
@@ -309,13 +310,13 @@ TEST_F(INSTALLER_E2E, ClicksThroughEveryPageAndInstallsTheDemo)
     // Started as the desktop starts it (in the Path folder, by the Exec path), the program finds
     // the levels installed beside it.
     const std::string output = velk_test::scratch_dir() + "/started.txt";
-    ASSERT_EQ(std::system(("cd '" + installed + "/bin' && '" + installed +
-                           "/bin/velk-demo' > '" + output + "' 2>&1")
+    ASSERT_EQ(std::system(("cd '" + installed + "/bin' && '" + installed + "/bin/velk-demo' > '" +
+                           output + "' 2>&1")
                               .c_str()),
               0);
     EXPECT_EQ(read_all(output), "Hello from the VELK Demo!\n  level: Meadow\n  level: " +
-                                    demo_file("data/levels/level2.txt").substr(
-                                        0, demo_file("data/levels/level2.txt").find('\n')) +
+                                    demo_file("data/levels/level2.txt")
+                                        .substr(0, demo_file("data/levels/level2.txt").find('\n')) +
                                     "\n");
 
     // The log names the language, the settings, every file and both shortcuts, without errors.
@@ -380,7 +381,7 @@ void install_and_finish()
     ASSERT_TRUE(forward()->enabled);
     ASSERT_TRUE(click(forward()));
     ASSERT_TRUE(wait_for_state(INSTALLER_STATE_README));
-    EXPECT_FALSE(click(forward()));  // Finish ends the frame loop
+    EXPECT_FALSE(click(forward())); // Finish ends the frame loop
     // The host's teardown: the pages go before the application's own, so that the next run in
     // this process starts from an empty page manager.
     window_aborted = 1;
@@ -420,7 +421,8 @@ TEST_F(INSTALLER_E2E, ASignalDuringTheCopyEndsTheRunAsInterrupted)
         // One file installed, then the signal, as a user's Ctrl+C or a shutdown sends it.
         for (int i = 0; i < 50 && install_engine.current_step < 2; ++i)
             frame();
-        if (install_engine.current_step < 2 || install_engine.current_step > install_engine.total_steps)
+        if (install_engine.current_step < 2 ||
+            install_engine.current_step > install_engine.total_steps)
             _exit(91);
         kill(getpid(), SIGTERM);
         // The host's loop and teardown (velk_run): the request ends the loop, the hooks tear down.
@@ -501,8 +503,8 @@ TEST_F(INSTALLER_E2E, PatchesTheInstalledDemoOnceTheEarlierLogConfirmsTheLocatio
                 std::filesystem::remove_all(path, ignored);
         }
         ~CLEAN_SLATE() { remove(); }
-    } clean{{installed, desktop_dir + "/VELK-Demo.desktop",
-             home + "/applications/VELK-Demo.desktop"}};
+    } clean{
+        {installed, desktop_dir + "/VELK-Demo.desktop", home + "/applications/VELK-Demo.desktop"}};
     clean.remove();
     mkdir(desktop_dir.c_str(), 0700);
 
@@ -510,7 +512,7 @@ TEST_F(INSTALLER_E2E, PatchesTheInstalledDemoOnceTheEarlierLogConfirmsTheLocatio
     std::string new_manual = demo_file("doc/manual.txt");
     new_manual.replace(0, 1, "*");
     new_manual += "Version 1.1: the levels load faster.\n";
-    new_manual += std::string("\0\xff\r\n", 4);  // bytes a text conversion would mangle
+    new_manual += std::string("\0\xff\r\n", 4); // bytes a text conversion would mangle
     const std::string patch_dir = velk_test::make_scratch_subdir("patch-package");
     {
         FOLDER out;
@@ -684,7 +686,10 @@ std::string text_of(WM_CONFIRM* confirm)
     std::string text;
     if (confirm && confirm->text_win)
         for (INT_S32 i = 0; i < confirm->text_win->data_count; ++i)
-            text += std::string(confirm->text_win->data_lines[i].text ? confirm->text_win->data_lines[i].text : "") + "\n";
+            text += std::string(confirm->text_win->data_lines[i].text
+                                    ? confirm->text_win->data_lines[i].text
+                                    : "") +
+                    "\n";
     return text;
 }
 
@@ -848,7 +853,7 @@ TEST_F(INSTALLER_E2E, FailedInstallationIsReportedAsFailedAndKeepsTheWorkingShor
             ASSERT_TRUE(frame());
             continue;
         }
-        ASSERT_TRUE(frames(60));  // the box opens before it takes a click
+        ASSERT_TRUE(frames(60)); // the box opens before it takes a click
         const std::string message = text_of(box);
         EXPECT_NE(message.find("Back returns to the options"), std::string::npos) << message;
         EXPECT_NE(message.find(": Permission denied"), std::string::npos) << message;
@@ -865,7 +870,7 @@ TEST_F(INSTALLER_E2E, FailedInstallationIsReportedAsFailedAndKeepsTheWorkingShor
         ASSERT_NE(open_confirmation(), box);
     }
     ASSERT_TRUE(forward()->enabled);
-    EXPECT_EQ(copy_errors, 2);  // bin/velk-demo and doc/manual.txt
+    EXPECT_EQ(copy_errors, 2); // bin/velk-demo and doc/manual.txt
 
     // The progress page calls it failed: how many, and where the log is.
     ASSERT_TRUE(frames(5));
@@ -873,7 +878,8 @@ TEST_F(INSTALLER_E2E, FailedInstallationIsReportedAsFailedAndKeepsTheWorkingShor
     ASSERT_NE(wizard()->status_script, nullptr);
     const std::string status = wizard()->status_script->text.value.str;
     EXPECT_EQ(status, "The installation failed: 4 files or shortcuts could not be installed. "
-                      "The log is " + installed + "/install_log.txt");
+                      "The log is " +
+                          installed + "/install_log.txt");
     screenshot("9-failed-installing");
 
     // So does the page after it, instead of thanking the user.

@@ -10,7 +10,10 @@
 namespace {
 
 std::vector<INT_S32> removed_values;
-void record_removed(void* item, LISTNODE*) { removed_values.push_back(*static_cast<INT_S32*>(item)); }
+void record_removed(void* item, LISTNODE*)
+{
+    removed_values.push_back(*static_cast<INT_S32*>(item));
+}
 
 std::vector<INT_S32> values_of(LLIST& list)
 {
@@ -21,7 +24,10 @@ std::vector<INT_S32> values_of(LLIST& list)
     return values;
 }
 
-bool add_value(LLIST& list, INT_S32 value) { return list.add_node(&value, INT_S16(sizeof(value))); }
+bool add_value(LLIST& list, INT_S32 value)
+{
+    return list.add_node(&value, INT_S16(sizeof(value)));
+}
 
 TEST(LList, NodesHoldTheirOwnCopies)
 {

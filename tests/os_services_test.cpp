@@ -13,392 +13,429 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
-TEST(Clock, FakeClockStartsHighAndMovesOnlyWithWaits) {
-  ASSERT_TRUE(host_is_fake_clock());
-  INT_U32 start = get_ms_count();
-  EXPECT_GE(start, 1000000u);
-  EXPECT_EQ(get_ms_count(), start);
-  wait_in_ms(2500);
-  EXPECT_EQ(get_ms_count(), start + 2500);
-  wait_in_seconds(2);
-  EXPECT_EQ(get_ms_count(), start + 4500);
-  host_advance_fake_clock(10);
-  EXPECT_EQ(get_ms_count(), start + 4510);
+TEST(Clock, FakeClockStartsHighAndMovesOnlyWithWaits)
+{
+    ASSERT_TRUE(host_is_fake_clock());
+    INT_U32 start = get_ms_count();
+    EXPECT_GE(start, 1000000u);
+    EXPECT_EQ(get_ms_count(), start);
+    wait_in_ms(2500);
+    EXPECT_EQ(get_ms_count(), start + 2500);
+    wait_in_seconds(2);
+    EXPECT_EQ(get_ms_count(), start + 4500);
+    host_advance_fake_clock(10);
+    EXPECT_EQ(get_ms_count(), start + 4510);
 }
 
-TEST(Clock, RealClockIsMonotonicAndStartsHigh) {
-  host_use_fake_clock(0);
-  INT_U32 a = get_ms_count();
-  wait_in_ms(20);
-  INT_U32 b = get_ms_count();
-  host_use_fake_clock(1);
-  EXPECT_GE(a, 1000000u);
-  EXPECT_GE(b - a, 20u);
-  EXPECT_LT(b - a, 5000u);
+TEST(Clock, RealClockIsMonotonicAndStartsHigh)
+{
+    host_use_fake_clock(0);
+    INT_U32 a = get_ms_count();
+    wait_in_ms(20);
+    INT_U32 b = get_ms_count();
+    host_use_fake_clock(1);
+    EXPECT_GE(a, 1000000u);
+    EXPECT_GE(b - a, 20u);
+    EXPECT_LT(b - a, 5000u);
 }
 
-TEST(Console, WritesTextAndSourcePrefix) {
-  ::testing::internal::CaptureStdout();
-  write_to_console("plain");
-  write_to_console("a.cpp", 12, "hi");
-  write_to_console(nullptr, 3, "bare");
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            "plainDebug - File: a.cpp Line 12: = hi\nbare\n");
+TEST(Console, WritesTextAndSourcePrefix)
+{
+    ::testing::internal::CaptureStdout();
+    write_to_console("plain");
+    write_to_console("a.cpp", 12, "hi");
+    write_to_console(nullptr, 3, "bare");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "plainDebug - File: a.cpp Line 12: = hi\nbare\n");
 }
 
-TEST(Clipboard, RoundTripsTheInternalTextForm) {
-  EXPECT_EQ(set_clipboard_text(nullptr), 0);
-  ASSERT_EQ(set_clipboard_text("Caf\xE9"), 0);
-  EXPECT_TRUE(is_text_in_clipboard());
-  EXPECT_EQ(get_clipboard_text_length(), 4);
-  char buffer[16];
-  memset(buffer, 'x', sizeof buffer);
-  EXPECT_TRUE(get_clipboard_text(buffer, 1));
-  EXPECT_STREQ(buffer, "");
-  EXPECT_TRUE(get_clipboard_text(buffer, sizeof buffer));
-  EXPECT_STREQ(buffer, "Caf\xE9");
-  EXPECT_TRUE(get_clipboard_text(buffer, 3));
-  EXPECT_STREQ(buffer, "Ca");
+TEST(Clipboard, RoundTripsTheInternalTextForm)
+{
+    EXPECT_EQ(set_clipboard_text(nullptr), 0);
+    ASSERT_EQ(set_clipboard_text("Caf\xE9"), 0);
+    EXPECT_TRUE(is_text_in_clipboard());
+    EXPECT_EQ(get_clipboard_text_length(), 4);
+    char buffer[16];
+    memset(buffer, 'x', sizeof buffer);
+    EXPECT_TRUE(get_clipboard_text(buffer, 1));
+    EXPECT_STREQ(buffer, "");
+    EXPECT_TRUE(get_clipboard_text(buffer, sizeof buffer));
+    EXPECT_STREQ(buffer, "Caf\xE9");
+    EXPECT_TRUE(get_clipboard_text(buffer, 3));
+    EXPECT_STREQ(buffer, "Ca");
 }
 
-TEST(TextConversions, LengthPrefixedAndUtf16) {
-  INT_U8 p[256];
-  std::string long_text(300, 'z');
-  C_TO_P_STR_BUFFER(long_text.c_str(), p);
-  EXPECT_EQ(p[0], 254);
-  EXPECT_EQ(std::string(P_TO_C_STR(p)), std::string(254, 'z'));
-  EXPECT_STREQ(P_TO_C_STR(C_TO_P_STR("abc")), "abc");
-  EXPECT_EQ(C_TO_P_STR("")[0], 0);
+TEST(TextConversions, LengthPrefixedAndUtf16)
+{
+    INT_U8 p[256];
+    std::string long_text(300, 'z');
+    C_TO_P_STR_BUFFER(long_text.c_str(), p);
+    EXPECT_EQ(p[0], 254);
+    EXPECT_EQ(std::string(P_TO_C_STR(p)), std::string(254, 'z'));
+    EXPECT_STREQ(P_TO_C_STR(C_TO_P_STR("abc")), "abc");
+    EXPECT_EQ(C_TO_P_STR("")[0], 0);
 
-  const INT_U16 units[] = {'A', 'B', 0, 'C'};
-  const INT_U16 wide[] = {0x0141, 'x'};
-  EXPECT_STREQ(UTF16_TO_C_STR(units, -1), "AB");
-  EXPECT_STREQ(UTF16_TO_C_STR(units, 1), "A");
-  EXPECT_STREQ(UTF16_TO_C_STR(units, 0), "");
-  EXPECT_STREQ(UTF16_TO_C_STR(wide, 2), "Ax");
-  std::vector<INT_U16> many(400, 'm');
-  many.push_back(0);
-  EXPECT_EQ(strlen(UTF16_TO_C_STR(many.data(), -1)), 255u);
+    const INT_U16 units[] = {'A', 'B', 0, 'C'};
+    const INT_U16 wide[] = {0x0141, 'x'};
+    EXPECT_STREQ(UTF16_TO_C_STR(units, -1), "AB");
+    EXPECT_STREQ(UTF16_TO_C_STR(units, 1), "A");
+    EXPECT_STREQ(UTF16_TO_C_STR(units, 0), "");
+    EXPECT_STREQ(UTF16_TO_C_STR(wide, 2), "Ax");
+    std::vector<INT_U16> many(400, 'm');
+    many.push_back(0);
+    EXPECT_EQ(strlen(UTF16_TO_C_STR(many.data(), -1)), 255u);
 }
 
-TEST(Launching, RefusesOptionLikeAddresses) {
-  EXPECT_NE(open_url_in_default_browser("--help"), 0);
-  EXPECT_NE(open_url_in_default_browser(nullptr), 0);
-  EXPECT_NE(open_file_with_default_app(nullptr, nullptr), 0);
+TEST(Launching, RefusesOptionLikeAddresses)
+{
+    EXPECT_NE(open_url_in_default_browser("--help"), 0);
+    EXPECT_NE(open_url_in_default_browser(nullptr), 0);
+    EXPECT_NE(open_file_with_default_app(nullptr, nullptr), 0);
 }
 
-TEST(LaunchingDeathTest, RunProgramStartsItAndEndsThisProcess) {
-  FOLDER bin;
-  ASSERT_TRUE(bin.set_from_path_string("/bin"));
-  EXPECT_EXIT(run_program(bin, "true"), ::testing::ExitedWithCode(0), "");
+TEST(LaunchingDeathTest, RunProgramStartsItAndEndsThisProcess)
+{
+    FOLDER bin;
+    ASSERT_TRUE(bin.set_from_path_string("/bin"));
+    EXPECT_EXIT(run_program(bin, "true"), ::testing::ExitedWithCode(0), "");
 }
 
-TEST(Launching, RunningAppIsThisTestProgram) {
-  FOLDER folder;
-  char name[256];
-  get_running_app(folder, name);
-  EXPECT_STREQ(name, "os_services_test");
-  EXPECT_TRUE(folder.file_exists(name));
+TEST(Launching, RunningAppIsThisTestProgram)
+{
+    FOLDER folder;
+    char name[256];
+    get_running_app(folder, name);
+    EXPECT_STREQ(name, "os_services_test");
+    EXPECT_TRUE(folder.file_exists(name));
 }
 
-class Shortcuts : public ::testing::Test {
- protected:
-  std::string desktop;
-  std::string menu;
-  void SetUp() override {
-    desktop = std::string(getenv("XDG_DESKTOP_DIR"));
-    velk_test::make_scratch_subdir("home/Desktop");
-    menu = std::string(getenv("XDG_DATA_HOME")) + "/applications";
-  }
-  static bool exists(const std::string &path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
-  }
+class Shortcuts : public ::testing::Test
+{
+protected:
+    std::string desktop;
+    std::string menu;
+    void SetUp() override
+    {
+        desktop = std::string(getenv("XDG_DESKTOP_DIR"));
+        velk_test::make_scratch_subdir("home/Desktop");
+        menu = std::string(getenv("XDG_DATA_HOME")) + "/applications";
+    }
+    static bool exists(const std::string& path)
+    {
+        struct stat st;
+        return lstat(path.c_str(), &st) == 0;
+    }
 };
 
-TEST_F(Shortcuts, WebLinkIsAnInternetShortcutFile) {
-  ASSERT_EQ(create_desktop_shortcut(SHORTCUT_WEBLINK, "http://example.com/a", nullptr, "Site",
-                                    nullptr, nullptr, nullptr),
-            0);
-  std::string body;
-  ASSERT_TRUE(velk_test::read_file(desktop + "/Site.url", body));
-  EXPECT_EQ(body, "[InternetShortcut]\nURL=http://example.com/a\n");
-  EXPECT_EQ(remove_desktop_shortcut(SHORTCUT_WEBLINK, "http://example.com/a", nullptr, "Site",
-                                    nullptr, nullptr, nullptr),
-            0);
-  EXPECT_FALSE(exists(desktop + "/Site.url"));
+TEST_F(Shortcuts, WebLinkIsAnInternetShortcutFile)
+{
+    ASSERT_EQ(create_desktop_shortcut(SHORTCUT_WEBLINK, "http://example.com/a", nullptr, "Site",
+                                      nullptr, nullptr, nullptr),
+              0);
+    std::string body;
+    ASSERT_TRUE(velk_test::read_file(desktop + "/Site.url", body));
+    EXPECT_EQ(body, "[InternetShortcut]\nURL=http://example.com/a\n");
+    EXPECT_EQ(remove_desktop_shortcut(SHORTCUT_WEBLINK, "http://example.com/a", nullptr, "Site",
+                                      nullptr, nullptr, nullptr),
+              0);
+    EXPECT_FALSE(exists(desktop + "/Site.url"));
 }
 
-TEST_F(Shortcuts, ApplicationShortcutIsAnExecutableDesktopEntryThatAReinstallReplaces) {
-  std::string dir = velk_test::make_scratch_subdir("my product");
-  FOLDER target;
-  ASSERT_TRUE(target.set_from_path_string(dir.c_str()));
-  ASSERT_EQ(create_desktop_shortcut(SHORTCUT_APPLICATION, "run", nullptr, "My Product", nullptr,
-                                    nullptr, &target),
-            0);
-  // The file name has no space; the entry runs the program by its absolute path in its folder.
-  const std::string file = desktop + "/My-Product.desktop";
-  std::string body;
-  ASSERT_TRUE(velk_test::read_file(file, body));
-  EXPECT_EQ(body, "[Desktop Entry]\nType=Application\nName=My Product\nExec=\"" + dir +
-                      "/run\"\nPath=" + dir + "\nTerminal=false\n");
-  struct stat st;
-  ASSERT_EQ(stat(file.c_str(), &st), 0);
-  EXPECT_TRUE(S_ISREG(st.st_mode));
-  EXPECT_NE(st.st_mode & S_IXUSR, 0u);
-  // A second installation replaces its own earlier entry...
-  ASSERT_EQ(create_desktop_shortcut(SHORTCUT_APPLICATION, "other", nullptr, "My Product", nullptr,
-                                    nullptr, &target),
-            0);
-  ASSERT_TRUE(velk_test::read_file(file, body));
-  EXPECT_NE(body.find("/other\"\n"), std::string::npos) << body;
-  // ...but never a file of the user's that happens to have the name.
-  ASSERT_TRUE(velk_test::write_file(desktop + "/Notes.desktop", "mine"));
-  EXPECT_NE(create_desktop_shortcut(SHORTCUT_APPLICATION, "run", nullptr, "Notes", nullptr,
-                                    nullptr, &target),
-            0);
-  std::string notes;
-  ASSERT_TRUE(velk_test::read_file(desktop + "/Notes.desktop", notes));
-  EXPECT_EQ(notes, "mine");
-  // A program path that is not absolute cannot be run from a desktop entry.
-  EXPECT_EQ(create_desktop_shortcut(SHORTCUT_APPLICATION, "bin/run", nullptr, "Rel", nullptr,
-                                    nullptr, nullptr),
-            EINVAL);
-  EXPECT_FALSE(exists(desktop + "/Rel.desktop"));
-  // Without a name the entry takes the target's last component; a text file opens by its URL.
-  ASSERT_EQ(create_desktop_shortcut(SHORTCUT_TEXTFILE, "/opt/p/readme.txt", nullptr, nullptr,
-                                    nullptr, nullptr, nullptr),
-            0);
-  ASSERT_TRUE(velk_test::read_file(desktop + "/readme.txt.desktop", body));
-  EXPECT_EQ(body, "[Desktop Entry]\nType=Link\nName=readme.txt\nURL=file:///opt/p/readme.txt\n");
-  // The remove operation with the arguments the log records deletes what was made.
-  EXPECT_EQ(remove_desktop_shortcut(SHORTCUT_APPLICATION, "run", nullptr, "My Product", nullptr,
-                                    nullptr, &target),
-            0);
-  EXPECT_FALSE(exists(file));
-  EXPECT_EQ(remove_desktop_shortcut(SHORTCUT_TEXTFILE, "/opt/p/readme.txt", nullptr, nullptr,
-                                    nullptr, nullptr, nullptr),
-            0);
-  EXPECT_FALSE(exists(desktop + "/readme.txt.desktop"));
-  EXPECT_TRUE(exists(dir));
+TEST_F(Shortcuts, ApplicationShortcutIsAnExecutableDesktopEntryThatAReinstallReplaces)
+{
+    std::string dir = velk_test::make_scratch_subdir("my product");
+    FOLDER target;
+    ASSERT_TRUE(target.set_from_path_string(dir.c_str()));
+    ASSERT_EQ(create_desktop_shortcut(SHORTCUT_APPLICATION, "run", nullptr, "My Product", nullptr,
+                                      nullptr, &target),
+              0);
+    // The file name has no space; the entry runs the program by its absolute path in its folder.
+    const std::string file = desktop + "/My-Product.desktop";
+    std::string body;
+    ASSERT_TRUE(velk_test::read_file(file, body));
+    EXPECT_EQ(body, "[Desktop Entry]\nType=Application\nName=My Product\nExec=\"" + dir +
+                        "/run\"\nPath=" + dir + "\nTerminal=false\n");
+    struct stat st;
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_NE(st.st_mode & S_IXUSR, 0u);
+    // A second installation replaces its own earlier entry...
+    ASSERT_EQ(create_desktop_shortcut(SHORTCUT_APPLICATION, "other", nullptr, "My Product", nullptr,
+                                      nullptr, &target),
+              0);
+    ASSERT_TRUE(velk_test::read_file(file, body));
+    EXPECT_NE(body.find("/other\"\n"), std::string::npos) << body;
+    // ...but never a file of the user's that happens to have the name.
+    ASSERT_TRUE(velk_test::write_file(desktop + "/Notes.desktop", "mine"));
+    EXPECT_NE(create_desktop_shortcut(SHORTCUT_APPLICATION, "run", nullptr, "Notes", nullptr,
+                                      nullptr, &target),
+              0);
+    std::string notes;
+    ASSERT_TRUE(velk_test::read_file(desktop + "/Notes.desktop", notes));
+    EXPECT_EQ(notes, "mine");
+    // A program path that is not absolute cannot be run from a desktop entry.
+    EXPECT_EQ(create_desktop_shortcut(SHORTCUT_APPLICATION, "bin/run", nullptr, "Rel", nullptr,
+                                      nullptr, nullptr),
+              EINVAL);
+    EXPECT_FALSE(exists(desktop + "/Rel.desktop"));
+    // Without a name the entry takes the target's last component; a text file opens by its URL.
+    ASSERT_EQ(create_desktop_shortcut(SHORTCUT_TEXTFILE, "/opt/p/readme.txt", nullptr, nullptr,
+                                      nullptr, nullptr, nullptr),
+              0);
+    ASSERT_TRUE(velk_test::read_file(desktop + "/readme.txt.desktop", body));
+    EXPECT_EQ(body, "[Desktop Entry]\nType=Link\nName=readme.txt\nURL=file:///opt/p/readme.txt\n");
+    // The remove operation with the arguments the log records deletes what was made.
+    EXPECT_EQ(remove_desktop_shortcut(SHORTCUT_APPLICATION, "run", nullptr, "My Product", nullptr,
+                                      nullptr, &target),
+              0);
+    EXPECT_FALSE(exists(file));
+    EXPECT_EQ(remove_desktop_shortcut(SHORTCUT_TEXTFILE, "/opt/p/readme.txt", nullptr, nullptr,
+                                      nullptr, nullptr, nullptr),
+              0);
+    EXPECT_FALSE(exists(desktop + "/readme.txt.desktop"));
+    EXPECT_TRUE(exists(dir));
 }
 
 // The value of one key of an entry (the first line that starts with "<key>=").
-static std::string entry_key(const std::string &body, const std::string &key) {
-  size_t at = body.find("\n" + key + "=");
-  if (at == std::string::npos) return "<none>";
-  at += key.size() + 2;
-  return body.substr(at, body.find('\n', at) - at);
+static std::string entry_key(const std::string& body, const std::string& key)
+{
+    size_t at = body.find("\n" + key + "=");
+    if (at == std::string::npos)
+        return "<none>";
+    at += key.size() + 2;
+    return body.substr(at, body.find('\n', at) - at);
 }
 
-static size_t count_lines_starting(const std::string &body, const std::string &start) {
-  size_t n = 0;
-  for (size_t at = 0; (at = body.find("\n" + start, at)) != std::string::npos; ++at) ++n;
-  return n;
+static size_t count_lines_starting(const std::string& body, const std::string& start)
+{
+    size_t n = 0;
+    for (size_t at = 0; (at = body.find("\n" + start, at)) != std::string::npos; ++at)
+        ++n;
+    return n;
 }
 
-TEST_F(Shortcuts, ExecQuotesReservedCharactersAndDoublesPercent) {
-  // Each program path as it stands in the file: string escapes on top of the quoting rules.
-  const struct {
-    const char *path;
-    const char *exec;
-  } cases[] = {
-      {"/opt/app/run", "/opt/app/run"},
-      {"/opt/my app/run", "\"/opt/my app/run\""},
-      {"/opt/a$b/run", "\"/opt/a\\\\$b/run\""},
-      {"/opt/a\"b/run", "\"/opt/a\\\\\"b/run\""},
-      {"/opt/a`b/run", "\"/opt/a\\\\`b/run\""},
-      {"/opt/a\\b/run", "\"/opt/a\\\\\\\\b/run\""},
-      {"/opt/a;b&c|d/run", "\"/opt/a;b&c|d/run\""},
-      {"/opt/100%/run %f", "\"/opt/100%%/run %%f\""},
-      {"/opt/%u", "/opt/%%u"},
-  };
-  for (const auto &c : cases) {
-    ASSERT_EQ(create_os_menu_shortcut(SHORTCUT_APPLICATION, c.path, nullptr, "Prog", "Games",
+TEST_F(Shortcuts, ExecQuotesReservedCharactersAndDoublesPercent)
+{
+    // Each program path as it stands in the file: string escapes on top of the quoting rules.
+    const struct
+    {
+        const char* path;
+        const char* exec;
+    } cases[] = {
+        {"/opt/app/run", "/opt/app/run"},
+        {"/opt/my app/run", "\"/opt/my app/run\""},
+        {"/opt/a$b/run", "\"/opt/a\\\\$b/run\""},
+        {"/opt/a\"b/run", "\"/opt/a\\\\\"b/run\""},
+        {"/opt/a`b/run", "\"/opt/a\\\\`b/run\""},
+        {"/opt/a\\b/run", "\"/opt/a\\\\\\\\b/run\""},
+        {"/opt/a;b&c|d/run", "\"/opt/a;b&c|d/run\""},
+        {"/opt/100%/run %f", "\"/opt/100%%/run %%f\""},
+        {"/opt/%u", "/opt/%%u"},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ(create_os_menu_shortcut(SHORTCUT_APPLICATION, c.path, nullptr, "Prog", "Games",
+                                          nullptr, nullptr, nullptr),
+                  0)
+            << c.path;
+        std::string body;
+        ASSERT_TRUE(velk_test::read_file(menu + "/Prog.desktop", body));
+        EXPECT_EQ(entry_key(body, "Exec"), c.exec) << c.path;
+    }
+    // A line break in the program path cannot be run safely: refused, nothing written.
+    EXPECT_EQ(create_os_menu_shortcut(SHORTCUT_APPLICATION, "/opt/a\nb", nullptr, "Broken", "Games",
                                       nullptr, nullptr, nullptr),
-              0)
-        << c.path;
-    std::string body;
-    ASSERT_TRUE(velk_test::read_file(menu + "/Prog.desktop", body));
-    EXPECT_EQ(entry_key(body, "Exec"), c.exec) << c.path;
-  }
-  // A line break in the program path cannot be run safely: refused, nothing written.
-  EXPECT_EQ(create_os_menu_shortcut(SHORTCUT_APPLICATION, "/opt/a\nb", nullptr, "Broken", "Games",
-                                    nullptr, nullptr, nullptr),
-            EINVAL);
-  EXPECT_FALSE(exists(menu + "/Broken.desktop"));
+              EINVAL);
+    EXPECT_FALSE(exists(menu + "/Broken.desktop"));
 }
 
-TEST_F(Shortcuts, NamesNeverLeaveTheirFolder) {
-  const char *bad[] = {"../escape", "a/b", "..", ".", ""};
-  for (const char *name : bad) {
-    EXPECT_NE(create_desktop_shortcut(SHORTCUT_APPLICATION, "/bin/true", nullptr, name, nullptr,
+TEST_F(Shortcuts, NamesNeverLeaveTheirFolder)
+{
+    const char* bad[] = {"../escape", "a/b", "..", ".", ""};
+    for (const char* name : bad)
+    {
+        EXPECT_NE(create_desktop_shortcut(SHORTCUT_APPLICATION, "/bin/true", nullptr, name, nullptr,
+                                          nullptr, nullptr),
+                  0)
+            << name;
+        EXPECT_NE(create_os_menu_shortcut(SHORTCUT_APPLICATION, "/bin/true", nullptr, name, "Group",
+                                          nullptr, nullptr, nullptr),
+                  0)
+            << name;
+        EXPECT_NE(remove_desktop_shortcut(SHORTCUT_WEBLINK, "x", nullptr, name, nullptr, nullptr,
+                                          nullptr),
+                  0)
+            << name;
+    }
+    EXPECT_FALSE(exists(velk_test::scratch_dir() + "/home/escape"));
+    EXPECT_FALSE(exists(velk_test::scratch_dir() + "/home/escape.url"));
+}
+
+TEST_F(Shortcuts, MenuEntryIsCompleteAndItsNameCannotAddKeys)
+{
+    std::string dir = velk_test::make_scratch_subdir("tool");
+    ASSERT_TRUE(velk_test::write_file(dir + "/tool.png", "png"));
+    FOLDER target;
+    ASSERT_TRUE(target.set_from_path_string(dir.c_str()));
+    // A console program with its icon (the extra folder and file name) in the group "Games".
+    ASSERT_EQ(create_os_menu_shortcut(SHORTCUT_APPLICATION, "tool", "Terminal", "The Tool", "Games",
+                                      &target, "tool.png", &target),
+              0);
+    std::string body;
+    ASSERT_TRUE(velk_test::read_file(menu + "/The-Tool.desktop", body));
+    EXPECT_EQ(body, "[Desktop Entry]\nType=Application\nName=The Tool\nExec=" + dir +
+                        "/tool\nPath=" + dir + "\nTerminal=true\nIcon=" + dir +
+                        "/tool.png\nCategories=Game;\n");
+    // An icon that is not there is left out; any other extra text is no terminal flag.
+    ASSERT_EQ(create_os_menu_shortcut(SHORTCUT_APPLICATION, "tool", "a terminal tool", "The Tool",
+                                      "Games", &target, "missing.png", &target),
+              0);
+    ASSERT_TRUE(velk_test::read_file(menu + "/The-Tool.desktop", body));
+    EXPECT_EQ(entry_key(body, "Icon"), "<none>");
+    EXPECT_EQ(entry_key(body, "Terminal"), "false");
+
+    // A name from the package is one value: no line break and no field code makes a key of it.
+    ASSERT_EQ(create_os_menu_shortcut(SHORTCUT_APPLICATION, "/opt/app/run", nullptr,
+                                      "My\nExec=evil %f", "Group", nullptr, nullptr, nullptr),
+              0);
+    ASSERT_TRUE(velk_test::read_file(menu + "/My-Exec-evil--f.desktop", body));
+    EXPECT_EQ(entry_key(body, "Name"), "My\\nExec=evil %f");
+    EXPECT_EQ(count_lines_starting(body, "Exec="), 1u);
+    EXPECT_EQ(entry_key(body, "Exec"), "/opt/app/run");
+
+    ASSERT_EQ(create_os_menu_shortcut(SHORTCUT_TEXTFILE, "/opt/p/read me.txt", nullptr, "Read",
+                                      "Group", nullptr, nullptr, nullptr),
+              0);
+    ASSERT_TRUE(velk_test::read_file(menu + "/Read.desktop", body));
+    EXPECT_EQ(body, "[Desktop Entry]\nType=Link\nName=Read\nURL=file:///opt/p/read%20me.txt\n");
+    EXPECT_EQ(remove_os_menu_shortcut(SHORTCUT_TEXTFILE, nullptr, nullptr, "Read", "Group", nullptr,
                                       nullptr, nullptr),
-              0)
-        << name;
-    EXPECT_NE(create_os_menu_shortcut(SHORTCUT_APPLICATION, "/bin/true", nullptr, name, "Group",
-                                      nullptr, nullptr, nullptr),
-              0)
-        << name;
-    EXPECT_NE(remove_desktop_shortcut(SHORTCUT_WEBLINK, "x", nullptr, name, nullptr, nullptr,
-                                      nullptr),
-              0)
-        << name;
-  }
-  EXPECT_FALSE(exists(velk_test::scratch_dir() + "/home/escape"));
-  EXPECT_FALSE(exists(velk_test::scratch_dir() + "/home/escape.url"));
+              0);
+    EXPECT_FALSE(exists(menu + "/Read.desktop"));
+    EXPECT_EQ(remove_os_menu_shortcut(SHORTCUT_APPLICATION, "tool", "Terminal", "The Tool", "Games",
+                                      &target, "tool.png", &target),
+              0);
+    EXPECT_FALSE(exists(menu + "/The-Tool.desktop"));
 }
 
-TEST_F(Shortcuts, MenuEntryIsCompleteAndItsNameCannotAddKeys) {
-  std::string dir = velk_test::make_scratch_subdir("tool");
-  ASSERT_TRUE(velk_test::write_file(dir + "/tool.png", "png"));
-  FOLDER target;
-  ASSERT_TRUE(target.set_from_path_string(dir.c_str()));
-  // A console program with its icon (the extra folder and file name) in the group "Games".
-  ASSERT_EQ(create_os_menu_shortcut(SHORTCUT_APPLICATION, "tool", "Terminal", "The Tool", "Games",
-                                    &target, "tool.png", &target),
-            0);
-  std::string body;
-  ASSERT_TRUE(velk_test::read_file(menu + "/The-Tool.desktop", body));
-  EXPECT_EQ(body, "[Desktop Entry]\nType=Application\nName=The Tool\nExec=" + dir +
-                      "/tool\nPath=" + dir + "\nTerminal=true\nIcon=" + dir +
-                      "/tool.png\nCategories=Game;\n");
-  // An icon that is not there is left out; any other extra text is no terminal flag.
-  ASSERT_EQ(create_os_menu_shortcut(SHORTCUT_APPLICATION, "tool", "a terminal tool", "The Tool",
-                                    "Games", &target, "missing.png", &target),
-            0);
-  ASSERT_TRUE(velk_test::read_file(menu + "/The-Tool.desktop", body));
-  EXPECT_EQ(entry_key(body, "Icon"), "<none>");
-  EXPECT_EQ(entry_key(body, "Terminal"), "false");
-
-  // A name from the package is one value: no line break and no field code makes a key of it.
-  ASSERT_EQ(create_os_menu_shortcut(SHORTCUT_APPLICATION, "/opt/app/run", nullptr,
-                                    "My\nExec=evil %f", "Group", nullptr, nullptr, nullptr),
-            0);
-  ASSERT_TRUE(velk_test::read_file(menu + "/My-Exec-evil--f.desktop", body));
-  EXPECT_EQ(entry_key(body, "Name"), "My\\nExec=evil %f");
-  EXPECT_EQ(count_lines_starting(body, "Exec="), 1u);
-  EXPECT_EQ(entry_key(body, "Exec"), "/opt/app/run");
-
-  ASSERT_EQ(create_os_menu_shortcut(SHORTCUT_TEXTFILE, "/opt/p/read me.txt", nullptr, "Read",
-                                    "Group", nullptr, nullptr, nullptr),
-            0);
-  ASSERT_TRUE(velk_test::read_file(menu + "/Read.desktop", body));
-  EXPECT_EQ(body, "[Desktop Entry]\nType=Link\nName=Read\nURL=file:///opt/p/read%20me.txt\n");
-  EXPECT_EQ(remove_os_menu_shortcut(SHORTCUT_TEXTFILE, nullptr, nullptr, "Read", "Group", nullptr,
-                                    nullptr, nullptr),
-            0);
-  EXPECT_FALSE(exists(menu + "/Read.desktop"));
-  EXPECT_EQ(remove_os_menu_shortcut(SHORTCUT_APPLICATION, "tool", "Terminal", "The Tool", "Games",
-                                    &target, "tool.png", &target),
-            0);
-  EXPECT_FALSE(exists(menu + "/The-Tool.desktop"));
-}
-
-TEST_F(Shortcuts, MenuGroupsBecomeRegisteredCategories) {
-  const struct {
-    const char *group;
-    const char *categories;
-  } cases[] = {
-      {"Games", "Game;"},           {"games/Arcade", "Game;"},  {"Internet", "Network;"},
-      {"Music", "AudioVideo;Audio;"}, {"Office", "Office;"},   {"Accessories", "Utility;"},
-      {"System Tools", "System;"},  {"Development", "Development;"},
-      {"Spiele", "Utility;"},       {"", "Utility;"},
-  };
-  for (const auto &c : cases) {
-    ASSERT_EQ(create_os_menu_shortcut(SHORTCUT_APPLICATION, "/opt/app/run", nullptr, "App",
-                                      c.group, nullptr, nullptr, nullptr),
-              0)
-        << c.group;
-    std::string body;
-    ASSERT_TRUE(velk_test::read_file(menu + "/App.desktop", body));
-    EXPECT_EQ(entry_key(body, "Categories"), c.categories) << c.group;
-  }
+TEST_F(Shortcuts, MenuGroupsBecomeRegisteredCategories)
+{
+    const struct
+    {
+        const char* group;
+        const char* categories;
+    } cases[] = {
+        {"Games", "Game;"},          {"games/Arcade", "Game;"},
+        {"Internet", "Network;"},    {"Music", "AudioVideo;Audio;"},
+        {"Office", "Office;"},       {"Accessories", "Utility;"},
+        {"System Tools", "System;"}, {"Development", "Development;"},
+        {"Spiele", "Utility;"},      {"", "Utility;"},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ(create_os_menu_shortcut(SHORTCUT_APPLICATION, "/opt/app/run", nullptr, "App",
+                                          c.group, nullptr, nullptr, nullptr),
+                  0)
+            << c.group;
+        std::string body;
+        ASSERT_TRUE(velk_test::read_file(menu + "/App.desktop", body));
+        EXPECT_EQ(entry_key(body, "Categories"), c.categories) << c.group;
+    }
 }
 
 // What desktop-file-validate says about the file: empty when it finds nothing wrong.
-static bool validate_entry(const std::string &path, std::string &complaint) {
-  std::string out = velk_test::scratch_dir() + "/validate.txt";
-  std::string command = "desktop-file-validate '" + path + "' > '" + out + "' 2>&1";
-  int status = system(command.c_str());
-  velk_test::read_file(out, complaint);
-  return status == 0 && complaint.empty();
+static bool validate_entry(const std::string& path, std::string& complaint)
+{
+    std::string out = velk_test::scratch_dir() + "/validate.txt";
+    std::string command = "desktop-file-validate '" + path + "' > '" + out + "' 2>&1";
+    int status = system(command.c_str());
+    velk_test::read_file(out, complaint);
+    return status == 0 && complaint.empty();
 }
 
-TEST_F(Shortcuts, EveryEntryPassesTheDesktopEntryValidator) {
-  if (system("command -v desktop-file-validate > /dev/null 2>&1") != 0)
-    GTEST_SKIP() << "desktop-file-validate is not installed (Debian package desktop-file-utils, "
-                    "see scripts/deps.sh): the entries are not validated";
-  // Folders of this test's own, so that only its entries are judged.
-  const std::string saved_desktop = desktop, saved_data = getenv("XDG_DATA_HOME");
-  desktop = velk_test::make_scratch_subdir("validated/Desktop");
-  menu = velk_test::make_scratch_subdir("validated/data") + "/applications";
-  setenv("XDG_DESKTOP_DIR", desktop.c_str(), 1);
-  setenv("XDG_DATA_HOME", (velk_test::scratch_dir() + "/validated/data").c_str(), 1);
-  std::string dir = velk_test::make_scratch_subdir("odd $dir (x86) 100%");
-  ASSERT_TRUE(velk_test::write_file(dir + "/icon.png", "png"));
-  FOLDER folder;
-  ASSERT_TRUE(folder.set_from_path_string(dir.c_str()));
-  const char *names[] = {"Plain", "With space", "Quote\"s and 'ticks'", "Line\nExec=evil",
-                         "Percent %f %%", "back\\slash", "Caf\xE9"};
-  for (const char *name : names) {
-    ASSERT_EQ(create_desktop_shortcut(SHORTCUT_APPLICATION, "run me", "terminal", name, &folder,
-                                      "icon.png", &folder),
-              0)
-        << name;
-    ASSERT_EQ(create_os_menu_shortcut(SHORTCUT_APPLICATION, "run$`\\me", nullptr, name, "Games",
-                                      &folder, "icon.png", &folder),
-              0)
-        << name;
-  }
-  ASSERT_EQ(create_os_menu_shortcut(SHORTCUT_TEXTFILE, "read me.txt", nullptr, "Read", "Docs",
-                                    nullptr, nullptr, &folder),
-            0);
-  ASSERT_EQ(create_desktop_shortcut(SHORTCUT_TEXTFILE, "read me.txt", nullptr, "Read", nullptr,
-                                    nullptr, &folder),
-            0);
-  for (const std::string &where : {desktop, menu}) {
-    std::vector<std::string> files;
-    ASSERT_TRUE(host_list_folder(where.c_str(), files));
-    size_t entries = 0;
-    for (const std::string &file : files) {
-      if (file.size() < 8 || file.compare(file.size() - 8, 8, ".desktop") != 0) continue;
-      ++entries;
-      EXPECT_EQ(file.find(' '), std::string::npos) << file;
-      std::string complaint;
-      EXPECT_TRUE(validate_entry(where + "/" + file, complaint)) << file << ": " << complaint;
+TEST_F(Shortcuts, EveryEntryPassesTheDesktopEntryValidator)
+{
+    if (system("command -v desktop-file-validate > /dev/null 2>&1") != 0)
+        GTEST_SKIP()
+            << "desktop-file-validate is not installed (Debian package desktop-file-utils, "
+               "see scripts/deps.sh): the entries are not validated";
+    // Folders of this test's own, so that only its entries are judged.
+    const std::string saved_desktop = desktop, saved_data = getenv("XDG_DATA_HOME");
+    desktop = velk_test::make_scratch_subdir("validated/Desktop");
+    menu = velk_test::make_scratch_subdir("validated/data") + "/applications";
+    setenv("XDG_DESKTOP_DIR", desktop.c_str(), 1);
+    setenv("XDG_DATA_HOME", (velk_test::scratch_dir() + "/validated/data").c_str(), 1);
+    std::string dir = velk_test::make_scratch_subdir("odd $dir (x86) 100%");
+    ASSERT_TRUE(velk_test::write_file(dir + "/icon.png", "png"));
+    FOLDER folder;
+    ASSERT_TRUE(folder.set_from_path_string(dir.c_str()));
+    const char* names[] = {"Plain",           "With space",    "Quote\"s and 'ticks'",
+                           "Line\nExec=evil", "Percent %f %%", "back\\slash",
+                           "Caf\xE9"};
+    for (const char* name : names)
+    {
+        ASSERT_EQ(create_desktop_shortcut(SHORTCUT_APPLICATION, "run me", "terminal", name, &folder,
+                                          "icon.png", &folder),
+                  0)
+            << name;
+        ASSERT_EQ(create_os_menu_shortcut(SHORTCUT_APPLICATION, "run$`\\me", nullptr, name, "Games",
+                                          &folder, "icon.png", &folder),
+                  0)
+            << name;
     }
-    EXPECT_GE(entries, 8u) << where;
-  }
-  setenv("XDG_DESKTOP_DIR", saved_desktop.c_str(), 1);
-  setenv("XDG_DATA_HOME", saved_data.c_str(), 1);
+    ASSERT_EQ(create_os_menu_shortcut(SHORTCUT_TEXTFILE, "read me.txt", nullptr, "Read", "Docs",
+                                      nullptr, nullptr, &folder),
+              0);
+    ASSERT_EQ(create_desktop_shortcut(SHORTCUT_TEXTFILE, "read me.txt", nullptr, "Read", nullptr,
+                                      nullptr, &folder),
+              0);
+    for (const std::string& where : {desktop, menu})
+    {
+        std::vector<std::string> files;
+        ASSERT_TRUE(host_list_folder(where.c_str(), files));
+        size_t entries = 0;
+        for (const std::string& file : files)
+        {
+            if (file.size() < 8 || file.compare(file.size() - 8, 8, ".desktop") != 0)
+                continue;
+            ++entries;
+            EXPECT_EQ(file.find(' '), std::string::npos) << file;
+            std::string complaint;
+            EXPECT_TRUE(validate_entry(where + "/" + file, complaint)) << file << ": " << complaint;
+        }
+        EXPECT_GE(entries, 8u) << where;
+    }
+    setenv("XDG_DESKTOP_DIR", saved_desktop.c_str(), 1);
+    setenv("XDG_DATA_HOME", saved_data.c_str(), 1);
 }
 
-TEST_F(Shortcuts, DesktopFolderComesFromUserDirsWhenTheVariableIsUnset) {
-  std::string saved = desktop;
-  unsetenv("XDG_DESKTOP_DIR");
-  std::string config = std::string(getenv("XDG_CONFIG_HOME"));
-  velk_test::make_scratch_subdir("home/.config");
-  ASSERT_TRUE(velk_test::write_file(config + "/user-dirs.dirs",
-                                    "# comment\nXDG_DESKTOP_DIR=\"$HOME/Bureau\"\n"));
-  char dir[4096];
-  ASSERT_TRUE(host_get_desktop_dir(dir, sizeof dir));
-  EXPECT_EQ(std::string(dir), std::string(getenv("HOME")) + "/Bureau");
-  unlink((config + "/user-dirs.dirs").c_str());
-  ASSERT_TRUE(host_get_desktop_dir(dir, sizeof dir));
-  EXPECT_EQ(std::string(dir), std::string(getenv("HOME")) + "/Desktop");
-  setenv("XDG_DESKTOP_DIR", saved.c_str(), 1);
+TEST_F(Shortcuts, DesktopFolderComesFromUserDirsWhenTheVariableIsUnset)
+{
+    std::string saved = desktop;
+    unsetenv("XDG_DESKTOP_DIR");
+    std::string config = std::string(getenv("XDG_CONFIG_HOME"));
+    velk_test::make_scratch_subdir("home/.config");
+    ASSERT_TRUE(velk_test::write_file(config + "/user-dirs.dirs",
+                                      "# comment\nXDG_DESKTOP_DIR=\"$HOME/Bureau\"\n"));
+    char dir[4096];
+    ASSERT_TRUE(host_get_desktop_dir(dir, sizeof dir));
+    EXPECT_EQ(std::string(dir), std::string(getenv("HOME")) + "/Bureau");
+    unlink((config + "/user-dirs.dirs").c_str());
+    ASSERT_TRUE(host_get_desktop_dir(dir, sizeof dir));
+    EXPECT_EQ(std::string(dir), std::string(getenv("HOME")) + "/Desktop");
+    setenv("XDG_DESKTOP_DIR", saved.c_str(), 1);
 }
 
-TEST(Popups, StayOnStandardErrorWithoutADisplayEvenWhenSwitchedOff) {
-  set_popups_to_console(0);
-  EXPECT_TRUE(are_popups_on_console());  // VELK_HEADLESS=1 and the dummy driver: no display
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(display_popup_dialog("Title", "Caf\xE9"), 0);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Title: Caf\xC3\xA9\n");
-  set_popups_to_console(1);
+TEST(Popups, StayOnStandardErrorWithoutADisplayEvenWhenSwitchedOff)
+{
+    set_popups_to_console(0);
+    EXPECT_TRUE(are_popups_on_console()); // VELK_HEADLESS=1 and the dummy driver: no display
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(display_popup_dialog("Title", "Caf\xE9"), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Title: Caf\xC3\xA9\n");
+    set_popups_to_console(1);
 }

@@ -6,9 +6,9 @@
 #include "install_log.h"
 #include "patch_writer.h"
 
-#include "text_form.h"
 #include "package_builder.h"
 #include "test_env.h"
+#include "text_form.h"
 
 #include <gtest/gtest.h>
 
@@ -29,19 +29,37 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum ENTRY_KIND { REGULAR, SYMLINK, EMPTY_FOLDER, HARD_LINK, SPARSE_HUGE };
+enum ENTRY_KIND
+{
+    REGULAR,
+    SYMLINK,
+    EMPTY_FOLDER,
+    HARD_LINK,
+    SPARSE_HUGE
+};
 // What the builder does with an entry.
-enum BUILT { STORED, STORED_COPY, REFUSED, LEFT_OUT };
+enum BUILT
+{
+    STORED,
+    STORED_COPY,
+    REFUSED,
+    LEFT_OUT
+};
 // What the engine does with a stored file.
-enum INSTALLED { INSTALLS, COPY_ERROR, ABSENT };
+enum INSTALLED
+{
+    INSTALLS,
+    COPY_ERROR,
+    ABSENT
+};
 
 struct TREE_CASE
 {
     const char* what;
-    std::string path;       // relative to the tree, the bytes on disk
+    std::string path; // relative to the tree, the bytes on disk
     ENTRY_KIND kind;
     BUILT built;
-    std::string note_path;  // the entry the builder's note names, when not the path itself
+    std::string note_path; // the entry the builder's note names, when not the path itself
     INSTALLED installed;
 };
 
@@ -95,7 +113,8 @@ std::vector<std::string> lines_of(const std::string& text)
 {
     std::vector<std::string> lines;
     size_t start = 0;
-    while (start < text.size()) {
+    while (start < text.size())
+    {
         size_t end = text.find('\n', start);
         if (end == std::string::npos)
             end = text.size();
@@ -110,16 +129,13 @@ void make_entry(const std::string& tree, const TREE_CASE& entry)
 {
     const std::string path = tree + "/" + entry.path;
     fs::create_directories(fs::path(folder_of(path)));
-    switch (entry.kind) {
-    case REGULAR:
-        ASSERT_TRUE(velk_test::write_file(path, entry.path)) << entry.what;
-        break;
+    switch (entry.kind)
+    {
+    case REGULAR: ASSERT_TRUE(velk_test::write_file(path, entry.path)) << entry.what; break;
     case SYMLINK:
         ASSERT_EQ(symlink("caf\xC3\xA9/\xC3\x84.txt", path.c_str()), 0) << entry.what;
         break;
-    case EMPTY_FOLDER:
-        ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << entry.what;
-        break;
+    case EMPTY_FOLDER: ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << entry.what; break;
     case HARD_LINK:
         ASSERT_EQ(link((tree + "/hard/one.txt").c_str(), path.c_str()), 0) << entry.what;
         break;
@@ -155,7 +171,8 @@ struct PATCH_FILES
         if (std::string(element) != "FILE")
             return;
         std::string folder, name;
-        for (const XML_Char** a = attributes; *a; a += 2) {
+        for (const XML_Char** a = attributes; *a; a += 2)
+        {
             if (std::string(a[0]) == "dest_path_from_inst_loc")
                 folder = a[1];
             if (std::string(a[0]) == "src_name")
@@ -195,25 +212,29 @@ TEST(PackageBuilderTree, StoresRefusesAndReportsThenInstallsAndDescribesFaithful
     EXPECT_FALSE(builder.add_tree(installation, tree, "", notes));
 
     std::map<std::string, PACKAGE_BUILDER::TREE_NOTE_KIND> noted;
-    for (const PACKAGE_BUILDER::TREE_NOTE& note : notes) {
+    for (const PACKAGE_BUILDER::TREE_NOTE& note : notes)
+    {
         EXPECT_TRUE(noted.emplace(note.path, note.kind).second) << note.message();
         EXPECT_EQ(note.message().find('\n'), std::string::npos) << note.message();
     }
     // Stored names are the internal form of the disk's bytes, so they convert back to them.
     std::set<std::string> stored;
-    for (const PACKAGE_BUILDER::FILE_ENTRY& file : installation.files) {
+    for (const PACKAGE_BUILDER::FILE_ENTRY& file : installation.files)
+    {
         std::string folder = text_to_utf8(file.dest_path.c_str());
         std::string name = text_to_utf8(file.dest_name.c_str());
         EXPECT_EQ(file.src_name, file.dest_name);
         EXPECT_TRUE(stored.insert(folder.empty() ? name : folder + "/" + name).second) << name;
     }
-    for (const TREE_CASE& entry : tree_cases) {
+    for (const TREE_CASE& entry : tree_cases)
+    {
         SCOPED_TRACE(entry.what);
         const std::string note_path = entry.note_path.empty() ? entry.path : entry.note_path;
         bool is_stored = entry.built == STORED || entry.built == STORED_COPY;
         EXPECT_EQ(stored.count(entry.path), is_stored ? 1u : 0u);
         auto found = noted.find(note_path);
-        if (entry.built == STORED) {
+        if (entry.built == STORED)
+        {
             EXPECT_EQ(found, noted.end());
             continue;
         }
@@ -244,15 +265,17 @@ TEST(PackageBuilderTree, StoresRefusesAndReportsThenInstallsAndDescribesFaithful
     db->state = INSTALLER_STATE_INSTALLING;
     INSTALL_ENGINE engine;
     RECORDING_UI ui;
-    for (INT_S32 frame = 0; frame < 1000 && !engine.halted &&
-                            !(engine.current_step > 0 && engine.current_step == engine.total_steps + 2);
+    for (INT_S32 frame = 0;
+         frame < 1000 && !engine.halted &&
+         !(engine.current_step > 0 && engine.current_step == engine.total_steps + 2);
          ++frame)
         engine.monitor(*db, &ui);
     engine.reset();
 
     const std::vector<std::string> log = lines_of(read_text(inst + "/install_log.txt"));
     INT_S32 errors = 0;
-    for (const TREE_CASE& entry : tree_cases) {
+    for (const TREE_CASE& entry : tree_cases)
+    {
         SCOPED_TRACE(entry.what);
         const std::string target = inst + "/" + entry.path;
         // The log shows the name with its control characters escaped, on one line.
@@ -263,7 +286,8 @@ TEST(PackageBuilderTree, StoresRefusesAndReportsThenInstallsAndDescribesFaithful
         size_t failed_lines = 0;
         for (const std::string& line : log)
             failed_lines += line.rfind("\"" + shown + "\" failed to unpack (file-0-", 0) == 0;
-        switch (entry.installed) {
+        switch (entry.installed)
+        {
         case INSTALLS:
             EXPECT_EQ(read_text(target), entry.kind == HARD_LINK ? "hard/one.txt" : entry.path);
             EXPECT_EQ(installed_lines, 1u);
@@ -275,7 +299,8 @@ TEST(PackageBuilderTree, StoresRefusesAndReportsThenInstallsAndDescribesFaithful
             EXPECT_EQ(std::count(ui.copy_errors.begin(), ui.copy_errors.end(),
                                  text_from_utf8(target.c_str())),
                       1);
-            if (entry.path != INSTALL_LOG_NAME) {
+            if (entry.path != INSTALL_LOG_NAME)
+            {
                 EXPECT_FALSE(exists(target));
             }
             break;
@@ -321,7 +346,6 @@ TEST(PackageBuilderTree, StoresRefusesAndReportsThenInstallsAndDescribesFaithful
     EXPECT_EQ(described.files, expected);
 }
 
-
 // Limits refuse instead of cutting: a text longer than its field, one file too many, a
 // destination another file already takes.
 TEST(PackageBuilderTree, LimitsRefuseWithAReason)
@@ -333,7 +357,8 @@ TEST(PackageBuilderTree, LimitsRefuseWithAReason)
     ASSERT_TRUE(out.set_from_path_string(dir.c_str()));
 
     PACKAGE_BUILDER builder;
-    PACKAGE_BUILDER::INSTALLATION_ENTRY& installation = builder.add_installation("Main", "$USERAPP");
+    PACKAGE_BUILDER::INSTALLATION_ENTRY& installation =
+        builder.add_installation("Main", "$USERAPP");
     builder.add_file(installation, std::string(1100, 'd'), "x", "x");
     EXPECT_FALSE(builder.write(out, "cut.pkg"));
     EXPECT_NE(builder.error.find("1100 bytes; at most 1023 fit"), std::string::npos)
@@ -355,8 +380,7 @@ TEST(PackageBuilderTree, LimitsRefuseWithAReason)
     notes.clear();
     EXPECT_FALSE(builder.add_tree(builder.installations[1], dir + "/tree", "more", notes));
     ASSERT_EQ(notes.size(), 1u);
-    EXPECT_EQ(notes[0].message(),
-              "refused \"a.txt\": a package holds at most 32767 files");
+    EXPECT_EQ(notes[0].message(), "refused \"a.txt\": a package holds at most 32767 files");
     EXPECT_EQ(builder.installations[1].files.size(), PACKAGE_BUILDER::MAX_FILES - 1);
 }
 
@@ -382,8 +406,8 @@ TEST(PackageBuilderTree, StreamsContentsInsteadOfHoldingThem)
 
     PACKAGE_BUILDER builder;
     std::vector<PACKAGE_BUILDER::TREE_NOTE> notes;
-    ASSERT_TRUE(builder.add_tree(builder.add_installation("Main", "$USERAPP"), dir + "/tree", "",
-                                 notes));
+    ASSERT_TRUE(
+        builder.add_tree(builder.add_installation("Main", "$USERAPP"), dir + "/tree", "", notes));
     FOLDER out;
     ASSERT_TRUE(out.set_from_path_string(dir.c_str()));
     ASSERT_TRUE(builder.write(out)) << builder.error;

@@ -46,7 +46,8 @@ struct Scratch
     std::set<std::string> entries() const
     {
         std::set<std::string> names;
-        if (DIR* dir = opendir(path.c_str())) {
+        if (DIR* dir = opendir(path.c_str()))
+        {
             while (dirent* entry = readdir(dir))
                 if (std::strcmp(entry->d_name, ".") && std::strcmp(entry->d_name, ".."))
                     names.insert(entry->d_name);
@@ -75,7 +76,8 @@ TEST(PackageExtract, LinksAtTheTargetNameAreReplacedNotWrittenThrough)
     s.put("payload", "packed bytes");
     PACKAGE package(s.folder, "p.pkg", 1, 64, 0, 0);
     ASSERT_TRUE(package.pack_file(s.folder, "payload", "x", 0, nullptr, nullptr));
-    for (const char* name : {"to_file", "dangling"}) {
+    for (const char* name : {"to_file", "dangling"})
+    {
         ASSERT_TRUE(package.extract_file(s.folder, name, "x", nullptr, nullptr)) << name;
         EXPECT_FALSE(s.is_link(name)) << name;
         EXPECT_EQ(s.get(name), "packed bytes") << name;
@@ -93,9 +95,16 @@ TEST(PackageExtract, EscapedNamesAreJudgedAsTheFileSystemSeesThem)
     s.put("payload", "packed bytes");
     PACKAGE package(s.folder, "p.pkg", 1, 64, 0, 0);
     ASSERT_TRUE(package.pack_file(s.folder, "payload", "x", 0, nullptr, nullptr));
-    const char* const escaped[] = {"..\x01", "\x01,002E,002E\x01", "..\x01,002F\x01" "evil",
-                                   "\x01,002E\x01", "a\x01,002F\x01" "b", "\x01,0000\x01"};
-    for (const char* name : escaped) {
+    const char* const escaped[] = {"..\x01",
+                                   "\x01,002E,002E\x01",
+                                   "..\x01,002F\x01"
+                                   "evil",
+                                   "\x01,002E\x01",
+                                   "a\x01,002F\x01"
+                                   "b",
+                                   "\x01,0000\x01"};
+    for (const char* name : escaped)
+    {
         EXPECT_FALSE(package.extract_file(s.folder, name, "x", nullptr, nullptr)) << name;
         EXPECT_STRNE(package.get_failure_reason(), "") << name;
     }
@@ -113,9 +122,14 @@ TEST(PackageExtract, ExtractionTemporaryNames)
     {
         const char* name;
         bool temporary;
-    } cases[] = {{"0A1B2C3D.tmp", true},  {"deadBEEF.part", true}, {"0A1B2C3.tmp", false},
-                 {"0A1B2C3G.tmp", false}, {"0A1B2C3D.tmpx", false}, {"0A1B2C3D", false},
-                 {"", false},             {"0A1B2C3D.TMP", false}};
+    } cases[] = {{"0A1B2C3D.tmp", true},
+                 {"deadBEEF.part", true},
+                 {"0A1B2C3.tmp", false},
+                 {"0A1B2C3G.tmp", false},
+                 {"0A1B2C3D.tmpx", false},
+                 {"0A1B2C3D", false},
+                 {"", false},
+                 {"0A1B2C3D.TMP", false}};
     for (const auto& entry : cases)
         EXPECT_EQ(PACKAGE::is_extraction_temp_name(entry.name), entry.temporary) << entry.name;
     EXPECT_FALSE(PACKAGE::is_extraction_temp_name(nullptr));
@@ -128,7 +142,8 @@ TEST(PackageExtract, TargetsNamedLikeTemporaryFiles)
     s.put("0000ABCD.tmp", "earlier");
     PACKAGE package(s.folder, "p.pkg", 1, 64, 0, 0);
     ASSERT_TRUE(package.pack_file(s.folder, "payload", "x", 0, nullptr, nullptr));
-    for (const char* name : {"0000ABCD.tmp", "1234ABCD.tmp", "1234ABCD.part", ".tmp"}) {
+    for (const char* name : {"0000ABCD.tmp", "1234ABCD.tmp", "1234ABCD.part", ".tmp"})
+    {
         ASSERT_TRUE(package.extract_file(s.folder, name, "x", nullptr, nullptr)) << name;
         EXPECT_EQ(s.get(name), "contents") << name;
     }
@@ -142,7 +157,8 @@ TEST(FolderUniqueFile, CreatesFreshFilesExclusively)
     mode_t mask = umask(022);
     umask(mask);
     std::set<std::string> names;
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 20; ++i)
+    {
         char name[32];
         FILE* file = s.folder.create_unique_file(name, sizeof(name), ".tmp");
         ASSERT_NE(file, nullptr);
@@ -165,7 +181,8 @@ TEST(FolderUniqueFile, CreatesFreshFilesExclusively)
         const char* suffix;
         INT_S16 size;
     } cases[] = {{"buffer too small", ".tmp", 12}, {"suffix with a folder", "/x", 32}};
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         char name[32] = "unchanged";
         current_error_code = SOFT_ERROR_NONE;
         EXPECT_EQ(s.folder.create_unique_file(name, c.size, c.suffix), nullptr) << c.why;
@@ -203,7 +220,8 @@ TEST(FolderMove, MissingSourcesAreToldFromFailedMoves)
                  {"../b", "c", SOFT_ERROR_FILE_NOT_FOUND}};
     ASSERT_EQ(mkdir(s.file("full").c_str(), 0700), 0);
     s.put("full/inside", "x");
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         current_error_code = SOFT_ERROR_NONE;
         EXPECT_FALSE(s.folder.move(c.name, s.folder, c.new_name)) << c.name << " " << c.new_name;
         EXPECT_EQ(current_error_code, c.code) << c.name << " " << c.new_name;

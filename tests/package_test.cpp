@@ -20,7 +20,8 @@ std::string pattern(size_t size, unsigned seed)
 {
     std::string bytes(size, '\0');
     unsigned state = seed * 2654435761u + 1;
-    for (size_t i = 0; i < size; ++i) {
+    for (size_t i = 0; i < size; ++i)
+    {
         state = state * 1103515245u + 12345u;
         bytes[i] = char(state >> 16);
     }
@@ -44,7 +45,10 @@ INT_U32 get_le32(const std::string& bytes, size_t offset)
 }
 
 // File offset of a data position: the byte-order byte comes first.
-size_t at(INT_U32 data_pos) { return size_t(data_pos) + 1; }
+size_t at(INT_U32 data_pos)
+{
+    return size_t(data_pos) + 1;
+}
 
 struct Scratch
 {
@@ -73,7 +77,8 @@ struct Scratch
     size_t entries() const
     {
         size_t count = 0;
-        if (DIR* dir = opendir(path.c_str())) {
+        if (DIR* dir = opendir(path.c_str()))
+        {
             while (dirent* entry = readdir(dir))
                 if (std::strcmp(entry->d_name, ".") && std::strcmp(entry->d_name, ".."))
                     ++count;
@@ -158,10 +163,20 @@ TEST(PackageFormat, EmptyPackageBytesAndOpeningErrors)
     }
     // The byte-order byte, the magic, version 1, block size 4096, the folder at 26 and no free
     // blocks; the folder "root" with no files and three reserved words.
-    const std::string empty("\x00" "VELKPKG\x00" "\x01\x00" "\x00\x10\x00\x00" "\x1A\x00\x00\x00"
-                            "\x00\x00\x00\x00" "\x00\x00\x00\x00" "\x04\x00\x00\x00" "root"
-                            "\x00\x00\x00\x00" "\x00\x00\x00\x00" "\x00\x00\x00\x00"
-                            "\x00\x00\x00\x00" "\x00\x00\x00\x00",
+    const std::string empty("\x00"
+                            "VELKPKG\x00"
+                            "\x01\x00"
+                            "\x00\x10\x00\x00"
+                            "\x1A\x00\x00\x00"
+                            "\x00\x00\x00\x00"
+                            "\x00\x00\x00\x00"
+                            "\x04\x00\x00\x00"
+                            "root"
+                            "\x00\x00\x00\x00"
+                            "\x00\x00\x00\x00"
+                            "\x00\x00\x00\x00"
+                            "\x00\x00\x00\x00"
+                            "\x00\x00\x00\x00",
                             55);
     EXPECT_EQ(s.get("p.pkg"), empty);
 
@@ -211,7 +226,8 @@ TEST(PackageFormat, MagicAndVersionChecks)
         {"version 0", 9, std::string("\x00\x00", 2), 0},
         {"version -1", 9, std::string("\xFF\xFF", 2), 0},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         std::string bytes = empty_package(64);
         bytes.replace(c.offset, c.bytes.size(), c.bytes);
         s.put("p.pkg", bytes);
@@ -250,7 +266,8 @@ TEST(Package, RoundTripsManyFilesAndSizes)
     const INT_U32 bs = 1024;
     const size_t sizes[] = {0, 1, bs - 1, bs, bs + 1, 3 * bs, 5 * 1024 * 1024 + 7};
     std::vector<std::string> names;
-    for (size_t i = 0; i < 40; ++i) {
+    for (size_t i = 0; i < 40; ++i)
+    {
         std::string name = "file" + std::to_string(i);
         src.put(name, pattern(i < 7 ? sizes[i] : (i * 997) % 5000, unsigned(i)));
         names.push_back(name);
@@ -261,11 +278,13 @@ TEST(Package, RoundTripsManyFilesAndSizes)
         for (const std::string& name : names)
             ASSERT_TRUE(package.pack_file(src.folder, name.c_str(), nullptr, 0, nullptr, nullptr));
     }
-    for (int preload = 0; preload <= 1; ++preload) {
+    for (int preload = 0; preload <= 1; ++preload)
+    {
         Scratch& target = preload ? out2 : out;
         PACKAGE package(src.folder, "p.pkg", 0, 0, INT_U8(preload), 1);
         ASSERT_NE(package.file, nullptr);
-        for (const std::string& name : names) {
+        for (const std::string& name : names)
+        {
             EXPECT_TRUE(package.is_file_packed(name.c_str()));
             Progress progress;
             ASSERT_TRUE(package.extract_file(target.folder, name.c_str(), nullptr, Progress::record,
@@ -274,7 +293,8 @@ TEST(Package, RoundTripsManyFilesAndSizes)
             EXPECT_EQ(target.get(name), src.get(name)) << name;
             size_t size = src.get(name).size();
             EXPECT_EQ(progress.calls, int((size + bs - 1) / bs)) << name;
-            if (size) {
+            if (size)
+            {
                 EXPECT_EQ(progress.last_done, INT_S32(size));
             }
         }
@@ -296,7 +316,8 @@ TEST(Package, ReadsAFileWholeIntoMemory)
     {
         PACKAGE package(src.folder, "p.pkg", 1, bs, 0, 0);
         ASSERT_NE(package.file, nullptr);
-        for (size_t size : sizes) {
+        for (size_t size : sizes)
+        {
             const std::string name = "m" + std::to_string(size);
             src.put(name, pattern(size, unsigned(size)));
             ASSERT_TRUE(package.pack_file(src.folder, name.c_str(), nullptr, 0, nullptr, nullptr));
@@ -305,7 +326,8 @@ TEST(Package, ReadsAFileWholeIntoMemory)
     PACKAGE package(src.folder, "p.pkg", 0, 0, 1, 1);
     ASSERT_NE(package.file, nullptr);
     std::vector<INT_U8> bytes;
-    for (size_t size : sizes) {
+    for (size_t size : sizes)
+    {
         const std::string name = "m" + std::to_string(size);
         ASSERT_TRUE(package.read_file(name.c_str(), bytes)) << name;
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), src.get(name)) << name;
@@ -419,7 +441,8 @@ TEST(Package, PreloadKeepsRecordChangesUntilDestroyed)
         ASSERT_TRUE(package.extract_file(s.folder, "one.out", "one", nullptr, nullptr));
         EXPECT_EQ(s.get("one.out"), s.get("two"));
     }
-    for (int preload = 0; preload <= 1; ++preload) {
+    for (int preload = 0; preload <= 1; ++preload)
+    {
         PACKAGE package(s.folder, "p.pkg", 0, 0, INT_U8(preload), 1);
         ASSERT_NE(package.file, nullptr);
         EXPECT_NE(package.free_list_head, 0u);
@@ -434,7 +457,8 @@ TEST(Package, OpeningRules)
 {
     Scratch s("opening");
     set_error_code(1234, "x");
-    { PACKAGE missing(s.folder, "none.pkg", 0, 0, 0, 0);
+    {
+        PACKAGE missing(s.folder, "none.pkg", 0, 0, 0, 0);
         EXPECT_EQ(missing.file, nullptr);
         EXPECT_EQ(current_error_code, SOFT_ERROR_FILE_NOT_FOUND);
         EXPECT_FALSE(s.exists("none.pkg"));
@@ -462,7 +486,8 @@ TEST(Package, OpeningRules)
         EXPECT_FALSE(writer.pack_file(s.folder, "no_such_source", nullptr, 0, nullptr, nullptr));
         EXPECT_EQ(current_error_code, SOFT_ERROR_PACK_OPEN);
     }
-    if (::geteuid() != 0) {
+    if (::geteuid() != 0)
+    {
         ::chmod(s.file("new.pkg").c_str(), 0444);
         PACKAGE writer(s.folder, "new.pkg", 0, 0, 0, 0);
         EXPECT_EQ(writer.file, nullptr);
@@ -478,9 +503,10 @@ TEST(Package, ExtractionNeverLeavesTheTargetFolder)
     s.put("payload", "evil");
     PACKAGE package(s.folder, "p.pkg", 1, 64, 0, 0);
     for (const char* name : {"../../x", "../x", "/tmp/x", "..", ".", "a/b", ""})
-        ASSERT_TRUE(package.pack_file(s.folder, "payload", *name ? name : "empty", 0, nullptr,
-                                      nullptr));
-    for (const char* name : {"../../x", "../x", "/tmp/x", "..", ".", "a/b", ""}) {
+        ASSERT_TRUE(
+            package.pack_file(s.folder, "payload", *name ? name : "empty", 0, nullptr, nullptr));
+    for (const char* name : {"../../x", "../x", "/tmp/x", "..", ".", "a/b", ""})
+    {
         EXPECT_FALSE(package.extract_file(s.folder, name, *name ? name : "empty", nullptr, nullptr))
             << name;
         EXPECT_EQ(current_error_code, SOFT_ERROR_FILE_CREATE) << name;
@@ -501,7 +527,8 @@ TEST(Package, PackedDataFiles)
     std::string temp_path = temp.get_path_string();
     auto temp_entries = [&]() {
         size_t count = 0;
-        if (DIR* dir = opendir(temp_path.c_str())) {
+        if (DIR* dir = opendir(temp_path.c_str()))
+        {
             while (dirent* entry = readdir(dir))
                 if (std::strstr(entry->d_name, ".tmp"))
                     ++count;
@@ -666,23 +693,27 @@ TEST(PackageDamage, EveryBrokenRuleFailsCleanly)
         {"file length below blocks", g.record_a + 5 + 12, 2, false, "a"},
         {"file length huge", g.record_a + 5 + 12, 0xFFFFFFFF, false, "a"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.rule);
         std::string bytes = g.bytes;
         bytes.replace(at(c.data_pos), 4, le32(c.value));
         ASSERT_NE(bytes, g.bytes);
         s.put("bad.pkg", bytes);
         s.put("target", "earlier contents");
-        for (int preload = 0; preload <= 1; ++preload) {
+        for (int preload = 0; preload <= 1; ++preload)
+        {
             // Writable for the header cases: the free list is only checked when it may be used.
             PACKAGE package(s.folder, "bad.pkg", 0, 0, INT_U8(preload), !c.fails_at_open);
-            if (c.fails_at_open) {
+            if (c.fails_at_open)
+            {
                 EXPECT_EQ(package.file, nullptr);
                 EXPECT_GE(current_error_code, 4101);
                 EXPECT_LE(current_error_code, 4112);
                 continue;
             }
-            if (!package.file) {
+            if (!package.file)
+            {
                 // A damaged file chain may already stop preloading.
                 EXPECT_EQ(preload, 1);
                 EXPECT_EQ(current_error_code, SOFT_ERROR_FILE_READ);
@@ -701,16 +732,20 @@ TEST(PackageDamage, TruncatedPackagesFailCleanly)
 {
     Scratch s("truncated");
     Sample g = make_sample(s);
-    for (size_t size = 0; size < g.bytes.size(); size += (size < 80 ? 1 : 13)) {
+    for (size_t size = 0; size < g.bytes.size(); size += (size < 80 ? 1 : 13))
+    {
         s.put("cut.pkg", g.bytes.substr(0, size));
         PACKAGE package(s.folder, "cut.pkg", 0, 0, 0, 1);
-        if (!package.file) {
+        if (!package.file)
+        {
             EXPECT_GE(current_error_code, 4101) << size;
             EXPECT_LE(current_error_code, 4112) << size;
             continue;
         }
-        for (const char* name : {"a", "b", "c"}) {
-            if (package.extract_file(s.folder, "out", name, nullptr, nullptr)) {
+        for (const char* name : {"a", "b", "c"})
+        {
+            if (package.extract_file(s.folder, "out", name, nullptr, nullptr))
+            {
                 // c was emptied when the sample was made.
                 EXPECT_EQ(s.get("out"), *name == 'c' ? "" : s.get(name)) << size;
             }
@@ -751,7 +786,8 @@ TEST(Package, ReadErrorWhilePackingFails)
         static void cut(PACKAGE*, INT_S32, INT_S32, void* user)
         {
             Shrink* self = static_cast<Shrink*>(user);
-            if (!self->done) {
+            if (!self->done)
+            {
                 EXPECT_EQ(::truncate(self->path.c_str(), 0), 0);
             }
             self->done = true;

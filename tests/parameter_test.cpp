@@ -87,9 +87,10 @@ TEST(Parameter, FormatsEachType)
         FLOAT_64 number;
         const char* text;
     } cases[] = {
-        {INT_S8_TYPE, -5, "-5"},        {INT_U8_TYPE, 200, "200"},   {INT_S16_TYPE, -300, "-300"},
-        {INT_U16_TYPE, 60000, "60000"}, {INT_S32_TYPE, -7, "-7"},    {INT_U32_TYPE, 4000000000.0, "4000000000"},
-        {FLOAT_32_TYPE, 2.5, "2.50"},   {FLOAT_64_TYPE, 1.0 / 3, "0.33"},
+        {INT_S8_TYPE, -5, "-5"},      {INT_U8_TYPE, 200, "200"},
+        {INT_S16_TYPE, -300, "-300"}, {INT_U16_TYPE, 60000, "60000"},
+        {INT_S32_TYPE, -7, "-7"},     {INT_U32_TYPE, 4000000000.0, "4000000000"},
+        {FLOAT_32_TYPE, 2.5, "2.50"}, {FLOAT_64_TYPE, 1.0 / 3, "0.33"},
     };
     for (const auto& c : cases)
     {
@@ -212,7 +213,8 @@ TEST(Parameter, StreamBytesOfEachKind)
          std::string("\x06\x00\x00\x20\x40\x00\x00\x00\x00\x00\x00\x20\x41", 13)},
         {FLOAT_64_TYPE, 1.0, -1, 2, true,
          std::string("\x07\x3F\xF0\x00\x00\x00\x00\x00\x00\xBF\xF0\x00\x00\x00\x00\x00\x00"
-                     "\x40\x00\x00\x00\x00\x00\x00\x00", 25)},
+                     "\x40\x00\x00\x00\x00\x00\x00\x00",
+                     25)},
     };
     for (const auto& c : cases)
     {
@@ -232,7 +234,8 @@ TEST(Parameter, StreamBytesOfEachKind)
         MEMORY_DATA_DEVICE device;
         device.swap = swap;
         ASSERT_TRUE(text.put_to_data_device(device));
-        const std::string length = swap ? std::string("\x00\x00\x00\x02", 4) : std::string("\x02\x00\x00\x00", 4);
+        const std::string length =
+            swap ? std::string("\x00\x00\x00\x02", 4) : std::string("\x02\x00\x00\x00", 4);
         EXPECT_EQ(std::string((const char*)device.get_data(), (size_t)device.get_length()),
                   "\x08" + length + "Hi" + std::string(8, '\0'));
     }
@@ -276,14 +279,15 @@ TEST(Parameter, PointerFieldIsNeverReadBackAsAnAddress)
 TEST(Parameter, DamagedRecordsFailCleanly)
 {
     const std::string cases[] = {
-        std::string("\x08\xFF\xFF\xFF\xFF", 5),         // negative text length
-        std::string("\x08\x00\x00\x00\x40xyz", 8),      // text longer than the data
-        std::string("\x04\x01\x00", 3),                 // value, then nothing for the limits
-        std::string(),                                  // no type byte
+        std::string("\x08\xFF\xFF\xFF\xFF", 5),    // negative text length
+        std::string("\x08\x00\x00\x00\x40xyz", 8), // text longer than the data
+        std::string("\x04\x01\x00", 3),            // value, then nothing for the limits
+        std::string(),                             // no type byte
     };
     for (const auto& bytes : cases)
     {
-        MEMORY_DATA_DEVICE device(reinterpret_cast<const INT_U8*>(bytes.data()), INT_S32(bytes.size()));
+        MEMORY_DATA_DEVICE device(reinterpret_cast<const INT_U8*>(bytes.data()),
+                                  INT_S32(bytes.size()));
         PARAMETER p("old");
         EXPECT_FALSE(p.get_from_data_device(device)) << bytes.size();
     }

@@ -24,7 +24,8 @@ protected:
     {
         dir = velk_test::make_scratch_subdir(
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        for (PACKAGE_BUILDER* builder : {&older, &newer}) {
+        for (PACKAGE_BUILDER* builder : {&older, &newer})
+        {
             builder->add_installation("Main", "$USERAPP");
             builder->add_language("English").strings[DATABASE::LANGUAGE::QUIT_MSG] =
                 "Really quit?\nAll is lost.";
@@ -32,7 +33,7 @@ protected:
     }
 
     PACKAGE_BUILDER::FILE_ENTRY& add(PACKAGE_BUILDER& builder, const std::string& path,
-                                    const std::string& name, const std::string& contents)
+                                     const std::string& name, const std::string& contents)
     {
         return builder.add_file(builder.installations[0], path, name, contents);
     }
@@ -49,7 +50,8 @@ protected:
     std::string run(bool& ok, const std::string& argument = "")
     {
         testing::internal::CaptureStdout();
-        ok = diff_files((argument.empty() ? dir + "/old.pkg=" + dir + "/new.pkg" : argument).c_str());
+        ok = diff_files(
+            (argument.empty() ? dir + "/old.pkg=" + dir + "/new.pkg" : argument).c_str());
         std::fflush(stdout);
         return testing::internal::GetCapturedStdout();
     }
@@ -101,11 +103,12 @@ std::string installation_block(const std::string& files)
 std::string language_block()
 {
     std::string block = "\t<LANGUAGE name=\"English\">\n\n";
-    for (INT_S16 k = 1; k < DATABASE::LANGUAGE::STRING_COUNT; ++k) {
+    for (INT_S16 k = 1; k < DATABASE::LANGUAGE::STRING_COUNT; ++k)
+    {
         std::string key = DATABASE::LANGUAGE::string_keys[k];
         std::string value = k == DATABASE::LANGUAGE::LANGUAGE_TITLE ? "English"
-                            : k == DATABASE::LANGUAGE::QUIT_MSG     ? "Really quit?&#xA;All is lost."
-                                                                     : key;
+                            : k == DATABASE::LANGUAGE::QUIT_MSG ? "Really quit?&#xA;All is lost."
+                                                                : key;
         block += "\t\t<" + key + " string=\"" + value + "\"/>\n";
     }
     block += "\n\t\t<INSTALLATION name=\"Main\" string=\"Main\"/>\n\n"
@@ -120,7 +123,8 @@ std::string language_block()
 
 TEST_F(PatchWriterTest, IdenticalPackagesGiveEmptyInstallations)
 {
-    for (PACKAGE_BUILDER* builder : {&older, &newer}) {
+    for (PACKAGE_BUILDER* builder : {&older, &newer})
+    {
         add(*builder, "bin", "app", "binary");
         add(*builder, "", "notes", std::string(3000, 'n'));
     }
@@ -130,11 +134,15 @@ TEST_F(PatchWriterTest, IdenticalPackagesGiveEmptyInstallations)
     EXPECT_TRUE(ok);
     EXPECT_EQ(patch(), SETTINGS + installation_block("") + language_block() + "</INSTALLER>\n");
     EXPECT_EQ(console, "Creating File Differences\n-------------------------\n\n"
-                       "First database (" + dir + "/old.pkg) was loaded ok...\n"
-                       "Second database (" + dir + "/new.pkg) was loaded ok...\n"
-                       "Installation (0)\n"
-                       "\tShortcuts are ignored by patching system\n"
-                       "\nDone\n-------------------------\n");
+                       "First database (" +
+                           dir +
+                           "/old.pkg) was loaded ok...\n"
+                           "Second database (" +
+                           dir +
+                           "/new.pkg) was loaded ok...\n"
+                           "Installation (0)\n"
+                           "\tShortcuts are ignored by patching system\n"
+                           "\nDone\n-------------------------\n");
 }
 
 TEST_F(PatchWriterTest, ChangedAddedAndDeletedFiles)
@@ -200,8 +208,7 @@ TEST_F(PatchWriterTest, AttributesAreEscapedAndLogFoldersStayRelative)
     EXPECT_EQ(diff_files_string_parser("a\nb&<>\"'"), "a&#xA;b&amp;&lt;&gt;&quot;'");
     EXPECT_EQ(diff_files_string_parser("t\tc\r\n"), "t&#x9;c&#xD;&#xA;");
     // Spelt as wide characters of the internal form they are escaped all the same.
-    EXPECT_EQ(diff_files_string_parser("\x01,0022,0009,65E5\x01<"),
-              "&quot;&#x9;\x01,65E5\x01&lt;");
+    EXPECT_EQ(diff_files_string_parser("\x01,0022,0009,65E5\x01<"), "&quot;&#x9;\x01,65E5\x01&lt;");
     EXPECT_EQ(diff_files_string_parser(std::string(5000, '&').c_str()).size(), 25000u);
 }
 

@@ -2,8 +2,8 @@
 // (oversized, negative and truncated chunks, bad zlib data, bad trailers) that must fail cleanly,
 // the start-up step that unpacks into "$TEMP", and loading the package.
 #include "database.h"
-#include "os_services.h"
 #include "install_engine.h"
+#include "os_services.h"
 #include "payload.h"
 #include "skin_file.h"
 
@@ -23,7 +23,8 @@ namespace {
 std::string be32(INT_S32 value)
 {
     std::string bytes(4, 0);
-    for (INT_S32 i = 3; i >= 0; --i) {
+    for (INT_S32 i = 3; i >= 0; --i)
+    {
         bytes[size_t(i)] = char(value & 0xFF);
         value = INT_S32(INT_U32(value) >> 8);
     }
@@ -44,7 +45,8 @@ std::string zlib(const std::string& data)
 // the trailer.
 std::string make_file(INT_S32 chunk_size, INT_U8 compressed, const std::string& chunks)
 {
-    std::string exe = "\x7f" "ELF-not-really-an-executable";
+    std::string exe = "\x7f"
+                      "ELF-not-really-an-executable";
     std::string file = exe;
     file += char(0); // no custom part
     file += be32(chunk_size);
@@ -58,7 +60,10 @@ std::string make_file(INT_S32 chunk_size, INT_U8 compressed, const std::string& 
     return file + offset;
 }
 
-std::string chunk(const std::string& bytes) { return be32(INT_S32(bytes.size())) + bytes; }
+std::string chunk(const std::string& bytes)
+{
+    return be32(INT_S32(bytes.size())) + bytes;
+}
 
 struct UNPACKED
 {
@@ -83,7 +88,8 @@ TEST(PayloadTest, RoundTripThroughACopyOfTheExecutable)
 {
     std::string dir = velk_test::make_scratch_subdir("payload_round_trip");
     PACKAGE_BUILDER builder;
-    PACKAGE_BUILDER::INSTALLATION_ENTRY& installation = builder.add_installation("Main", "$USERAPP");
+    PACKAGE_BUILDER::INSTALLATION_ENTRY& installation =
+        builder.add_installation("Main", "$USERAPP");
     std::string big;
     for (INT_S32 i = 0; i < 50000; ++i)
         big += char('a' + (i * 7919) % 26);
@@ -100,7 +106,8 @@ TEST(PayloadTest, RoundTripThroughACopyOfTheExecutable)
     exe[0] = 0x7f;
     ASSERT_TRUE(velk_test::write_file(dir + "/setup", exe));
 
-    for (INT_U8 compressed : {1, 0}) {
+    for (INT_U8 compressed : {1, 0})
+    {
         SCOPED_TRACE(compressed ? "compressed" : "stored");
         PAYLOAD_HEADER header;
         header.chunk_size = 4096;
@@ -120,11 +127,12 @@ TEST(PayloadTest, RoundTripThroughACopyOfTheExecutable)
         MEMORY_DATA_DEVICE out;
         PAYLOAD_HEADER read_header;
         std::vector<INT_S32> progress;
-        EXPECT_EQ(unpack_payload(*file, out, read_header,
-                                 [](INT_S32 done, INT_S32, void* data) {
-                                     static_cast<std::vector<INT_S32>*>(data)->push_back(done);
-                                 },
-                                 &progress),
+        EXPECT_EQ(unpack_payload(
+                      *file, out, read_header,
+                      [](INT_S32 done, INT_S32, void* data) {
+                          static_cast<std::vector<INT_S32>*>(data)->push_back(done);
+                      },
+                      &progress),
                   PAYLOAD_OK);
         FOLDER::close(file);
         std::string unpacked(reinterpret_cast<const char*>(out.get_data()),
@@ -165,19 +173,21 @@ TEST(PayloadTest, ChunksOfEveryKindOfDamageFailCleanly)
         {"length cut short", 2000, 1, chunk(packed) + std::string(2, 0), PAYLOAD_TRUNCATED, ""},
         {"bad zlib", 2000, 1, chunk(corrupt), PAYLOAD_BAD_ZLIB, ""},
         {"not zlib at all", 2000, 1, chunk("plain text, no zlib"), PAYLOAD_BAD_ZLIB, ""},
-        {"inflates past its bound", 100, 1, chunk(zlib(std::string(500, 'q'))),
-         PAYLOAD_BAD_ZLIB, ""},
+        {"inflates past its bound", 100, 1, chunk(zlib(std::string(500, 'q'))), PAYLOAD_BAD_ZLIB,
+         ""},
         {"zlib stream cut short", 2000, 1, chunk(packed.substr(0, packed.size() - 4)),
          PAYLOAD_BAD_ZLIB, ""},
         {"bytes after the stream", 2000, 1, chunk(two_streams), PAYLOAD_BAD_ZLIB, ""},
         {"chunk size 0", 0, 1, chunk(packed), PAYLOAD_BAD_HEADER, ""},
         {"huge chunk size", 0x7FFFFFFF, 1, chunk(packed), PAYLOAD_BAD_HEADER, ""},
     };
-    for (const auto& entry : cases) {
+    for (const auto& entry : cases)
+    {
         SCOPED_TRACE(entry.what);
         UNPACKED result = unpack(make_file(entry.chunk_size, entry.compressed, entry.chunks));
         EXPECT_EQ(result.result, entry.expected);
-        if (entry.expected == PAYLOAD_OK) {
+        if (entry.expected == PAYLOAD_OK)
+        {
             EXPECT_EQ(result.bytes, std::string(1, 0) + entry.unpacked);
         }
         EXPECT_NE(std::string(get_payload_result_text(entry.expected)), "");
@@ -189,8 +199,7 @@ TEST(PayloadTest, TrailersThatDoNotFit)
     std::string sound = make_file(100, 0, chunk("abc"));
     INT_S32 start = 0, end = 0;
     {
-        MEMORY_DATA_DEVICE in(reinterpret_cast<const INT_U8*>(sound.data()),
-                              INT_S32(sound.size()));
+        MEMORY_DATA_DEVICE in(reinterpret_cast<const INT_U8*>(sound.data()), INT_S32(sound.size()));
         ASSERT_TRUE(find_payload(in, start, end));
         EXPECT_EQ(end, INT_S32(sound.size()) - 16);
     }
@@ -200,7 +209,8 @@ TEST(PayloadTest, TrailersThatDoNotFit)
     beyond[beyond.size() - 2] = 0x7F; // the start lies past the trailer
     std::string huge = sound;
     huge[huge.size() - 8] = char(0x80);
-    for (const std::string& file : {no_magic, beyond, huge, std::string("VELKPAY1")}) {
+    for (const std::string& file : {no_magic, beyond, huge, std::string("VELKPAY1")})
+    {
         MEMORY_DATA_DEVICE in(reinterpret_cast<const INT_U8*>(file.data()), INT_S32(file.size()));
         EXPECT_FALSE(find_payload(in, start, end));
         EXPECT_EQ(unpack(file).result, PAYLOAD_BAD_HEADER);
@@ -238,7 +248,8 @@ TEST(PayloadTest, FileArgumentsOfTheCommandLine)
 TEST(PayloadTest, ToolChecksItsArguments)
 {
     std::string dir = velk_test::make_scratch_subdir("payload_tool");
-    ASSERT_TRUE(velk_test::write_file(dir + "/exe", "\x7f" "ELF"));
+    ASSERT_TRUE(velk_test::write_file(dir + "/exe", "\x7f"
+                                                    "ELF"));
     char program[] = "tool";
     std::string exe = dir + "/exe", missing = dir + "/none/installer.pkg", out = dir + "/out";
     char* too_few[] = {program, &exe[0], nullptr};
@@ -281,7 +292,8 @@ TEST(PayloadStartUpTest, UnpacksIntoTempLoadsAndRefusesDamage)
     ASSERT_TRUE(builder.write(folder));
     std::string package;
     ASSERT_TRUE(velk_test::read_file(dir + "/installer.pkg", package));
-    ASSERT_TRUE(velk_test::write_file(dir + "/setup", "\x7f" "ELF"));
+    ASSERT_TRUE(velk_test::write_file(dir + "/setup", "\x7f"
+                                                      "ELF"));
     PAYLOAD_HEADER header;
     ASSERT_TRUE(append_payload_to_executable(folder, "setup", folder, "installer.pkg", folder,
                                              "setup-full", header));
@@ -389,9 +401,10 @@ TEST(PayloadStartUpTest, ADamagedRecordIsNoInstallationData)
     for (size_t k = 1; k < 24; ++k)
         lengths.push_back(record.size() * k / 24);
     lengths.push_back(record.size() - 1);
-    for (size_t length : lengths) {
-        const std::string sub = velk_test::make_scratch_subdir("damaged_record/cut" +
-                                                               std::to_string(length));
+    for (size_t length : lengths)
+    {
+        const std::string sub =
+            velk_test::make_scratch_subdir("damaged_record/cut" + std::to_string(length));
         write_package_with_record(sub, record.substr(0, length));
         std::unique_ptr<DATABASE> db(new DATABASE);
         ASSERT_TRUE(db->data_folder.set_from_path_string(sub.c_str()));

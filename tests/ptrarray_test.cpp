@@ -8,8 +8,14 @@
 
 namespace {
 
-void* at(INT_S32 n) { return reinterpret_cast<void*>(intptr_t(n)); }
-INT_S32 value(void* p) { return INT_S32(reinterpret_cast<intptr_t>(p)); }
+void* at(INT_S32 n)
+{
+    return reinterpret_cast<void*>(intptr_t(n));
+}
+INT_S32 value(void* p)
+{
+    return INT_S32(reinterpret_cast<intptr_t>(p));
+}
 
 std::vector<INT_S32> values_of(const PTRARRAY& array)
 {

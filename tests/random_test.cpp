@@ -34,7 +34,9 @@ TEST(Random, BlockIsTheStandardTwisterOutputDeliveredBackwards)
         ASSERT_EQ(temper(session.mt[i]), expected[size_t(i)]) << i;
     // Draws count down from position 623; get_random_number(0, 2) exposes the draw's top bit.
     for (int k = 0; k < 32; ++k)
-        ASSERT_EQ(session.get_random_number(0, 2), INT_S32((expected[size_t(623 - k)] & 0x7FFFFFFFu) >> 30)) << k;
+        ASSERT_EQ(session.get_random_number(0, 2),
+                  INT_S32((expected[size_t(623 - k)] & 0x7FFFFFFFu) >> 30))
+            << k;
 }
 
 TEST(Random, RandomIndexTakesSeedAndClampedPosition)
@@ -54,11 +56,8 @@ TEST(Random, FirstDrawsAfterIndex0x400)
     {
         INT_S32 low, high, expected;
     } cases[] = {
-        {0, 100, 29},
-        {0, 1000000, 295382},
-        {0, 0x7FFFFFFF, 634329018},
-        {-50, 50, -21},
-        {10, 11, 10},
+        {0, 100, 29},   {0, 1000000, 295382}, {0, 0x7FFFFFFF, 634329018},
+        {-50, 50, -21}, {10, 11, 10},
     };
     for (const auto& c : cases)
     {
@@ -120,7 +119,8 @@ TEST(Random, SameIndexReplaysIntegersWeightedNumbersAndDoubles)
     for (int i = 0; i < 2000; ++i) // crosses several reseeds
     {
         ASSERT_EQ(a.get_random_number(-50, 50), b.get_random_number(-50, 50));
-        ASSERT_EQ(a.get_weighted_random_number(0, 30, 100), b.get_weighted_random_number(0, 30, 100));
+        ASSERT_EQ(a.get_weighted_random_number(0, 30, 100),
+                  b.get_weighted_random_number(0, 30, 100));
         ASSERT_EQ(a.get_random_double(3.0), b.get_random_double(3.0));
     }
     // A saved index replays from that point on.

@@ -2,8 +2,8 @@
 // in its member or window manager default, icons and effects, and the file read back the same.
 
 #include "config_file.h"
-#include "image_cache.h"
 #include "database.h"
+#include "image_cache.h"
 #include "payload.h"
 #include "skin_file.h"
 #include "test_env.h"
@@ -28,24 +28,35 @@ struct STYLE_FILE
 
 // Every ".ss" file of a skin folder.
 const STYLE_FILE STYLE_FILES[] = {
-    {"button", "button.ss"},          {"button", "button_hints.ss"},
-    {"button", "menu_button.ss"},     {"menu", "menu_dropdown.ss"},
-    {"menu", "menu_item.ss"},         {"menu", "menu_alt_item.ss"},
-    {"check_box", "check_box.ss"},    {"progress_bar", "progress_bar.ss"},
-    {"progress_bar", "progress_bar_script.ss"}, {"dialog", "background.ss"},
-    {"dialog", "text.ss"},            {"dialog", "title.ss"},
-    {"options", "options.ss"},        {"text_win", "scrollbar.ss"},
-    {"text_win", "text_title.ss"},    {"text_win", "text.ss"},
+    {"button", "button.ss"},
+    {"button", "button_hints.ss"},
+    {"button", "menu_button.ss"},
+    {"menu", "menu_dropdown.ss"},
+    {"menu", "menu_item.ss"},
+    {"menu", "menu_alt_item.ss"},
+    {"check_box", "check_box.ss"},
+    {"progress_bar", "progress_bar.ss"},
+    {"progress_bar", "progress_bar_script.ss"},
+    {"dialog", "background.ss"},
+    {"dialog", "text.ss"},
+    {"dialog", "title.ss"},
+    {"options", "options.ss"},
+    {"text_win", "scrollbar.ss"},
+    {"text_win", "text_title.ss"},
+    {"text_win", "text.ss"},
     {"title", "title.ss"},
 };
 
-std::string name_of(const WM_STYLE_SET& style) { return style.name ? style.name : ""; }
+std::string name_of(const WM_STYLE_SET& style)
+{
+    return style.name ? style.name : "";
+}
 
 class SkinFileTest : public ::testing::Test
 {
 protected:
-    std::string app_data;  // stands for "$APPDATA"
-    std::string skin;      // "$APPDATA/wug"
+    std::string app_data; // stands for "$APPDATA"
+    std::string skin;     // "$APPDATA/wug"
 
     void SetUp() override
     {
@@ -95,8 +106,8 @@ protected:
         FOLDER folder = enter("icons");
         IMAGE image;
         image.setup(width, height);
-        DATA_FILE* file = folder.open_data_file((std::string(name) + ".png").c_str(),
-                                                FILE_MODE_WRITE, 0);
+        DATA_FILE* file =
+            folder.open_data_file((std::string(name) + ".png").c_str(), FILE_MODE_WRITE, 0);
         ASSERT_NE(file, nullptr);
         ASSERT_TRUE(image.save_png(file));
         FOLDER::close(file);
@@ -153,19 +164,25 @@ TEST_F(SkinFileTest, SkinToolWritesTheWholeSkinAndItReadsBack)
         ASSERT_TRUE(style.read_from_config_file(config, nullptr, nullptr, &folder));
         ASSERT_TRUE(style.put_to_data_device(expected));
     };
-    const STYLE_FILE stream_order[] = {
-        {"check_box", "check_box.ss"},   {"progress_bar", "progress_bar.ss"},
-        {"progress_bar", "progress_bar_script.ss"}, {"menu", "menu_dropdown.ss"},
-        {"button", "menu_button.ss"},    {"menu", "menu_item.ss"},
-        {"menu", "menu_alt_item.ss"},    {"dialog", "text.ss"},
-        {"text_win", "scrollbar.ss"},    {"text_win", "text_title.ss"},
-        {"text_win", "text.ss"},         {"title", "title.ss"},
-        {"options", "options.ss"}};
+    const STYLE_FILE stream_order[] = {{"check_box", "check_box.ss"},
+                                       {"progress_bar", "progress_bar.ss"},
+                                       {"progress_bar", "progress_bar_script.ss"},
+                                       {"menu", "menu_dropdown.ss"},
+                                       {"button", "menu_button.ss"},
+                                       {"menu", "menu_item.ss"},
+                                       {"menu", "menu_alt_item.ss"},
+                                       {"dialog", "text.ss"},
+                                       {"text_win", "scrollbar.ss"},
+                                       {"text_win", "text_title.ss"},
+                                       {"text_win", "text.ss"},
+                                       {"title", "title.ss"},
+                                       {"options", "options.ss"}};
     for (const STYLE_FILE& file : stream_order)
         put_style(file.folder, file.file);
     ASSERT_TRUE(model->hidden_scrollbar_style.put_to_data_device(expected));
     FOLDER icons = enter("icons");
-    for (INT_S16 i = 0; i < DATABASE_ICON_COUNT; ++i) {
+    for (INT_S16 i = 0; i < DATABASE_ICON_COUNT; ++i)
+    {
         const char* name = SKIN_ICON_NAMES[i];
         IMAGE icon;
         icon.load(icons, name, -1, -1);
@@ -195,7 +212,8 @@ TEST_F(SkinFileTest, SkinToolWritesTheWholeSkinAndItReadsBack)
     std::unique_ptr<DATABASE> again(new DATABASE);
     FOLDER folder;
     ASSERT_TRUE(folder.set_from_path_string(app_data.c_str()));
-    DATA_FILE* file = folder.open_data_file("out.skin", FILE_MODE_READ, DATA_FILE_BYTE_ORDER_HEADER);
+    DATA_FILE* file =
+        folder.open_data_file("out.skin", FILE_MODE_READ, DATA_FILE_BYTE_ORDER_HEADER);
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(read_skin_from_file(*again, *file));
     EXPECT_EQ(file->get_pos(), file->get_length());
@@ -274,7 +292,8 @@ TEST_F(SkinFileTest, ASkinAppendedToTheExecutableIsFoundAndRead)
 {
     FOLDER folder;
     ASSERT_TRUE(folder.set_from_path_string(app_data.c_str()));
-    const std::string program = "\x7f" "ELF-stand-in-for-a-program";
+    const std::string program = "\x7f"
+                                "ELF-stand-in-for-a-program";
     ASSERT_TRUE(velk_test::write_file(app_data + "/setup", program));
 
     std::unique_ptr<DATABASE> model(new DATABASE);
@@ -315,7 +334,8 @@ TEST_F(SkinFileTest, ASkinAppendedToTheExecutableIsFoundAndRead)
     past[trailer + 8] = char(0x7F);
     std::string other = bytes;
     other[trailer] = 'X';
-    for (const std::string& damaged : {past, other}) {
+    for (const std::string& damaged : {past, other})
+    {
         ASSERT_TRUE(velk_test::write_file(app_data + "/setup-damaged", damaged));
         std::snprintf(again->executable_path, sizeof(again->executable_path), "%s/setup-damaged",
                       app_data.c_str());

@@ -14,8 +14,7 @@
 #include "test_env.h"
 #include "window.h"
 
-namespace
-{
+namespace {
 
 INT_U32 px(const IMAGE& image, int x, int y)
 {
@@ -88,8 +87,8 @@ TEST(Sprite, Collisions)
         int x, y;
         bool collide;
     };
-    const CASE cases[] = {{30, 0, false}, {29, 19, true}, {0, 25, false}, {0, 20, false},
-                          {-29, 0, true}, {-30, 0, false}};
+    const CASE cases[] = {{30, 0, false}, {29, 19, true}, {0, 25, false},
+                          {0, 20, false}, {-29, 0, true}, {-30, 0, false}};
     SPRITE a(&screen, &strip, 1), b(&screen, &strip, 1);
     for (const CASE& c : cases)
     {
@@ -122,7 +121,8 @@ protected:
     void SetUp() override
     {
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const std::string dir = velk_test::make_scratch_subdir(std::string("moving_") + info->name());
+        const std::string dir =
+            velk_test::make_scratch_subdir(std::string("moving_") + info->name());
         ASSERT_TRUE(folder.set_from_path_string(dir.c_str()));
         folder.get(path);
         IMAGE image;

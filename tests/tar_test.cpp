@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "folder.h"
-#include "text_form.h"
 #include "test_env.h"
+#include "text_form.h"
 
 extern char** environ;
 
@@ -86,7 +86,10 @@ std::string data_blocks(const std::string& data)
     return d;
 }
 
-std::string end_blocks() { return std::string(1024, '\0'); }
+std::string end_blocks()
+{
+    return std::string(1024, '\0');
+}
 
 bool exists(const std::string& path)
 {
@@ -114,7 +117,8 @@ std::string pax_path_header(const std::string& path)
 
 // Every entry below root, by its name's bytes: "d <mode>" for a folder, "f <mode> <bytes>" for a
 // file, "l" for a link.
-void list_tree(const std::string& root, const std::string& relative, std::map<std::string, std::string>& out)
+void list_tree(const std::string& root, const std::string& relative,
+               std::map<std::string, std::string>& out)
 {
     DIR* dir = opendir((root + relative).c_str());
     if (!dir)
@@ -178,10 +182,13 @@ TEST(Tar, GnuArchivesExtractWithLongNamesAndCompression)
     {
         std::string out = velk_test::make_scratch_subdir(std::string("tar-gnu/out-") + c.archive);
         PROGRESS progress;
-        ASSERT_EQ(extract_tar_file(folder_at(root), c.archive, folder_at(out), c.compressed, record, &progress, 0), 1)
+        ASSERT_EQ(extract_tar_file(folder_at(root), c.archive, folder_at(out), c.compressed, record,
+                                   &progress, 0),
+                  1)
             << c.archive;
         std::string back;
-        ASSERT_TRUE(velk_test::read_file(out + "/" + long_dir + "/file_with_a_long_name.txt", back));
+        ASSERT_TRUE(
+            velk_test::read_file(out + "/" + long_dir + "/file_with_a_long_name.txt", back));
         EXPECT_EQ(back, body);
         ASSERT_TRUE(velk_test::read_file(out + "/top.txt", back));
         EXPECT_EQ(back, "top");
@@ -197,12 +204,13 @@ TEST(Tar, GnuArchivesExtractWithLongNamesAndCompression)
 TEST(Tar, DirectoryThenFileCallsBackInOrder)
 {
     std::string root = velk_test::make_scratch_subdir("tar-order");
-    std::string archive = header("d/", 0, '5', 0755) + header("d/f", 5, '0', 0640) + data_blocks("hello") +
-                          end_blocks();
+    std::string archive = header("d/", 0, '5', 0755) + header("d/f", 5, '0', 0640) +
+                          data_blocks("hello") + end_blocks();
     ASSERT_TRUE(velk_test::write_file(root + "/a.tar", archive));
     std::string out = velk_test::make_scratch_subdir("tar-order/out");
     PROGRESS progress;
-    ASSERT_EQ(extract_tar_file(folder_at(root), "a.tar", folder_at(out), 0, record, &progress, 0), 1);
+    ASSERT_EQ(extract_tar_file(folder_at(root), "a.tar", folder_at(out), 0, record, &progress, 0),
+              1);
     EXPECT_EQ(progress.names, (std::vector<std::string>{"(null)", "d", "d/f", "(null)"}));
     struct stat st;
     ASSERT_EQ(stat((out + "/d/f").c_str(), &st), 0);
@@ -220,11 +228,11 @@ TEST(Tar, HostileEntriesAreSkippedAndNothingLandsOutside)
     std::string archive = header("../escape", 3, '0') + data_blocks("bad") +
                           header(outside + "/absolute", 3, '0') + data_blocks("bad") +
                           header("link/through", 3, '0') + data_blocks("bad") +
-                          header("file_link", 3, '0') + data_blocks("bad") +
-                          header("sym", 0, '2') +
+                          header("file_link", 3, '0') + data_blocks("bad") + header("sym", 0, '2') +
                           header("setid", 2, '0', 06755) + data_blocks("ok") + end_blocks();
     ASSERT_TRUE(velk_test::write_file(root + "/h.tar", archive));
-    ASSERT_EQ(extract_tar_file(folder_at(root), "h.tar", folder_at(out), 0, nullptr, nullptr, 0), 1);
+    ASSERT_EQ(extract_tar_file(folder_at(root), "h.tar", folder_at(out), 0, nullptr, nullptr, 0),
+              1);
     EXPECT_FALSE(exists(root + "/escape"));
     EXPECT_FALSE(exists(outside + "/absolute"));
     EXPECT_FALSE(exists(outside + "/through"));
@@ -259,11 +267,14 @@ TEST(Tar, DamagedArchivesFailAfterTheEntriesBeforeThem)
     {
         ASSERT_TRUE(velk_test::write_file(root + "/" + c.name, c.bytes));
         std::string out = velk_test::make_scratch_subdir(std::string("tar-damaged/out-") + c.name);
-        EXPECT_EQ(extract_tar_file(folder_at(root), c.name, folder_at(out), 0, nullptr, nullptr, 0), c.result)
+        EXPECT_EQ(extract_tar_file(folder_at(root), c.name, folder_at(out), 0, nullptr, nullptr, 0),
+                  c.result)
             << c.name;
         EXPECT_TRUE(exists(out + "/first")) << c.name;
     }
-    EXPECT_EQ(extract_tar_file(folder_at(root), "absent.tar", folder_at(root), 0, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(
+        extract_tar_file(folder_at(root), "absent.tar", folder_at(root), 0, nullptr, nullptr, 0),
+        0);
 }
 
 // Archives made by GNU tar in its own format and in the POSIX one (long names in records of
@@ -276,45 +287,50 @@ TEST(Tar, GnuAndPaxArchivesExtractLikeTar)
     std::string long_file = long_dir + "/" + std::string(150, 'n');
     std::string shared = "same_first_hundred_" + std::string(100, 'p');
     std::string nested = long_dir + "/" + std::string(110, 'e');
-    for (const std::string& dir : {std::string("sub"), long_dir, nested, std::string("Ωμέγα"), std::string("locked")})
+    for (const std::string& dir :
+         {std::string("sub"), long_dir, nested, std::string("Ωμέγα"), std::string("locked")})
         velk_test::make_scratch_subdir("tar-like/src/" + dir);
     const std::pair<std::string, std::string> files[] = {
-        {"sub/f.txt", "no folder entry"},
-        {long_file, std::string(513, 'x')},
-        {nested + "/x.txt", "deep"},
-        {shared + "_one.txt", "one"},
-        {shared + "_two.txt", "two"},
-        {"Ä.txt", "latin"},
-        {"Ωμέγα/ζ.txt", "greek"},
-        {"日本語.txt", "cjk"},
-        {"private.txt", "mode 600"},
-        {"locked/inside.txt", "in a 700 folder"},
+        {"sub/f.txt", "no folder entry"}, {long_file, std::string(513, 'x')},
+        {nested + "/x.txt", "deep"},      {shared + "_one.txt", "one"},
+        {shared + "_two.txt", "two"},     {"Ä.txt", "latin"},
+        {"Ωμέγα/ζ.txt", "greek"},         {"日本語.txt", "cjk"},
+        {"private.txt", "mode 600"},      {"locked/inside.txt", "in a 700 folder"},
     };
     for (const auto& f : files)
         ASSERT_TRUE(velk_test::write_file(src + "/" + f.first, f.second)) << f.first;
     ASSERT_EQ(chmod((src + "/private.txt").c_str(), 0600), 0);
     ASSERT_EQ(chmod((src + "/locked").c_str(), 0700), 0);
     // "sub/f.txt" alone: the archive has no entry for "sub".
-    const std::vector<std::string> members = {"sub/f.txt", long_dir, shared + "_one.txt", shared + "_two.txt",
-                                              "Ä.txt", "Ωμέγα", "日本語.txt", "private.txt", "locked"};
+    const std::vector<std::string> members = {
+        "sub/f.txt",         long_dir,      shared + "_one.txt",
+        shared + "_two.txt", "Ä.txt",       "Ωμέγα",
+        "日本語.txt",        "private.txt", "locked"};
 
     const struct
     {
         const char* archive;
         const char* format;
         INT_U8 compressed;
-    } cases[] = {{"gnu.tar", "--format=gnu", 0}, {"pax.tar", "--format=pax", 0}, {"pax.tar.gz", "--format=pax", 1}};
+    } cases[] = {{"gnu.tar", "--format=gnu", 0},
+                 {"pax.tar", "--format=pax", 0},
+                 {"pax.tar.gz", "--format=pax", 1}};
     for (const auto& c : cases)
     {
-        std::vector<std::string> create = {"tar", c.format, c.compressed ? "-czf" : "-cf", root + "/" + c.archive};
+        std::vector<std::string> create = {"tar", c.format, c.compressed ? "-czf" : "-cf",
+                                           root + "/" + c.archive};
         create.insert(create.end(), members.begin(), members.end());
         ASSERT_TRUE(run(create, src)) << c.archive;
-        std::string by_tar = velk_test::make_scratch_subdir(std::string("tar-like/tar-") + c.archive);
-        std::string ours = velk_test::make_scratch_subdir(std::string("tar-like/ours-") + c.archive);
+        std::string by_tar =
+            velk_test::make_scratch_subdir(std::string("tar-like/tar-") + c.archive);
+        std::string ours =
+            velk_test::make_scratch_subdir(std::string("tar-like/ours-") + c.archive);
         ASSERT_TRUE(run({"tar", "-xf", root + "/" + c.archive}, by_tar)) << c.archive;
 
         PROGRESS progress;
-        EXPECT_EQ(extract_tar_file(folder_at(root), c.archive, folder_at(ours), c.compressed, record, &progress, 0), 1)
+        EXPECT_EQ(extract_tar_file(folder_at(root), c.archive, folder_at(ours), c.compressed,
+                                   record, &progress, 0),
+                  1)
             << c.archive;
         std::map<std::string, std::string> expected = tree(by_tar);
         ASSERT_EQ(expected.count("/" + long_file), 1u) << c.archive;
@@ -347,26 +363,51 @@ TEST(Tar, NamesAreCheckedInTheFormThatIsCreated)
         {"marker before slash", header("..\x01/evil", 3, '0') + data_blocks("bad"), {}},
         {"run of dots", header("\x01,002E,002E\x01/evil", 3, '0') + data_blocks("bad"), {}},
         {"run of slash", header("a\x01,002F\x01../evil", 3, '0') + data_blocks("bad"), {}},
-        {"long name with marker", long_name_record("..\x01/" + std::string(120, 'x')) + header("x", 3, '0') + data_blocks("bad"), {}},
-        {"long name climbing", long_name_record("../" + std::string(120, 'x')) + header("x", 3, '0') + data_blocks("bad"), {}},
-        {"pax path climbing", pax_path_header("../evil") + header("x", 3, '0') + data_blocks("bad"), {}},
-        {"pax path with runs", pax_path_header("a\x01,002F\x01..\x01,002F\x01" "evil") + header("x", 3, '0') + data_blocks("bad"), {}},
-        {"beyond U+FFFF", pax_path_header("\xF0\x9F\x98\x80.txt") + header("x", 3, '0') + data_blocks("bad"), {}},
-        {"part too long for a folder name", pax_path_header(greek_run) + header("x", 3, '0') + data_blocks("bad"), {}},
-        {"a root-like folder", header("$HOME/x.txt", 3, '0') + data_blocks("abc"), {"/$HOME", "/$HOME/x.txt"}},
+        {"long name with marker",
+         long_name_record("..\x01/" + std::string(120, 'x')) + header("x", 3, '0') +
+             data_blocks("bad"),
+         {}},
+        {"long name climbing",
+         long_name_record("../" + std::string(120, 'x')) + header("x", 3, '0') + data_blocks("bad"),
+         {}},
+        {"pax path climbing",
+         pax_path_header("../evil") + header("x", 3, '0') + data_blocks("bad"),
+         {}},
+        {"pax path with runs",
+         pax_path_header("a\x01,002F\x01..\x01,002F\x01"
+                         "evil") +
+             header("x", 3, '0') + data_blocks("bad"),
+         {}},
+        {"beyond U+FFFF",
+         pax_path_header("\xF0\x9F\x98\x80.txt") + header("x", 3, '0') + data_blocks("bad"),
+         {}},
+        {"part too long for a folder name",
+         pax_path_header(greek_run) + header("x", 3, '0') + data_blocks("bad"),
+         {}},
+        {"a root-like folder",
+         header("$HOME/x.txt", 3, '0') + data_blocks("abc"),
+         {"/$HOME", "/$HOME/x.txt"}},
         {"a root-like entry", header("$HOME.txt", 3, '0') + data_blocks("abc"), {}},
         {"Latin-1 bytes", header("\xC4.txt", 3, '0') + data_blocks("abc"), {"/\xC3\x84.txt"}},
-        {"UTF-8 in pax", pax_path_header(greek) + header("x", 3, '0') + data_blocks("abc"), {"/\xCE\xA9\xCE\xBC", "/" + greek}},
-        {"long name over the field", long_name_record(std::string(100, 'y') + "_tail") + header(std::string(100, 'y'), 3, '0') + data_blocks("abc"),
+        {"UTF-8 in pax",
+         pax_path_header(greek) + header("x", 3, '0') + data_blocks("abc"),
+         {"/\xCE\xA9\xCE\xBC", "/" + greek}},
+        {"long name over the field",
+         long_name_record(std::string(100, 'y') + "_tail") + header(std::string(100, 'y'), 3, '0') +
+             data_blocks("abc"),
          {"/" + std::string(100, 'y') + "_tail"}},
     };
     int index = 0;
     for (const auto& c : cases)
     {
         std::string dir = velk_test::make_scratch_subdir("tar-names/" + std::to_string(index++));
-        std::string out = velk_test::make_scratch_subdir("tar-names/" + std::to_string(index - 1) + "/out");
-        ASSERT_TRUE(velk_test::write_file(dir + "/a.tar", c.entry + header("ok.txt", 2, '0') + data_blocks("ok") + end_blocks()));
-        EXPECT_EQ(extract_tar_file(folder_at(dir), "a.tar", folder_at(out), 0, nullptr, nullptr, 0), 1) << c.label;
+        std::string out =
+            velk_test::make_scratch_subdir("tar-names/" + std::to_string(index - 1) + "/out");
+        ASSERT_TRUE(velk_test::write_file(dir + "/a.tar", c.entry + header("ok.txt", 2, '0') +
+                                                              data_blocks("ok") + end_blocks()));
+        EXPECT_EQ(extract_tar_file(folder_at(dir), "a.tar", folder_at(out), 0, nullptr, nullptr, 0),
+                  1)
+            << c.label;
         std::vector<std::string> names;
         for (const auto& entry : tree(dir))
             names.push_back(entry.first);
@@ -384,7 +425,8 @@ TEST(Tar, NamesAreCheckedInTheFormThatIsCreated)
 TEST(Tar, UnreadableNameRecordsRefuseTheArchive)
 {
     std::string first = header("first", 2, '0') + data_blocks("ok");
-    std::string oversized = header("././@LongLink", 5000, 'L') + data_blocks(std::string(5000, 'z'));
+    std::string oversized =
+        header("././@LongLink", 5000, 'L') + data_blocks(std::string(5000, 'z'));
     std::string cut = header("././@LongLink", 700, 'L') + std::string(512, 'z');
     std::string bad_length = header("PaxHeaders/x", 12, 'x') + data_blocks("99 path=xy\n\n");
     std::string no_equals = header("PaxHeaders/x", 10, 'x') + data_blocks("10 pathxy\n");
@@ -393,19 +435,26 @@ TEST(Tar, UnreadableNameRecordsRefuseTheArchive)
         const char* label;
         std::string bytes;
     } cases[] = {
-        {"long name over the limit", first + oversized + header("zzz", 2, '0') + data_blocks("no") + end_blocks()},
+        {"long name over the limit",
+         first + oversized + header("zzz", 2, '0') + data_blocks("no") + end_blocks()},
         {"long name cut short", first + cut},
-        {"pax record length wrong", first + bad_length + header("zzz", 2, '0') + data_blocks("no") + end_blocks()},
-        {"pax record without value", first + no_equals + header("zzz", 2, '0') + data_blocks("no") + end_blocks()},
-        {"pax path over the limit", first + pax_path_header(std::string(5000, 'q')) + header("zzz", 2, '0') + data_blocks("no") + end_blocks()},
+        {"pax record length wrong",
+         first + bad_length + header("zzz", 2, '0') + data_blocks("no") + end_blocks()},
+        {"pax record without value",
+         first + no_equals + header("zzz", 2, '0') + data_blocks("no") + end_blocks()},
+        {"pax path over the limit", first + pax_path_header(std::string(5000, 'q')) +
+                                        header("zzz", 2, '0') + data_blocks("no") + end_blocks()},
     };
     int index = 0;
     for (const auto& c : cases)
     {
         std::string dir = velk_test::make_scratch_subdir("tar-records/" + std::to_string(index++));
-        std::string out = velk_test::make_scratch_subdir("tar-records/" + std::to_string(index - 1) + "/out");
+        std::string out =
+            velk_test::make_scratch_subdir("tar-records/" + std::to_string(index - 1) + "/out");
         ASSERT_TRUE(velk_test::write_file(dir + "/a.tar", c.bytes));
-        EXPECT_EQ(extract_tar_file(folder_at(dir), "a.tar", folder_at(out), 0, nullptr, nullptr, 0), 0) << c.label;
+        EXPECT_EQ(extract_tar_file(folder_at(dir), "a.tar", folder_at(out), 0, nullptr, nullptr, 0),
+                  0)
+            << c.label;
         std::vector<std::string> names;
         for (const auto& entry : tree(out))
             names.push_back(entry.first);

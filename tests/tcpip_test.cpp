@@ -23,10 +23,7 @@ struct PLAIN_LISTENER
 {
     int fd = -1;
     INT_U16 port = 0;
-    PLAIN_LISTENER()
-    {
-        fd = velk_test::loopback_socket(4, port);
-    }
+    PLAIN_LISTENER() { fd = velk_test::loopback_socket(4, port); }
     ~PLAIN_LISTENER() { close(fd); }
 };
 
@@ -74,7 +71,7 @@ TEST(Tcpip, NoFreeSlotRefusesWithoutTouchingTheNetwork)
     TCPIP ip(0, 0, 0, 256);
     EXPECT_EQ(ip.open_stream_socket("127.0.0.1", 1), -1);
     TCPIP one(1, 0, 0, 256);
-    EXPECT_EQ(one.send(0, "x", 1), -1);       // closed slot refused
+    EXPECT_EQ(one.send(0, "x", 1), -1);        // closed slot refused
     EXPECT_EQ(one.receive(5, nullptr, 1), -1); // out of range refused
 }
 
@@ -159,7 +156,8 @@ TEST(Tcpip, DatagramsTravelBetweenPorts)
     char* sender = nullptr;
     INT_U16 sender_port = 0, local_port = 0;
     INT_S32 n = 0;
-    ASSERT_TRUE(poll_until([&] { return (n = b.receive(buffer, 16, sender, sender_port, local_port)) > 0; }));
+    ASSERT_TRUE(poll_until(
+        [&] { return (n = b.receive(buffer, 16, sender, sender_port, local_port)) > 0; }));
     EXPECT_EQ(n, 4);
     EXPECT_STREQ(sender, "127.0.0.1");
     EXPECT_EQ(sender_port, port_a);

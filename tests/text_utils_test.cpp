@@ -34,9 +34,9 @@ TEST(TextUtils, UniqueIdsAlwaysIncrease)
 
 TEST(TextUtils, Ordinals)
 {
-    const std::pair<INT_S16, const char*> cases[] = {{1, "1st"},    {2, "2nd"},   {3, "3rd"},   {4, "4th"},
-                                                     {11, "11th"},  {12, "12th"}, {13, "13th"}, {21, "21st"},
-                                                     {111, "111th"}, {112, "112th"}, {0, ""},  {-2, "-2nd"}};
+    const std::pair<INT_S16, const char*> cases[] = {
+        {1, "1st"},   {2, "2nd"},   {3, "3rd"},     {4, "4th"},     {11, "11th"}, {12, "12th"},
+        {13, "13th"}, {21, "21st"}, {111, "111th"}, {112, "112th"}, {0, ""},      {-2, "-2nd"}};
     for (const auto& c : cases)
         EXPECT_STREQ(get_pos_string(c.first), c.second) << c.first;
 }
@@ -73,17 +73,21 @@ TEST(TextUtils, SevenBitTexts)
 
 TEST(TextUtils, Base64)
 {
-    const std::pair<std::string, std::string> cases[] = {
-        {"abc", "YWJj"}, {"a", "YQ=="}, {"ab", "YWI="}, {"", ""}, {std::string("\0\xFF\x10", 3), "AP8Q"}};
+    const std::pair<std::string, std::string> cases[] = {{"abc", "YWJj"},
+                                                         {"a", "YQ=="},
+                                                         {"ab", "YWI="},
+                                                         {"", ""},
+                                                         {std::string("\0\xFF\x10", 3), "AP8Q"}};
     for (const auto& c : cases)
     {
         char encoded[16];
-        INT_S32 length = encode_base64(reinterpret_cast<const INT_U8*>(c.first.data()), INT_S32(c.first.size()),
-                                       encoded, sizeof(encoded));
+        INT_S32 length = encode_base64(reinterpret_cast<const INT_U8*>(c.first.data()),
+                                       INT_S32(c.first.size()), encoded, sizeof(encoded));
         EXPECT_EQ(length, INT_S32(c.second.size()));
         EXPECT_STREQ(encoded, c.second.c_str());
         INT_U8 decoded[16];
-        EXPECT_EQ(decode_base64(c.second.c_str(), decoded, sizeof(decoded)), INT_S32(c.first.size()));
+        EXPECT_EQ(decode_base64(c.second.c_str(), decoded, sizeof(decoded)),
+                  INT_S32(c.first.size()));
         EXPECT_EQ(std::string(reinterpret_cast<char*>(decoded), c.first.size()), c.first);
     }
     char small[4];
@@ -104,8 +108,11 @@ TEST(TextUtils, ScramblingRoundTrips)
     EXPECT_EQ(encrypt(nullptr, 10, nullptr, 0), 12);
     EXPECT_EQ(decrypt(nullptr, 12, nullptr, 0), 10);
     std::vector<INT_U8> scrambled(data.size() + 2), plain(data.size());
-    EXPECT_EQ(encrypt(data.data(), INT_S32(data.size()), scrambled.data(), INT_S32(data.size() + 1)), 0);
-    ASSERT_EQ(encrypt(data.data(), INT_S32(data.size()), scrambled.data(), INT_S32(scrambled.size())), 302);
+    EXPECT_EQ(
+        encrypt(data.data(), INT_S32(data.size()), scrambled.data(), INT_S32(data.size() + 1)), 0);
+    ASSERT_EQ(
+        encrypt(data.data(), INT_S32(data.size()), scrambled.data(), INT_S32(scrambled.size())),
+        302);
     EXPECT_NE(scrambled[0], 0);
     EXPECT_NE(scrambled[301], 0);
     ASSERT_EQ(decrypt(scrambled.data(), 302, plain.data(), INT_S32(plain.size())), 300);
@@ -115,13 +122,14 @@ TEST(TextUtils, ScramblingRoundTrips)
 
 TEST(TextUtils, ElapsedTimeTexts)
 {
-    const std::pair<INT_U32, const char*> cases[] = {{0, ""},
-                                                     {60, "60 secs"},
-                                                     {61, "1 mins 1 secs"},
-                                                     {3600, "60 mins"},
-                                                     {86400 + 3600 + 60 + 1, "1 days 1 hours 1 mins 1 secs"},
-                                                     {31536000, "52 weeks 24 hours"},
-                                                     {31536001, "1 years 1 secs"}};
+    const std::pair<INT_U32, const char*> cases[] = {
+        {0, ""},
+        {60, "60 secs"},
+        {61, "1 mins 1 secs"},
+        {3600, "60 mins"},
+        {86400 + 3600 + 60 + 1, "1 days 1 hours 1 mins 1 secs"},
+        {31536000, "52 weeks 24 hours"},
+        {31536001, "1 years 1 secs"}};
     for (const auto& c : cases)
         EXPECT_STREQ(get_time_passed_string(c.first).text, c.second) << c.first;
 }
@@ -239,11 +247,13 @@ TEST(TextUtils, CreditsNameTheMakerOnlyWhenAsked)
     ASSERT_NE(velk_build_time, nullptr);
     EXPECT_EQ(strlen(velk_build_date), 11u) << velk_build_date;
     EXPECT_EQ(strlen(velk_build_time), 8u) << velk_build_time;
-    EXPECT_NE(plain.find(std::string("\nBuilt on ") + velk_build_date + " at " + velk_build_time + "\n\n"),
+    EXPECT_NE(plain.find(std::string("\nBuilt on ") + velk_build_date + " at " + velk_build_time +
+                         "\n\n"),
               std::string::npos)
         << plain;
-    EXPECT_NE(plain.find("\n\nThis program was developed using the V.E.L.K. Development Libraries."),
-              std::string::npos);
+    EXPECT_NE(
+        plain.find("\n\nThis program was developed using the V.E.L.K. Development Libraries."),
+        std::string::npos);
     EXPECT_NE(named.find("developed by V.E.L.K. Ltd using"), std::string::npos);
 }
 

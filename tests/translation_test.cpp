@@ -51,15 +51,18 @@ TEST(Translation, EmptyTableGivesTheTextBack)
 TEST(Translation, SavedFileLoadsBackWithItsKeysAndProtectedTexts)
 {
     FOLDER folder = scratch_folder("lang-roundtrip");
-    ASSERT_TRUE(velk_test::write_file(std::string(folder.get_location()) + "/fr.xml",
-                                      "<LANGUAGE name=\"Fran\xC3\xA7" "ais\" author=\"a\" comment=\"c\">\n"
-                                      "<TRANSLATION><KEY_STRING>Yes</KEY_STRING><STRING>Oui</STRING></TRANSLATION>\n"
-                                      "<TRANSLATION><COMMENT>menu</COMMENT><KEY_LOCATION file=\"m.cpp\" line=\"12\"/>"
-                                      "<KEY_STRING>A &amp; B</KEY_STRING><STRING>A &lt;&amp;&gt; B</STRING></TRANSLATION>\n"
-                                      "</LANGUAGE>\n"));
+    ASSERT_TRUE(velk_test::write_file(
+        std::string(folder.get_location()) + "/fr.xml",
+        "<LANGUAGE name=\"Fran\xC3\xA7"
+        "ais\" author=\"a\" comment=\"c\">\n"
+        "<TRANSLATION><KEY_STRING>Yes</KEY_STRING><STRING>Oui</STRING></TRANSLATION>\n"
+        "<TRANSLATION><COMMENT>menu</COMMENT><KEY_LOCATION file=\"m.cpp\" line=\"12\"/>"
+        "<KEY_STRING>A &amp; B</KEY_STRING><STRING>A &lt;&amp;&gt; B</STRING></TRANSLATION>\n"
+        "</LANGUAGE>\n"));
     TRANSLATION table;
     ASSERT_EQ(table.load(folder, "fr.xml"), 1);
-    EXPECT_STREQ(table.name, "Fran\xE7" "ais");
+    EXPECT_STREQ(table.name, "Fran\xE7"
+                             "ais");
     ASSERT_EQ(table.entries.count, 2);
     unsigned char found = 0;
     char yes[] = "Yes", ab[] = "A & B";
@@ -73,7 +76,8 @@ TEST(Translation, SavedFileLoadsBackWithItsKeysAndProtectedTexts)
     ASSERT_EQ(again.entries.count, 2);
     EXPECT_STREQ(again.translate(ab), "A <&> B");
     EXPECT_STREQ(again.translate(yes), "Oui");
-    EXPECT_STREQ(TRANSLATION::get_translation_name(folder, "copy.xml"), "Fran\xE7" "ais");
+    EXPECT_STREQ(TRANSLATION::get_translation_name(folder, "copy.xml"), "Fran\xE7"
+                                                                        "ais");
 
     // Names and notes with quotes and ampersands survive a save and a load.
     delete[] again.name;
@@ -91,41 +95,45 @@ TEST(Translation, SavedFileHasTheExactLayout)
     // Entries in key order ("Hi!" 0x214800690103017D before "A" 0x4141000000010041), each with
     // its key_id, the parts of its info that are set and its protected texts.
     FOLDER folder = scratch_folder("lang-layout");
-    ASSERT_TRUE(velk_test::write_file(std::string(folder.get_location()) + "/in.xml",
-                                      "<LANGUAGE name=\"Test\" author=\"Me\" comment=\"Pins\">"
-                                      "<TRANSLATION><KEY_STRING>A</KEY_STRING><STRING>Ah &amp; oh</STRING></TRANSLATION>"
-                                      "<TRANSLATION><COMMENT>greeting</COMMENT><KEY_LOCATION file=\"m.cpp\" line=\"7\"/>"
-                                      "<KEY_STRING>Hi!</KEY_STRING><STRING>Salut &lt;toi&gt;</STRING></TRANSLATION>"
-                                      "</LANGUAGE>"));
+    ASSERT_TRUE(velk_test::write_file(
+        std::string(folder.get_location()) + "/in.xml",
+        "<LANGUAGE name=\"Test\" author=\"Me\" comment=\"Pins\">"
+        "<TRANSLATION><KEY_STRING>A</KEY_STRING><STRING>Ah &amp; oh</STRING></TRANSLATION>"
+        "<TRANSLATION><COMMENT>greeting</COMMENT><KEY_LOCATION file=\"m.cpp\" line=\"7\"/>"
+        "<KEY_STRING>Hi!</KEY_STRING><STRING>Salut &lt;toi&gt;</STRING></TRANSLATION>"
+        "</LANGUAGE>"));
     TRANSLATION table;
     ASSERT_EQ(table.load(folder, "in.xml"), 1);
     ASSERT_EQ(table.save(folder, "out.xml"), 1);
     std::string written;
     ASSERT_TRUE(velk_test::read_file(std::string(folder.get_location()) + "/out.xml", written));
-    EXPECT_EQ(written,
-              "<LANGUAGE name=\"Test\" author=\"Me\" comment=\"Pins\">\n\n"
-              "\t<TRANSLATION key_id=\"2398167252563329405\">\n"
-              "\t\t<COMMENT>greeting</COMMENT>\n"
-              "\t\t<KEY_LOCATION file=\"m.cpp\" line=\"7\"/>\n"
-              "\t\t<KEY_STRING>Hi!</KEY_STRING>\n"
-              "\t\t<STRING>Salut &lt;toi&gt;</STRING>\n"
-              "\t</TRANSLATION>\n\n"
-              "\t<TRANSLATION key_id=\"4702039485951574081\">\n"
-              "\t\t<KEY_STRING>A</KEY_STRING>\n"
-              "\t\t<STRING>Ah &amp; oh</STRING>\n"
-              "\t</TRANSLATION>\n\n"
-              "</LANGUAGE>\n");
+    EXPECT_EQ(written, "<LANGUAGE name=\"Test\" author=\"Me\" comment=\"Pins\">\n\n"
+                       "\t<TRANSLATION key_id=\"2398167252563329405\">\n"
+                       "\t\t<COMMENT>greeting</COMMENT>\n"
+                       "\t\t<KEY_LOCATION file=\"m.cpp\" line=\"7\"/>\n"
+                       "\t\t<KEY_STRING>Hi!</KEY_STRING>\n"
+                       "\t\t<STRING>Salut &lt;toi&gt;</STRING>\n"
+                       "\t</TRANSLATION>\n\n"
+                       "\t<TRANSLATION key_id=\"4702039485951574081\">\n"
+                       "\t\t<KEY_STRING>A</KEY_STRING>\n"
+                       "\t\t<STRING>Ah &amp; oh</STRING>\n"
+                       "\t</TRANSLATION>\n\n"
+                       "</LANGUAGE>\n");
 }
 
 TEST(Translation, KeyIdEntryAndComputedEntryLoadTogether)
 {
     FOLDER folder = scratch_folder("lang-mixed");
-    std::string id = std::to_string(static_cast<long long>(TRANSLATION::get_translation_key_id("Open")));
-    ASSERT_TRUE(velk_test::write_file(std::string(folder.get_location()) + "/de.xml",
-                                      "<language name=\"Deutsch\">"
-                                      "<translation key_id=\"" + id + "\"><string>Offnen</string></translation>"
-                                      "<translation><key_string>Close</key_string><string>Zu</string></translation>"
-                                      "</language>"));
+    std::string id =
+        std::to_string(static_cast<long long>(TRANSLATION::get_translation_key_id("Open")));
+    ASSERT_TRUE(velk_test::write_file(
+        std::string(folder.get_location()) + "/de.xml",
+        "<language name=\"Deutsch\">"
+        "<translation key_id=\"" +
+            id +
+            "\"><string>Offnen</string></translation>"
+            "<translation><key_string>Close</key_string><string>Zu</string></translation>"
+            "</language>"));
     TRANSLATION table;
     ASSERT_EQ(table.load(folder, "de.xml"), 1);
     char open[] = "Open", close[] = "Close";
@@ -165,13 +173,14 @@ TEST(Translation, KeysDoNotDependOnHowTheTextWasWritten)
     // The same character written as UTF-8 and as a reference: one text, one key, whichever
     // way it arrived, and the saved file loads again.
     FOLDER folder = scratch_folder("lang-references");
-    ASSERT_TRUE(velk_test::write_file(std::string(folder.get_location()) + "/refs.xml",
-                                      "<LANGUAGE name=\"x\">"
-                                      "<TRANSLATION><KEY_STRING>\xC4\x80&#x100;</KEY_STRING>"
-                                      "<STRING>&#x100;\xC4\x80!</STRING></TRANSLATION>"
-                                      "<TRANSLATION><KEY_STRING>a&#13;b</KEY_STRING><COMMENT>line&#13;end</COMMENT>"
-                                      "<STRING>c&#13;d</STRING></TRANSLATION>"
-                                      "</LANGUAGE>"));
+    ASSERT_TRUE(velk_test::write_file(
+        std::string(folder.get_location()) + "/refs.xml",
+        "<LANGUAGE name=\"x\">"
+        "<TRANSLATION><KEY_STRING>\xC4\x80&#x100;</KEY_STRING>"
+        "<STRING>&#x100;\xC4\x80!</STRING></TRANSLATION>"
+        "<TRANSLATION><KEY_STRING>a&#13;b</KEY_STRING><COMMENT>line&#13;end</COMMENT>"
+        "<STRING>c&#13;d</STRING></TRANSLATION>"
+        "</LANGUAGE>"));
     TRANSLATION table;
     ASSERT_EQ(table.load(folder, "refs.xml"), 1);
     char wide[] = "\x01,0100,0100\x01";
@@ -186,11 +195,12 @@ TEST(Translation, TranslationsHoldingEscapesSurviveTheirSave)
     // The reader unprotects a translation once more after XML: "&amp;lt;" in the file is the
     // text "&lt;", which the writer must protect twice to get back.
     FOLDER folder = scratch_folder("lang-escapes");
-    ASSERT_TRUE(velk_test::write_file(std::string(folder.get_location()) + "/esc.xml",
-                                      "<LANGUAGE name=\"x\">"
-                                      "<TRANSLATION><KEY_STRING>less</KEY_STRING><STRING>&amp;amp;lt;</STRING></TRANSLATION>"
-                                      "<TRANSLATION><KEY_STRING>A &amp; B</KEY_STRING><STRING>A &amp; B</STRING></TRANSLATION>"
-                                      "</LANGUAGE>"));
+    ASSERT_TRUE(velk_test::write_file(
+        std::string(folder.get_location()) + "/esc.xml",
+        "<LANGUAGE name=\"x\">"
+        "<TRANSLATION><KEY_STRING>less</KEY_STRING><STRING>&amp;amp;lt;</STRING></TRANSLATION>"
+        "<TRANSLATION><KEY_STRING>A &amp; B</KEY_STRING><STRING>A &amp; B</STRING></TRANSLATION>"
+        "</LANGUAGE>"));
     TRANSLATION table;
     ASSERT_EQ(table.load(folder, "esc.xml"), 1);
     char less[] = "less", ab[] = "A & B";
@@ -232,17 +242,20 @@ TEST(TranslationDeathTest, BrokenLanguageFilesEndTheProgramWithTheirMessage)
         const char* message;
     } cases[] = {
         {"dup.xml",
-         "<LANGUAGE name=\"x\"><TRANSLATION><KEY_STRING>ab</KEY_STRING><STRING>1</STRING></TRANSLATION>"
+         "<LANGUAGE "
+         "name=\"x\"><TRANSLATION><KEY_STRING>ab</KEY_STRING><STRING>1</STRING></TRANSLATION>"
          "<TRANSLATION><KEY_STRING>ab</KEY_STRING><STRING>2</STRING></TRANSLATION></LANGUAGE>",
          "translation key id already in use"},
         {"noname.xml", "<LANGUAGE><TRANSLATION/></LANGUAGE>", "Language has no name"},
         {"unknown.xml", "<LANGUAGE name=\"x\"><WHAT/></LANGUAGE>", "Unknown tag found"},
-        {"nostring.xml", "<LANGUAGE name=\"x\"><TRANSLATION><KEY_STRING>k</KEY_STRING></TRANSLATION></LANGUAGE>",
+        {"nostring.xml",
+         "<LANGUAGE name=\"x\"><TRANSLATION><KEY_STRING>k</KEY_STRING></TRANSLATION></LANGUAGE>",
          "Translation entry without a string"},
     };
     for (const auto& c : cases)
     {
-        ASSERT_TRUE(velk_test::write_file(std::string(folder.get_location()) + "/" + c.file, c.text));
+        ASSERT_TRUE(
+            velk_test::write_file(std::string(folder.get_location()) + "/" + c.file, c.text));
         EXPECT_EXIT(
             {
                 TRANSLATION table;

@@ -222,9 +222,14 @@ TEST(VelkString, HtmlEscapesRoundTrip)
         const char* in;
         const char* out;
     } cases[] = {
-        {"&#65;BC", "ABC"},     {"&#65", "A"},        {"&#x41;", "&#x41;"},
-        {"&nbsp;&", "&nbsp;&"}, {"&#66junk;z", "Bz"}, {"&amp;lt;", "&lt;"},
-        {"&#2;", "\x02"},       {"&#255;", "\xFF"},
+        {"&#65;BC", "ABC"},
+        {"&#65", "A"},
+        {"&#x41;", "&#x41;"},
+        {"&nbsp;&", "&nbsp;&"},
+        {"&#66junk;z", "Bz"},
+        {"&amp;lt;", "&lt;"},
+        {"&#2;", "\x02"},
+        {"&#255;", "\xFF"},
         // Above 255 a reference becomes a wide character of the internal form; neighbours share
         // one run, and a run already in the text is copied whole.
         {"&#321;", "\x01,0141\x01"},
@@ -341,7 +346,8 @@ TEST(VelkString, DamagedStreamRecordsFailWithoutAllocating)
                        std::string(reinterpret_cast<const char*>(huge), 5),
                        std::string(reinterpret_cast<const char*>(longer_than_data), 6)})
     {
-        MEMORY_DATA_DEVICE device(reinterpret_cast<const INT_U8*>(bytes.data()), INT_S32(bytes.size()));
+        MEMORY_DATA_DEVICE device(reinterpret_cast<const INT_U8*>(bytes.data()),
+                                  INT_S32(bytes.size()));
         VELK_STRING s("old", 0);
         EXPECT_FALSE(s.get_from_data_device(device));
         EXPECT_EQ(s.text, nullptr);

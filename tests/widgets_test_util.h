@@ -114,10 +114,7 @@ inline void expect_screenshot(const char* name, INT_S16 x1, INT_S16 y1, INT_S16 
 class WIDGET_FIXTURE : public wm_test::WINDOW_FIXTURE
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        IMAGE::startup_font_system();
-    }
+    static void SetUpTestSuite() { IMAGE::startup_font_system(); }
     void SetUp() override
     {
         wm_test::WINDOW_FIXTURE::SetUp();

@@ -51,7 +51,7 @@ TEST_F(Animation, StepsOnlyWhenMoreThanThePeriodHasPassed)
     WM_ANIMATION animation(20, 30, &strip, 4, 100, 1, nullptr, nullptr, nullptr,
                            ANIMATION_CALLBACK_TYPE_ON_PRESS);
     WM_SCREEN_OBJECT::now_ms = 100000;
-    EXPECT_EQ(animation.update(0), 1);     // the first frame loop steps at once
+    EXPECT_EQ(animation.update(0), 1); // the first frame loop steps at once
     EXPECT_EQ(animation.sprite.frame, 2);
     // A 60 ms frame loop: every second loop advances.
     const int expected[] = {2, 3, 3, 4, 4, 1, 1, 2};
@@ -106,7 +106,7 @@ TEST_F(Animation, CallbackTypesFireOnTheirEdges)
         clicks = 0;
         widgets_test::pointer(23, 32, 1);
         EXPECT_EQ(animation.monitor(), c.after_press ? WM_MESG_HANDLED : WM_MESG_NONE);
-        animation.monitor();    // held: no new event
+        animation.monitor(); // held: no new event
         EXPECT_EQ(clicks, c.after_press) << c.type;
         widgets_test::pointer(23, 32, 0);
         animation.monitor();
@@ -135,7 +135,7 @@ TEST_F(Animation, ImmediateModeDrawsAtOnceByTheMillisecondClock)
                            ANIMATION_CALLBACK_TYPE_ON_PRESS);
     animation.immediate = 1;
     animation.last_frame_time = get_ms_count();
-    WM_SCREEN_OBJECT::now_ms = 0;     // not used in this mode
+    WM_SCREEN_OBJECT::now_ms = 0; // not used in this mode
     host_advance_fake_clock(50);
     EXPECT_EQ(animation.update(0), 0);
     host_advance_fake_clock(60);

@@ -42,7 +42,10 @@ WM_BUTTON* make_button(CALLS& calls, INT_U8 trigger)
 }
 
 int created = 0;
-void count_creation(WM_SCREEN_OBJECT*, void*) { ++created; }
+void count_creation(WM_SCREEN_OBJECT*, void*)
+{
+    ++created;
+}
 
 TEST_F(Button, StyleSetConstructionMapsTheLook)
 {
@@ -82,10 +85,10 @@ TEST_F(Button, StyleSetConstructionMapsTheLook)
     EXPECT_EQ(button.set_string("A", 1), 1);
     EXPECT_EQ(button.width, wide);
     EXPECT_EQ(button.set_string("Install everything", 1), 1);
-    EXPECT_EQ(button.width, WM_SCREEN_OBJECT::surface->get_string_width(
-                                button.font_id, button.font_x_sz, button.font_y_sz,
-                                "Install everything", -1, 0) +
-                                3 + thick + 1);
+    EXPECT_EQ(button.width,
+              WM_SCREEN_OBJECT::surface->get_string_width(
+                  button.font_id, button.font_x_sz, button.font_y_sz, "Install everything", -1, 0) +
+                  3 + thick + 1);
     EXPECT_EQ(button.set_string(nullptr, 1), 0);
 
     style.ssf = 0;
@@ -100,7 +103,7 @@ struct TRIGGER_CASE
 {
     const char* what;
     INT_U8 mode;
-    std::vector<std::vector<int>> steps;  // {x, y, buttons, expected calls}
+    std::vector<std::vector<int>> steps; // {x, y, buttons, expected calls}
 };
 
 TEST_F(Button, TriggerModes)
@@ -108,14 +111,20 @@ TEST_F(Button, TriggerModes)
     const int in = 30, out = 150;
     const TRIGGER_CASE cases[] = {
         {"release inside", TRIGGER_ON_RELEASE, {{in, 30, 0, 0}, {in, 30, 1, 0}, {in, 30, 0, 1}}},
-        {"release after leaving", TRIGGER_ON_RELEASE,
+        {"release after leaving",
+         TRIGGER_ON_RELEASE,
          {{in, 30, 0, 0}, {in, 30, 1, 0}, {out, 30, 1, 0}, {out, 30, 0, 0}, {in, 30, 0, 0}}},
-        {"press outside release inside", TRIGGER_ON_RELEASE,
+        {"press outside release inside",
+         TRIGGER_ON_RELEASE,
          {{out, 30, 1, 0}, {in, 30, 1, 0}, {in, 30, 0, 0}}},
-        {"press", TRIGGER_ON_PRESS, {{in, 30, 0, 0}, {in, 30, 1, 1}, {in, 30, 1, 1}, {in, 30, 0, 1}}},
-        {"release outside", TRIGGER_ON_RELEASE_OUTSIDE,
+        {"press",
+         TRIGGER_ON_PRESS,
+         {{in, 30, 0, 0}, {in, 30, 1, 1}, {in, 30, 1, 1}, {in, 30, 0, 1}}},
+        {"release outside",
+         TRIGGER_ON_RELEASE_OUTSIDE,
          {{in, 30, 0, 0}, {in, 30, 1, 0}, {out, 30, 1, 0}, {out, 30, 0, 1}}},
-        {"release outside, released inside", TRIGGER_ON_RELEASE_OUTSIDE,
+        {"release outside, released inside",
+         TRIGGER_ON_RELEASE_OUTSIDE,
          {{in, 30, 0, 0}, {in, 30, 1, 0}, {in, 30, 0, 0}}},
     };
     for (const TRIGGER_CASE& c : cases)
@@ -148,7 +157,7 @@ TEST_F(Button, AutoRepeatBeginsAfterTheThresholdAndEndsWithoutARelease)
     pointer(30, 30, 0);
     frame(root);
     pointer(30, 30, 1);
-    frame(root);  // the press
+    frame(root); // the press
     int first_repeat_ms = -1;
     for (int elapsed = 10; elapsed <= 1000; elapsed += 10)
     {
@@ -212,8 +221,8 @@ TEST_F(Button, ReturnOnAFocalButtonAndHotKeysAnywhere)
 TEST_F(Button, CallbackResultsAndDisabledButtons)
 {
     CALLS calls;
-    WM_BUTTON button(20, 20, 79, 39, COLOUR(0xFF808080u), COLOUR_WHITE, "OK", BUTTON_TYPE_NORMAL,
-                     0, 0x000F, count_call, &calls, nullptr, 1, TRIGGER_ON_PRESS);
+    WM_BUTTON button(20, 20, 79, 39, COLOUR(0xFF808080u), COLOUR_WHITE, "OK", BUTTON_TYPE_NORMAL, 0,
+                     0x000F, count_call, &calls, nullptr, 1, TRIGGER_ON_PRESS);
     // The button must see the pointer up once: a press held from before it was shown is not its.
     pointer(30, 30, 1);
     EXPECT_EQ(button.monitor(), WM_MESG_NONE);
@@ -221,7 +230,7 @@ TEST_F(Button, CallbackResultsAndDisabledButtons)
     button.monitor();
     pointer(30, 30, 1);
     host_advance_fake_clock(10);
-    EXPECT_EQ(button.monitor(), WM_MESG_HANDLED);  // 0 from the callback becomes 1
+    EXPECT_EQ(button.monitor(), WM_MESG_HANDLED); // 0 from the callback becomes 1
     pointer(30, 30, 0);
     button.monitor();
     calls.answer = WM_MESG_REBUILD_PAGE;
@@ -251,7 +260,7 @@ TEST_F(Button, AutoActivateFiresOnEnteringAndLeaving)
     button.monitor();
     EXPECT_EQ(calls.count, 1);
     EXPECT_EQ(calls.releasing.back(), 0);
-    pointer(30, 30, 1);  // a real click inside does nothing
+    pointer(30, 30, 1); // a real click inside does nothing
     EXPECT_EQ(button.monitor(), WM_MESG_NONE);
     pointer(30, 30, 0);
     button.monitor();
@@ -267,8 +276,8 @@ TEST_F(Button, TooltipOpensAfterTheDelayAndStaysOnScreen)
     CALLS calls;
     WM_MANAGER root;
     WM_BUTTON* button = new WM_BUTTON(150, 120, 199, 149, COLOUR(0xFF808080u), COLOUR_WHITE, "Go",
-                                      BUTTON_TYPE_NORMAL, 0, 0x000F, count_call, &calls, nullptr,
-                                      1, TRIGGER_ON_RELEASE);
+                                      BUTTON_TYPE_NORMAL, 0, 0x000F, count_call, &calls, nullptr, 1,
+                                      TRIGGER_ON_RELEASE);
     root.add_object(button, 0);
     button->set_hint_text("A long tooltip text");
     ASSERT_NE(button->hint, nullptr);
@@ -279,7 +288,7 @@ TEST_F(Button, TooltipOpensAfterTheDelayAndStaysOnScreen)
     EXPECT_EQ(button->hint_x, 190);
     EXPECT_FALSE(hint->is_modal_object());
     frame(root, 1000);
-    EXPECT_FALSE(hint->is_modal_object());  // one whole second is not enough
+    EXPECT_FALSE(hint->is_modal_object()); // one whole second is not enough
     frame(root, 1100);
     ASSERT_TRUE(hint->is_modal_object());
     EXPECT_TRUE(hint->visible);
@@ -360,8 +369,8 @@ TEST_F(Button, DragAndDropReportsItsEvents)
     root.add_object(button, 0);
     button->drag_callback = record_drag;
     button->drag_data = &log;
-    button->drag_events = DRAG_START | DRAG_DROPPED_IN_PLACE | DRAG_DROPPED_ON_OBJECT |
-                          DRAG_DROPPED_ON_SELF;
+    button->drag_events =
+        DRAG_START | DRAG_DROPPED_IN_PLACE | DRAG_DROPPED_ON_OBJECT | DRAG_DROPPED_ON_SELF;
 
     // A plain click reports a drop in place, then its ordinary release.
     pointer(30, 30, 0);
@@ -384,7 +393,7 @@ TEST_F(Button, DragAndDropReportsItsEvents)
     EXPECT_TRUE(button->is_modal_object());
     ASSERT_EQ(log.events.size(), 1u);
     EXPECT_EQ(log.events[0], DRAG_START);
-    draw(*button);  // the ghost
+    draw(*button); // the ghost
     pointer(110, 95, 1);
     frame(root);
     pointer(110, 95, 0);
@@ -451,9 +460,8 @@ CALLS* page_calls = nullptr;
 void build_button_page(WM_PAGE_MANAGER& manager)
 {
     manager.areas[0].manager.add_object(
-        new WM_BUTTON(20, 20, 79, 39, COLOUR(0xFF00C000u), COLOUR_WHITE, "Page",
-                      BUTTON_TYPE_NORMAL, 0, 0x000F, count_call, page_calls, nullptr, 1,
-                      TRIGGER_ON_RELEASE),
+        new WM_BUTTON(20, 20, 79, 39, COLOUR(0xFF00C000u), COLOUR_WHITE, "Page", BUTTON_TYPE_NORMAL,
+                      0, 0x000F, count_call, page_calls, nullptr, 1, TRIGGER_ON_RELEASE),
         0);
 }
 
@@ -491,9 +499,8 @@ TEST_F(Button, DrawnLookPressedAndDisabled)
     WM_BUTTON normal(4, 4, 63, 25, COLOUR(0xFFC0C0C0u), COLOUR_BLACK, "Next", BUTTON_TYPE_NORMAL,
                      bf_vfading, 0x000F, nullptr, nullptr, nullptr, 1, TRIGGER_ON_RELEASE);
     normal.fading_colour = COLOUR(0xFF606060u);
-    WM_BUTTON pressed(68, 4, 127, 25, COLOUR(0xFFC0C0C0u), COLOUR_BLACK, "Next",
-                      BUTTON_TYPE_NORMAL, bf_right_arrow, 0x00FF, nullptr, nullptr, nullptr, 1,
-                      TRIGGER_ON_RELEASE);
+    WM_BUTTON pressed(68, 4, 127, 25, COLOUR(0xFFC0C0C0u), COLOUR_BLACK, "Next", BUTTON_TYPE_NORMAL,
+                      bf_right_arrow, 0x00FF, nullptr, nullptr, nullptr, 1, TRIGGER_ON_RELEASE);
     pressed.pressed = 1;
     WM_BUTTON disabled(132, 4, 191, 25, COLOUR(0xFFC0C0C0u), COLOUR_BLACK, "Next",
                        BUTTON_TYPE_NORMAL, 0, 0x000F, nullptr, nullptr, nullptr, 1,
@@ -528,8 +535,8 @@ TEST_F(Button, TheFocusMarkIsAFrameInTheTextColour)
 {
     IMAGE* back = WM_SCREEN_OBJECT::surface;
     back->clear(COLOUR(0xFF204060u), 1);
-    WM_BUTTON button(4, 4, 63, 25, COLOUR(0xFFC0C0C0u), COLOUR_BLACK, "Next", BUTTON_TYPE_NORMAL,
-                     0, 0x000F, nullptr, nullptr, nullptr, 1, TRIGGER_ON_RELEASE);
+    WM_BUTTON button(4, 4, 63, 25, COLOUR(0xFFC0C0C0u), COLOUR_BLACK, "Next", BUTTON_TYPE_NORMAL, 0,
+                     0x000F, nullptr, nullptr, nullptr, 1, TRIGGER_ON_RELEASE);
     button.allow_focus = 1;
     WM_SCREEN_OBJECT::focal_object = &button;
     WM_SCREEN_OBJECT::focus_mark_shown = 0;
@@ -545,10 +552,9 @@ TEST_F(Button, TheFocusMarkIsAFrameInTheTextColour)
         for (INT_S16 px = 0; px <= 67; ++px)
         {
             const size_t at = (size_t)py * 68 + (size_t)px;
-            const bool on_frame = px >= 4 + inset && px <= 63 - inset && py >= 4 + inset &&
-                                  py <= 25 - inset &&
-                                  (px == 4 + inset || px == 63 - inset || py == 4 + inset ||
-                                   py == 25 - inset);
+            const bool on_frame =
+                px >= 4 + inset && px <= 63 - inset && py >= 4 + inset && py <= 25 - inset &&
+                (px == 4 + inset || px == 63 - inset || py == 4 + inset || py == 25 - inset);
             if (marked[at] != unmarked[at])
             {
                 ++changed;
@@ -599,10 +605,10 @@ TEST_F(Button, IconsArrowsAndDisabledLooks)
     for (size_t i = 0; i < sizeof looks / sizeof looks[0]; ++i)
     {
         const INT_S16 bx = (INT_S16)(4 + (i % 2) * 96), by = (INT_S16)(4 + (i / 2) * 30);
-        WM_BUTTON* button = new WM_BUTTON(bx, by, (INT_S16)(bx + 91), (INT_S16)(by + 25),
-                                          COLOUR(0xFFC0C0C0u), COLOUR_BLACK, "Icon text",
-                                          BUTTON_TYPE_NORMAL, looks[i].flags, 0x000F, nullptr,
-                                          nullptr, nullptr, 1, TRIGGER_ON_RELEASE);
+        WM_BUTTON* button =
+            new WM_BUTTON(bx, by, (INT_S16)(bx + 91), (INT_S16)(by + 25), COLOUR(0xFFC0C0C0u),
+                          COLOUR_BLACK, "Icon text", BUTTON_TYPE_NORMAL, looks[i].flags, 0x000F,
+                          nullptr, nullptr, nullptr, 1, TRIGGER_ON_RELEASE);
         button->left_gap = 14;
         button->right_gap = button->top_gap = button->bottom_gap = 4;
         button->icon_x_gap = button->icon_y_gap = 2;
@@ -630,8 +636,8 @@ TEST_F(Button, DrawingUnderAnEmptyClipLeavesTheClipEmpty)
 {
     IMAGE* back = WM_SCREEN_OBJECT::surface;
     back->active_x1 = back->active_y1 = back->active_x2 = back->active_y2 = -1;
-    WM_BUTTON button(4, 4, 63, 25, COLOUR(0xFFC0C0C0u), COLOUR_BLACK, "Next", BUTTON_TYPE_NORMAL,
-                     0, 0x000F, nullptr, nullptr, nullptr, 1, TRIGGER_ON_RELEASE);
+    WM_BUTTON button(4, 4, 63, 25, COLOUR(0xFFC0C0C0u), COLOUR_BLACK, "Next", BUTTON_TYPE_NORMAL, 0,
+                     0x000F, nullptr, nullptr, nullptr, 1, TRIGGER_ON_RELEASE);
     button.draw_object();
     EXPECT_EQ(back->active_x1, -1);
     EXPECT_EQ(back->active_y1, -1);

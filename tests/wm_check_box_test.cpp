@@ -54,8 +54,8 @@ TEST_F(CheckBox, SizedFromTheFontAndToggledByEitherPart)
     LOG log;
     int marker = 0;
     WM_MANAGER root;
-    WM_CHECK_BOX* check = new WM_CHECK_BOX(10, 10, style, "Desktop shortcut", log_call, &log,
-                                           &marker);
+    WM_CHECK_BOX* check =
+        new WM_CHECK_BOX(10, 10, style, "Desktop shortcut", log_call, &log, &marker);
     root.add_object(check, 0);
     const INT_S16 thick = check->get_shading_size(SCROBJ_SHADING_DEFAULT);
     EXPECT_EQ(check->label_gap, 6);
@@ -183,7 +183,7 @@ TEST_F(CheckBox, SkinnedBoxShowsActiveImagesWhileChecked)
     WM_CHECK_BOX off(4, 30, style, "Skinned off", nullptr, nullptr, nullptr);
     ASSERT_TRUE(on.box->is_graphical());
     on.set_checked(1);
-    on.box->monitor();  // the state callback refreshes activated
+    on.box->monitor(); // the state callback refreshes activated
     EXPECT_EQ(on.box->activated, 1);
     EXPECT_STREQ(on.box->text, "");
     for (WM_CHECK_BOX* check : {&on, &off})

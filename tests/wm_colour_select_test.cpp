@@ -14,10 +14,10 @@
 
 #include "compound_test_util.h"
 
-using widgets_test::frame;
-using widgets_test::pointer;
 using compound_test::ANSWERS;
 using compound_test::on_answer;
+using widgets_test::frame;
+using widgets_test::pointer;
 
 namespace {
 
@@ -134,14 +134,14 @@ TEST_F(ColourSelect, TypedValuesAreReadSafelyAndClamped)
     {
         WM_TEXT_EDIT* WM_COLOUR_SELECT::*box;
         const char* typed;
-        INT_U32 start;       // set before typing
-        INT_U32 expected;    // the colour after Return
-        const char* shown;   // the box's text after the redraw
+        INT_U32 start;     // set before typing
+        INT_U32 expected;  // the colour after Return
+        const char* shown; // the box's text after the redraw
     } cases[] = {
         {&WM_COLOUR_SELECT::red_edit, "300", 0xFF000000u, 0xFFFF0000u, "255"},
         {&WM_COLOUR_SELECT::red_edit, "-5", 0xFF204060u, 0xFF004060u, "0"},
-        {&WM_COLOUR_SELECT::green_edit, "128", 0x80000000u, 0x80008000u, "128"},   // alpha kept
-        {&WM_COLOUR_SELECT::blue_edit, "x1", 0xFF102030u, 0xFF102030u, "48"},      // no number
+        {&WM_COLOUR_SELECT::green_edit, "128", 0x80000000u, 0x80008000u, "128"}, // alpha kept
+        {&WM_COLOUR_SELECT::blue_edit, "x1", 0xFF102030u, 0xFF102030u, "48"},    // no number
         {&WM_COLOUR_SELECT::alpha_edit, "300", 0x10FF0000u, 0xFFFF0000u, "255"},
         {&WM_COLOUR_SELECT::alpha_edit, "-5", 0xFFFF0000u, 0x00FF0000u, "0"},
         {&WM_COLOUR_SELECT::level_edit, "255", 0xFFFF0000u, 0xFFFFFFFFu, "255"},
@@ -158,8 +158,7 @@ TEST_F(ColourSelect, TypedValuesAreReadSafelyAndClamped)
         const COLOUR got = colour_of(dialog);
         // The conversion through hue, saturation and level may move a channel by one.
         for (int shift = 0; shift < 32; shift += 8)
-            EXPECT_NEAR((int)((got.colour >> shift) & 0xFF), (int)((k.expected >> shift) & 0xFF),
-                        1)
+            EXPECT_NEAR((int)((got.colour >> shift) & 0xFF), (int)((k.expected >> shift) & 0xFF), 1)
                 << k.typed << " shift " << shift;
         EXPECT_EQ(text_of(box), k.shown) << k.typed;
     }
@@ -234,8 +233,8 @@ TEST_F(ColourSelect, TranslucentPreviewShowsTheBandsThrough)
     const COLOUR on_band = preview_pixel(dialog, (INT_S16)(w / 2), 1);
     const COLOUR off_band = preview_pixel(dialog, (INT_S16)(w / 2 + 5), 1);
     EXPECT_NE(on_band.colour, off_band.colour);
-    EXPECT_GT(off_band.get_red(), on_band.get_red());    // red over white against red over grey
-    EXPECT_GT(off_band.get_green(), 0x60);                // the white shows through
+    EXPECT_GT(off_band.get_red(), on_band.get_red()); // red over white against red over grey
+    EXPECT_GT(off_band.get_green(), 0x60);            // the white shows through
     (void)h;
 }
 

@@ -68,8 +68,8 @@ void click_on(WM_SCREEN_OBJECT& root, WM_SCREEN_OBJECT& target)
 TEST_F(Confirm, AnswerFormAnsweredByPointerAndReturn)
 {
     ANSWERS answers;
-    WM_CONFIRM confirm(180, 120, "Quit?", 1, on_answer, &answers, -1, -1, 0, 100, nullptr,
-                       nullptr, nullptr, nullptr);
+    WM_CONFIRM confirm(180, 120, "Quit?", 1, on_answer, &answers, -1, -1, 0, 100, nullptr, nullptr,
+                       nullptr, nullptr);
     EXPECT_TRUE(confirm.object_type & WM_OBJECT_TYPE_CONFIRM);
     ASSERT_NE(confirm.button1, nullptr);
     ASSERT_NE(confirm.button2, nullptr);
@@ -111,7 +111,8 @@ TEST_F(Confirm, ShapesSizeTheirRows)
                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0, 3, 10, nullptr,
                      nullptr, nullptr, nullptr);
     WM_STYLE_SET& D = three.dialog_style_set;
-    EXPECT_EQ(three.height, three.get_title_height() + D.border_bottom_gap + D.cell_bottom_gap + 4 * bh);
+    EXPECT_EQ(three.height,
+              three.get_title_height() + D.border_bottom_gap + D.cell_bottom_gap + 4 * bh);
     EXPECT_GE(three.width, 150 + 20 + 2 * (gap(D, D.border_left_gap) + gap(D, D.border_right_gap)));
     const INT_S16 cw = (INT_S16)(three.width - D.border_left_gap - D.border_right_gap -
                                  D.cell_left_gap - D.cell_right_gap);
@@ -134,8 +135,8 @@ TEST_F(Confirm, ShapesSizeTheirRows)
     EXPECT_EQ(one.button1->x - one.content->x, (cw2 - (one.button1->width - 1)) / 2);
 
     // A title wider than the width widens the answer form and centres it again.
-    WM_CONFIRM wide(60, 90, "A rather long title for a small box", 1, nullptr, nullptr, -1, -1,
-                    1, 10, nullptr, nullptr, nullptr, nullptr);
+    WM_CONFIRM wide(60, 90, "A rather long title for a small box", 1, nullptr, nullptr, -1, -1, 1,
+                    10, nullptr, nullptr, nullptr, nullptr);
     EXPECT_GT(wide.width, 60);
     EXPECT_EQ(wide.height, 90);
     EXPECT_EQ(wide.x, (200 - wide.width) / 2);

@@ -25,8 +25,7 @@
 
 using wm_test::PROBE;
 
-namespace
-{
+namespace {
 
 EFFECT_INFO no_effects()
 {
@@ -124,7 +123,7 @@ TEST_F(Dialog, CentredInTheWindowOrThePositioningRectangle)
     WM_DIALOG d(-1, -1, 200, 100, nullptr);
     EXPECT_EQ(d.get_x(), 60);
     EXPECT_EQ(d.get_y(), 70);
-    EXPECT_EQ(d.y, -100);  // the opening slide starts just above the window
+    EXPECT_EQ(d.y, -100); // the opening slide starts just above the window
     EXPECT_EQ(d.object_type & WM_OBJECT_TYPE_DIALOG, WM_OBJECT_TYPE_DIALOG);
 
     WM_DIALOG::default_positioning_x1 = 0;
@@ -174,11 +173,12 @@ TEST_F(Dialog, DefaultGapsTitleAndContentArea)
 TEST_F(Dialog, ColourConstructorReplacesOnlyVisibleColours)
 {
     EFFECT_INFO none = no_effects();
-    WM_DIALOG d(0, 0, 100, 50, nullptr, COLOUR_RED, COLOUR_INVISIBLE, COLOUR_INVISIBLE, COLOUR_GREEN,
-                COLOUR_INVISIBLE, COLOUR_INVISIBLE, COLOUR_BLUE, COLOUR_INVISIBLE, 1, &none);
+    WM_DIALOG d(0, 0, 100, 50, nullptr, COLOUR_RED, COLOUR_INVISIBLE, COLOUR_INVISIBLE,
+                COLOUR_GREEN, COLOUR_INVISIBLE, COLOUR_INVISIBLE, COLOUR_BLUE, COLOUR_INVISIBLE, 1,
+                &none);
     EXPECT_EQ(d.dialog_style_set.bg_colour.colour, COLOUR_RED.colour);
-    EXPECT_EQ(d.dialog_style_set.fg_colour.colour, COLOUR_BLUE.colour);  // the default
-    EXPECT_EQ(d.title_style_set.bg_colour.colour, COLOUR_RED.colour);    // the default
+    EXPECT_EQ(d.dialog_style_set.fg_colour.colour, COLOUR_BLUE.colour); // the default
+    EXPECT_EQ(d.title_style_set.bg_colour.colour, COLOUR_RED.colour);   // the default
     EXPECT_EQ(d.title_style_set.fg_colour.colour, COLOUR_GREEN.colour);
     EXPECT_EQ(d.object_style_set.highlight_colour.colour, COLOUR_BLUE.colour);
     EXPECT_EQ(d.object_style_set.border_left_gap, 4);
@@ -280,7 +280,7 @@ TEST_F(Dialog, OutlineDragMovesOnReleaseAndLeavesNoInvertedPixels)
     d.monitor();
     EXPECT_EQ(d.x, 50);
     EXPECT_EQ(d.y, 50);
-    EXPECT_NE(pixel(90, 40).colour, before[40 * b->pitch + 90].colour);  // the outline's top edge
+    EXPECT_NE(pixel(90, 40).colour, before[40 * b->pitch + 90].colour); // the outline's top edge
     MOUSE::buttons = 0;
     d.monitor();
     EXPECT_EQ(d.x, 80);
@@ -329,7 +329,7 @@ TEST_F(Dialog, NoDragRectangleAndCloseOnOutsidePress)
     d.no_drag_y2 = 19;
     EXPECT_EQ(d.in_drag_area(69, 69), 0);
     EXPECT_EQ(d.in_drag_area(70, 69), 1);
-    d.no_drag_x2 = -1;  // any -1: no rectangle
+    d.no_drag_x2 = -1; // any -1: no rectangle
     EXPECT_EQ(d.in_drag_area(60, 60), 1);
     EXPECT_EQ(d.in_drag_area(20, 20), 0);
 
@@ -353,9 +353,9 @@ TEST_F(Dialog, OpeningSlideFromAboveTheWindow)
 {
     WM_DIALOG d(50, 190, 100, 100, nullptr);
     EXPECT_EQ(d.y, -100);
-    EXPECT_EQ(d.update(0), WM_MESG_HANDLED);  // first step: the clock starts
+    EXPECT_EQ(d.update(0), WM_MESG_HANDLED); // first step: the clock starts
     EXPECT_EQ(d.y, -100);
-    EXPECT_EQ(d.update(0), WM_MESG_NONE);     // every second call takes no step
+    EXPECT_EQ(d.update(0), WM_MESG_NONE); // every second call takes no step
     host_advance_fake_clock(150);
     EXPECT_EQ(step(d), WM_MESG_HANDLED);
     EXPECT_EQ(d.y, 45);
@@ -422,7 +422,7 @@ TEST_F(Dialog, DefaultClosingSlidesOutOpaqueAndRestsHidden)
     EXPECT_EQ(d.y, 190 + 150 * (-100 - 190) / 300);
     EXPECT_EQ(d.get_y(), 190);
     const INT_U32 started = d.effect_start_ms;
-    d.close(1);  // a second close while sliding shut does nothing
+    d.close(1); // a second close while sliding shut does nothing
     EXPECT_EQ(d.effect_start_ms, started);
     EXPECT_EQ(d.delete_when_closed, 0);
     host_advance_fake_clock(200);
@@ -443,7 +443,7 @@ TEST_F(Dialog, CloseDuringOpeningAndMoveDuringOpening)
     step(closing);
     ASSERT_EQ(closing.y, 45);
     closing.close(0);
-    EXPECT_EQ(closing.y, 190);  // first at rest, then out
+    EXPECT_EQ(closing.y, 190); // first at rest, then out
     EXPECT_EQ(closing.slide_to_y, -100);
 
     WM_DIALOG moving(50, 190, 100, 100, nullptr);
@@ -453,7 +453,7 @@ TEST_F(Dialog, CloseDuringOpeningAndMoveDuringOpening)
     moving.move(80, 150);
     EXPECT_EQ(moving.get_x(), 80);
     EXPECT_EQ(moving.get_y(), 150);
-    EXPECT_EQ(moving.slide_from_y, -100);  // a window-edge slide keeps its start
+    EXPECT_EQ(moving.slide_from_y, -100); // a window-edge slide keeps its start
     EXPECT_EQ(moving.x, 80);
     host_advance_fake_clock(200);
     step(moving);
@@ -469,12 +469,13 @@ TEST_F(Dialog, HideAndResizeDuringASlide)
     step(hidden);
     ASSERT_EQ(hidden.y, 45);
     hidden.hide(0, 0);
-    EXPECT_EQ(hidden.y, 190);  // the slide ends at the resting place
+    EXPECT_EQ(hidden.y, 190); // the slide ends at the resting place
     EXPECT_EQ(hidden.slide_from_y, 190);
     EXPECT_EQ(hidden.visible, 0);
 
     // From the window's left edge: a wider dialog starts further out.
-    EFFECT_INFO left = {EFFECT_SLIDE_IN | EFFECT_FROM_LEFT | EFFECT_FROM_WINDOW_EDGE, 300, 1000, 0xC0};
+    EFFECT_INFO left = {EFFECT_SLIDE_IN | EFFECT_FROM_LEFT | EFFECT_FROM_WINDOW_EDGE, 300, 1000,
+                        0xC0};
     WM_DIALOG resized(50, 50, 100, 80, "T", nullptr, nullptr, nullptr, &left);
     EXPECT_EQ(resized.x, -100);
     resized.resize(140, 90, 1);
@@ -498,7 +499,8 @@ TEST_F(Dialog, OpenEffectReachesFullOpacityAfterItsTime)
 {
     start_pages();
     // Fading in while sliding down from above the window: partly outside it while translucent.
-    EFFECT_INFO effects = {EFFECT_FADE_IN | EFFECT_SLIDE_IN | EFFECT_FROM_TOP | EFFECT_FROM_WINDOW_EDGE,
+    EFFECT_INFO effects = {EFFECT_FADE_IN | EFFECT_SLIDE_IN | EFFECT_FROM_TOP |
+                               EFFECT_FROM_WINDOW_EDGE,
                            300, 1000, 0xC0};
     WM_DIALOG* d = new WM_DIALOG(100, 60, 120, 80, nullptr, nullptr, nullptr, nullptr, &effects);
     add_modal(d);
@@ -595,7 +597,7 @@ TEST_F(Dialog, SkinFromTheStyleSetDrawsTheBody)
     add_modal(d);
     frame(20);
     EXPECT_EQ(pixel(160, 100).colour, COLOUR_DARK_GREEN.colour);
-    EXPECT_EQ(pixel(100, 60).colour, COLOUR_DARK_GREEN.colour);  // no drawn border over the skin
+    EXPECT_EQ(pixel(100, 60).colour, COLOUR_DARK_GREEN.colour); // no drawn border over the skin
 
     // Without a set or a name the skin goes and the body is drawn again.
     EXPECT_EQ(d->set_images("", nullptr, nullptr), 0);

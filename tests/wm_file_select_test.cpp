@@ -60,7 +60,8 @@ protected:
         back->clear(COLOUR_BLACK, 1);
         WM_DIALOG::init_style_sets();
         root = velk_test::make_scratch_subdir(
-            std::string("chooser_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            std::string("chooser_") +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         ASSERT_EQ(mkdir((root + "/sub").c_str(), 0755), 0);
         ASSERT_EQ(mkdir((root + "/sub/deeper").c_str(), 0755), 0);
         // "café.xml" and "αβ.xml" arrive from the disk in UTF-8.
@@ -136,7 +137,7 @@ TEST_F(FileSelect, ListsFoldersThenMatchingFilesAndWalksIn)
     WM_FILE_SELECT chooser(-1, -1, 1, on_answer, &answers, nullptr, nullptr, nullptr);
     EXPECT_TRUE(chooser.object_type & WM_OBJECT_TYPE_FILE_SELECT);
     EXPECT_EQ(chooser.mode, 0);
-    EXPECT_EQ(chooser.list->rows_sz, 0);  // nothing listed before set_data
+    EXPECT_EQ(chooser.list->rows_sz, 0); // nothing listed before set_data
     FOLDER start = start_folder(root);
     EXPECT_STREQ(chooser.get_title(), "");
     chooser.set_data(FILE_SELECT_MODE_EXISTING_FILE, start, "a.xml", ".xml");
@@ -146,9 +147,9 @@ TEST_F(FileSelect, ListsFoldersThenMatchingFilesAndWalksIn)
     EXPECT_FALSE(chooser.new_folder_button->enabled);
     settle(chooser);
 
-    const std::vector<std::string> expected = {
-        "..", "sub", "a.xml", host_text_from_utf8("caf\xC3\xA9.xml"),
-        host_text_from_utf8("\xCE\xB1\xCE\xB2.xml")};
+    const std::vector<std::string> expected = {"..", "sub", "a.xml",
+                                               host_text_from_utf8("caf\xC3\xA9.xml"),
+                                               host_text_from_utf8("\xCE\xB1\xCE\xB2.xml")};
     EXPECT_EQ(row_names(chooser), expected);
     // The name from the disk is held in the internal form and converts back exactly.
     EXPECT_EQ(host_text_to_utf8(row_names(chooser)[3].c_str()), "caf\xC3\xA9.xml");
@@ -314,8 +315,8 @@ TEST_F(FileSelect, NewFileNamesGetTheExtensionWithinTheBuffer)
         const char* typed;
         const char* returned;
     };
-    const CASE cases[] = {{"setup", "setup.xml"}, {"setup.xml", "setup.xml"},
-                          {"SETUP.XML", "SETUP.XML.xml"}};
+    const CASE cases[] = {
+        {"setup", "setup.xml"}, {"setup.xml", "setup.xml"}, {"SETUP.XML", "SETUP.XML.xml"}};
     for (const CASE& c : cases)
     {
         chooser.location_edit->set_buffer(c.typed);
@@ -440,8 +441,8 @@ TEST_F(FileSelect, TopRowLaidOutFromTheMeasuredTexts)
 
     back->clear(COLOUR_BLACK, 1);
     compound_test::draw_tree(chooser);
-    compound_test::expect_screenshot("file_select_large_font", chooser.x, chooser.y,
-                                     chooser.width, chooser.height);
+    compound_test::expect_screenshot("file_select_large_font", chooser.x, chooser.y, chooser.width,
+                                     chooser.height);
     back->font_x_sz = back->font_y_sz = 12;
 }
 

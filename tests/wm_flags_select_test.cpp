@@ -14,10 +14,10 @@
 
 #include "compound_test_util.h"
 
-using widgets_test::frame;
-using widgets_test::pointer;
 using compound_test::ANSWERS;
 using compound_test::on_answer;
+using widgets_test::frame;
+using widgets_test::pointer;
 
 namespace {
 
@@ -98,11 +98,11 @@ TEST_F(FlagsSelect, SizeFollowsTheNamesWithAScrollBarBeyondTen)
         }
         else
         {
-            EXPECT_EQ(dialog.height, height_of_ten);    // ten rows show either way
+            EXPECT_EQ(dialog.height, height_of_ten); // ten rows show either way
             EXPECT_EQ(dialog.width, width_of_ten + dialog.grid->grid_style.grid_scrollbar_width);
         }
         settle(dialog);
-        compound_test::draw_tree(*dialog.grid);    // the grid adds its scroll bar when drawn
+        compound_test::draw_tree(*dialog.grid); // the grid adds its scroll bar when drawn
         EXPECT_EQ(dialog.grid->scrollbar != nullptr, k.scrolls) << k.count;
         // Centred in window 0; the buttons sit side by side on the bottom edge of the content.
         EXPECT_EQ(dialog.get_x(), (get_window_width(0) - dialog.width) / 2);

@@ -54,7 +54,7 @@ TEST_F(FloatingMenu, SeparatorIsAThinLineRowOfItsOwn)
     EXPECT_EQ(label->shading_type, SCROBJ_SHADING_SINGLE);
     EXPECT_EQ(label->shading_flags, 0xFF);
     EXPECT_EQ(popup.item_count, 2);
-    EXPECT_EQ(popup.parity, 1);  // separators do not count for the styles
+    EXPECT_EQ(popup.parity, 1); // separators do not count for the styles
     EXPECT_EQ(popup.grid->current_row_height, item_height);
     EXPECT_EQ(popup.get_button(1), nullptr);
 
@@ -93,7 +93,8 @@ TEST_F(FloatingMenu, SkinnedSeparatorIsAsHighAsItsImages)
     WM_FLOATING_MENU plain(10, 10, nullptr, dialog_style, title_style, item_style, &alternate_style,
                            0, 1, &bare, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(plain.add_seperator(), nullptr);
-    EXPECT_EQ(plain.grid->rows[0]->height, WM_GRID::calc_min_row_height(plain.grid->grid_style, nullptr));
+    EXPECT_EQ(plain.grid->rows[0]->height,
+              WM_GRID::calc_min_row_height(plain.grid->grid_style, nullptr));
 }
 
 } // namespace

@@ -26,7 +26,8 @@ public:
     INT_S16 get_row_cell_count(INT_S16 row) override { return (INT_S16)rows[row].size(); }
     WM_SCREEN_OBJECT* get_object(INT_S16 column, INT_S16 row) override
     {
-        if (row < 0 || column < 0 || row >= (INT_S16)rows.size() || column >= (INT_S16)rows[row].size())
+        if (row < 0 || column < 0 || row >= (INT_S16)rows.size() ||
+            column >= (INT_S16)rows[row].size())
             return nullptr;
         return rows[row][column];
     }
@@ -59,7 +60,7 @@ protected:
 TEST_F(Focus, NextAndPreviousWrapAround)
 {
     PROBE* a = add(0);
-    add(0, 0);  // not focusable
+    add(0, 0); // not focusable
     PROBE* b = add(0);
     PROBE* c = add(0);
     struct STEP
@@ -127,7 +128,7 @@ TEST_F(Focus, GridCellsFollowTheGridRowByRow)
     PROBE* after = add(0);
     PROBE* r0c0 = new PROBE(0, 0, 5, 5, 1);
     PROBE* r0c1 = new PROBE(0, 0, 5, 5, 1);
-    PROBE* r1c0 = new PROBE(0, 0, 5, 5, 1);  // in a row scrolled out of view
+    PROBE* r1c0 = new PROBE(0, 0, 5, 5, 1); // in a row scrolled out of view
     PROBE* r2c0 = new PROBE(0, 0, 5, 5, 1);
     grid->rows = {{r0c0, r0c1}, {r1c0}, {nullptr, r2c0}};
     grid->row_shown = {true, false, true};
@@ -175,13 +176,13 @@ TEST_F(Focus, AreaMovesTakeTheFirstObjectOfAVisibleArea)
     PROBE* a1 = add(1);
     focal() = a0b;
     EXPECT_TRUE(manager->give_focus_to_next_area());
-    EXPECT_EQ(focal(), a0);  // the focal object's own area comes first
+    EXPECT_EQ(focal(), a0); // the focal object's own area comes first
     manager->areas[0].manager.hide(0, 0);
     focal() = nullptr;
-    EXPECT_TRUE(manager->give_focus_to_next_area());  // area 0 hidden: area 1
+    EXPECT_TRUE(manager->give_focus_to_next_area()); // area 0 hidden: area 1
     EXPECT_EQ(focal(), a1);
     focal() = nullptr;
-    EXPECT_TRUE(manager->give_focus_to_prev_area());  // starts at area 1 without a focal object
+    EXPECT_TRUE(manager->give_focus_to_prev_area()); // starts at area 1 without a focal object
     EXPECT_EQ(focal(), a1);
 
     // With one area the backward search can only choose area 0.

@@ -114,9 +114,9 @@ TEST_F(FootballPitch, MarkingPointsAndTheMapping)
         INT_U8 which;
         INT_S16 x, y;
     } points[] = {
-        {1, 10, 10},  {2, 229, 149}, {3, 120, 80},  {4, 10, 36},  {5, 46, 124},
-        {6, 10, 60},  {7, 22, 100},  {8, 34, 80},   {9, 193, 36}, {10, 229, 124},
-        {11, 217, 60}, {12, 229, 100}, {13, 205, 80}, {0, 0, 0},  {14, 0, 0},
+        {1, 10, 10},   {2, 229, 149},  {3, 120, 80},  {4, 10, 36},  {5, 46, 124},
+        {6, 10, 60},   {7, 22, 100},   {8, 34, 80},   {9, 193, 36}, {10, 229, 124},
+        {11, 217, 60}, {12, 229, 100}, {13, 205, 80}, {0, 0, 0},    {14, 0, 0},
     };
     for (const auto& p : points)
     {
@@ -166,8 +166,9 @@ TEST_F(FootballPitch, JumpsOffThePitchAndDirections)
     {
         INT_U16 orientation;
         INT_S16 given, drawn;
-    } directions[] = {{fpf_landscape, 0, 90},   {fpf_landscape, 300, 30}, {fpf_portrait, 400, 359},
-                      {fpf_portrait, 45, 45},   {fpf_portrait, -90, 0},   {fpf_landscape, -200, 90},
+    } directions[] = {{fpf_landscape, 0, 90},    {fpf_landscape, 300, 30},
+                      {fpf_portrait, 400, 359},  {fpf_portrait, 45, 45},
+                      {fpf_portrait, -90, 0},    {fpf_landscape, -200, 90},
                       {fpf_landscape, 32767, 89}};
     for (const auto& d : directions)
     {
@@ -192,9 +193,9 @@ TEST_F(FootballPitch, TimedMoveAtItsMidpointAndEnd)
     ASSERT_EQ(py, 80);
     pitch.set_player_position(0, 0, 950, 350, 0, 0, 1000);
     pitch.get_player_coords(0, 0, px, py, 1);
-    EXPECT_EQ(px, 200);   // the target while the move runs
+    EXPECT_EQ(px, 200); // the target while the move runs
     pitch.get_player_coords(0, 0, px, py, 0);
-    EXPECT_EQ(px, 100);   // not moved before the next update
+    EXPECT_EQ(px, 100); // not moved before the next update
     widgets_test::frame(pitch, 500);
     pitch.get_player_coords(0, 0, px, py, 0);
     EXPECT_EQ(px, 150);
@@ -374,15 +375,14 @@ TEST_F(FootballPitch, SettingsThatWouldBreakTheArithmeticAreClamped)
     const struct
     {
         INT_S16 x1, y1, x2, y2, per_team;
-    } boxes[] = {{0, 0, 99, 79, 2},  {50, 50, 49, 49, 2}, {10, 10, 9, 200, 3},
-                 {0, 0, 0, 0, 1},    {-100, -100, 300, 200, 0}, {0, 0, 199, 149, -4}};
+    } boxes[] = {{0, 0, 99, 79, 2}, {50, 50, 49, 49, 2},       {10, 10, 9, 200, 3},
+                 {0, 0, 0, 0, 1},   {-100, -100, 300, 200, 0}, {0, 0, 199, 149, -4}};
     for (const auto& b : boxes)
     {
         WM_FOOTBALL_PITCH_SETTINGS broken;
         broken.length = 0;
         broken.width = 0;
-        broken.flags = fpf_home_shape | fpf_away_shape | fpf_shape_size_texts |
-                       fpf_direction_lines;
+        broken.flags = fpf_home_shape | fpf_away_shape | fpf_shape_size_texts | fpf_direction_lines;
         // Lines in invisible colours, which the raster refuses, are left out.
         broken.thirds_colour = broken.home_colour = broken.home_text_colour = COLOUR_INVISIBLE;
         WM_FOOTBALL_PITCH odd;
@@ -464,7 +464,7 @@ TEST_F(FootballPitch, FadedTokensShadowsAndBallHeights)
     s.shadow_max_offset = 6;
     s.shadow_strength = 50;
     WM_FOOTBALL_PITCH pitch;
-    pitch.setup(0, 0, 179, 119, &s, 0, 1);   // 1.5 pixels a unit
+    pitch.setup(0, 0, 179, 119, &s, 0, 1); // 1.5 pixels a unit
     pitch.players[0][0].number = -1;
     pitch.set_player_position(0, 0, 300, 300, 0, 0, 0);
     INT_S16 px, py;
@@ -541,7 +541,7 @@ TEST_F(FootballPitch, VariantFallsBackToDrawnPictures)
     IMAGE grass, kit, ball1, ball3;
     grass.reset(7, 5);
     grass.clear(COLOUR(0xFF112233u), 1);
-    kit.reset(48, 16);                 // three frames of 16 x 16, all red: the fill colour
+    kit.reset(48, 16); // three frames of 16 x 16, all red: the fill colour
     kit.clear(COLOUR_RED, 1);
     ball1.reset(8, 4);
     ball1.clear(COLOUR_WHITE, 1);
@@ -610,9 +610,9 @@ void place_match(WM_FOOTBALL_PITCH& pitch)
         INT_S16 team, index, x, y, direction;
         INT_U8 goalkeeper;
     } tokens[] = {
-        {0, 0, 30, 350, 90, 1},    {0, 1, 250, 150, 45, 0},  {0, 2, 300, 500, 90, 0},
-        {0, 3, 450, 330, 120, 0},  {1, 0, 1070, 350, 270, 1}, {1, 1, 700, 250, 200, 0},
-        {1, 2, 620, 460, 260, 0},  {1, 3, 820, 380, 300, 0},
+        {0, 0, 30, 350, 90, 1},   {0, 1, 250, 150, 45, 0},   {0, 2, 300, 500, 90, 0},
+        {0, 3, 450, 330, 120, 0}, {1, 0, 1070, 350, 270, 1}, {1, 1, 700, 250, 200, 0},
+        {1, 2, 620, 460, 260, 0}, {1, 3, 820, 380, 300, 0},
     };
     for (const auto& t : tokens)
         pitch.set_player_position(t.team, t.index, t.x, t.y, t.direction, t.goalkeeper, 0);
@@ -659,7 +659,7 @@ TEST_F(FootballPitch, DrawnPortraitSmallSidedOnSnow)
     const struct
     {
         INT_S16 team, index, x, y, direction;
-    } tokens[] = {{0, 0, 100, 200, 0}, {0, 1, 200, 100, 30}, {0, 2, 250, 300, 350},
+    } tokens[] = {{0, 0, 100, 200, 0},   {0, 1, 200, 100, 30},  {0, 2, 250, 300, 350},
                   {1, 0, 450, 200, 180}, {1, 1, 380, 120, 200}, {1, 2, 400, 310, 160}};
     for (const auto& t : tokens)
         pitch.set_player_position(t.team, t.index, t.x, t.y, t.direction, 0, 0);

@@ -69,11 +69,11 @@ TEST_F(Grid, ButtonsAndCheckBoxesFollowTheRatiosAtTwoSizes)
     for (INT_S16 row = 0; row < 2; ++row)
     {
         ASSERT_NE(grid.add_button(0, row, "A", look, nullptr, nullptr, nullptr, 2), nullptr);
-        ASSERT_NE(grid.add_object(1, row, new WM_CHECK_BOX(0, 0, 10, 10, look, "B", nullptr,
-                                                           nullptr, nullptr)),
+        ASSERT_NE(grid.add_object(
+                      1, row, new WM_CHECK_BOX(0, 0, 10, 10, look, "B", nullptr, nullptr, nullptr)),
                   nullptr);
-        ASSERT_NE(grid.add_button(2, row, "C", COLOUR_WHITE, COLOUR_INVISIBLE,
-                                  bf_left_justify_text, nullptr, nullptr, nullptr, 2),
+        ASSERT_NE(grid.add_button(2, row, "C", COLOUR_WHITE, COLOUR_INVISIBLE, bf_left_justify_text,
+                                  nullptr, nullptr, nullptr, 2),
                   nullptr);
     }
     // 1 x 260 / 3 = 86: the share column, then exactly 40 pixels, then the rest.
@@ -139,11 +139,12 @@ TEST_F(Grid, GapsSpacingAndPaddingPlaceTheCells)
 
 TEST_F(Grid, RowHeightsFollowTheStyle)
 {
-    WM_STYLE_SET style;  // gaps unset, shading type 1, border drawn
+    WM_STYLE_SET style; // gaps unset, shading type 1, border drawn
     style.y_spacing = 1;
     WM_STYLE_SET bar;
     WM_GRID grid(0, 0, 99, 99, 1, nullptr, 0, style, bar, nullptr, nullptr, nullptr);
-    const INT_S16 border = (INT_S16)(WM_SCREEN_OBJECT::get_shading_type_size(style.shading_type) + 1);
+    const INT_S16 border =
+        (INT_S16)(WM_SCREEN_OBJECT::get_shading_type_size(style.shading_type) + 1);
     EXPECT_EQ(grid.grid_style.border_top_gap, border);
     EXPECT_EQ(grid.grid_style.cell_left_gap, 0);
     grid.set_current_row_height(0);
@@ -179,8 +180,12 @@ TEST_F(Grid, RatioTextsAreBounded)
     std::string many;
     for (int i = 0; i < WM_GRID_MAX_CSV_RATIOS + 1; ++i)
         many += i ? ",1" : "1";
-    const CASE cases[] = {{"1,-40,2", 3}, {"2,0,1", 0}, {"", 0}, {"3,x", 0},
-                          {many, 0},      {std::string(200, '1'), 0},
+    const CASE cases[] = {{"1,-40,2", 3},
+                          {"2,0,1", 0},
+                          {"", 0},
+                          {"3,x", 0},
+                          {many, 0},
+                          {std::string(200, '1'), 0},
                           {many.substr(0, many.size() - 2), WM_GRID_MAX_CSV_RATIOS}};
     for (const CASE& c : cases)
     {
@@ -214,8 +219,9 @@ TEST_F(Grid, RowsGrowAreLimitedAndDeleted)
     EXPECT_EQ(grid.rows[5]->bottom, 60);
 
     // A column outside the row, a negative row and a row at the limit give null.
-    WM_BUTTON* stray = new WM_BUTTON(0, 0, 9, 9, COLOUR_WHITE, COLOUR_BLACK, "s",
-                                     BUTTON_TYPE_NORMAL, 0, 0x000F, nullptr, nullptr, nullptr, 1, 2);
+    WM_BUTTON* stray =
+        new WM_BUTTON(0, 0, 9, 9, COLOUR_WHITE, COLOUR_BLACK, "s", BUTTON_TYPE_NORMAL, 0, 0x000F,
+                      nullptr, nullptr, nullptr, 1, 2);
     EXPECT_EQ(grid.add_object(3, 0, stray), nullptr);
     EXPECT_EQ(grid.add_object(0, -1, stray), nullptr);
     grid.max_rows_allowed = 7;
@@ -273,9 +279,9 @@ TEST_F(Grid, ClearedRowsKeepTheirPlaceAndTakeTheCurrentLayout)
         bool cleared[4];
     } cases[] = {
         {1, 2, {false, true, true, false}},
-        {-3, 0, {true, false, false, false}},  // a first row below 0 starts at row 0
-        {3, 99, {false, false, false, true}},  // rows beyond the last are not made
-        {2, 1, {false, false, false, false}},  // an empty range clears nothing
+        {-3, 0, {true, false, false, false}}, // a first row below 0 starts at row 0
+        {3, 99, {false, false, false, true}}, // rows beyond the last are not made
+        {2, 1, {false, false, false, false}}, // an empty range clears nothing
     };
     for (const auto& c : cases)
     {
@@ -354,7 +360,7 @@ TEST_F(ScrollGrid, VisibleRowsFollowTheScrollValue)
     EXPECT_TRUE(grid->is_row_visible(1));
     EXPECT_FALSE(grid->is_row_visible(2));
 
-    set_value(40);  // offset 10
+    set_value(40); // offset 10
     EXPECT_EQ(grid->first_visible_row, 0);
     EXPECT_FALSE(grid->is_row_visible(0));
     long top = 0, bottom = 0;
@@ -502,9 +508,8 @@ protected:
     {
         style.ssef = ssef;
         style.grid_scrollbar_width = 10;
-        WM_GRID* grid =
-            new WM_GRID(10, 20, 109, (INT_S16)(20 + height - 1), 1, nullptr, 0, style, bar,
-                        nullptr, nullptr, nullptr);
+        WM_GRID* grid = new WM_GRID(10, 20, 109, (INT_S16)(20 + height - 1), 1, nullptr, 0, style,
+                                    bar, nullptr, nullptr, nullptr);
         grid->set_current_row_height(20);
         for (INT_S16 r = 0; r < rows; ++r)
             grid->add_button(0, r, "r", COLOUR_WHITE, COLOUR_INVISIBLE, 0, nullptr, nullptr,
@@ -542,8 +547,7 @@ TEST_F(GridDrawing, ImagesFromAFolderMakeTheGridGraphical)
     widgets_test::write_skin_image("gridimg", 20, 10, COLOUR(0xFF406080u), COLOUR_BLACK);
     WM_GRID* grid = make(83, 2, ssef_grid_type_lines);
     EXPECT_EQ(grid->set_images(widgets_test::skin_root_path(), "gridimg", nullptr), 1);
-    EXPECT_EQ(grid->set_images(widgets_test::skin_root_path(), "nothing_of_that_name", nullptr),
-              0);
+    EXPECT_EQ(grid->set_images(widgets_test::skin_root_path(), "nothing_of_that_name", nullptr), 0);
     delete grid;
 }
 
@@ -579,7 +583,7 @@ TEST_F(GridDrawing, ScrollByLineDrawsWholeRowsAtTheTop)
 {
     WM_GRID* grid = make(50, 5, ssef_grid_scroll_by_line);
     draw(*grid);
-    grid->scroll.set(grid->scroll.value, (INT_S32)(50 - 27));  // 7 pixels into row 1
+    grid->scroll.set(grid->scroll.value, (INT_S32)(50 - 27)); // 7 pixels into row 1
     grid->check_scrolling();
     draw(*grid);
     EXPECT_EQ(grid->first_visible_row, 1);
@@ -620,10 +624,9 @@ TEST_F(GridDrawing, LinesCellsAndPlainLooks)
         INT_S16 rows;
     };
     const LOOK looks[] = {
-        {0, ssef_grid_type_lines | ssef_grid_two_tone | ssef_grid_underline_y_spacing, 0x000F, 4,
-         4, 95, 95, 4},
-        {ssf_draw_border, ssef_grid_type_cells | ssef_grid_fix_top_row, 0x000F, 100, 4, 195, 95,
-         6},
+        {0, ssef_grid_type_lines | ssef_grid_two_tone | ssef_grid_underline_y_spacing, 0x000F, 4, 4,
+         95, 95, 4},
+        {ssf_draw_border, ssef_grid_type_cells | ssef_grid_fix_top_row, 0x000F, 100, 4, 195, 95, 6},
         {ssf_draw_border | ssf_vfading, 0, 0x00FF, 4, 100, 195, 145, 2},
     };
     INT_S16 ratios[2] = {40, 60};
@@ -632,12 +635,12 @@ TEST_F(GridDrawing, LinesCellsAndPlainLooks)
         style.ssf = look.ssf;
         style.ssef = look.ssef;
         style.shading_flags = look.shading;
-        WM_GRID grid(look.x1, look.y1, look.x2, look.y2, 2, ratios, 0, style, bar, nullptr,
-                     nullptr, nullptr);
+        WM_GRID grid(look.x1, look.y1, look.x2, look.y2, 2, ratios, 0, style, bar, nullptr, nullptr,
+                     nullptr);
         grid.set_current_row_height(18);
         for (INT_S16 r = 0; r < look.rows; ++r)
-            grid.add_button((INT_S16)(r % 2), r, "cell", COLOUR_WHITE, COLOUR_INVISIBLE, 0,
-                            nullptr, nullptr, nullptr, 2);
+            grid.add_button((INT_S16)(r % 2), r, "cell", COLOUR_WHITE, COLOUR_INVISIBLE, 0, nullptr,
+                            nullptr, nullptr, 2);
         grid.rows[1]->highlighted = 1;
         grid.over_row = 2;
         draw(grid);

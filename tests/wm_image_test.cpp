@@ -111,7 +111,7 @@ TEST_F(Image, HighlightWhileFocalOrUnderThePointer)
         INT_U32 highlight;
         COLOUR expected;
     } cases[] = {
-        {0, 0, 0x80FFFFFFu, plain}, {1, 0, 0x80FFFFFFu, lit}, {0, 1, 0x80FFFFFFu, lit},
+        {0, 0, 0x80FFFFFFu, plain}, {1, 0, 0x80FFFFFFu, lit},   {0, 1, 0x80FFFFFFu, lit},
         {1, 1, 0x80FFFFFFu, lit},   {1, 1, 0x00000000u, plain},
     };
     for (const auto& c : cases)
@@ -171,8 +171,8 @@ TEST_F(Image, ClipToRectKeepsChildrenInside)
         widget.image.clear(frame, 1);
         widget.clip_to_rect = clip;
         // A child that reaches 15 pixels beyond the widget's bottom-right corner.
-        WM_IMAGE* child = new WM_IMAGE(25, 25, 20, 20, 1, nullptr, nullptr, nullptr,
-                                       TRIGGER_ON_RELEASE);
+        WM_IMAGE* child =
+            new WM_IMAGE(25, 25, 20, 20, 1, nullptr, nullptr, nullptr, TRIGGER_ON_RELEASE);
         child->image.clear(child_colour, 1);
         widget.add_object(child, 0);
         widget.request_draw(0);

@@ -50,10 +50,9 @@ protected:
     {
         WM_STYLE_SET keys = WM_DIALOG::default_object_style_set;
         WM_STYLE_SET edit = WM_DIALOG::default_object_style_set;
-        return new WM_KEYBOARD_DIALOG(-1, -1, 340, 200, "Keyboard", "Hi", 40, action, data,
-                                      nullptr, keys, edit, nullptr, nullptr, nullptr,
-                                      &wkbm_english_british_default, TRIGGER_ON_PRESS, blocking, 0,
-                                      0);
+        return new WM_KEYBOARD_DIALOG(
+            -1, -1, 340, 200, "Keyboard", "Hi", 40, action, data, nullptr, keys, edit, nullptr,
+            nullptr, nullptr, &wkbm_english_british_default, TRIGGER_ON_PRESS, blocking, 0, 0);
     }
     // The opening effect runs its course.
     static void settle(WM_SCREEN_OBJECT& root)
@@ -116,7 +115,7 @@ TEST_F(KeyboardDialog, KeysReachTheDialogsBoxAndItsCallback)
     CHANGES changes;
     WM_KEYBOARD_DIALOG* dialog = make(0, on_change, &changes);
     settle(*dialog);
-    tap(*dialog, *dialog->keyboard, 2, 1);      // "a"
+    tap(*dialog, *dialog->keyboard, 2, 1); // "a"
     EXPECT_STREQ(dialog->edit_box->text.text, "Hia");
     EXPECT_EQ(changes.count, 1);
     EXPECT_EQ(changes.last, "Hia");
@@ -159,8 +158,8 @@ TEST_F(KeyboardDialog, ATextBoxOpensItWhenTheSystemReportsNoKeyboard)
 
     // Typing on it reaches the box that opened it through the dialog box's callback.
     settle(*dialog);
-    tap(*dialog, *dialog->keyboard, 3, 0);      // Shift
-    tap(*dialog, *dialog->keyboard, 2, 1);      // "A"
+    tap(*dialog, *dialog->keyboard, 3, 0); // Shift
+    tap(*dialog, *dialog->keyboard, 2, 1); // "A"
     EXPECT_STREQ(box.text.text, "NameA");
     EXPECT_EQ(changes.last, "NameA");
 
@@ -181,9 +180,8 @@ TEST_F(KeyboardDialog, NeitherSideKeepsAPointerToTheOtherOnceDeleted)
     host_input_set_keyboard_present(0);
     WM_TEXT_EDIT::use_soft_keyboard = 0xFF;
     // Deleted with the modal objects: the boxes forget the dialog.
-    WM_TEXT_EDIT* box = new WM_TEXT_EDIT(20, 20, 150, 30, "Name",
-                                         WM_DIALOG::default_object_style_set, nullptr, nullptr,
-                                         nullptr);
+    WM_TEXT_EDIT* box = new WM_TEXT_EDIT(
+        20, 20, 150, 30, "Name", WM_DIALOG::default_object_style_set, nullptr, nullptr, nullptr);
     box->show_keyboard();
     ASSERT_NE(WM_TEXT_EDIT::soft_keyboard, nullptr);
     WM_SCREEN_OBJECT* dialog = WM_TEXT_EDIT::soft_keyboard;
@@ -202,8 +200,8 @@ TEST_F(KeyboardDialog, AKeyboardOnTheDeskStaysWithoutTheDialog)
 {
     host_input_set_keyboard_present(1);
     WM_TEXT_EDIT::use_soft_keyboard = 0xFF;
-    WM_TEXT_EDIT box(20, 20, 150, 30, "Name", WM_DIALOG::default_object_style_set, nullptr,
-                     nullptr, nullptr);
+    WM_TEXT_EDIT box(20, 20, 150, 30, "Name", WM_DIALOG::default_object_style_set, nullptr, nullptr,
+                     nullptr);
     EXPECT_EQ(WM_TEXT_EDIT::use_soft_keyboard, 0);
     pointer(30, 25, 1);
     frame(box);
@@ -214,7 +212,7 @@ TEST_F(KeyboardDialog, Screenshot)
 {
     WM_KEYBOARD_DIALOG* dialog = make(0);
     settle(*dialog);
-    tap(*dialog, *dialog->keyboard, 3, 0);      // Shift shows latched
+    tap(*dialog, *dialog->keyboard, 3, 0); // Shift shows latched
     get_back_buffer(0)->clear(COLOUR_BLACK, 1);
     compound_test::draw_tree(*dialog);
     widgets_test::expect_screenshot("keyboard_dialog", dialog->x, dialog->y, dialog->width,

@@ -154,11 +154,8 @@ TEST_F(Keyboard, SpecialKeysFeedTheirCodes)
         INT_S32 code;
         const char* chars;
     } cases[] = {
-        {0, 13, KEY_BACKSPACE, "\b"},
-        {1, 0, -1, "\t"},              // Tab: the character only, so the focus stays
-        {4, 4, KEY_LEFT, ""},
-        {4, 5, KEY_DOWN, ""},
-        {4, 6, KEY_RIGHT, ""},
+        {0, 13, KEY_BACKSPACE, "\b"}, {1, 0, -1, "\t"}, // Tab: the character only, so the focus stays
+        {4, 4, KEY_LEFT, ""},         {4, 5, KEY_DOWN, ""}, {4, 6, KEY_RIGHT, ""},
         {3, 12, KEY_UP, ""},
     };
     for (const auto& c : cases)
@@ -201,9 +198,13 @@ TEST_F(Keyboard, PhysicalArrowsMoveTheHighlight)
         INT_S32 code;
         INT_S16 row, column;
     } moves[] = {
-        {KEY_LEFT, 2, 11}, {KEY_UP, 1, 11}, {KEY_RIGHT, 1, 12}, {KEY_DOWN, 2, 12},
+        {KEY_LEFT, 2, 11},
+        {KEY_UP, 1, 11},
+        {KEY_RIGHT, 1, 12},
+        {KEY_DOWN, 2, 12},
         // From the bottom row's spacer-free keys: down at the last row stays.
-        {KEY_DOWN, 3, 12}, {KEY_DOWN, 3, 12},
+        {KEY_DOWN, 3, 12},
+        {KEY_DOWN, 3, 12},
     };
     for (const auto& m : moves)
     {
@@ -242,7 +243,7 @@ TEST_F(Keyboard, CompactLayout)
         EXPECT_EQ(keyboard->key_grid->get_row_cell_count(r), counts[r]) << r;
     EXPECT_EQ(keyboard->get_key(1, 0)->visible, 0);
     EXPECT_STREQ(keyboard->get_key(3, 2)->text, "return");
-    EXPECT_EQ(tap(*keyboard, 3, 0), "");      // the digits layer
+    EXPECT_EQ(tap(*keyboard, 3, 0), ""); // the digits layer
     tap(*keyboard, 0, 0);
     EXPECT_EQ(typed(), "1");
     delete keyboard;

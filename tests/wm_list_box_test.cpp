@@ -12,8 +12,8 @@
 #include "wm_floating_menu.h"
 #include "wm_list_box.h"
 
-#include "wm_dialog.h"
 #include "compound_test_util.h"
+#include "wm_dialog.h"
 
 using widgets_test::pointer;
 
@@ -60,9 +60,8 @@ protected:
                                   nullptr, nullptr, nullptr, nullptr, count_report, &reports,
                                   nullptr, nullptr);
         else if (form == 1)
-            box = new WM_LIST_BOX(x1, 10, x2, 29, 0, 3, lines, selected, style, style, style,
-                                  style, nullptr, count_report, &reports, nullptr, nullptr,
-                                  nullptr);
+            box = new WM_LIST_BOX(x1, 10, x2, 29, 0, 3, lines, selected, style, style, style, style,
+                                  nullptr, count_report, &reports, nullptr, nullptr, nullptr);
         else
             box = new WM_LIST_BOX(x1, 10, x2, 29, 0, 3, lines, selected, COLOUR(0xFF404040u),
                                   COLOUR_WHITE, COLOUR_BLUE, 1, count_report, &reports, nullptr,
@@ -119,11 +118,11 @@ TEST_F(ListBox, SetSelectionLimitsQuietAndReported)
         INT_S16 expected;
         int reports;
     } cases[] = {
-        {5, 1, 2, 0},    // beyond the end: the last line, quietly
-        {-3, 0, 0, 1},   // below 0: line 0, reported
-        {0, 0, 0, 1},    // unchanged: nothing
-        {1, 1, 1, 1},    // quiet
-        {2, 0, 2, 2},    // the next change is reported again
+        {5, 1, 2, 0},  // beyond the end: the last line, quietly
+        {-3, 0, 0, 1}, // below 0: line 0, reported
+        {0, 0, 0, 1},  // unchanged: nothing
+        {1, 1, 1, 1},  // quiet
+        {2, 0, 2, 2},  // the next change is reported again
     };
     for (const CASE& k : cases)
     {
@@ -179,7 +178,7 @@ TEST_F(ListBox, WheelStepsOverTheClosedBoxAndDropsMovementMadeElsewhere)
     WM_LIST_BOX* box = make(0, 2);
     pointer(150, 100, 0);
     step();
-    MOUSE::wheel_pos = 3;    // turned outside the box
+    MOUSE::wheel_pos = 3; // turned outside the box
     step();
     struct CASE
     {
@@ -187,12 +186,11 @@ TEST_F(ListBox, WheelStepsOverTheClosedBoxAndDropsMovementMadeElsewhere)
         INT_S16 expected;
         int reports;
     } cases[] = {
-        {0, 2, 0},      // entering drops the earlier movement
-        {1, 1, 1},      // away from the user: toward the first line
-        {5, 0, 2},      // clamped at the first line
-        {1, 0, 2},      // already there: nothing
-        {-1, 1, 3},
-        {-9, 2, 4},
+        {0, 2, 0}, // entering drops the earlier movement
+        {1, 1, 1}, // away from the user: toward the first line
+        {5, 0, 2}, // clamped at the first line
+        {1, 0, 2}, // already there: nothing
+        {-1, 1, 3}, {-9, 2, 4},
     };
     for (const CASE& k : cases)
     {
@@ -244,18 +242,18 @@ TEST_F(ListBox, ReadoutIsCutAtTheEndWithoutAnEllipsis)
 
 TEST_F(ListBox, AddedLinesSeparatorsAndSubmenus)
 {
-    WM_LIST_BOX* box = new WM_LIST_BOX(10, 10, 109, 29, 0, 0, nullptr, 0, style, style, style,
-                                       nullptr, nullptr, nullptr, nullptr, count_report,
-                                       &reports, nullptr, nullptr);
+    WM_LIST_BOX* box =
+        new WM_LIST_BOX(10, 10, 109, 29, 0, 0, nullptr, 0, style, style, style, nullptr, nullptr,
+                        nullptr, nullptr, count_report, &reports, nullptr, nullptr);
     root.add_object(box, 0);
     EXPECT_EQ(box->current_selection, -1);
     EXPECT_STREQ(box->text, "");
-    box->set_current_selection(0, 0);    // no lines: nothing
+    box->set_current_selection(0, 0); // no lines: nothing
     EXPECT_EQ(box->current_selection, -1);
     EXPECT_EQ(box->add_line(nullptr, nullptr, 0, 0, 0), nullptr);
     ASSERT_NE(box->add_line("One", (void*)40, 0, 1, 0), nullptr);
-    ASSERT_NE(box->add_line("Two", nullptr, 0, 0, 1), nullptr);    // separator: index 2
-    ASSERT_NE(box->add_line("More", nullptr, 1, 0, 1), nullptr);   // submenu after separator
+    ASSERT_NE(box->add_line("Two", nullptr, 0, 0, 1), nullptr);  // separator: index 2
+    ASSERT_NE(box->add_line("More", nullptr, 1, 0, 1), nullptr); // submenu after separator
     EXPECT_EQ(box->line_count, 5);
     ASSERT_NE(box->popup->get_button(2), nullptr);
     EXPECT_STREQ(box->popup->get_button(2)->text, "Two");
@@ -277,7 +275,6 @@ TEST_F(ListBox, AddedLinesSeparatorsAndSubmenus)
 
 // The exact limits of the selection and the quiet setter, case by case.
 namespace pins {
-
 
 WM_MESG count_report(WM_SCREEN_OBJECT*, void* data, void*)
 {
@@ -310,9 +307,9 @@ protected:
     // A box of the given lines (not owned by the root), added to the root.
     WM_LIST_BOX* make(INT_S16 count, INT_S16 selected)
     {
-        WM_LIST_BOX* box = new WM_LIST_BOX(10, 10, 129, 29, 0, count, lines, selected, style, style,
-                                           style, style, nullptr, count_report, &reports, nullptr,
-                                           nullptr, nullptr);
+        WM_LIST_BOX* box =
+            new WM_LIST_BOX(10, 10, 129, 29, 0, count, lines, selected, style, style, style, style,
+                            nullptr, count_report, &reports, nullptr, nullptr, nullptr);
         root.add_object(box, 0);
         return box;
     }
@@ -375,7 +372,7 @@ TEST_F(ListBoxPins, QuietChangesShowButAreNotReported)
     EXPECT_EQ(box->report_change, 0);
     step();
     EXPECT_EQ(reports, 0);
-    EXPECT_EQ(box->reported_selection, 2);  // passed over silently
+    EXPECT_EQ(box->reported_selection, 2); // passed over silently
 
     // The same index again changes nothing, quiet or not.
     box->set_current_selection(2, 0);
@@ -399,7 +396,7 @@ TEST_F(ListBoxPins, QuietChangesShowButAreNotReported)
     EXPECT_EQ(reports, 1);
     pointer(20, 20, 0);
     step();
-    MOUSE::wheel_pos = -2;  // toward the user: two lines on
+    MOUSE::wheel_pos = -2; // toward the user: two lines on
     step();
     EXPECT_EQ(box->current_selection, 2);
     EXPECT_EQ(reports, 2);

@@ -98,7 +98,7 @@ TEST_F(Menu, PopupChosenWithTheKeys)
     WM_FLOATING_MENU* popup = menu->popup;
     EXPECT_TRUE(popup->is_modal_object());
     EXPECT_TRUE(popup->visible);
-    EXPECT_EQ(popup->y, menu->y + menu->height);  // opens below
+    EXPECT_EQ(popup->y, menu->y + menu->height); // opens below
     EXPECT_EQ(popup->item_count, 4);
 
     // The first arrow only switches keyboard mode on.
@@ -191,8 +191,8 @@ TEST_F(Menu, FlipsAboveNearTheBottomAndJoinsGroups)
     EXPECT_EQ(low.menu_type, MENU_TYPE_ABOVE);
     EXPECT_EQ(low.popup->y + low.popup->height, low.y);
 
-    WM_MENU other(80, 10, 139, 29, COLOUR_GREY, COLOUR_WHITE, COLOUR_BLUE, COLOUR_WHITE, "Edit",
-                  1, MENU_TYPE_BELOW, nullptr);
+    WM_MENU other(80, 10, 139, 29, COLOUR_GREY, COLOUR_WHITE, COLOUR_BLUE, COLOUR_WHITE, "Edit", 1,
+                  MENU_TYPE_BELOW, nullptr);
     other.add_to_group(menu);
     EXPECT_EQ(menu->group_next, &other);
     EXPECT_EQ(other.group_next, menu);
@@ -218,18 +218,18 @@ TEST_F(Menu, ListBoxInAGridReportsUserChangesOnly)
     char c[] = "A rather long line that cannot fit into the box however small its font is";
     char* lines[3] = {a, b, c};
     int reports = 0;
-    WM_LIST_BOX* box = grid.add_list_box(0, 0, 0, 7, lines, 3, style, style, style, style,
-                                         nullptr, on_list, &reports, nullptr, nullptr);
+    WM_LIST_BOX* box = grid.add_list_box(0, 0, 0, 7, lines, 3, style, style, style, style, nullptr,
+                                         on_list, &reports, nullptr, nullptr);
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->object_type & WM_OBJECT_TYPE_LIST_BOX);
-    EXPECT_EQ(box->current_selection, 2);  // beyond the last line: the last line
-    EXPECT_LT(std::string(box->text).size(), std::string(c).size());  // cut, no ellipsis
+    EXPECT_EQ(box->current_selection, 2); // beyond the last line: the last line
+    EXPECT_LT(std::string(box->text).size(), std::string(c).size()); // cut, no ellipsis
     EXPECT_EQ(std::string(c).compare(0, std::string(box->text).size(), box->text), 0);
 
     root.add_object(&grid, 0);
     grid.not_owned = 1;
     step();
-    EXPECT_EQ(reports, 0);  // the initial selection is not reported
+    EXPECT_EQ(reports, 0); // the initial selection is not reported
     box->set_current_selection(0, 1);
     step();
     EXPECT_EQ(reports, 0);
@@ -271,10 +271,10 @@ TEST_F(Menu, SubmenuOpensOnHoverAndEscapeClosesTheChain)
     EXPECT_EQ(sub->parent, menu);
     EXPECT_EQ(sub->button_type, BUTTON_TYPE_AUTO_ACTIVATE);
     EXPECT_TRUE(sub->flags & bf_right_arrow);
-    EXPECT_EQ(menu->popup->item_count, 6);  // four items, a separator and the submenu
+    EXPECT_EQ(menu->popup->item_count, 6); // four items, a separator and the submenu
     ASSERT_NE(sub->popup->add_button("Deep", on_item, &choices, (void*)7, 0), nullptr);
     EXPECT_EQ(menu->popup->get_menu(5), sub);
-    EXPECT_EQ(menu->popup->get_button(4), nullptr);  // the separator is a label
+    EXPECT_EQ(menu->popup->get_button(4), nullptr); // the separator is a label
 
     open_by_click();
     // Resting on the submenu item opens its popup to the right.
@@ -284,7 +284,8 @@ TEST_F(Menu, SubmenuOpensOnHoverAndEscapeClosesTheChain)
     ASSERT_TRUE(sub->popup_open);
     EXPECT_TRUE(sub->popup->is_modal_object());
     EXPECT_GE(sub->popup->x, sub->x + sub->width);
-    EXPECT_TRUE(menu->popup->is_in_menu((INT_S16)(sub->popup->x + 2), (INT_S16)(sub->popup->y + 2)));
+    EXPECT_TRUE(
+        menu->popup->is_in_menu((INT_S16)(sub->popup->x + 2), (INT_S16)(sub->popup->y + 2)));
 
     // Escape in the submenu closes it and its parent popup.
     host_input_set_key_down(KEY_ESCAPE, 1);
@@ -308,8 +309,8 @@ namespace {
 TEST_F(Menu, LongPopupScrollsWithItsArrowRows)
 {
     for (intptr_t i = 4; i < 24; ++i)
-        menu->popup->add_button(("Item " + std::to_string(i)).c_str(), on_item, &choices,
-                                (void*)i, 0);
+        menu->popup->add_button(("Item " + std::to_string(i)).c_str(), on_item, &choices, (void*)i,
+                                0);
     WM_FLOATING_MENU* popup = menu->popup;
     open_by_click();
     // The popup stays inside the popup area (the window) and shows a "v" row at its last line.

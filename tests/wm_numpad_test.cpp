@@ -44,9 +44,9 @@ protected:
     }
     WM_NUMPAD* make(PARAMETER* parameter, WM_CALLBACK action = nullptr, void* data = nullptr)
     {
-        WM_NUMPAD* pad = new WM_NUMPAD(10, 10, parameter, "Set the level", action, data,
-                                       COLOUR(0xFF404858u), COLOUR(0xFF203060u), COLOUR_WHITE,
-                                       COLOUR_WHITE, COLOUR(0xFFFFD040u), 1);
+        WM_NUMPAD* pad =
+            new WM_NUMPAD(10, 10, parameter, "Set the level", action, data, COLOUR(0xFF404858u),
+                          COLOUR(0xFF203060u), COLOUR_WHITE, COLOUR_WHITE, COLOUR(0xFFFFD040u), 1);
         // The first drawing starts the opening fade; once it is over, the first draw of the pad
         // itself arms it and loads the values.
         compound_test::draw_tree(*pad);
@@ -113,7 +113,7 @@ TEST_F(Numpad, EntriesAgainstTheLimits)
     {
         PARAM_TYPE type;
         const char* keys;
-        const char* shown;      // after the keys
+        const char* shown; // after the keys
         int answers;
         double stored;
     } cases[] = {

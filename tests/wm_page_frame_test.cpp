@@ -8,8 +8,8 @@
 #include "host_system.h"
 #include "os_services.h"
 
-using wm_test::PROBE;
 using wm_test::pixel;
+using wm_test::PROBE;
 
 namespace {
 
@@ -17,7 +17,7 @@ int setups[2];
 int page_monitor_calls[2];
 int next_page_setups;
 WM_MESG page_monitor_result[2];
-WM_MESG actor_result;  // what the page's actor answers in its next monitor pass
+WM_MESG actor_result; // what the page's actor answers in its next monitor pass
 
 void register_next_page();
 
@@ -148,7 +148,7 @@ TEST_F(Frame, EveryMessageActsAsItShould)
     {
         WM_MESG value;
         WM_MESG result;
-        int rebuilt0, rebuilt1;   // extra setups of the two areas
+        int rebuilt0, rebuilt1; // extra setups of the two areas
         bool dialog_gone, plain_gone;
         bool page_changed;
     };
@@ -182,7 +182,7 @@ TEST_F(Frame, EveryMessageActsAsItShould)
         {WM_MESG_EXIT, -1, 0, 0, false, false, false},
         {37, 37, 0, 0, false, false, false},
     };
-    int dialog_deleted = 0, plain_deleted = 0;  // outlive the objects that count into them
+    int dialog_deleted = 0, plain_deleted = 0; // outlive the objects that count into them
     for (const CASE& c : cases)
     {
         TearDown();
@@ -202,7 +202,7 @@ TEST_F(Frame, EveryMessageActsAsItShould)
         if (c.page_changed)
         {
             EXPECT_EQ(pixel(20, 20), COLOUR_WHITE) << "value " << c.value;
-            EXPECT_EQ(pixel(160, 110), COLOUR_GREEN) << "value " << c.value;  // the other area
+            EXPECT_EQ(pixel(160, 110), COLOUR_GREEN) << "value " << c.value; // the other area
             // Transitions take their time by the clock, then the frame goes on.
             if (c.value > WM_MESG_GO_TO_PAGE)
             {
@@ -225,7 +225,7 @@ TEST_F(Frame, AVisibleModalObjectTakesTheInput)
     EXPECT_EQ(dialog->monitors, 1);
     EXPECT_EQ(actor()->monitors, actor_monitors);
     EXPECT_EQ(page_monitor_calls[0], 0);
-    EXPECT_EQ(page_monitor_calls[1], 1);  // the dialog's own area
+    EXPECT_EQ(page_monitor_calls[1], 1); // the dialog's own area
     // The focus moved into the dialog because the page's focal object was not monitored.
     EXPECT_EQ(WM_SCREEN_OBJECT::focal_object, dialog);
 
@@ -240,7 +240,7 @@ TEST_F(Frame, AVisibleModalObjectTakesTheInput)
 
     // A modal object in no area blocks all monitoring.
     PROBE* blocker = new PROBE(0, 0, 10, 10);
-    WM_SCREEN_OBJECT loose;  // area -1
+    WM_SCREEN_OBJECT loose; // area -1
     loose.add_modal_object(blocker, 0);
     frame();
     EXPECT_EQ(blocker->monitors, 0);
@@ -283,14 +283,12 @@ TEST_F(Frame, TabMovesTheFocusAndIsConsumed)
         WM_SCREEN_OBJECT* expected;
     };
     const STEP steps[] = {
-        {false, false, second},      // next object
-        {false, true, first},        // an area move starts with the focal object's own area
-        {false, false, second},
-        {false, false, other_area},  // on into the next area
-        {false, false, first},       // wrap-around
-        {true, false, other_area},   // previous wraps back
-        {true, false, second},
-        {true, true, first},
+        {false, false, second}, // next object
+        {false, true, first},   // an area move starts with the focal object's own area
+        {false, false, second},    {false, false, other_area}, // on into the next area
+        {false, false, first},                                 // wrap-around
+        {true, false, other_area},                             // previous wraps back
+        {true, false, second},     {true, true, first},
     };
     for (const STEP& s : steps)
     {
@@ -321,11 +319,9 @@ TEST_F(Frame, TheFocusMarkFollowsTheDeviceLastUsed)
         bool redrawn;
     };
     const STEP steps[] = {
-        {KEY_SPACE, 0, 1, true},
-        {KEY_SPACE, 0, 1, false},  // the same key still waiting
-        {KEY_SPACE, 1, 0, true},
-        {KEY_SPACE, 1, 0, false},  // held
-        {KEY_SPACE, 0, 0, false},  // released, the old key still waiting
+        {KEY_SPACE, 0, 1, true},  {KEY_SPACE, 0, 1, false}, // the same key still waiting
+        {KEY_SPACE, 1, 0, true},  {KEY_SPACE, 1, 0, false}, // held
+        {KEY_SPACE, 0, 0, false},                           // released, the old key still waiting
         {KEY_TAB, 0, 1, true},
     };
     for (const STEP& s : steps)
@@ -334,8 +330,8 @@ TEST_F(Frame, TheFocusMarkFollowsTheDeviceLastUsed)
         MOUSE::process_mouse_button(1, s.left);
         const int draws = focal->draws;
         frame();
-        EXPECT_EQ(WM_SCREEN_OBJECT::focus_mark_shown, s.shown) << "key " << s.key << " left "
-                                                               << (int)s.left;
+        EXPECT_EQ(WM_SCREEN_OBJECT::focus_mark_shown, s.shown)
+            << "key " << s.key << " left " << (int)s.left;
         if (WM_SCREEN_OBJECT::focal_object == focal)
         {
             EXPECT_EQ(focal->draws > draws, s.redrawn) << "key " << s.key;
@@ -351,7 +347,7 @@ TEST_F(Frame, FocusUpkeepMovesOrDropsALostFocus)
     WM_MANAGER& area0 = manager->areas[0].manager;
     ACTOR* focal = actor();
     focal->not_owned = 1;
-    area0.remove_object(focal, 1, 0);  // handed back, not deleted
+    area0.remove_object(focal, 1, 0); // handed back, not deleted
     frame();
     EXPECT_EQ(WM_SCREEN_OBJECT::focal_object, manager->areas[1].manager.get_screen_object(0));
     delete focal;
@@ -389,7 +385,7 @@ TEST_F(Frame, AResizedWindowRebuildsEveryPageOnce)
     EXPECT_EQ(manager->known_window_width, 180);
     frame();
     EXPECT_EQ(setups[0], 2);
-    close_window(0);  // the fixture opens it again at its own size
+    close_window(0); // the fixture opens it again at its own size
 }
 
 // Reads the pointer the frame gives the widgets, and asks for a pointer shape.
@@ -472,7 +468,7 @@ TEST_F(Frame, DialogsAreAskedToCloseThemselves)
     frame();
     EXPECT_EQ(dialog->close_calls, 2);
     EXPECT_EQ(dialog->skip, 0);
-    EXPECT_EQ(WM_SCREEN_OBJECT::modal_screen_objects.count, 2);  // closing is the dialog's own
+    EXPECT_EQ(WM_SCREEN_OBJECT::modal_screen_objects.count, 2); // closing is the dialog's own
     manager->areas[0].manager.clear_objects(1, 0, 0);
 }
 

@@ -16,8 +16,8 @@ using wm_test::PROBE;
 
 namespace {
 
-std::set<int*> live;          // page data not yet destroyed
-std::vector<int> destroyed;   // tags of destroyed page data, in order
+std::set<int*> live;        // page data not yet destroyed
+std::vector<int> destroyed; // tags of destroyed page data, in order
 int setups = 0;
 
 int* make_data(int tag)
@@ -161,7 +161,7 @@ TEST_F(PageManager, DataSharedByTwoEntriesIsFreedOnce)
 {
     int* data = show(1);
     manager->set_next_page(0, page_setup, destroy_data, data, nullptr, 1, 0, nullptr);
-    manager->go_to_page(0);  // a new unique: a second entry with the same data
+    manager->go_to_page(0); // a new unique: a second entry with the same data
     EXPECT_EQ(area0().count, 2);
     manager->delete_page_from_history(0, 0);
     EXPECT_TRUE(destroyed.empty());
@@ -202,7 +202,7 @@ TEST_F(PageManager, ClearingAndDeletingHistory)
     destroyed.clear();
     show(6);
     show(7);
-    show(8);  // history 6, 7, 8 (the cleared entry was not stored)
+    show(8); // history 6, 7, 8 (the cleared entry was not stored)
     manager->delete_page_from_history(2, 0);
     EXPECT_EQ(area0().history[2].store, 0);
     EXPECT_EQ(area0().count, 3);
@@ -227,7 +227,7 @@ TEST_F(PageManager, BackAndForwardSkipThePageItself)
     manager->set_next_page_back_unique(0);
     manager->go_to_page(0);
     EXPECT_EQ(area0().current, 1);
-    manager->current_area_index = 0;  // -1 names the current area
+    manager->current_area_index = 0; // -1 names the current area
     manager->set_next_page_back_unique(-1);
     manager->go_to_page(0);
     EXPECT_EQ(area0().current, 0);
@@ -253,7 +253,7 @@ TEST_F(PageManager, LeavingAnUnstoredPageInTheMiddleLeavesNoGap)
     show(2, 1, 0x200);
     show(3, 1, 0x300);
     go_back_to(1);
-    manager->delete_page_from_history(1, 0);  // the current page: not to be stored
+    manager->delete_page_from_history(1, 0); // the current page: not to be stored
     go_back_to(0);
     EXPECT_EQ(destroyed, (std::vector<int>{2}));
     EXPECT_EQ(area0().count, 2);
@@ -293,7 +293,7 @@ TEST_F(PageManager, BackgroundsAndHitTests)
     IMAGE stamp;
     stamp.reset(4, 4);
     stamp.clear(COLOUR_RED, 1);
-    manager->set_background(stamp, 10, 10, 1);  // window 1 has no size: nothing to draw into
+    manager->set_background(stamp, 10, 10, 1); // window 1 has no size: nothing to draw into
     manager->set_background(stamp, 10, 10, 0);
     EXPECT_EQ(background->pixels[11 * background->pitch + 11], COLOUR_RED);
 
@@ -322,11 +322,12 @@ TEST_F(PageManager, HistoryReport)
     const INT_U16 saved = modules_debug_stream.flags;
     modules_debug_stream.flags = DEBUG_WRITE_TO_FILE;
     WM_PAGE_TOOL_MANAGER layout;
-    manager->show_history_debug(0, &layout);  // knows no page: the unique ids
+    manager->show_history_debug(0, &layout); // knows no page: the unique ids
     modules_debug_stream.flags = saved;
     std::string text;
     ASSERT_TRUE(velk_test::read_file(path, text));
-    EXPECT_NE(text.find("Current Page History\n--------------------\n\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Current Page History\n--------------------\n\n"), std::string::npos)
+        << text;
     EXPECT_NE(text.find(" 1 - 0xCD <- Current Page (Don't Store)\n"), std::string::npos) << text;
     EXPECT_NE(text.find(" 0 - 0xAB\n"), std::string::npos) << text;
 }

@@ -23,8 +23,7 @@
 
 using wm_test::PROBE;
 
-namespace
-{
+namespace {
 
 COLOUR pixel(INT_S16 px, INT_S16 py)
 {
@@ -122,18 +121,19 @@ TEST_F(Pages, GenericCreateRunsUnlessThePlatformHookBuildsThePage)
     frame();
     EXPECT_EQ(counts.monitors, 1);
     EXPECT_EQ(WM_PAGE_BASE::get_current_page(), generic);
-    EXPECT_EQ(WM_PAGE_BASE::handle_callback(nullptr, (void*)(intptr_t)WM_MESG_REBUILD_PAGE, nullptr),
-              WM_MESG_REBUILD_PAGE);
+    EXPECT_EQ(
+        WM_PAGE_BASE::handle_callback(nullptr, (void*)(intptr_t)WM_MESG_REBUILD_PAGE, nullptr),
+        WM_MESG_REBUILD_PAGE);
 
     LINUX_PAGE* own = new LINUX_PAGE(linux_counts);
     own->setup(0, *manager, 1, 0, 42);
     manager->change_page(0);
     EXPECT_EQ(linux_counts.linux_hook, 1);
     EXPECT_EQ(linux_counts.generic, 0);
-    EXPECT_EQ(counts.deleting, 1);  // the page before was told before its objects went
-    EXPECT_EQ(counts.deleted, 0);   // stored in the history
+    EXPECT_EQ(counts.deleting, 1); // the page before was told before its objects went
+    EXPECT_EQ(counts.deleted, 0);  // stored in the history
     frame();
-    EXPECT_EQ(linux_counts.monitors, 0);  // registered without its monitor
+    EXPECT_EQ(linux_counts.monitors, 0); // registered without its monitor
 }
 
 TEST_F(Pages, TheSamePageRegisteredTwiceReplacesItsEntry)
@@ -182,8 +182,7 @@ TEST(AppOptions, NameAndVersionKeepsItsFirst255Characters)
 
 // ---- Logo page --------------------------------------------------------------------------------
 
-namespace
-{
+namespace {
 
 int next_calls;
 
@@ -242,8 +241,7 @@ TEST_F(Logo, MissingFileGoesStraightToTheFirstPages)
 
 TEST_F(Logo, ShowsForItsSecondsThenHandsOver)
 {
-    ASSERT_EQ(wm_logo_page(*manager, folder, "logo.png", first_pages, 2, 0, 400, 0),
-              WM_MESG_NONE);
+    ASSERT_EQ(wm_logo_page(*manager, folder, "logo.png", first_pages, 2, 0, 400, 0), WM_MESG_NONE);
     EXPECT_EQ(manager->areas[0].next_page.setup, wm_logo_page_setup);
     frame();
     // The logo lies centred in the window background.
@@ -288,7 +286,8 @@ TEST_F(Logo, MessageIsCutAndCentred)
     ASSERT_EQ(wm_logo_page(*manager, folder, "logo.png", first_pages, 30, 0, 0, 0), WM_MESG_NONE);
     frame();
     // 24 characters, centred in the window.
-    const INT_S32 width = get_back_buffer(0)->get_string_width(-1, -1, 20, "A message that is far to");
+    const INT_S32 width =
+        get_back_buffer(0)->get_string_width(-1, -1, 20, "A message that is far to");
     int lit_left = 320, lit_right = -1;
     for (int y = 110; y < 130; ++y)
         for (int x = 0; x < 320; ++x)
@@ -326,6 +325,6 @@ TEST_F(Logo, ComposedPicturePlacesItsElements)
     // A transparent background keeps the window's own around the elements.
     EXPECT_EQ(pixel(100, 20).colour, COLOUR_BLUE.colour);
     // The second element, over its fill colour, centred vertically at the left edge.
-    EXPECT_EQ(pixel(0, 116).get_blue(), 0xFF * 128 / 256 + 0);  // white at half over yellow
+    EXPECT_EQ(pixel(0, 116).get_blue(), 0xFF * 128 / 256 + 0); // white at half over yellow
     EXPECT_EQ(pixel(0, 116).get_red(), 254);
 }

@@ -3,13 +3,13 @@
 // that cannot finish leaving the old file whole, rescaling, page names and page manager ownership.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <csignal>
 
 #include "data_device.h"
 #include "data_file.h"
@@ -24,7 +24,10 @@
 namespace {
 
 int progress_calls = 0;
-void count_progress(void*) { progress_calls++; }
+void count_progress(void*)
+{
+    progress_calls++;
+}
 
 class ToolManager : public ::testing::Test
 {
@@ -100,14 +103,14 @@ TEST_F(ToolManager, FreshLayoutSavesTheDocumentedHeader)
 {
     ASSERT_EQ(manager.save(folder, "fresh.lay", 0), 1);
     const std::string bytes = bytes_of("fresh.lay");
-    const unsigned char expected[] = {0x00,                   // byte-order header: no swap
-                                      0x1B, 0x00,             // version 27
-                                      0x00,                   // no image cache
-                                      0x00, 0x00, 0x00, 0x00, // no name
-                                      0x20, 0x03, 0x58, 0x02, // 800 x 600
-                                      0x00, 0x00,             // windowed, no first-page fade
-                                      0xBC, 0x02, 0x00, 0x00, // 700 ms
-                                      0x0A, 0x00, 0x00, 0x00};// go to page
+    const unsigned char expected[] = {0x00,                    // byte-order header: no swap
+                                      0x1B, 0x00,              // version 27
+                                      0x00,                    // no image cache
+                                      0x00, 0x00, 0x00, 0x00,  // no name
+                                      0x20, 0x03, 0x58, 0x02,  // 800 x 600
+                                      0x00, 0x00,              // windowed, no first-page fade
+                                      0xBC, 0x02, 0x00, 0x00,  // 700 ms
+                                      0x0A, 0x00, 0x00, 0x00}; // go to page
     ASSERT_GE(bytes.size(), sizeof expected);
     EXPECT_EQ(std::memcmp(bytes.data(), expected, sizeof expected), 0);
 
@@ -238,13 +241,41 @@ class OLD_FILE
 {
 public:
     MEMORY_DATA_DEVICE d;
-    OLD_FILE& u8(INT_U8 v) { d << v; return *this; }
-    OLD_FILE& s16(INT_S16 v) { d << v; return *this; }
-    OLD_FILE& u16(INT_U16 v) { d << v; return *this; }
-    OLD_FILE& s32(INT_S32 v) { d << v; return *this; }
-    OLD_FILE& u32(INT_U32 v) { d << v; return *this; }
-    OLD_FILE& text(const char* t) { d.write_dynamic_text(t); return *this; }
-    OLD_FILE& record(DATA_DEVICE_CLIENT& r) { r.put_to_data_device(d); return *this; }
+    OLD_FILE& u8(INT_U8 v)
+    {
+        d << v;
+        return *this;
+    }
+    OLD_FILE& s16(INT_S16 v)
+    {
+        d << v;
+        return *this;
+    }
+    OLD_FILE& u16(INT_U16 v)
+    {
+        d << v;
+        return *this;
+    }
+    OLD_FILE& s32(INT_S32 v)
+    {
+        d << v;
+        return *this;
+    }
+    OLD_FILE& u32(INT_U32 v)
+    {
+        d << v;
+        return *this;
+    }
+    OLD_FILE& text(const char* t)
+    {
+        d.write_dynamic_text(t);
+        return *this;
+    }
+    OLD_FILE& record(DATA_DEVICE_CLIENT& r)
+    {
+        r.put_to_data_device(d);
+        return *this;
+    }
     std::string bytes()
     {
         return std::string(reinterpret_cast<const char*>(d.get_data()), (size_t)d.get_length());
@@ -258,18 +289,22 @@ std::string old_layout(INT_U16 version)
     OLD_FILE f;
     WM_STYLE_SET style;
     f.u8(0).u16(version);
-    if (version > 14) f.u8(0);
+    if (version > 14)
+        f.u8(0);
     f.text("Old").s16(320).s16(240).u8(0).u8(1).s32(500);
-    if (version >= 17) f.s32(12);
+    if (version >= 17)
+        f.s32(12);
     f.u32(0xFF000001u).u32(0xFF000002u).u32(0xFF000003u);
     f.u8(1).s16(150).s32(4).u32(0xFF000004u).u32(0xFF000005u);
-    if (version <= 17) f.u8(0).u8(0);
+    if (version <= 17)
+        f.u8(0).u8(0);
     f.s32(2);
-    f.u8(1).u8(0).u8(1).u8(0);   // menu effect: slide in, fade in
-    f.u8(0).u8(1).u8(0).u8(1);   // list box effect: slide out, fade out
+    f.u8(1).u8(0).u8(1).u8(0); // menu effect: slide in, fade in
+    f.u8(0).u8(1).u8(0).u8(1); // list box effect: slide out, fade out
     f.record(style).record(style).record(style).record(style);
     f.u8(0).u8(1);
-    if (version >= 18) f.u8(1);
+    if (version >= 18)
+        f.u8(1);
     FOLDER images("$DATA/images");
     auto areas = [&f, version]() {
         f.s32(1).text("Main").s16(0).s16(0).s16(320).s16(240).s32(-1);
@@ -277,11 +312,13 @@ std::string old_layout(INT_U16 version)
             f.s32(1).u32(0x1A2B).text("First").s32(0).s32(0).s32(0); // background: image 0
         else
             f.s32(1).u32(0x1A2B).text("First").text("sky.png").s32(0);
-        if (version <= 17) f.u8(0).u8(0);
+        if (version <= 17)
+            f.u8(0).u8(0);
     };
-    if (version == 8) areas();
-    f.s32(0).s32(0).s32(0);                       // style sets, fonts, colours
-    f.s32(1).text("logo").text("logo.png");       // images
+    if (version == 8)
+        areas();
+    f.s32(0).s32(0).s32(0);                 // style sets, fonts, colours
+    f.s32(1).text("logo").text("logo.png"); // images
     if (version >= 16)
     {
         char path[WM_PTM_PATH_SZ] = "$DATA/images";
@@ -291,10 +328,11 @@ std::string old_layout(INT_U16 version)
         f.record(images);
     PARAMETER speed("-5");
     if (version >= 17)
-        f.s32(1).text("Speed").record(speed);     // constants
+        f.s32(1).text("Speed").record(speed); // constants
     else
         f.s32(1).text("Speed").s32(-5);
-    if (version >= 9) areas();
+    if (version >= 9)
+        areas();
     return f.bytes();
 }
 
@@ -306,9 +344,9 @@ TEST_F(ToolManager, OlderVersionsAreConverted)
     picture.reset(2, 2);
     MEMORY_DATA_DEVICE png;
     ASSERT_EQ(picture.save_png(&png), 1);
-    ASSERT_TRUE(velk_test::write_file(std::string(images.get_path_string()) + "/logo.png",
-                                      std::string(reinterpret_cast<const char*>(png.get_data()),
-                                                  (size_t)png.get_length())));
+    ASSERT_TRUE(velk_test::write_file(
+        std::string(images.get_path_string()) + "/logo.png",
+        std::string(reinterpret_cast<const char*>(png.get_data()), (size_t)png.get_length())));
     for (INT_U16 version : {8, 14, 16, 20})
     {
         ASSERT_TRUE(velk_test::write_file(dir + "/old.lay", old_layout(version)));
@@ -353,14 +391,17 @@ TEST_F(ToolManager, OldestFormsCarryOnlyColoursAndAreas)
         OLD_FILE f;
         f.u8(0).u16(version).text("Oldest").s16(640).s16(480).u8(0).u8(0).s32(300);
         f.u32(0xFF000001u).u32(0xFF000002u).u32(0xFF000003u);
-        for (INT_U32 c = 0; c < 8; c++) f.u32(0xFF000010u + c);
+        for (INT_U32 c = 0; c < 8; c++)
+            f.u32(0xFF000010u + c);
         f.u8(0);
         f.s32(1).text("Main").s16(1).s16(2).s16(3).s16(4).s32(-1);
         f.s32(1).u32(9).text("Only").text("").s32(1);
         f.s32(4).s32(1).s32(5).s32(6).s32(7).u8(1).s16(0).s16(0).s16(8).s16(8);
-        if (version >= 2) f.text("act").text("cb");
+        if (version >= 2)
+            f.text("act").text("cb");
         f.s32(0);
-        if (version >= 1) f.s32(3);
+        if (version >= 1)
+            f.s32(3);
         ASSERT_TRUE(velk_test::write_file(dir + "/oldest.lay", f.bytes()));
         ASSERT_EQ(manager.load(folder, "oldest.lay"), 1) << version;
         EXPECT_STREQ(app.name, "Oldest");
@@ -410,7 +451,8 @@ TEST_F(ToolManager, FailedSaveLeavesTheOldFileWhole)
     ASSERT_NE(listing, nullptr);
     int entries = 0;
     while (dirent* entry = readdir(listing))
-        if (entry->d_name[0] != '.') entries++;
+        if (entry->d_name[0] != '.')
+            entries++;
     closedir(listing);
     EXPECT_EQ(entries, 1) << "a temporary file was left behind";
     EXPECT_EQ(manager.save(folder, "../escape.lay", 0), 0);
@@ -498,7 +540,10 @@ TEST_F(ToolManager, ALayoutWithoutAreasIsRefusedByInitAppUnlessAPageManagerIsGiv
 }
 
 int setup_calls = 0;
-void count_setup() { setup_calls++; }
+void count_setup()
+{
+    setup_calls++;
+}
 
 TEST_F(ToolManager, AreasAreCentredInASmallerWindowAndTheLogoShowsOnce)
 {
@@ -514,7 +559,8 @@ TEST_F(ToolManager, AreasAreCentredInASmallerWindowAndTheLogoShowsOnce)
     WM_PAGE_MANAGER* pm = manager.init_app(nullptr);
     ASSERT_NE(pm, nullptr);
     EXPECT_EQ(pm->area_count, 2);
-    if (!open_window("small", 400, 300, 0, 0)) GTEST_SKIP() << "no window";
+    if (!open_window("small", 400, 300, 0, 0))
+        GTEST_SKIP() << "no window";
     setup_calls = 0;
     manager.init_areas(count_setup);
     EXPECT_EQ(setup_calls, 1);

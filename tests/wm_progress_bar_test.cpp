@@ -21,8 +21,8 @@ class ProgressBar : public widgets_test::WIDGET_FIXTURE
 
 WM_PROGRESS_BAR* make_bar(INT_S32 maximum, INT_U8 flags = 0)
 {
-    return new WM_PROGRESS_BAR(10, 10, 150, 20, nullptr, maximum, COLOUR(0xFF303030u),
-                               COLOUR_WHITE, COLOUR(0xFF2080FFu), flags, 1, -1, -1, -1, -1);
+    return new WM_PROGRESS_BAR(10, 10, 150, 20, nullptr, maximum, COLOUR(0xFF303030u), COLOUR_WHITE,
+                               COLOUR(0xFF2080FFu), flags, 1, -1, -1, -1, -1);
 }
 
 TEST_F(ProgressBar, PercentTexts)
@@ -215,8 +215,8 @@ TEST_F(ProgressBar, TextureStepsFollowTheClock)
     widgets_test::write_skin_image("tex_empty", 20, 10, COLOUR(0xFF404040u), COLOUR_BLACK);
     widgets_test::write_skin_image("tex_full", 20, 10, COLOUR(0xFF40C0F0u), COLOUR_BLACK);
     widgets_test::write_skin_image("tex_full_tolay", 60, 10, COLOUR(0x8040C0F0u), COLOUR_BLACK);
-    WM_PROGRESS_BAR bar(4, 4, 190, 22, nullptr, 10, COLOUR_BLACK, COLOUR_WHITE, COLOUR_WHITE, 0,
-                        1, -1, -1, -1, -1);
+    WM_PROGRESS_BAR bar(4, 4, 190, 22, nullptr, 10, COLOUR_BLACK, COLOUR_WHITE, COLOUR_WHITE, 0, 1,
+                        -1, -1, -1, -1);
     ASSERT_EQ(bar.set_images(widgets_test::skin_root_path(), "tex", nullptr), 1);
     if (bar.full_box.tolay == nullptr)
         GTEST_SKIP() << "skin boxes load no tiled overlay";

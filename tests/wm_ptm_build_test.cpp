@@ -39,21 +39,24 @@ WM_MESG note_widget(WM_SCREEN_OBJECT* widget, void* id, void* data)
 std::vector<INT_U32> heard_ids()
 {
     std::vector<INT_U32> ids;
-    for (const HEARD& h : heard) ids.push_back(h.id);
+    for (const HEARD& h : heard)
+        ids.push_back(h.id);
     return ids;
 }
 
 const HEARD* heard_id(INT_U32 id)
 {
     for (const HEARD& h : heard)
-        if (h.id == id) return &h;
+        if (h.id == id)
+            return &h;
     return nullptr;
 }
 
 std::string png_of(IMAGE& picture)
 {
     MEMORY_DATA_DEVICE png;
-    if (!picture.save_png(&png)) return std::string();
+    if (!picture.save_png(&png))
+        return std::string();
     return std::string(reinterpret_cast<const char*>(png.get_data()), (size_t)png.get_length());
 }
 
@@ -88,12 +91,14 @@ protected:
     void remove_resources()
     {
         FOLDER data("$DATA");
-        if (data.file_exists(folder_name.c_str())) data.remove_directory(folder_name.c_str(), 1);
+        if (data.file_exists(folder_name.c_str()))
+            data.remove_directory(folder_name.c_str(), 1);
     }
     std::string resource_path(const char* leaf = nullptr)
     {
         std::string path = "$DATA/" + folder_name;
-        if (leaf) path += std::string("/") + leaf;
+        if (leaf)
+            path += std::string("/") + leaf;
         return path;
     }
     void put(const char* name, const std::string& bytes)
@@ -241,7 +246,7 @@ void fill_layout(WM_PTM_APP_INFO& app, const std::string& resource_folder)
         child.cell_column = column;
         child.cell_row = row;
         child.set_text(text);
-        child.style_set = type == WM_OBJECT_TYPE_BUTTON     ? button_style
+        child.style_set = type == WM_OBJECT_TYPE_BUTTON      ? button_style
                           : type == WM_OBJECT_TYPE_CHECK_BOX ? check_style
                                                              : label_style;
         return child;
@@ -277,7 +282,10 @@ void fill_layout(WM_PTM_APP_INFO& app, const std::string& resource_folder)
 
 // The page's set-up as an application writes it: the page manager calls it, it builds the page.
 WM_PAGE_TOOL_MANAGER* running = nullptr;
-void page_setup(WM_PAGE_MANAGER&) { running->setup_page(PAGE_ID, note_widget, -1); }
+void page_setup(WM_PAGE_MANAGER&)
+{
+    running->setup_page(PAGE_ID, note_widget, -1);
+}
 void register_first_page()
 {
     WM_SCREEN_OBJECT::pm->set_next_page(0, page_setup, nullptr, nullptr, nullptr, 1, 0, nullptr);
@@ -330,7 +338,8 @@ TEST_F(LayoutBuild, ALayoutWrittenAndLoadedBuildsItsPageAndDialog)
 
     // Every widget was heard of once, after its children; refused cells were not built.
     EXPECT_EQ(heard_ids(), (std::vector<INT_U32>{1, 2, 3, 4, 5, 7, 8, 9, 10, 6}));
-    for (const HEARD& h : heard) EXPECT_EQ(h.data, 100 + h.id) << h.id;
+    for (const HEARD& h : heard)
+        EXPECT_EQ(h.data, 100 + h.id) << h.id;
     ASSERT_EQ(heard.size(), 10u);
     WM_SCREEN_OBJECT* grid_object = heard_id(6)->widget;
     ASSERT_TRUE(grid_object->object_type & WM_OBJECT_TYPE_GRID);
@@ -381,7 +390,8 @@ TEST_F(LayoutBuild, ALayoutWrittenAndLoadedBuildsItsPageAndDialog)
 
 WM_SCREEN_OBJECT* hooked_label(WM_PTM_OBJECT_INFO* record, WM_CALLBACK, void* data)
 {
-    if (data == nullptr) return nullptr;
+    if (data == nullptr)
+        return nullptr;
     WM_STYLE_SET style;
     WM_SCRIPT* label = new WM_SCRIPT(record->x, record->y, 40, 20, style, "hooked");
     label->object_type |= *static_cast<INT_U64*>(data);
@@ -498,12 +508,12 @@ TEST_F(LayoutBuild, ExtremeGeometryFromAFileBuildsAndDrawsWithoutHarm)
     pic.set_filename("pic.png");
     std::snprintf(pic.path, sizeof pic.path, "%s", resource_path().c_str());
     ASSERT_NE(pic.load_image(), nullptr);
-    const INT_U64 kinds[] = {WM_OBJECT_TYPE_SCRIPT, WM_OBJECT_TYPE_TYPING_SCRIPT,
-                             WM_OBJECT_TYPE_BUTTON, WM_OBJECT_TYPE_IMAGE,
+    const INT_U64 kinds[] = {WM_OBJECT_TYPE_SCRIPT,    WM_OBJECT_TYPE_TYPING_SCRIPT,
+                             WM_OBJECT_TYPE_BUTTON,    WM_OBJECT_TYPE_IMAGE,
                              WM_OBJECT_TYPE_CHECK_BOX, WM_OBJECT_TYPE_GRID};
-    const INT_S16 geometry[][4] = {{0, 0, 0, 0},          {-1, -1, -1, -1},
-                                   {32767, 32767, 32767, 32767}, {-32768, -32768, 2, 2},
-                                   {10, 10, -5, -7},      {190, 140, 300, 200}};
+    const INT_S16 geometry[][4] = {
+        {0, 0, 0, 0},           {-1, -1, -1, -1}, {32767, 32767, 32767, 32767},
+        {-32768, -32768, 2, 2}, {10, 10, -5, -7}, {190, 140, 300, 200}};
     for (INT_U64 kind : kinds)
         for (const auto& g : geometry)
         {
@@ -549,7 +559,7 @@ TEST_F(LayoutBuild, GridRatioTextsAndCells)
         std::vector<INT_S16> expected;
     } cases[] = {
         {"1,2,3,4", 4, {1, 2, 3, 4}},
-        {"1,2,3", 4, {1, 1, 1, 1}},      // a count that does not match gives equal shares
+        {"1,2,3", 4, {1, 1, 1, 1}}, // a count that does not match gives equal shares
         {"1,,2", 3, {1, 1, 1}},
         {"-1,2", 2, {1, 1}},
         {"1,0", 2, {1, 1}},
@@ -594,7 +604,7 @@ TEST_F(LayoutBuild, GridRatioTextsAndCells)
     {
         INT_S16 column, row;
         bool built;
-    } cells[] = {{1, 0, true}, {-1, 2, true}, {2, -1, true}, {2, 0, false},
+    } cells[] = {{1, 0, true},     {-1, 2, true},  {2, -1, true}, {2, 0, false},
                  {0, 1024, false}, {0, -3, false}, {-2, 0, false}};
     INT_U32 id = 2;
     for (const auto& cell : cells)
@@ -803,7 +813,8 @@ TEST_F(LayoutBuild, WidgetsFollowTheirRecordsThroughEditsAndReloads)
     WM_SCREEN_OBJECT* child = heard_id(2)->widget;
 
     // Adding records moves the page's array: the widgets' references move with their records.
-    for (int i = 0; i < 5; i++) ASSERT_EQ(page.create_new_object(WM_OBJECT_TYPE_BUTTON), 1);
+    for (int i = 0; i < 5; i++)
+        ASSERT_EQ(page.create_new_object(WM_OBJECT_TYPE_BUTTON), 1);
     ASSERT_NE(label->layout_record, nullptr);
     EXPECT_EQ(label->layout_record, &page.objects[0]);
     EXPECT_STREQ(label->layout_record->text, "first");

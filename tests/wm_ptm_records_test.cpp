@@ -17,25 +17,55 @@ class STREAM
 {
 public:
     MEMORY_DATA_DEVICE device;
-    STREAM& u8(INT_U8 v) { device << v; return *this; }
-    STREAM& s16(INT_S16 v) { device << v; return *this; }
-    STREAM& u16(INT_U16 v) { device << v; return *this; }
-    STREAM& s32(INT_S32 v) { device << v; return *this; }
-    STREAM& u32(INT_U32 v) { device << v; return *this; }
-    STREAM& text(const char* t) { device.write_dynamic_text(t); return *this; }
-    STREAM& record(DATA_DEVICE_CLIENT& r) { r.put_to_data_device(device); return *this; }
+    STREAM& u8(INT_U8 v)
+    {
+        device << v;
+        return *this;
+    }
+    STREAM& s16(INT_S16 v)
+    {
+        device << v;
+        return *this;
+    }
+    STREAM& u16(INT_U16 v)
+    {
+        device << v;
+        return *this;
+    }
+    STREAM& s32(INT_S32 v)
+    {
+        device << v;
+        return *this;
+    }
+    STREAM& u32(INT_U32 v)
+    {
+        device << v;
+        return *this;
+    }
+    STREAM& text(const char* t)
+    {
+        device.write_dynamic_text(t);
+        return *this;
+    }
+    STREAM& record(DATA_DEVICE_CLIENT& r)
+    {
+        r.put_to_data_device(device);
+        return *this;
+    }
     STREAM& bytes(const std::string& b)
     {
         device.write_data_block(reinterpret_cast<const INT_U8*>(b.data()), (INT_S32)b.size());
         return *this;
     }
     // A fresh reader over what was written.
-    template <typename T> bool read_into(T& target, INT_U16 version, INT_S32* left = nullptr)
+    template <typename T>
+    bool read_into(T& target, INT_U16 version, INT_S32* left = nullptr)
     {
         WM_PAGE_TOOL_MANAGER::file_version = version;
         MEMORY_DATA_DEVICE in(device.get_data(), device.get_length());
         bool ok = target.get_from_data_device(in);
-        if (left) *left = in.get_remaining();
+        if (left)
+            *left = in.get_remaining();
         return ok;
     }
 };
@@ -52,13 +82,15 @@ protected:
 // The fields of an old (8..26) object record up to the style-set index, for a plain label.
 void old_object_head(STREAM& s, INT_U16 version, INT_S32 kind_or_type)
 {
-    if (version >= 22) s.u8(0);
+    if (version >= 22)
+        s.u8(0);
     if (version >= 13)
         s.u32((INT_U32)kind_or_type);
     else
         s.s32(kind_or_type);
     s.text("").s32(1).s32(2).text("").s32(0).s16(10).s16(20).s16(30).s16(40);
-    if (version >= 11 && version <= 17) s.s32(99); // dropped
+    if (version >= 11 && version <= 17)
+        s.s32(99); // dropped
     s.u8(0).text("Hello");
 }
 
@@ -125,7 +157,8 @@ TEST_F(Records, ObjectRecordRoundTripsEveryFieldAndWritesNoHotkeyWithoutOne)
 
 TEST_F(Records, ReferenceOutsideItsListReadsAsNone)
 {
-    for (int i = 0; i < 5; i++) app.create_new_style_set();
+    for (int i = 0; i < 5; i++)
+        app.create_new_style_set();
     STREAM v21;
     old_object_head(v21, 21, 0x10);
     v21.s32(7).u32(0).text("").u8(1).u8(2).u8(0).u8(2).u8(1).s32(-1);
@@ -141,7 +174,7 @@ TEST_F(Records, ReferenceOutsideItsListReadsAsNone)
 
 TEST_F(Records, OldObjectFormsConvertByVersion)
 {
-    {   // Version 11: 32-bit kinds for the type and both trigger modes.
+    { // Version 11: 32-bit kinds for the type and both trigger modes.
         STREAM s;
         old_object_head(s, 11, 4);
         s.s32(-1).text("").u8(1).s32(1).s32(5).u8(1).s32(0);
@@ -154,7 +187,7 @@ TEST_F(Records, OldObjectFormsConvertByVersion)
         EXPECT_EQ(r.image_trigger_mode, 3);
         EXPECT_STREQ(r.name.get_string(), "Hello");
     }
-    {   // Version 15: a 32-bit type and one dropped value after the height.
+    { // Version 15: a 32-bit type and one dropped value after the height.
         STREAM s;
         old_object_head(s, 15, 0x1000);
         s.s32(-1).text("").u8(1).u8(1).u8(2).u8(1).s32(0);
@@ -166,7 +199,7 @@ TEST_F(Records, OldObjectFormsConvertByVersion)
         EXPECT_EQ(r.height, 40);
         EXPECT_STREQ(r.name.get_string(), "Hello");
     }
-    {   // Version 20 has the cell; version 19 has neither cell nor grid fields.
+    { // Version 20 has the cell; version 19 has neither cell nor grid fields.
         STREAM s20, s19;
         old_object_head(s20, 20, 0x10);
         s20.s32(-1).text("").u8(1).u8(2).u8(0).u8(2).u8(1).s32(-1).s16(4).s16(6).s32(0);
@@ -191,19 +224,25 @@ void old_button(STREAM& s, INT_U16 version, INT_U32 flags, INT_U16 shading_flags
                 const std::string& base)
 {
     s.s32(2).s32(1).s32(7).s32(8).s32(9).u8(1).s16(1).s16(2).s16(3).s16(4);
-    if (version >= 2) s.text("act").text("cb");
+    if (version >= 2)
+        s.text("act").text("cb");
     s.text("Press");
-    if (version == 7) s.text("tip");
-    for (int i = 0; i < 6; i++) s.u32(0xFF000000u + (INT_U32)i);
+    if (version == 7)
+        s.text("tip");
+    for (int i = 0; i < 6; i++)
+        s.u32(0xFF000000u + (INT_U32)i);
     s.s32(123);
     if (version >= 5)
         s.u32(flags);
     else
         s.u16((INT_U16)flags);
     s.u16(shading_flags).u8(0).u8(1);
-    if (version >= 3) s.text(base.c_str());
-    if (version >= 4) s.u8(0);
-    if (version >= 6) s.u8(3).s16(12).s16(14);
+    if (version >= 3)
+        s.text(base.c_str());
+    if (version >= 4)
+        s.u8(0);
+    if (version >= 6)
+        s.u8(3).s16(12).s16(14);
 }
 
 TEST_F(Records, OldestButtonFlagsAndSkinName)
@@ -345,7 +384,8 @@ TEST_F(Records, PathFieldIsAlwaysTerminated)
 
 TEST_F(Records, PointerListsNameByPositionAndShrinkInPlace)
 {
-    for (int i = 0; i < 3; i++) ASSERT_EQ(app.create_new_font(), 1);
+    for (int i = 0; i < 3; i++)
+        ASSERT_EQ(app.create_new_font(), 1);
     EXPECT_STREQ(app.fonts[0]->name, "Font 1");
     EXPECT_STREQ(app.fonts[2]->name, "Font 3");
     WM_PTM_FONT_INFO* third = app.fonts[2];
@@ -442,9 +482,11 @@ void add_named(WM_PTM_PAGE_INFO& page, const char* action, INT_U32 action_id, co
 {
     page.create_new_object(WM_OBJECT_TYPE_BUTTON);
     WM_PTM_OBJECT_INFO& r = page.objects[page.object_count - 1];
-    if (action) WM_PTM_OBJECT_INFO::set_id(r.action_name, action, "AID_");
+    if (action)
+        WM_PTM_OBJECT_INFO::set_id(r.action_name, action, "AID_");
     r.action_id = action_id;
-    if (callback) WM_PTM_OBJECT_INFO::set_id(r.callback_name, callback, "CID_");
+    if (callback)
+        WM_PTM_OBJECT_INFO::set_id(r.callback_name, callback, "CID_");
     r.callback_id = callback_id;
 }
 
@@ -458,7 +500,7 @@ TEST_F(Records, IdsAreNamedAndNumbered)
     EXPECT_STREQ(id, "AID_OK");
     delete[] id;
 
-    {   // A shared name takes the other record's number.
+    { // A shared name takes the other record's number.
         WM_PTM_PAGE_INFO page;
         add_named(page, "next page", 7, nullptr, 0);
         page.create_new_object(0);
@@ -468,7 +510,7 @@ TEST_F(Records, IdsAreNamedAndNumbered)
         EXPECT_EQ(self.callback_name, nullptr);
         EXPECT_EQ(self.callback_id, 0u);
     }
-    {   // Free numbers after those in use; the callback never repeats the action number.
+    { // Free numbers after those in use; the callback never repeats the action number.
         WM_PTM_PAGE_INFO page;
         add_named(page, "x", 1, "y", 2);
         page.create_new_object(0);
@@ -477,14 +519,14 @@ TEST_F(Records, IdsAreNamedAndNumbered)
         EXPECT_EQ(self.action_id, 3u);
         EXPECT_EQ(self.callback_id, 4u);
     }
-    {   // A number without a name does not block it.
+    { // A number without a name does not block it.
         WM_PTM_PAGE_INFO page;
         add_named(page, nullptr, 1, nullptr, 0);
         page.create_new_object(0);
         page.objects[1].set_ids("A", "", &page);
         EXPECT_EQ(page.objects[1].action_id, 1u);
     }
-    {   // Without a page: action 1, and the callback takes the next number, not the same one.
+    { // Without a page: action 1, and the callback takes the next number, not the same one.
         WM_PTM_OBJECT_INFO alone;
         alone.set_ids("A", "B", static_cast<WM_PTM_PAGE_INFO*>(nullptr));
         EXPECT_EQ(alone.action_id, 1u);
@@ -493,7 +535,7 @@ TEST_F(Records, IdsAreNamedAndNumbered)
         EXPECT_EQ(alone.action_id, 0u);
         EXPECT_EQ(alone.action_name, nullptr);
     }
-    {   // Over dialog templates: a number used in any template is skipped.
+    { // Over dialog templates: a number used in any template is skipped.
         WM_PTM_DIALOG_INFO first, second;
         first.create_new_object(0);
         WM_PTM_OBJECT_INFO::set_id(first.objects[0].action_name, "p", "AID_");

@@ -23,7 +23,10 @@
 namespace {
 
 int progress_calls = 0;
-void count_progress(void*) { progress_calls++; }
+void count_progress(void*)
+{
+    progress_calls++;
+}
 
 std::string font_bytes()
 {
@@ -38,7 +41,8 @@ std::string png_bytes(INT_S16 w, INT_S16 h, COLOUR colour)
     picture.reset(w, h);
     picture.clear(colour, 1);
     MEMORY_DATA_DEVICE png;
-    if (!picture.save_png(&png)) return std::string();
+    if (!picture.save_png(&png))
+        return std::string();
     return std::string(reinterpret_cast<const char*>(png.get_data()), (size_t)png.get_length());
 }
 
@@ -51,10 +55,7 @@ protected:
     std::string root_dir; // its system path
     std::string folder_name;
 
-    static void SetUpTestSuite()
-    {
-        IMAGE::startup_font_system();
-    }
+    static void SetUpTestSuite() { IMAGE::startup_font_system(); }
     void SetUp() override
     {
         WM_STYLE_SET::cache_ibox_data = 0;
@@ -77,7 +78,8 @@ protected:
     void remove_root()
     {
         FOLDER data("$DATA");
-        if (data.file_exists(folder_name.c_str())) data.remove_directory(folder_name.c_str(), 1);
+        if (data.file_exists(folder_name.c_str()))
+            data.remove_directory(folder_name.c_str(), 1);
     }
 
     FOLDER sub(const char* path)
@@ -99,7 +101,8 @@ protected:
     void put(const std::string& path, const std::string& bytes)
     {
         const size_t slash = path.rfind('/');
-        if (slash != std::string::npos) sub(path.substr(0, slash).c_str());
+        if (slash != std::string::npos)
+            sub(path.substr(0, slash).c_str());
         ASSERT_TRUE(velk_test::write_file(root_dir + "/" + path, bytes)) << path;
     }
     std::string bytes_of(const std::string& path)
@@ -114,7 +117,8 @@ protected:
     {
         FOLDER folder = sub(folder_path);
         CONFIG_FILE file(name, 1);
-        for (const auto& key : keys) ASSERT_TRUE(file.write(folder, key.first, key.second));
+        for (const auto& key : keys)
+            ASSERT_TRUE(file.write(folder, key.first, key.second));
     }
 };
 
@@ -126,8 +130,8 @@ TEST_F(Resources, FontsInSubfoldersAreFoundSortedAndLoadedOnce)
     put("fonts/Sans.ttf", font);
     put("fonts/Serif.otf", font);
     put("fonts/extra/Mono.otf", font);
-    put("fonts/._Sans.ttf", "not a font");      // a resource fork left by a copy
-    put("fonts/Loud.TTF", font);                 // the suffix is compared case-sensitively
+    put("fonts/._Sans.ttf", "not a font"); // a resource fork left by a copy
+    put("fonts/Loud.TTF", font);           // the suffix is compared case-sensitively
     FOLDER fonts = sub("fonts");
 
     manager.load_fonts(fonts);
@@ -150,7 +154,8 @@ TEST_F(Resources, FontsInSubfoldersAreFoundSortedAndLoadedOnce)
     // A second scan adds nothing and moves no loaded font to another slot.
     manager.load_fonts(fonts);
     ASSERT_EQ(app.font_count, 3);
-    for (int i = 0; i < 3; i++) EXPECT_EQ(app.fonts[i]->slot, slots[i]);
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(app.fonts[i]->slot, slots[i]);
     long index = 7;
     EXPECT_EQ(manager.find_font("Sans", &index), app.fonts[1]);
     EXPECT_EQ(index, 1);
@@ -182,9 +187,12 @@ TEST_F(Resources, CfgFilesBecomeSortedColoursConstantsAndImages)
     ASSERT_EQ(app.colour_count, 5);
     EXPECT_EQ(manager.find_colour("panel")->colour, COLOUR(0xFF102030u));
     EXPECT_EQ(manager.find_colour("alert")->colour, COLOUR(0x80FF0000u));
-    EXPECT_EQ(manager.find_constant("speed")->value.get_long(manager.find_constant("speed")->value.value), 12);
+    EXPECT_EQ(
+        manager.find_constant("speed")->value.get_long(manager.find_constant("speed")->value.value),
+        12);
     char text[32] = "";
-    manager.find_constant("title")->value.get_str(manager.find_constant("title")->value.value, text, 32);
+    manager.find_constant("title")->value.get_str(manager.find_constant("title")->value.value, text,
+                                                  32);
     EXPECT_STREQ(text, "Hello");
 
     WM_PTM_IMAGE_INFO* logo = manager.find_image("logo");
@@ -205,12 +213,12 @@ TEST_F(Resources, CfgFilesBecomeSortedColoursConstantsAndImages)
     struct CASE
     {
         const char* name;
-        bool colour;    // found among the colours
-        long index;     // its place in the sorted list
+        bool colour; // found among the colours
+        long index;  // its place in the sorted list
     } cases[] = {
-        {"alert", true, 0},  {"odd", true, 1},   {"panel", true, 2},  {"yellow", true, 3},
-        {"zebra", true, 4},  {"ghost", false, -1}, {"Panel", false, -1}, {"", false, -1},
-        {nullptr, false, -1}, {"zzz", false, -1}, {"a", false, -1},
+        {"alert", true, 0},   {"odd", true, 1},     {"panel", true, 2},   {"yellow", true, 3},
+        {"zebra", true, 4},   {"ghost", false, -1}, {"Panel", false, -1}, {"", false, -1},
+        {nullptr, false, -1}, {"zzz", false, -1},   {"a", false, -1},
     };
     for (const CASE& c : cases)
     {
@@ -313,7 +321,8 @@ TEST_F(Resources, AStyleSetRewriteThatCannotFinishLosesNothing)
     ASSERT_NE(listing, nullptr);
     int entries = 0;
     while (dirent* entry = readdir(listing))
-        if (entry->d_name[0] != '.') entries++;
+        if (entry->d_name[0] != '.')
+            entries++;
     closedir(listing);
     EXPECT_EQ(entries, 1) << "a temporary file was left behind";
 
@@ -339,9 +348,9 @@ TEST_F(Resources, ResourcePathsStayInsideTheDataFolders)
         bool opened;
     } cases[] = {
         {here, "logo.png", true},
-        {here, "LOGO.PNG", true},         // the one file that matches ignoring case
+        {here, "LOGO.PNG", true}, // the one file that matches ignoring case
         {here, "sub/Logo.png", true},
-        {here, "TWIN.png", false},        // two candidates: neither is taken
+        {here, "TWIN.png", false}, // two candidates: neither is taken
         {here, "../logo.png", false},
         {here, "/etc/passwd", false},
         {here, "", false},
@@ -378,8 +387,8 @@ TEST_F(Resources, PagesAreFoundByIdInTheirArea)
         const char* name;
         INT_S32 method;
     } cases[] = {
-        {0x10, 1, "Start", 12}, {0x20, 1, "Scores", 19}, {0x30, 1, nullptr, 12},
-        {0x10, 0, nullptr, 12}, {0x10, 2, nullptr, 12},  {0x10, -2, nullptr, 12},
+        {0x10, 1, "Start", 12},  {0x20, 1, "Scores", 19}, {0x30, 1, nullptr, 12},
+        {0x10, 0, nullptr, 12},  {0x10, 2, nullptr, 12},  {0x10, -2, nullptr, 12},
         {0x10, -1, nullptr, 12}, // no page manager: the current area is 0
     };
     for (const CASE& c : cases)
@@ -393,7 +402,8 @@ TEST_F(Resources, PagesAreFoundByIdInTheirArea)
         {
             EXPECT_EQ(name, nullptr) << c.id << " in " << c.area;
         }
-        EXPECT_EQ(manager.get_page_change_method(c.id, c.area), c.method) << c.id << " in " << c.area;
+        EXPECT_EQ(manager.get_page_change_method(c.id, c.area), c.method)
+            << c.id << " in " << c.area;
     }
 }
 

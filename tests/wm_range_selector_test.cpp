@@ -48,7 +48,7 @@ protected:
     {
         WM_BUTTON* b = button(s, column);
         const INT_S16 cx = (INT_S16)(b->x + b->width / 2), cy = (INT_S16)(b->y + b->height / 2);
-        pointer(cx, cy, 0);    // the pointer arrives before it presses
+        pointer(cx, cy, 0); // the pointer arrives before it presses
         frame(s);
         pointer(cx, cy, 1);
         frame(s);
@@ -126,11 +126,9 @@ TEST_F(RangeSelector, ClicksStepTheValueAndReport)
         const char* enabled;
         const char* readout;
     } cases[] = {
-        {1, 1, "0011", "1<1<7"},   // "<" at minimum + 1 reaches the minimum
-        {4, 7, "1100", "1<7<7"},
-        {3, 7, "1100", "1<7<7"},   // disabled: nothing
-        {0, 1, "0011", "1<1<7"},
-        {3, 2, "1111", "1<2<7"},
+        {1, 1, "0011", "1<1<7"},                          // "<" at minimum + 1 reaches the minimum
+        {4, 7, "1100", "1<7<7"}, {3, 7, "1100", "1<7<7"}, // disabled: nothing
+        {0, 1, "0011", "1<1<7"}, {3, 2, "1111", "1<2<7"},
     };
     int expected_changes = 0;
     for (const CASE& k : cases)

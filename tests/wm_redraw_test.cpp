@@ -2,8 +2,8 @@
 // the immediate redraws and the arrow painter.
 #include "wm_test_util.h"
 
-using wm_test::PROBE;
 using wm_test::pixel;
+using wm_test::PROBE;
 
 namespace {
 
@@ -48,7 +48,8 @@ TEST_F(Redraw, TheFullListGrowsItsFirstEntry)
 {
     for (int i = 0; i < 128; ++i)
         WM_SCREEN_OBJECT::add_update_region((INT_S16)(i % 16 * 100), (INT_S16)(i / 16 * 100),
-                                            (INT_S16)(i % 16 * 100 + 1), (INT_S16)(i / 16 * 100 + 1));
+                                            (INT_S16)(i % 16 * 100 + 1),
+                                            (INT_S16)(i / 16 * 100 + 1));
     ASSERT_EQ(regions(), 128);
     WM_SCREEN_OBJECT::add_update_region(5000, 5000, 5001, 5001);
     EXPECT_EQ(regions(), 128);
@@ -63,14 +64,14 @@ TEST_F(Redraw, RecordingMethods)
     {
         int method;
         INT_S16 entries;
-        WM_UPDATE_REGION first;  // y1, x1, x2, y2
+        WM_UPDATE_REGION first; // y1, x1, x2, y2
     };
     const CASE cases[] = {
-        {0, 1, {0, 0, 150, 60}},   // one bounding box
-        {1, 2, {0, 0, 10, 10}},    // a list
-        {2, 1, {0, 0, 150, 60}},   // everything joins entry 0
-        {4, 1, {0, 0, 199, 149}},  // the whole window
-        {9, 0, {0, 0, 0, 0}},      // ignored
+        {0, 1, {0, 0, 150, 60}},  // one bounding box
+        {1, 2, {0, 0, 10, 10}},   // a list
+        {2, 1, {0, 0, 150, 60}},  // everything joins entry 0
+        {4, 1, {0, 0, 199, 149}}, // the whole window
+        {9, 0, {0, 0, 0, 0}},     // ignored
     };
     for (const CASE& c : cases)
     {
@@ -118,7 +119,7 @@ TEST_F(Redraw, FlushDrawsTouchedObjectsOverTheBackground)
     area.add_object(far, 0);
     area.add_object(hidden, 0);
     hidden->add_object(under_hidden, 0);
-    manager.check_for_draw();  // the whole window, from the background
+    manager.check_for_draw(); // the whole window, from the background
     EXPECT_EQ(regions(), 0);
     EXPECT_EQ(pixel(15, 15), COLOUR_RED);
     EXPECT_EQ(pixel(155, 105), COLOUR_GREEN);
@@ -165,7 +166,7 @@ TEST_F(Redraw, ModalObjectsAreDrawnAboveTheAreas)
 TEST_F(Redraw, ForcedDrawKeepsTheRecordedRegions)
 {
     WM_PAGE_MANAGER manager(1, -1);
-    PROBE loose(30, 30, 10, 10);  // in no area
+    PROBE loose(30, 30, 10, 10); // in no area
     loose.fill = COLOUR_CYAN;
     WM_SCREEN_OBJECT::add_update_region(100, 100, 110, 110);
     const WM_UPDATE_REGION before = region(0);
@@ -178,16 +179,16 @@ TEST_F(Redraw, ForcedDrawKeepsTheRecordedRegions)
 
     manager.get_background(0)->clear(COLOUR_MAGENTA, 1);
     WM_SCREEN_OBJECT::force_screen_redraw(0);
-    EXPECT_EQ(pixel(35, 35), COLOUR_MAGENTA);  // the loose object belongs to no tree
+    EXPECT_EQ(pixel(35, 35), COLOUR_MAGENTA); // the loose object belongs to no tree
 }
 
 TEST_F(Redraw, ArrowsAreFansOfLines)
 {
     IMAGE* b = get_back_buffer(0);
     WM_SCREEN_OBJECT::draw_arrow(10, 10, 39, 39, COLOUR_WHITE, SCROBJ_ARROW_UP, -1, -1);
-    EXPECT_EQ(pixel(25, 12), COLOUR_BLACK);  // above the apex (margin 10)
+    EXPECT_EQ(pixel(25, 12), COLOUR_BLACK); // above the apex (margin 10)
     EXPECT_EQ(pixel(25, 25), COLOUR_WHITE);
-    EXPECT_EQ(pixel(20, 29), COLOUR_WHITE);  // the base row
+    EXPECT_EQ(pixel(20, 29), COLOUR_WHITE); // the base row
 
     b->clear(COLOUR_BLACK, 1);
     WM_SCREEN_OBJECT::draw_arrow(10, 10, 39, 39, COLOUR_WHITE, SCROBJ_ARROW_RIGHT, 20, 20);

@@ -51,7 +51,7 @@ TEST_F(ScreenObject, ChildrenAreOwnedUnlessMarkedNotOwned)
     EXPECT_EQ(kept.x, 1 - 10);
     EXPECT_EQ(parent.children.count, 1);
 
-    parent.remove_object(&kept, 1, 0);  // no longer a child: ignored
+    parent.remove_object(&kept, 1, 0); // no longer a child: ignored
     parent.remove_object(nullptr, 1, 0);
     parent.remove_object(owned, 1, 0);
     EXPECT_EQ(deleted, 1);
@@ -137,7 +137,7 @@ TEST_F(ScreenObject, HitTestsFindTheTopmostVisibleChild)
     parent.height = 50;
     PROBE* under = new PROBE(10, 10, 20, 20);
     PROBE* over = new PROBE(15, 15, 20, 20);
-    PROBE* outside = new PROBE(60, 60, 10, 10);  // sticks out of its parent
+    PROBE* outside = new PROBE(60, 60, 10, 10); // sticks out of its parent
     PROBE* hidden = new PROBE(0, 0, 50, 50, 0, 0);
     parent.add_object(under, 0);
     parent.add_object(over, 0);
@@ -172,14 +172,14 @@ TEST_F(ScreenObject, MoveAndResizeCarryTheChildren)
     WM_SCREEN_OBJECT::update_regions_sz = 0;
     parent.resize(10, 10, 1);
     EXPECT_EQ(parent.width, 50);
-    EXPECT_EQ(WM_SCREEN_OBJECT::update_regions_sz, 0);  // nothing marked either
+    EXPECT_EQ(WM_SCREEN_OBJECT::update_regions_sz, 0); // nothing marked either
 
     WM_MANAGER container;
     container.fixed_size = 1;
     container.resize(30, 20, 0);
     EXPECT_EQ(container.width, 30);
     WM_MANAGER whole;
-    EXPECT_EQ(whole.get_width(), 200);  // a stored 0 takes the window's size
+    EXPECT_EQ(whole.get_width(), 200); // a stored 0 takes the window's size
     EXPECT_EQ(whole.get_height(), 150);
 }
 
@@ -204,15 +204,15 @@ TEST_F(ScreenObject, TakingFocusTellsTheLoserAndTheGainer)
     b.take_focus();
     EXPECT_EQ(WM_SCREEN_OBJECT::focal_object, &b);
     ASSERT_EQ(focus_log.size(), 3u);
-    EXPECT_EQ(focus_log[1].object, &a);  // the loser, which sees the new focal object
+    EXPECT_EQ(focus_log[1].object, &a); // the loser, which sees the new focal object
     EXPECT_EQ(focus_log[1].focal_at_call, &b);
     EXPECT_EQ(focus_log[2].object, &b);
 
-    closed.take_focus();  // allow_focus 0
+    closed.take_focus(); // allow_focus 0
     EXPECT_EQ(WM_SCREEN_OBJECT::focal_object, &b);
     b.hide(0, 0);
     a.hide(0, 0);
-    a.take_focus();  // hidden
+    a.take_focus(); // hidden
     EXPECT_EQ(WM_SCREEN_OBJECT::focal_object, &b);
     WM_SCREEN_OBJECT::focal_object = nullptr;
 }
@@ -232,7 +232,7 @@ TEST_F(ScreenObject, DeletionClearsEveryGlobalPointerToTheObject)
     EXPECT_EQ(WM_SCREEN_OBJECT::mouse_wheel_focus, nullptr);
     EXPECT_EQ(WM_SCREEN_OBJECT::right_mouse_object, nullptr);
     EXPECT_EQ(WM_SCREEN_OBJECT::modal_screen_objects.count, 0);
-    ASSERT_EQ(focus_log.size(), 2u);  // gained, then lost when deleted
+    ASSERT_EQ(focus_log.size(), 2u); // gained, then lost when deleted
     EXPECT_EQ(focus_log[1].focal_at_call, nullptr);
 }
 
@@ -296,7 +296,7 @@ TEST_F(ScreenObject, ReturnWithControlIsTheKeyboardRightClick)
     target.monitor();
     EXPECT_EQ(WM_SCREEN_OBJECT::right_mouse_object, &target);
     EXPECT_TRUE(target.return_key_down);
-    host_input_set_key_down(KEY_RETURN, 0);  // released with Control still held: the release
+    host_input_set_key_down(KEY_RETURN, 0); // released with Control still held: the release
     target.monitor();
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(target.return_key_down);

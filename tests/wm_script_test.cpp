@@ -16,8 +16,7 @@
 #include "wm_style_set.h"
 #include "wm_test_util.h"
 
-namespace
-{
+namespace {
 
 class Label : public wm_test::WINDOW_FIXTURE
 {
@@ -67,7 +66,7 @@ TEST_F(Label, PositionConstructorFitsItsText)
 TEST_F(Label, CornersGapsAndSpacings)
 {
     WM_STYLE_SET style;
-    style.shading_type = SCROBJ_SHADING_DOUBLE;  // 2 lines
+    style.shading_type = SCROBJ_SHADING_DOUBLE; // 2 lines
     style.border_left_gap = 3;
     style.border_top_gap = 5;
     style.font_x_sz = style.font_y_sz = 16;
@@ -101,7 +100,8 @@ TEST_F(Label, CornersGapsAndSpacings)
 TEST_F(Label, StyleSetMapsFlagsAndColours)
 {
     WM_STYLE_SET style;
-    style.ssf = ssf_draw_border | ssf_indent_border | ssf_wrap_text | ssf_shadow_text | ssf_disabled;
+    style.ssf =
+        ssf_draw_border | ssf_indent_border | ssf_wrap_text | ssf_shadow_text | ssf_disabled;
     style.shading_flags = 0x0F;
     style.fading_colour = COLOUR_RED;
     style.underline_colour = COLOUR_GREEN;
@@ -112,7 +112,7 @@ TEST_F(Label, StyleSetMapsFlagsAndColours)
     EXPECT_EQ(label.underline_colour.colour, COLOUR_GREEN.colour);
     EXPECT_EQ(label.flashing_text_colour.colour, 0u);
 
-    style.ssf = ssf_indent_border | ssf_outstanding_border;  // no border drawn at all
+    style.ssf = ssf_indent_border | ssf_outstanding_border; // no border drawn at all
     WM_SCRIPT plain(0, 0, 50, 20, style, "t");
     EXPECT_EQ(plain.flags, 0u);
     EXPECT_EQ(plain.shading_flags, 0x000F);
@@ -127,12 +127,12 @@ TEST_F(Label, FlashesEveryTwoSecondsOnlyWithAFlashingText)
     WM_SCRIPT* label =
         new WM_SCRIPT(0, 0, 40, 20, "text", -1, -1, -1, COLOUR_WHITE, COLOUR_BLACK, 1, 0);
     area.add_object(label, 0);
-    host_set_fake_clock(1000000);  // a whole number of 4000 ms periods: phase off
+    host_set_fake_clock(1000000); // a whole number of 4000 ms periods: phase off
     area.update(0);
     EXPECT_EQ(label->flashing, 0);
     host_advance_fake_clock(2000);
     area.update(0);
-    EXPECT_EQ(label->flashing, 0);  // no flashing text: never
+    EXPECT_EQ(label->flashing, 0); // no flashing text: never
 
     label->flashing_text.set(label->flashing_text.value, "NEW");
     area.update(0);
@@ -167,7 +167,7 @@ TEST_F(Label, OwnerAndHoverHooks)
         auto* h = static_cast<HOVER*>(data);
         ++h->calls;
         h->last = inside;
-        return WM_MESG_CLOSE;  // ignored
+        return WM_MESG_CLOSE; // ignored
     };
     label.hover_data = &hover;
     MOUSE::x = 20;
@@ -197,7 +197,7 @@ TEST_F(Label, DrawsBackgroundTextAndDarkenedRoundedShape)
     for (int y = 10; y < 40; ++y)
         for (int x = 10; x < 110; ++x)
             light += wm_test::pixel((INT_S16)x, (INT_S16)y).get_red() > 128;
-    EXPECT_GT(light, 10);  // the text
+    EXPECT_GT(light, 10); // the text
 
     // Darkened with all four corners rounded: the corner pixel keeps its colour, the middle darkens.
     back()->clear(0xFFC8C8C8u, 1);
@@ -298,8 +298,8 @@ TEST_F(Label, AttachedIconOnEachSide)
         // At the bottom edge: the icon centred in the last 10 rows of the box.
         {sf_icon_bottom | sf_icon_attach_to_text | sf_icon_at_edge, 57, 30, 62, 35},
         // At the left edge with left-justified text: centred in the first 10 columns.
-        {sf_icon_left | sf_icon_attach_to_text | sf_icon_at_edge | sf_left_justify_text, 14, 22,
-         19, 27},
+        {sf_icon_left | sf_icon_attach_to_text | sf_icon_at_edge | sf_left_justify_text, 14, 22, 19,
+         27},
         // Above bottom-aligned text, which does not move.
         {sf_icon_top | sf_icon_attach_to_text | sf_bottom_align_text, 57, 11, 62, 16},
     };
@@ -331,8 +331,7 @@ TEST_F(Label, AttachedIconOnEachSide)
 
 // ---- Typing label -----------------------------------------------------------------------------
 
-namespace
-{
+namespace {
 
 class Typing : public Label
 {
@@ -363,7 +362,7 @@ TEST_F(Typing, TypesOneCharacterPerDelayAndFinishesOnce)
     EXPECT_EQ(shown(*label), "");
     EXPECT_EQ(label->typing_length, 5);
     label->update(0);
-    EXPECT_EQ(shown(*label), "");  // not drawn yet: nothing starts
+    EXPECT_EQ(shown(*label), ""); // not drawn yet: nothing starts
     draw(*label);
     struct STEP
     {
@@ -371,8 +370,9 @@ TEST_F(Typing, TypesOneCharacterPerDelayAndFinishesOnce)
         const char* text;
         int calls;
     };
-    const STEP steps[] = {{0, "H", 0},      {20, "H", 0},     {21, "He", 0},   {80, "Hell", 0},
-                          {81, "Hello", 0}, {100, "Hello", 0}, {101, "Hello", 1}, {5000, "Hello", 1}};
+    const STEP steps[] = {{0, "H", 0},       {20, "H", 0},      {21, "He", 0},
+                          {80, "Hell", 0},   {81, "Hello", 0},  {100, "Hello", 0},
+                          {101, "Hello", 1}, {5000, "Hello", 1}};
     INT_U32 now = 0;
     for (const STEP& step : steps)
     {
@@ -435,7 +435,7 @@ TEST_F(Typing, ClickShowsEverythingAndLaterClicksDoNothing)
     EXPECT_EQ(shown(*other), "");
     other->stop_typing();
     EXPECT_EQ(shown(*other), "Other");
-    EXPECT_EQ(calls.count, 2);  // stopping finishes as well
+    EXPECT_EQ(calls.count, 2); // stopping finishes as well
     delete label;
     delete other;
 }
@@ -460,7 +460,7 @@ TEST_F(Typing, NoDelayShowsTheTextAndSameTextDoesNotRestart)
     label->update(0);
     const std::string part = shown(*label);
     EXPECT_EQ(part, "Aga");
-    label->set_string("Again", 0);  // the text being typed: no restart
+    label->set_string("Again", 0); // the text being typed: no restart
     EXPECT_EQ(shown(*label), part);
     EXPECT_EQ(label->typing_length, 5);
     delete label;
@@ -468,10 +468,16 @@ TEST_F(Typing, NoDelayShowsTheTextAndSameTextDoesNotRestart)
 
 TEST_F(Typing, NeverCutsWideRunsOrMarkupAndNeverReadsPastTheEnd)
 {
-    const std::string text = std::string("a\x01,03B1,03B2\x01") + "b\x02" "255,255,0,0\x02" "c";
+    const std::string text = std::string("a\x01,03B1,03B2\x01") + "b\x02"
+                                                                  "255,255,0,0\x02"
+                                                                  "c";
     const char* expected[] = {"a", "a\x01,03B1,\x01", "a\x01,03B1,03B2\x01",
-                              "a\x01,03B1,03B2\x01" "b",
-                              "a\x01,03B1,03B2\x01" "b\x02" "255,255,0,0\x02" "c"};
+                              "a\x01,03B1,03B2\x01"
+                              "b",
+                              "a\x01,03B1,03B2\x01"
+                              "b\x02"
+                              "255,255,0,0\x02"
+                              "c"};
     WM_TYPING_SCRIPT* label = make(text.c_str());
     EXPECT_EQ(label->typing_length, 5);
     draw(*label);
@@ -492,13 +498,15 @@ TEST_F(Typing, NeverCutsWideRunsOrMarkupAndNeverReadsPastTheEnd)
     host_advance_fake_clock(1000000);
     broken->update(0);
     EXPECT_EQ(shown(*broken), "x\x01,00E9,00");
-    WM_TYPING_SCRIPT* markup = make("y\x02" "1,2");
+    WM_TYPING_SCRIPT* markup = make("y\x02"
+                                    "1,2");
     draw(*markup);
     markup->update(0);
     EXPECT_EQ(shown(*markup), "y");
     host_advance_fake_clock(1000000);
     markup->update(0);
-    EXPECT_EQ(shown(*markup), "y\x02" "1,2");
+    EXPECT_EQ(shown(*markup), "y\x02"
+                              "1,2");
     delete label;
     delete broken;
     delete markup;

@@ -41,23 +41,23 @@ TEST_F(Scrollbar, TrackClicksRepeatWhileHeld)
     WM_SCROLLBAR* bar = vertical_bar(value, calls);
     root.add_object(bar, 0);
     EXPECT_EQ(bar->travel, 90);
-    EXPECT_EQ(bar->get_slider_pos(0), 100);  // the maximum is at the top
+    EXPECT_EQ(bar->get_slider_pos(0), 100); // the maximum is at the top
     EXPECT_EQ(bar->get_slider_pos(100), 10);
 
     pointer(15, 30, 0);
     frame(root);
     pointer(15, 30, 1);
     frame(root);
-    EXPECT_EQ(value.get_long(value.value), 1);  // a page toward the top increases
+    EXPECT_EQ(value.get_long(value.value), 1); // a page toward the top increases
     EXPECT_EQ(bar->button_down, SCROLLBAR_PAGE_INCREASE);
     EXPECT_EQ(calls, 1);
     for (int t = 10; t <= 500; t += 10)
         frame(root);
     EXPECT_EQ(value.get_long(value.value), 1);
-    frame(root);  // 510 ms: the first repeat
+    frame(root); // 510 ms: the first repeat
     EXPECT_EQ(value.get_long(value.value), 2);
     for (int t = 0; t < 7; ++t)
-        frame(root);  // every frame more than 60 ms after the last repeat
+        frame(root); // every frame more than 60 ms after the last repeat
     EXPECT_EQ(value.get_long(value.value), 3);
     // Leaving the bar with the button held lets go.
     pointer(150, 30, 1);
@@ -79,11 +79,11 @@ TEST_F(Scrollbar, DragsClampAtBothEnds)
     root.add_object(bar, 0);
     pointer(15, 104, 0);
     frame(root);
-    pointer(15, 104, 1);  // on the slider (100 .. 109)
+    pointer(15, 104, 1); // on the slider (100 .. 109)
     frame(root);
     EXPECT_EQ(bar->dragging, 1);
     EXPECT_EQ(bar->button_down, SCROLLBAR_NONE);
-    pointer(180, -40, 1);  // far beyond the top, outside the bar
+    pointer(180, -40, 1); // far beyond the top, outside the bar
     frame(root);
     EXPECT_EQ(value.get_long(value.value), 100);
     pointer(15, 400, 1);
@@ -106,15 +106,14 @@ TEST_F(Scrollbar, WheelFocusAndDeletion)
     WM_MANAGER root;
     WM_SCROLLBAR* first = vertical_bar(a, calls);
     EXPECT_EQ(WM_SCREEN_OBJECT::mouse_wheel_focus, first);
-    WM_SCROLLBAR* second = new WM_SCROLLBAR(40, 10, 55, 109, 10, 0, &b, SCROLLBAR_TYPE_VERTICAL, 0,
-                                            COLOUR(0xFF404040u), COLOUR(0xFFA0A0A0u),
-                                            COLOUR(0xFF808080u), COLOUR_WHITE, 1, nullptr,
-                                            nullptr, nullptr);
+    WM_SCROLLBAR* second = new WM_SCROLLBAR(
+        40, 10, 55, 109, 10, 0, &b, SCROLLBAR_TYPE_VERTICAL, 0, COLOUR(0xFF404040u),
+        COLOUR(0xFFA0A0A0u), COLOUR(0xFF808080u), COLOUR_WHITE, 1, nullptr, nullptr, nullptr);
     EXPECT_EQ(WM_SCREEN_OBJECT::mouse_wheel_focus, second);
     root.add_object(first, 0);
     root.add_object(second, 0);
 
-    pointer(15, 50, 0);  // over the first bar: it takes the wheel
+    pointer(15, 50, 0); // over the first bar: it takes the wheel
     MOUSE::wheel_pos = 3;
     frame(root);
     EXPECT_EQ(WM_SCREEN_OBJECT::mouse_wheel_focus, first);
@@ -204,27 +203,24 @@ TEST_F(Scrollbar, DegenerateRangesAndSizesNeitherDivideByZeroNorOverflow)
     EXPECT_FALSE(one->has_slider());
     // A slider as long as the bar: no travel.
     PARAMETER roomless(1, 0, 5);
-    WM_SCROLLBAR* full = new WM_SCROLLBAR(40, 10, 55, 29, 20, 0, &roomless,
-                                          SCROLLBAR_TYPE_VERTICAL, 0, COLOUR(0xFF404040u),
-                                          COLOUR(0xFFA0A0A0u), COLOUR(0xFF808080u), COLOUR_WHITE,
-                                          1, nullptr, nullptr, nullptr);
+    WM_SCROLLBAR* full = new WM_SCROLLBAR(
+        40, 10, 55, 29, 20, 0, &roomless, SCROLLBAR_TYPE_VERTICAL, 0, COLOUR(0xFF404040u),
+        COLOUR(0xFFA0A0A0u), COLOUR(0xFF808080u), COLOUR_WHITE, 1, nullptr, nullptr, nullptr);
     root.add_object(full, 0);
     EXPECT_EQ(full->travel, 0);
     // Buttons that do not fit: clamped and warned about, not fatal.
     PARAMETER short_value(1, 0, 5);
-    WM_SCROLLBAR* cramped = new WM_SCROLLBAR(60, 10, 75, 29, 10, 15, &short_value,
-                                             SCROLLBAR_TYPE_VERTICAL_WITH_BUTTONS, 0,
-                                             COLOUR(0xFF404040u), COLOUR(0xFFA0A0A0u),
-                                             COLOUR(0xFF808080u), COLOUR_WHITE, 1, nullptr,
-                                             nullptr, nullptr);
+    WM_SCROLLBAR* cramped =
+        new WM_SCROLLBAR(60, 10, 75, 29, 10, 15, &short_value, SCROLLBAR_TYPE_VERTICAL_WITH_BUTTONS,
+                         0, COLOUR(0xFF404040u), COLOUR(0xFFA0A0A0u), COLOUR(0xFF808080u),
+                         COLOUR_WHITE, 1, nullptr, nullptr, nullptr);
     root.add_object(cramped, 0);
     EXPECT_EQ(cramped->travel, 0);
     // The widest range.
     PARAMETER wide(0, INT_MIN + 1, INT_MAX);
-    WM_SCROLLBAR* huge = new WM_SCROLLBAR(80, 10, 95, 109, 10, 0, &wide, SCROLLBAR_TYPE_VERTICAL,
-                                          0, COLOUR(0xFF404040u), COLOUR(0xFFA0A0A0u),
-                                          COLOUR(0xFF808080u), COLOUR_WHITE, 1, nullptr, nullptr,
-                                          nullptr);
+    WM_SCROLLBAR* huge = new WM_SCROLLBAR(
+        80, 10, 95, 109, 10, 0, &wide, SCROLLBAR_TYPE_VERTICAL, 0, COLOUR(0xFF404040u),
+        COLOUR(0xFFA0A0A0u), COLOUR(0xFF808080u), COLOUR_WHITE, 1, nullptr, nullptr, nullptr);
     root.add_object(huge, 0);
     const INT_S32 P = huge->get_slider_pos(0);
     EXPECT_GE(P, 54);
@@ -235,7 +231,8 @@ TEST_F(Scrollbar, DegenerateRangesAndSizesNeitherDivideByZeroNorOverflow)
     {
         const INT_S16 px = (INT_S16)(bar->x + 5);
         const INT_S16 on_slider =
-            (INT_S16)(bar->get_slider_pos(bar->slew_variable->get_long(bar->slew_variable->value)) + 3);
+            (INT_S16)(bar->get_slider_pos(bar->slew_variable->get_long(bar->slew_variable->value)) +
+                      3);
         for (INT_S16 py : {(INT_S16)12, on_slider})
         {
             pointer(px, py, 0);
@@ -260,14 +257,14 @@ TEST_F(Scrollbar, DrawnLook)
     back->clear(COLOUR(0xFF203040u), 1);
     PARAMETER a(30, 0, 100), b(75, 0, 100), c(2, 0, 10);
     WM_SCROLLBAR square(4, 4, 19, 99, 20, 15, &a, SCROLLBAR_TYPE_VERTICAL_WITH_BUTTONS, 0,
-                        COLOUR(0xFF404040u), COLOUR(0xFFA0A0A0u), COLOUR(0xFF808080u),
-                        COLOUR_WHITE, 1, nullptr, nullptr, nullptr);
+                        COLOUR(0xFF404040u), COLOUR(0xFFA0A0A0u), COLOUR(0xFF808080u), COLOUR_WHITE,
+                        1, nullptr, nullptr, nullptr);
     WM_SCROLLBAR rounded(30, 4, 189, 19, 30, 15, &b, SCROLLBAR_TYPE_HORIZONTAL_WITH_BUTTONS, 0x80,
                          COLOUR(0xFF404040u), COLOUR(0xFF60A0E0u), COLOUR(0xFF808080u),
                          COLOUR_WHITE, 1, nullptr, nullptr, nullptr);
     WM_SCROLLBAR plain(30, 30, 189, 41, 12, 0, &c, SCROLLBAR_TYPE_HORIZONTAL, 0,
-                       COLOUR(0xFF606060u), COLOUR(0xFFE0E0E0u), COLOUR(0xFF808080u),
-                       COLOUR_WHITE, 1, nullptr, nullptr, nullptr);
+                       COLOUR(0xFF606060u), COLOUR(0xFFE0E0E0u), COLOUR(0xFF808080u), COLOUR_WHITE,
+                       1, nullptr, nullptr, nullptr);
     for (WM_SCROLLBAR* bar : {&square, &rounded, &plain})
         draw(*bar);
     widgets_test::expect_screenshot("scrollbar_drawn", 0, 0, 196, 104);

@@ -2,8 +2,8 @@
 // the pressed look, and colours that are not set.
 #include "wm_test_util.h"
 
-using wm_test::PROBE;
 using wm_test::pixel;
+using wm_test::PROBE;
 
 namespace {
 
@@ -30,7 +30,8 @@ TEST_F(Shading, Thicknesses)
 {
     const int expected[] = {0, 2, 3, 1, 1, 2, 2, 3, 3, 4, 0};
     for (int type = 0; type <= 10; ++type)
-        EXPECT_EQ(WM_SCREEN_OBJECT::get_shading_type_size((SCROBJ_SHADING_TYPE)type), expected[type])
+        EXPECT_EQ(WM_SCREEN_OBJECT::get_shading_type_size((SCROBJ_SHADING_TYPE)type),
+                  expected[type])
             << type;
     object.shading_type = SCROBJ_SHADING_OUTLINED_TRIPLE;
     EXPECT_EQ(object.get_shading_size(SCROBJ_SHADING_DEFAULT), 4);
@@ -46,15 +47,15 @@ TEST_F(Shading, ShadesComeFromTheBaseColourThenTheStatics)
 
     object.shading_base_colour = 0xFFFF0000u;
     object.get_shading_colours(COLOUR_GREEN, dark, light);
-    EXPECT_EQ(dark, COLOUR(0xFFB20000u));  // 178, 0, 0
+    EXPECT_EQ(dark, COLOUR(0xFFB20000u)); // 178, 0, 0
     EXPECT_EQ(light, COLOUR(0xFFFF0000u));
 
     object.shading_base_colour = COLOUR_INVISIBLE;
     WM_SCREEN_OBJECT::dark_shading_colour = COLOUR_INVISIBLE;
     WM_SCREEN_OBJECT::light_shading_colour = COLOUR_INVISIBLE;
     object.get_shading_colours(0xFF646464u, dark, light);
-    EXPECT_EQ(dark, COLOUR(0xFF464646u));   // 70
-    EXPECT_EQ(light, COLOUR(0xFF828282u));  // 130
+    EXPECT_EQ(dark, COLOUR(0xFF464646u));  // 70
+    EXPECT_EQ(light, COLOUR(0xFF828282u)); // 130
     object.get_shading_colours(COLOUR_INVISIBLE, dark, light);
     EXPECT_EQ(dark, COLOUR_DARK_GREY);
     EXPECT_EQ(light, COLOUR_WHITE);
@@ -91,7 +92,7 @@ TEST_F(Shading, SingleSidesAndTheBorderedBevel)
                         SCROBJ_SHADING_BORDERED_BEVEL, -1);
     EXPECT_EQ(pixel(30, 20), COLOUR_DARK_GREY);
     EXPECT_EQ(pixel(30, 21), COLOUR_BLACK);
-    EXPECT_EQ(pixel(10, 21), COLOUR_BLUE);  // the border line starts one pixel in
+    EXPECT_EQ(pixel(10, 21), COLOUR_BLUE); // the border line starts one pixel in
     EXPECT_EQ(pixel(30, 22), COLOUR_WHITE);
     EXPECT_EQ(pixel(11, 22), COLOUR_BLUE);
     EXPECT_EQ(pixel(30, 70), COLOUR_BLUE);
@@ -109,11 +110,11 @@ TEST_F(Shading, RoundedTopLeavesRoomForTheCorner)
 {
     object.draw_shading(10, 20, 60, 70, SCROBJ_SHADE_TOP | SCROBJ_ROUND_TOP_LEFT, COLOUR_GREEN,
                         SCROBJ_SHADING_DOUBLE, 5);
-    EXPECT_EQ(pixel(15, 20), COLOUR_WHITE);  // the top line starts at x1 + 5
+    EXPECT_EQ(pixel(15, 20), COLOUR_WHITE); // the top line starts at x1 + 5
     EXPECT_EQ(pixel(60, 20), COLOUR_WHITE);
     EXPECT_EQ(pixel(16, 21), COLOUR_WHITE);
-    EXPECT_EQ(pixel(60, 21), COLOUR_BLUE);   // the second line ends at x2 - 1
-    EXPECT_EQ(pixel(10, 25), COLOUR_WHITE);  // the arc reaches down to y1 + r
+    EXPECT_EQ(pixel(60, 21), COLOUR_BLUE);  // the second line ends at x2 - 1
+    EXPECT_EQ(pixel(10, 25), COLOUR_WHITE); // the arc reaches down to y1 + r
 }
 
 TEST_F(Shading, UnsetColoursDrawNothing)
@@ -122,7 +123,7 @@ TEST_F(Shading, UnsetColoursDrawNothing)
     WM_SCREEN_OBJECT::border_colour = COLOUR_INVISIBLE;
     object.draw_shading(10, 20, 60, 70, 0x00FF, COLOUR_GREEN, SCROBJ_SHADING_OUTLINE, -1);
     object.draw_shading(10, 20, 60, 70, 0x000F, COLOUR_GREEN, SCROBJ_SHADING_BORDERED_BEVEL, -1);
-    EXPECT_EQ(pixel(30, 21), COLOUR_BLUE);  // no border line
+    EXPECT_EQ(pixel(30, 21), COLOUR_BLUE); // no border line
     EXPECT_EQ(pixel(30, 20), COLOUR_DARK_GREY);
     object.draw_shading(10, 20, 60, 70, 0x000F, COLOUR_GREEN, (SCROBJ_SHADING_TYPE)12, -1);
 }

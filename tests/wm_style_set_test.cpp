@@ -16,8 +16,7 @@
 #include "test_env.h"
 #include "wm_style_set.h"
 
-namespace
-{
+namespace {
 
 // A set with every field away from its default.
 void fill_sample(WM_STYLE_SET& s)
@@ -26,11 +25,21 @@ void fill_sample(WM_STYLE_SET& s)
     s.set_image_base_string("none_such");
     std::strcpy(s.image_path, "$APP");
     s.shading_type = SCROBJ_SHADING_OUTLINED_DOUBLE;
-    COLOUR* colours[15] = {&s.fg_colour, &s.bg_colour, &s.fading_colour, &s.highlight_colour,
-                           &s.highlight_text_colour, &s.active_colour, &s.active_text_colour,
-                           &s.shading_base_colour, &s.mouse_over_colour, &s.mouse_over_text_colour,
-                           &s.flashing_colour, &s.flashing_text_colour, &s.disabled_colour,
-                           &s.disabled_text_colour, &s.underline_colour};
+    COLOUR* colours[15] = {&s.fg_colour,
+                           &s.bg_colour,
+                           &s.fading_colour,
+                           &s.highlight_colour,
+                           &s.highlight_text_colour,
+                           &s.active_colour,
+                           &s.active_text_colour,
+                           &s.shading_base_colour,
+                           &s.mouse_over_colour,
+                           &s.mouse_over_text_colour,
+                           &s.flashing_colour,
+                           &s.flashing_text_colour,
+                           &s.disabled_colour,
+                           &s.disabled_text_colour,
+                           &s.underline_colour};
     for (int i = 0; i < 15; ++i)
         *colours[i] = COLOUR(0xFF000000u | (INT_U32)(0x010203 * (i + 1)));
     s.visible = 0;
@@ -68,14 +77,21 @@ void expect_same(const WM_STYLE_SET& a, const WM_STYLE_SET& b)
     EXPECT_EQ(text_of(a.name), text_of(b.name));
     EXPECT_EQ(text_of(a.image_filename), text_of(b.image_filename));
     EXPECT_EQ(a.shading_type, b.shading_type);
-    const COLOUR WM_STYLE_SET::*colours[15] = {
-        &WM_STYLE_SET::fg_colour, &WM_STYLE_SET::bg_colour, &WM_STYLE_SET::fading_colour,
-        &WM_STYLE_SET::highlight_colour, &WM_STYLE_SET::highlight_text_colour,
-        &WM_STYLE_SET::active_colour, &WM_STYLE_SET::active_text_colour,
-        &WM_STYLE_SET::shading_base_colour, &WM_STYLE_SET::mouse_over_colour,
-        &WM_STYLE_SET::mouse_over_text_colour, &WM_STYLE_SET::flashing_colour,
-        &WM_STYLE_SET::flashing_text_colour, &WM_STYLE_SET::disabled_colour,
-        &WM_STYLE_SET::disabled_text_colour, &WM_STYLE_SET::underline_colour};
+    const COLOUR WM_STYLE_SET::*colours[15] = {&WM_STYLE_SET::fg_colour,
+                                               &WM_STYLE_SET::bg_colour,
+                                               &WM_STYLE_SET::fading_colour,
+                                               &WM_STYLE_SET::highlight_colour,
+                                               &WM_STYLE_SET::highlight_text_colour,
+                                               &WM_STYLE_SET::active_colour,
+                                               &WM_STYLE_SET::active_text_colour,
+                                               &WM_STYLE_SET::shading_base_colour,
+                                               &WM_STYLE_SET::mouse_over_colour,
+                                               &WM_STYLE_SET::mouse_over_text_colour,
+                                               &WM_STYLE_SET::flashing_colour,
+                                               &WM_STYLE_SET::flashing_text_colour,
+                                               &WM_STYLE_SET::disabled_colour,
+                                               &WM_STYLE_SET::disabled_text_colour,
+                                               &WM_STYLE_SET::underline_colour};
     for (int i = 0; i < 15; ++i)
         EXPECT_EQ((a.*colours[i]).colour, (b.*colours[i]).colour) << "colour " << i;
     EXPECT_EQ(a.visible, b.visible);
@@ -84,14 +100,22 @@ void expect_same(const WM_STYLE_SET& a, const WM_STYLE_SET& b)
     EXPECT_EQ(a.sssf, b.sssf);
     EXPECT_EQ(a.shading_flags, b.shading_flags);
     EXPECT_EQ(a.font_id, b.font_id);
-    const INT_S16 WM_STYLE_SET::*sizes[16] = {
-        &WM_STYLE_SET::font_x_sz, &WM_STYLE_SET::font_y_sz, &WM_STYLE_SET::border_left_gap,
-        &WM_STYLE_SET::border_right_gap, &WM_STYLE_SET::border_top_gap,
-        &WM_STYLE_SET::border_bottom_gap, &WM_STYLE_SET::cell_left_gap,
-        &WM_STYLE_SET::cell_right_gap, &WM_STYLE_SET::cell_top_gap,
-        &WM_STYLE_SET::cell_bottom_gap, &WM_STYLE_SET::x_spacing, &WM_STYLE_SET::y_spacing,
-        &WM_STYLE_SET::scrollbar_button_width, &WM_STYLE_SET::scrollbar_slider_width,
-        &WM_STYLE_SET::grid_scrollbar_width, &WM_STYLE_SET::grid_two_tone_value};
+    const INT_S16 WM_STYLE_SET::*sizes[16] = {&WM_STYLE_SET::font_x_sz,
+                                              &WM_STYLE_SET::font_y_sz,
+                                              &WM_STYLE_SET::border_left_gap,
+                                              &WM_STYLE_SET::border_right_gap,
+                                              &WM_STYLE_SET::border_top_gap,
+                                              &WM_STYLE_SET::border_bottom_gap,
+                                              &WM_STYLE_SET::cell_left_gap,
+                                              &WM_STYLE_SET::cell_right_gap,
+                                              &WM_STYLE_SET::cell_top_gap,
+                                              &WM_STYLE_SET::cell_bottom_gap,
+                                              &WM_STYLE_SET::x_spacing,
+                                              &WM_STYLE_SET::y_spacing,
+                                              &WM_STYLE_SET::scrollbar_button_width,
+                                              &WM_STYLE_SET::scrollbar_slider_width,
+                                              &WM_STYLE_SET::grid_scrollbar_width,
+                                              &WM_STYLE_SET::grid_two_tone_value};
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(a.*sizes[i], b.*sizes[i]) << "size " << i;
 }
@@ -209,9 +233,9 @@ TEST(StyleSet, GapsAndTextFlags)
               IMAGE_TEXT_SHADOW | IMAGE_TEXT_RIGHT_JUSTIFY | IMAGE_TEXT_REFLECT);
     s.ssf = ssf_top_align_text | ssf_bottom_align_text | ssf_chiseled_text | ssf_inset_text |
             ssf_left_justify_text;
-    EXPECT_EQ(s.get_text_drawing_flags(),
-              IMAGE_TEXT_TOP_ALIGN | IMAGE_TEXT_BOTTOM_ALIGN | IMAGE_TEXT_CHISELED |
-                  IMAGE_TEXT_INSET | IMAGE_TEXT_LEFT_JUSTIFY);
+    EXPECT_EQ(s.get_text_drawing_flags(), IMAGE_TEXT_TOP_ALIGN | IMAGE_TEXT_BOTTOM_ALIGN |
+                                              IMAGE_TEXT_CHISELED | IMAGE_TEXT_INSET |
+                                              IMAGE_TEXT_LEFT_JUSTIFY);
 }
 
 TEST(StyleSet, ScaleFollowsTheRetainFlags)
@@ -318,8 +342,7 @@ TEST_F(StyleSetFolder, AStyleReadFromAPackageTakesItsStateImagesFromTheImageCach
     ASSERT_TRUE(read.get_from_data_device(device));
     ASSERT_NE(read.runtime_image_cache[WM_STYLE_STATE_BASE], nullptr);
     ASSERT_NE(read.runtime_image_cache[WM_STYLE_STATE_UP], nullptr);
-    EXPECT_EQ(read.runtime_image_cache[WM_STYLE_STATE_UP]->mid_mid->pixels[0].colour,
-              0xFF203040u);
+    EXPECT_EQ(read.runtime_image_cache[WM_STYLE_STATE_UP]->mid_mid->pixels[0].colour, 0xFF203040u);
     EXPECT_EQ(read.runtime_image_cache[WM_STYLE_STATE_OVER], nullptr);
 
     // A folder the cache holds nothing of is read from the disk as before.
@@ -474,7 +497,7 @@ TEST_F(StyleSetFolder, RequiredKeysAloneAndMissingRequiredKeys)
     EXPECT_EQ(s.underline_colour.colour, 0u);
     EXPECT_EQ(s.shading_type, SCROBJ_SHADING_SINGLE);
     EXPECT_STREQ(s.image_filename, "base");
-    EXPECT_STREQ(s.name, "panel");  // no "name" key: the name stays
+    EXPECT_STREQ(s.name, "panel"); // no "name" key: the name stays
 
     // Without "image_filename": 0, flag words reset, the name taken, the rest untouched.
     write_text("no_base.ss", "name\n\tnamed\nfont_id\n\t3\nshading_type\n\t9\n");
@@ -497,8 +520,7 @@ TEST_F(StyleSetFolder, RequiredKeysAloneAndMissingRequiredKeys)
         write_text("unknown_root.ss", text);
         WM_STYLE_SET u;
         CONFIG_FILE file_with_root("unknown_root.ss", 1);
-        EXPECT_EQ(u.read_from_config_file(file_with_root, nullptr, nullptr, &folder), 0)
-            << unknown;
+        EXPECT_EQ(u.read_from_config_file(file_with_root, nullptr, nullptr, &folder), 0) << unknown;
     }
 
     // A file that is not there at all.
@@ -566,8 +588,8 @@ TEST_F(StyleSetFolder, OverlongAndBinaryValuesStayBounded)
     for (int i = 1; i < 256; ++i)
         if (i != '\n' && i != '\r')
             garbage += (char)i;
-    const std::string text = "name\n\t" + garbage + "\nimage_filename\n\t" + std::string(3000, 'f') +
-                             "\nimage_path\n\t" + std::string(3000, 'p') +
+    const std::string text = "name\n\t" + garbage + "\nimage_filename\n\t" +
+                             std::string(3000, 'f') + "\nimage_path\n\t" + std::string(3000, 'p') +
                              "\nshading_type\n\t99999999999\nfg_colour\n\t#\n";
     write_text("long.ss", text);
     WM_STYLE_SET s;
@@ -630,7 +652,7 @@ TEST(StyleSetStream, VersionNineLayout)
     for (int i = 15 + 9; i < 15 + 2048; ++i)
         ASSERT_EQ(d[i], 0) << i;
     std::memcpy(&word, d + 2063, 4);
-    EXPECT_EQ(word, 1);  // shading_type
+    EXPECT_EQ(word, 1); // shading_type
     std::memcpy(&word, d + 2063 + 65, 4);
     EXPECT_EQ((INT_U32)word, 0x11223344u);
     EXPECT_EQ(d[2063 + 73], 0xEE);
@@ -661,8 +683,7 @@ TEST(StyleSetStream, RoundTripInBothByteOrders)
     }
 }
 
-namespace
-{
+namespace {
 
 // Writes s as a record of an older version, leaving out what that version lacks.
 void put_old_record(WM_STYLE_SET& s, INT_U32 version, const char* folder_path,
@@ -721,11 +742,11 @@ void put_old_record(WM_STYLE_SET& s, INT_U32 version, const char* folder_path,
         put(s.sssf);
     put(s.shading_flags);
     put(s.font_id);
-    for (INT_S16 v : {s.font_x_sz, s.font_y_sz, s.border_left_gap, s.border_right_gap,
-                      s.border_top_gap, s.border_bottom_gap, s.cell_left_gap, s.cell_right_gap,
-                      s.cell_top_gap, s.cell_bottom_gap, s.x_spacing, s.y_spacing,
-                      s.scrollbar_button_width, s.scrollbar_slider_width, s.grid_scrollbar_width,
-                      s.grid_two_tone_value})
+    for (INT_S16 v :
+         {s.font_x_sz, s.font_y_sz, s.border_left_gap, s.border_right_gap, s.border_top_gap,
+          s.border_bottom_gap, s.cell_left_gap, s.cell_right_gap, s.cell_top_gap, s.cell_bottom_gap,
+          s.x_spacing, s.y_spacing, s.scrollbar_button_width, s.scrollbar_slider_width,
+          s.grid_scrollbar_width, s.grid_two_tone_value})
         put(v);
 }
 

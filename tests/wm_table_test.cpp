@@ -38,7 +38,7 @@ struct RECORD
 {
     std::vector<CALL> calls;
     INT_S16 rows = 3;
-    INT_S16 new_pages = 0;          // set as the pages count by the next populate call
+    INT_S16 new_pages = 0; // set as the pages count by the next populate call
     WM_TABLE* table = nullptr;
 };
 
@@ -138,10 +138,10 @@ protected:
                    INT_S16 search_width = 0, INT_S16 selector_width = 150)
     {
         WM_TABLE* table = new WM_TABLE(
-            10, 10, 389, 229, 5, 6, count, columns ? columns : info, filters, filters_sz,
-            populate, &record, flags, style, style, style, style, style, style, style, style,
-            grid_style, header, down, up, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-            nullptr, nullptr, 4, selector_width, ratios, search_width, 1);
+            10, 10, 389, 229, 5, 6, count, columns ? columns : info, filters, filters_sz, populate,
+            &record, flags, style, style, style, style, style, style, style, style, grid_style,
+            header, down, up, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+            nullptr, 4, selector_width, ratios, search_width, 1);
         record.table = table;
         root.add_object(table, 0);
         return table;
@@ -178,7 +178,7 @@ protected:
         pointer(mx, my, 0);
         step();
         ASSERT_TRUE(menu->popup_open);
-        for (int i = 0; i < 20; ++i)    // shorter than the menu's tooltip delay
+        for (int i = 0; i < 20; ++i) // shorter than the menu's tooltip delay
             step();
         WM_BUTTON* item = menu->popup->get_button(row);
         ASSERT_NE(item, nullptr);
@@ -208,7 +208,7 @@ TEST_F(Table, FlagsLeaveTheirControls)
         bool selector, columns, filters_menu, readout, search;
     } cases[] = {
         {0, 3, true, true, true, true, false},
-        {0, 0, true, true, false, false, false},    // no filters: neither menu nor readout
+        {0, 0, true, true, false, false, false}, // no filters: neither menu nor readout
         {0x08 | 0x10, 3, true, true, true, false, true},
         {0x01 | 0x02 | 0x04, 3, false, false, false, false, false},
         {0x01 | 0x02 | 0x04 | 0x10, 3, false, false, false, false, true},
@@ -228,8 +228,8 @@ TEST_F(Table, FlagsLeaveTheirControls)
         }
         else
             EXPECT_EQ(table->grid->y, 10 + table->controls_height);
-        EXPECT_EQ(table->object_type, 0u);    // the table sets no type bit
-        EXPECT_EQ(record.calls.size(), 1u);   // populated at once
+        EXPECT_EQ(table->object_type, 0u);  // the table sets no type bit
+        EXPECT_EQ(record.calls.size(), 1u); // populated at once
         record.calls.clear();
         root.remove_object(table, 1, 0);
     }
@@ -277,7 +277,7 @@ TEST_F(Table, PageSelectorRatios)
     for (int i = 0; i < 500; ++i)
         many += "3,";
     huge += std::string(5000, '7');
-    const CASE cases[] = {{nullptr, false},      {"4,4,1,4,4", true},   {"1,2,3,4", false},
+    const CASE cases[] = {{nullptr, false},       {"4,4,1,4,4", true},   {"1,2,3,4", false},
                           {"1,1,1,1,1,1", false}, {many.c_str(), false}, {huge.c_str(), false}};
     for (const CASE& k : cases)
     {
@@ -306,7 +306,7 @@ TEST_F(Table, HeaderClicksCycleTheSortOnTheNextFrame)
         EXPECT_EQ(table->sort_column, want);
         EXPECT_EQ(last().sort, want);
     }
-    EXPECT_EQ(record.calls.size(), 4u);    // one rebuild per click
+    EXPECT_EQ(record.calls.size(), 4u); // one rebuild per click
     // Another column starts ascending; hiding the sorted column resets the sort.
     click(*header_button(table, 0));
     step();
@@ -347,13 +347,13 @@ TEST_F(Table, PagingByCallAndBySelector)
     WM_TABLE* table = make(0);
     struct CASE
     {
-        int op;        // 0 set_current_page, 1 set_number_of_pages
+        int op; // 0 set_current_page, 1 set_number_of_pages
         INT_S16 arg;
         INT_S32 page, pages;
         bool rebuilds;
     } cases[] = {
-        {0, 3, 3, 5, true},  {0, 3, 3, 5, false}, {0, 0, 1, 5, true},   {0, 99, 5, 5, true},
-        {1, 2, 2, 2, true},  {1, 9, 2, 9, false}, {1, 0, 2, 9, false},  {1, 9, 2, 9, false},
+        {0, 3, 3, 5, true}, {0, 3, 3, 5, false}, {0, 0, 1, 5, true},  {0, 99, 5, 5, true},
+        {1, 2, 2, 2, true}, {1, 9, 2, 9, false}, {1, 0, 2, 9, false}, {1, 9, 2, 9, false},
     };
     for (const CASE& k : cases)
     {
@@ -409,7 +409,7 @@ TEST_F(Table, SearchPromptOkAndCancel)
         settle();
         EXPECT_EQ(WM_SCREEN_OBJECT::get_active_modal_object(WM_OBJECT_TYPE_TEXT_EDIT_DIALOG),
                   nullptr);
-        EXPECT_EQ(WM_SCREEN_OBJECT::modal_screen_objects.first, nullptr);    // deleted, not hidden
+        EXPECT_EQ(WM_SCREEN_OBJECT::modal_screen_objects.first, nullptr); // deleted, not hidden
         EXPECT_STREQ(table->search_button->text, k.label) << k.typed;
         EXPECT_EQ(record.calls.size(), before + (k.ok ? 1 : 0)) << k.typed;
     }
@@ -427,7 +427,7 @@ TEST_F(Table, ColumnDialogPresetsAndReset)
     table->set_column_presets(presets, 2);
     settle();
     WM_FLOATING_MENU* popup = table->columns_menu->popup;
-    ASSERT_NE(popup->get_button(3), nullptr);    // Change, Reset, separator, the presets
+    ASSERT_NE(popup->get_button(3), nullptr); // Change, Reset, separator, the presets
     EXPECT_STREQ(popup->get_button(3)->text, "Everything");
     EXPECT_STREQ(popup->get_button(4)->text, "Unknown");
 
@@ -447,13 +447,12 @@ TEST_F(Table, ColumnDialogPresetsAndReset)
         const size_t before = record.calls.size();
         click(ok ? *dialog->ok_button : *dialog->cancel_button);
         settle();
-        EXPECT_EQ(WM_SCREEN_OBJECT::get_active_modal_object(WM_OBJECT_TYPE_FLAGS_SELECT),
-                  nullptr);
+        EXPECT_EQ(WM_SCREEN_OBJECT::get_active_modal_object(WM_OBJECT_TYPE_FLAGS_SELECT), nullptr);
         EXPECT_EQ(table->get_selected_columns(), ok ? 0xFu : 0xBu);
         EXPECT_EQ(record.calls.size(), before + (ok ? 1 : 0));
     }
     EXPECT_TRUE(popup->get_button(1)->enabled);
-    EXPECT_TRUE(popup->get_button(3)->activated);    // "Everything" matches
+    EXPECT_TRUE(popup->get_button(3)->activated); // "Everything" matches
     // The second preset, then Reset back to the default set.
     choose(table->columns_menu, 4);
     step();
@@ -491,7 +490,7 @@ TEST_F(Table, RebuildsClearTheGlobalsAndWaitForARowsCallback)
     // The grid's scroll bar goes with a rebuild, and the table's grid with the table.
     record.rows = 12;
     table->set_current_page(3);
-    compound_test::draw_tree(*table->grid);    // the grid adds its scroll bar when drawn
+    compound_test::draw_tree(*table->grid); // the grid adds its scroll bar when drawn
     ASSERT_NE(table->grid->scrollbar, nullptr);
     WM_SCREEN_OBJECT::mouse_wheel_focus = table->grid->scrollbar;
     table->set_current_page(4);
@@ -516,7 +515,7 @@ TEST_F(Table, ResizeRefitsTheGridAndMovesThePageSelector)
     EXPECT_EQ(table->width, 300);
     EXPECT_EQ(table->grid->width, 300);
     EXPECT_EQ(table->grid->height, 300 - table->controls_height);
-    EXPECT_GT(table->grid->current_row_height, row_height);    // six rows fill the taller grid
+    EXPECT_GT(table->grid->current_row_height, row_height); // six rows fill the taller grid
     EXPECT_EQ(table->page_selector->x + table->page_selector->width, table->x + 300);
     EXPECT_EQ(record.calls.size(), before + 1);
 }

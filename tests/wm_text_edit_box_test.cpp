@@ -34,8 +34,8 @@ protected:
     WM_TEXT_EDIT_BOX* make(const char* text, INT_S16 h = 60, INT_S16 w = 120)
     {
         WM_TEXT_EDIT_BOX* box =
-            new WM_TEXT_EDIT_BOX(10, 10, w, h, 500, text, COLOUR_BLACK, COLOUR_WHITE, -1, -1, -1,
-                                 2, 2, 2, 2, nullptr, nullptr, nullptr);
+            new WM_TEXT_EDIT_BOX(10, 10, w, h, 500, text, COLOUR_BLACK, COLOUR_WHITE, -1, -1, -1, 2,
+                                 2, 2, 2, nullptr, nullptr, nullptr);
         box->take_focus();
         box->select_anchor = box->select_end = -1;
         return box;
@@ -115,14 +115,12 @@ TEST_F(TextEditBox, LineKeysAtTheFirstAndLastLines)
         INT_S16 expected;
     } cases[] = {
         // "one\ntwo\nthree": lines start (as shown) at 0, 4 and 8.
-        {1, KEY_UP, 1},        // up on the first line stays
-        {10, KEY_DOWN, 10},    // down on the last line stays
-        {1, KEY_DOWN, 5},      // the same column one line down
-        {12, KEY_UP, 7},       // a column beyond the shorter line: its end
-        {6, KEY_HOME, 4},
-        {5, KEY_END, 7},
-        {1, KEY_PAGE_DOWN, 8}, // stops at the last line
-        {12, KEY_PAGE_UP, 0},  // stops at line 0
+        {1, KEY_UP, 1},     // up on the first line stays
+        {10, KEY_DOWN, 10}, // down on the last line stays
+        {1, KEY_DOWN, 5},   // the same column one line down
+        {12, KEY_UP, 7},    // a column beyond the shorter line: its end
+        {6, KEY_HOME, 4},     {5, KEY_END, 7}, {1, KEY_PAGE_DOWN, 8}, // stops at the last line
+        {12, KEY_PAGE_UP, 0},                                         // stops at line 0
     };
     for (const auto& c : cases)
     {
@@ -205,7 +203,8 @@ TEST_F(TextEditBox, PastingStripsControlCharacters)
 TEST_F(TextEditBox, EditingNeverSplitsAWideCharacter)
 {
     // "a", U+0101, U+0102, "b".
-    WM_TEXT_EDIT_BOX* box = make("a\x01,0101,0102\x01" "b");
+    WM_TEXT_EDIT_BOX* box = make("a\x01,0101,0102\x01"
+                                 "b");
     EXPECT_EQ(box->get_length(), 4);
     box->caret = 2;
     KEYBOARD::process_text_char(10);

@@ -10,10 +10,10 @@
 #include "host_text.h"
 #include "input.h"
 #include "os_services.h"
-#include "wm_text_edit.h"
-#include "wm_text_edit_dialog.h"
 #include "wm_button.h"
 #include "wm_script.h"
+#include "wm_text_edit.h"
+#include "wm_text_edit_dialog.h"
 
 using widgets_test::frame;
 using widgets_test::pointer;
@@ -84,7 +84,7 @@ protected:
 
 TEST_F(TextEdit, ClickSelectsAllThenPlacesTheCaret)
 {
-    EXPECT_EQ(text(), "hello worl");  // cut to the maximum length
+    EXPECT_EQ(text(), "hello worl"); // cut to the maximum length
     EXPECT_EQ(box->height, 4 + WM_SCREEN_OBJECT::surface->font_y_sz);
     click(20);
     EXPECT_EQ(WM_SCREEN_OBJECT::focal_object, box);
@@ -113,7 +113,7 @@ TEST_F(TextEdit, ClickSelectsAllThenPlacesTheCaret)
 TEST_F(TextEdit, TypingKeysAndTheLengthLimit)
 {
     box->take_focus();
-    type("x");  // replaces the selection
+    type("x"); // replaces the selection
     EXPECT_EQ(text(), "x");
     type("yz");
     EXPECT_EQ(text(), "xyz");
@@ -137,7 +137,7 @@ TEST_F(TextEdit, TypingKeysAndTheLengthLimit)
     EXPECT_EQ(box->select_end, 8);
     type("q");
     EXPECT_EQ(text(), "01234567q");
-    EXPECT_EQ(calls.count, 0);  // edits are not reported without report_changes
+    EXPECT_EQ(calls.count, 0); // edits are not reported without report_changes
     box->report_changes = 1;
     type("r");
     EXPECT_EQ(calls.count, 1);
@@ -154,7 +154,7 @@ TEST_F(TextEdit, CommandArrowsJumpWords)
     key(KEY_END);
     host_input_set_key_down(KEY_CONTROL, 1);
     key(KEY_LEFT);
-    EXPECT_EQ(box->caret, 7);  // before the space preceding "three"
+    EXPECT_EQ(box->caret, 7); // before the space preceding "three"
     key(KEY_LEFT);
     EXPECT_EQ(box->caret, 3);
     key(KEY_LEFT);
@@ -172,7 +172,7 @@ TEST_F(TextEdit, ClipboardUndoAndFilters)
     EXPECT_EQ(text(), "");
     command_char('v');
     EXPECT_EQ(text(), "hello worl");
-    command_char('v');  // no room left
+    command_char('v'); // no room left
     EXPECT_EQ(text(), "hello worl");
     char clip[64] = {0};
     ASSERT_TRUE(get_clipboard_text(clip, sizeof(clip)));
@@ -196,15 +196,17 @@ TEST_F(TextEdit, ClipboardUndoAndFilters)
         INT_U16 c;
         INT_U8 accepted;
     };
-    const CASE cases[] = {
-        {text_edit_number_filter, '7', 1},        {text_edit_number_filter, 'e', 0},
-        {text_edit_name_without_space_filter, ' ', 0},
-        {text_edit_name_with_space_filter, ' ', 1},
-        {text_edit_name_with_space_filter, '1', 0},
-        {text_edit_name_with_space_and_numbers_filter, '1', 1},
-        {text_edit_filename_filter, '_', 1},      {text_edit_filename_filter, '/', 0},
-        {text_edit_filename_filter, '~', 1},      {text_edit_filename_filter, '*', 0},
-        {text_edit_filename_filter, 0x3B1, 0}};
+    const CASE cases[] = {{text_edit_number_filter, '7', 1},
+                          {text_edit_number_filter, 'e', 0},
+                          {text_edit_name_without_space_filter, ' ', 0},
+                          {text_edit_name_with_space_filter, ' ', 1},
+                          {text_edit_name_with_space_filter, '1', 0},
+                          {text_edit_name_with_space_and_numbers_filter, '1', 1},
+                          {text_edit_filename_filter, '_', 1},
+                          {text_edit_filename_filter, '/', 0},
+                          {text_edit_filename_filter, '~', 1},
+                          {text_edit_filename_filter, '*', 0},
+                          {text_edit_filename_filter, 0x3B1, 0}};
     for (const CASE& c : cases)
         EXPECT_EQ(c.filter(c.c) ? 1 : 0, c.accepted) << c.c;
 }
@@ -235,13 +237,15 @@ TEST_F(TextEdit, WideCharactersCountAsOne)
     box->take_focus();
     key(KEY_LEFT);
     key(KEY_LEFT);
-    type("\b");  // deletes alpha, the run stays well formed
-    EXPECT_EQ(host_text_to_utf8(box->text.text), "a\xCE\xB2" "b");
+    type("\b"); // deletes alpha, the run stays well formed
+    EXPECT_EQ(host_text_to_utf8(box->text.text), "a\xCE\xB2"
+                                                 "b");
     EXPECT_EQ(box->get_length(), 3);
     EXPECT_EQ(box->caret, 1);
     type("c");
-    type("d");  // the limit counts characters
-    EXPECT_EQ(host_text_to_utf8(box->text.text), "ac\xCE\xB2" "b");
+    type("d"); // the limit counts characters
+    EXPECT_EQ(host_text_to_utf8(box->text.text), "ac\xCE\xB2"
+                                                 "b");
     // A longer text is cut after whole characters.
     box->set_buffer_len(2);
     EXPECT_EQ(box->get_length(), 2);
@@ -259,10 +263,10 @@ TEST_F(TextEdit, PasswordAndPlaceholderLooks)
     secret.take_focus();
     EXPECT_TRUE(secret.has_selection());
     frame(secret);
-    EXPECT_FALSE(secret.has_selection());  // never survives a frame
+    EXPECT_FALSE(secret.has_selection()); // never survives a frame
     KEYBOARD::code = KEY_HOME;
     frame(secret);
-    EXPECT_EQ(secret.caret, 5);  // moving keys do nothing
+    EXPECT_EQ(secret.caret, 5); // moving keys do nothing
     draw(secret);
     // Five stars drawn: the text area holds dark pixels.
     int dark = 0;
@@ -288,7 +292,7 @@ TEST_F(TextEdit, PasswordAndPlaceholderLooks)
             best = c > best ? c : best;
         }
     EXPECT_GE(best, 4.5);
-    EXPECT_LT(best, 21.0);  // fainter than the black text
+    EXPECT_LT(best, 21.0); // fainter than the black text
     WM_TEXT_EDIT::default_placeholder_text = "";
 }
 
@@ -332,7 +336,7 @@ TEST_F(TextEdit, PromptAnswersWithOkCancelAndReturn)
         KEYBOARD::process_text_char((INT_U8)*c);
         frame(prompt);
     }
-    EXPECT_EQ(answer.calls, 1);  // editing alone calls nothing
+    EXPECT_EQ(answer.calls, 1); // editing alone calls nothing
     host_input_set_key_down(KEY_RETURN, 1);
     KEYBOARD::code = KEY_RETURN;
     frame(prompt);
@@ -341,7 +345,7 @@ TEST_F(TextEdit, PromptAnswersWithOkCancelAndReturn)
     EXPECT_EQ(answer.calls, 2);
     EXPECT_EQ(answer.result, (void*)1);
     EXPECT_STREQ(prompt.text_edit->text.text, "new");
-    EXPECT_TRUE(prompt.visible);  // the owner closes it
+    EXPECT_TRUE(prompt.visible); // the owner closes it
 
     // Three lines of message: the area is three font heights and one pixel, wrapped text.
     WM_STYLE_SET edit;

@@ -23,12 +23,11 @@ class TextWin : public widgets_test::WIDGET_FIXTURE
 };
 
 WM_TEXT_WIN* make_window(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S32 lines,
-                         INT_U8 markable = 0, WM_CALLBACK callback = nullptr,
-                         void* data = nullptr)
+                         INT_U8 markable = 0, WM_CALLBACK callback = nullptr, void* data = nullptr)
 {
-    WM_TEXT_WIN* window = new WM_TEXT_WIN(x1, y1, x2, y2, 2, lines, 12, COLOUR(0xFFA0A0A0u),
-                                          COLOUR(0xFF404040u), COLOUR_WHITE, markable, 1,
-                                          callback, data, nullptr);
+    WM_TEXT_WIN* window =
+        new WM_TEXT_WIN(x1, y1, x2, y2, 2, lines, 12, COLOUR(0xFFA0A0A0u), COLOUR(0xFF404040u),
+                        COLOUR_WHITE, markable, 1, callback, data, nullptr);
     window->flags |= twf_top_align_text;
     return window;
 }
@@ -58,12 +57,8 @@ TEST_F(TextWin, LineBreaks)
         const char* text;
         int lines;
     } cases[] = {
-        {"one", 1},
-        {"one\ntwo", 2},
-        {"one\r\ntwo", 2},  // CR LF is one break
-        {"one\rtwo", 2},
-        {"one\n\ntwo", 3},
-        {"one\r\n\r\ntwo\r\n", 4},
+        {"one", 1},      {"one\ntwo", 2},   {"one\r\ntwo", 2}, // CR LF is one break
+        {"one\rtwo", 2}, {"one\n\ntwo", 3}, {"one\r\n\r\ntwo\r\n", 4},
     };
     for (const auto& c : cases)
     {
@@ -119,7 +114,7 @@ TEST_F(TextWin, ALongTextKeepsItsBeginning)
         licence += "Licence line " + std::to_string(i) +
                    " with words enough to wrap once in this narrow window\r\n";
     window->add_line(licence.c_str(), nullptr, COLOUR_BLACK, 0, 1);
-    EXPECT_EQ(window->data_count, 3001);  // the text ends with a break: one empty line
+    EXPECT_EQ(window->data_count, 3001); // the text ends with a break: one empty line
     ASSERT_NE(window->scrollbar, nullptr);
     EXPECT_GT(window->screen_count, 6000);
     // Shown from its first line, and every line is still there.
@@ -186,8 +181,8 @@ TEST_F(TextWin, TextFilesAddEveryLine)
 {
     FOLDER folder;
     ASSERT_TRUE(folder.set("$TEMP", 1));
-    ASSERT_TRUE(velk_test::write_file(folder.get_path_string("notes.txt"),
-                                      "first\r\nsecond\n\nfourth"));
+    ASSERT_TRUE(
+        velk_test::write_file(folder.get_path_string("notes.txt"), "first\r\nsecond\n\nfourth"));
     WM_TEXT_WIN* window = make_window(0, 0, 190, 140, 5);
     EXPECT_EQ(window->add_text_file(folder, "notes.txt", COLOUR_BLACK), 1);
     EXPECT_EQ(window->data_count, 4);
@@ -219,11 +214,11 @@ TEST_F(TextWin, MarkingAndCopying)
     window->add_line("ijklmnop", nullptr, COLOUR_BLACK, 0, 1);
     const INT_S16 line_height = window->get_line_height();
     auto char_x = [&](const char* text, int index) {
-        return (INT_S16)(window->x + window->left_gap +
-                         WM_SCREEN_OBJECT::surface->get_string_width(
-                             window->font_id, window->font_x_sz, window->font_y_sz, text, index,
-                             0) +
-                         1);
+        return (
+            INT_S16)(window->x + window->left_gap +
+                     WM_SCREEN_OBJECT::surface->get_string_width(
+                         window->font_id, window->font_x_sz, window->font_y_sz, text, index, 0) +
+                     1);
     };
     const INT_S16 row0 = (INT_S16)(window->y + window->top_gap + line_height / 2);
     const INT_S16 row1 = (INT_S16)(row0 + line_height);

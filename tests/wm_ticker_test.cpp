@@ -77,7 +77,7 @@ TEST_F(Ticker, MaxLinesDropsTheOldestLineNotKept)
     } cases[] = {
         {{0, 0, 0}, {"b", "c", "d"}},
         {{1, 0, 0}, {"a", "c", "d"}},
-        {{1, 1, 1}, {"b", "c", "d"}},   // all kept: the first goes
+        {{1, 1, 1}, {"b", "c", "d"}}, // all kept: the first goes
     };
     for (const auto& c : cases)
     {
@@ -275,7 +275,9 @@ TEST_F(Ticker, VidiprinterNeverSplitsAWideCharacter)
     printer.vidiprinter_setup(10, 10, 109, 29, 100, 0, 0, COLOUR_WHITE, -1, -1, -1, 0,
                               TICKER_CALLBACK_TYPE_ON_PRESS, 1);
     // "a", then the wide characters U+0101 and U+0102, then "b".
-    printer.add_line("a\x01,0101,0102\x01" "b", nullptr, 0, -1);
+    printer.add_line("a\x01,0101,0102\x01"
+                     "b",
+                     nullptr, 0, -1);
     printer.update(0);
     EXPECT_EQ(printer.text_width, 4);
     for (INT_S16 step = 1; step <= 4; ++step)

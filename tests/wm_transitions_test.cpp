@@ -7,8 +7,8 @@
 
 #include "os_services.h"
 
-using wm_test::PROBE;
 using wm_test::pixel;
+using wm_test::PROBE;
 
 namespace {
 
@@ -55,8 +55,16 @@ const OPERATION operations[] = {
     {"greyfade in", [](WM_PAGE_MANAGER& m) { m.greyfade_in_page(0); }},
     {"fade out in", [](WM_PAGE_MANAGER& m) { m.fade_out_in_page(0); }},
     {"greyfade out in", [](WM_PAGE_MANAGER& m) { m.greyfade_out_in_page(0); }},
-    {"fade out", [](WM_PAGE_MANAGER& m) { m.fade_out_page(); m.go_to_page(0); }},
-    {"greyfade out", [](WM_PAGE_MANAGER& m) { m.greyfade_out_page(); m.go_to_page(0); }},
+    {"fade out",
+     [](WM_PAGE_MANAGER& m) {
+         m.fade_out_page();
+         m.go_to_page(0);
+     }},
+    {"greyfade out",
+     [](WM_PAGE_MANAGER& m) {
+         m.greyfade_out_page();
+         m.go_to_page(0);
+     }},
     {"slide over", [](WM_PAGE_MANAGER& m) { m.slide_page(0, 1, 0); }},
     {"slide off", [](WM_PAGE_MANAGER& m) { m.slide_page(0, 2, 1); }},
     {"slide push", [](WM_PAGE_MANAGER& m) { m.slide_page(0, 3, 2); }},

@@ -40,7 +40,10 @@ struct RECORDER : XML_PARSER
     }
 };
 
-INT_U8 parse_text(RECORDER& r, const std::string& doc) { return r.parse(doc.data(), doc.size()); }
+INT_U8 parse_text(RECORDER& r, const std::string& doc)
+{
+    return r.parse(doc.data(), doc.size());
+}
 
 } // namespace
 
@@ -106,7 +109,8 @@ TEST(XmlParser, EveryAttributeIsConvertedWhateverItsCountAndLength)
     RECORDER r;
     ASSERT_EQ(parse_text(r, doc), 1);
     ASSERT_EQ(r.attributes.size(), 26u);
-    EXPECT_EQ(r.attributes[24].second, "\xE9" "24");
+    EXPECT_EQ(r.attributes[24].second, "\xE9"
+                                       "24");
     EXPECT_EQ(r.attributes[25].second, long_value);
 }
 
@@ -177,7 +181,8 @@ TEST(XmlParser, FilesAreReadInTheirDeclaredEncoding)
         int errors;
         std::string value, text;
     } cases[] = {
-        {"latin1.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<d v=\"caf\xE9\">\xC4pfel \xA4</d>", 0,
+        {"latin1.xml",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<d v=\"caf\xE9\">\xC4pfel \xA4</d>", 0,
          "caf\xE9", "\xC4pfel \xA4"},
         {"utf16.xml", utf16, 0, "\xE9\x01,20AC\x01", "x"},
         {"utf8.xml", "<d v=\"caf\xC3\xA9\">\xC3\x84pfel</d>", 0, "caf\xE9", "\xC4pfel"},

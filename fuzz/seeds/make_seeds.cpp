@@ -8,19 +8,19 @@
 #include <cstring>
 #include <string>
 
-#include "database.h"
-#include "payload.h"
 #include "config_file.h"
 #include "data_file.h"
+#include "database.h"
 #include "folder.h"
 #include "image.h"
 #include "image_cache.h"
-#include "parameter.h"
-#include "velk_string.h"
 #include "install_log.h"
 #include "package.h"
+#include "parameter.h"
+#include "payload.h"
 #include "text_file.h"
 #include "translation.h"
+#include "velk_string.h"
 #include "wm_page_tool_manager.h"
 #include "wm_ptm_records.h"
 #include "wm_style_set.h"
@@ -61,7 +61,8 @@ void write_bytes(const char* target, const char* name, const std::string& bytes)
     folder_for(target);
     std::string path = root + "/" + target + "/" + name;
     FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || std::fclose(out) != 0)
+    if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() ||
+        std::fclose(out) != 0)
     {
         std::fprintf(stderr, "make_seeds: cannot write %s\n", path.c_str());
         std::exit(1);
@@ -70,7 +71,8 @@ void write_bytes(const char* target, const char* name, const std::string& bytes)
 
 std::string bytes_of(MEMORY_DATA_DEVICE& device)
 {
-    return std::string(reinterpret_cast<const char*>(device.get_data()), size_t(device.get_length()));
+    return std::string(reinterpret_cast<const char*>(device.get_data()),
+                       size_t(device.get_length()));
 }
 
 char* owned(const char* text)
@@ -82,7 +84,8 @@ char* owned(const char* text)
 
 // ---- tar: ustar blocks as the tar reader expects them (the library writes no tar itself) ----
 
-std::string tar_header(const std::string& name, size_t size, char type, const std::string& prefix = "")
+std::string tar_header(const std::string& name, size_t size, char type,
+                       const std::string& prefix = "")
 {
     std::string h(512, '\0');
     std::memcpy(&h[0], name.data(), name.size() < 100 ? name.size() : 100);
@@ -111,15 +114,16 @@ std::string tar_data(const std::string& data)
 void tar_seeds()
 {
     std::string archive = tar_header("docs/", 0, '5') + tar_header("docs/read me.txt", 5, '0') +
-                          tar_data("hello") + tar_header("name.txt", 3, '0', "deep/er") + tar_data("abc") +
-                          tar_header("link", 0, '2') + std::string(1024, '\0');
+                          tar_data("hello") + tar_header("name.txt", 3, '0', "deep/er") +
+                          tar_data("abc") + tar_header("link", 0, '2') + std::string(1024, '\0');
     write_bytes("tar_fuzz", "plain.tar", archive);
     // The same archive through the library's compressed file writer, as installers ship it.
     FOLDER folder = folder_for("tar_fuzz");
     DATA_FILE* file = folder.open_data_file("packed.tar", FILE_MODE_WRITE, 0, 1);
     if (file)
     {
-        file->write_data_block(reinterpret_cast<const INT_U8*>(archive.data()), INT_S32(archive.size()));
+        file->write_data_block(reinterpret_cast<const INT_U8*>(archive.data()),
+                               INT_S32(archive.size()));
         FOLDER::close(file);
     }
 }
@@ -149,7 +153,8 @@ void translation_seeds()
 {
     FOLDER folder = folder_for("translation_fuzz");
     TRANSLATION table;
-    table.name = owned("Fran\xE7" "ais");
+    table.name = owned("Fran\xE7"
+                       "ais");
     table.author = owned("A & B");
     table.comment = owned("\"quoted\"");
     add_entry(table, "Yes", "Oui", "button", "main.cpp", 12);
@@ -205,12 +210,15 @@ void skin_seeds()
 
 void http_seeds()
 {
-    write_bytes("http_response_fuzz", "length", std::string("\x07") +
-                "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 5\r\n\r\nhello");
-    write_bytes("http_response_fuzz", "no_length", std::string("\x00", 1) +
-                "HTTP/1.0 200 OK\r\nServer: x\r\n\r\nbody until the connection closes");
-    write_bytes("http_response_fuzz", "extra", std::string("\x01") +
-                "HTTP/1.1 404 Not Found\r\ncontent-length:  2\r\n\r\nnoXYZ");
+    write_bytes(
+        "http_response_fuzz", "length",
+        std::string("\x07") +
+            "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 5\r\n\r\nhello");
+    write_bytes("http_response_fuzz", "no_length",
+                std::string("\x00", 1) +
+                    "HTTP/1.0 200 OK\r\nServer: x\r\n\r\nbody until the connection closes");
+    write_bytes("http_response_fuzz", "extra",
+                std::string("\x01") + "HTTP/1.1 404 Not Found\r\ncontent-length:  2\r\n\r\nnoXYZ");
 }
 
 // ---- velk_args.txt ----
@@ -243,20 +251,24 @@ void image_seeds()
     image.setup(6, 4);
     for (INT_S16 y = 0; y < 4; ++y)
         for (INT_S16 x = 0; x < 6; ++x)
-            image.pixels[y * image.pitch + x] = 0xFF000000u | INT_U32(x * 40) << 16 | INT_U32(y * 60);
+            image.pixels[y * image.pitch + x] =
+                0xFF000000u | INT_U32(x * 40) << 16 | INT_U32(y * 60);
     MEMORY_DATA_DEVICE pcx;
     if (image.save_256_colour_pcx(&pcx))
-        write_bytes("image_pcx_fuzz", "small.pcx",
-                    std::string(reinterpret_cast<const char*>(pcx.get_data()), size_t(pcx.get_length())));
+        write_bytes(
+            "image_pcx_fuzz", "small.pcx",
+            std::string(reinterpret_cast<const char*>(pcx.get_data()), size_t(pcx.get_length())));
     MEMORY_DATA_DEVICE png;
     if (image.save_png(&png))
-        write_bytes("image_png_fuzz", "small.png",
-                    std::string(reinterpret_cast<const char*>(png.get_data()), size_t(png.get_length())));
+        write_bytes(
+            "image_png_fuzz", "small.png",
+            std::string(reinterpret_cast<const char*>(png.get_data()), size_t(png.get_length())));
     jpeg_seed(image);
     MEMORY_DATA_DEVICE raw;
     if (image.put_to_data_device(raw))
-        write_bytes("image_raw_fuzz", "small.raw",
-                    std::string(reinterpret_cast<const char*>(raw.get_data()), size_t(raw.get_length())));
+        write_bytes(
+            "image_raw_fuzz", "small.raw",
+            std::string(reinterpret_cast<const char*>(raw.get_data()), size_t(raw.get_length())));
 }
 
 void package_seeds()
@@ -337,8 +349,8 @@ void record_seeds()
 
 // ---- page layouts: files written by the manager's own save ----
 
-WM_PTM_OBJECT_INFO& add_record(WM_PTM_OBJECT_INFO*& array, INT_S32& count, INT_U8 added,
-                               INT_S16 x, INT_S16 y, INT_S16 width, INT_S16 height)
+WM_PTM_OBJECT_INFO& add_record(WM_PTM_OBJECT_INFO*& array, INT_S32& count, INT_U8 added, INT_S16 x,
+                               INT_S16 y, INT_S16 width, INT_S16 height)
 {
     if (!added)
     {
@@ -377,8 +389,10 @@ void fill_layout(WM_PTM_APP_INFO& app, bool with_dialog)
     WM_PTM_PAGE_INFO& page = app.areas[0].pages[0];
     page.id = 1;
     page.background = app.images[0];
-    auto object = [&](INT_U64 type, INT_S16 x, INT_S16 y, INT_S16 w, INT_S16 h) -> WM_PTM_OBJECT_INFO& {
-        return add_record(page.objects, page.object_count, page.create_new_object(type), x, y, w, h);
+    auto object = [&](INT_U64 type, INT_S16 x, INT_S16 y, INT_S16 w,
+                      INT_S16 h) -> WM_PTM_OBJECT_INFO& {
+        return add_record(page.objects, page.object_count, page.create_new_object(type), x, y, w,
+                          h);
     };
     object(WM_OBJECT_TYPE_SCRIPT, 4, 4, 80, 14).set_text("Label");
     object(WM_OBJECT_TYPE_TYPING_SCRIPT, 4, 20, 80, 14).set_text("Typed");

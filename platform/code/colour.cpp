@@ -12,8 +12,7 @@
 INT_U8 COLOUR::use_fast_greyscale = 0;
 INT_U8 COLOUR::alpha_solid_threshold = 250;
 
-namespace
-{
+namespace {
 
 // A channel value truncated toward zero, of which the low 8 bits count. Values too large for an
 // integer (and NaN) give 0 rather than an undefined conversion.

@@ -32,7 +32,8 @@ static void copy_cut(char* to, const char* from, size_t size)
 
 static const char* skip_blanks(const char* s)
 {
-    while (*s == ' ' || *s == '\t') ++s;
+    while (*s == ' ' || *s == '\t')
+        ++s;
     return s;
 }
 
@@ -45,7 +46,8 @@ static void make_search_key(CONFIG_FILE::CONFIG_KEY& probe, const char* key)
 static TEXT_FILE* open_settings(FOLDER& folder, const char* name, FILE_MODE mode)
 {
     TEXT_FILE* file = folder.open_text_file(name, mode, 0);
-    if (file) file->line_sz = CONFIG_FILE::LINE_SZ;
+    if (file)
+        file->line_sz = CONFIG_FILE::LINE_SZ;
     return file;
 }
 
@@ -53,13 +55,15 @@ static TEXT_FILE* open_settings(FOLDER& folder, const char* name, FILE_MODE mode
 static TEXT_FILE* open_or_report(FOLDER& folder, const char* name)
 {
     TEXT_FILE* file = open_settings(folder, name, FILE_MODE_READ);
-    if (!file) CONFIG_ERROR(SOFT_ERROR_CONFIG_OPEN, name);
+    if (!file)
+        CONFIG_ERROR(SOFT_ERROR_CONFIG_OPEN, name);
     return file;
 }
 
 static bool write_entry(TEXT_FILE* file, const char* key, const char* value)
 {
-    return (*file << key) && (*file << '\n') && (*file << '\t') && (*file << value) && (*file << '\n');
+    return (*file << key) && (*file << '\n') && (*file << '\t') && (*file << value) &&
+           (*file << '\n');
 }
 
 // A settings file is written under a fresh name in its folder and renamed over the old file only
@@ -72,9 +76,11 @@ public:
 
     TEXT_FILE* open()
     {
-        if (!folder.get_unique_name(temp_name, sizeof temp_name, ".tmp")) return nullptr;
+        if (!folder.get_unique_name(temp_name, sizeof temp_name, ".tmp"))
+            return nullptr;
         file = open_settings(folder, temp_name, FILE_MODE_WRITE);
-        if (!file) temp_name[0] = 0;
+        if (!file)
+            temp_name[0] = 0;
         return file;
     }
     // Closes the new text and puts it in place; false (and the old file kept) on any failure.
@@ -102,8 +108,10 @@ public:
 private:
     void abandon()
     {
-        if (file) FOLDER::close(file);
-        if (temp_name[0]) folder.remove(temp_name);
+        if (file)
+            FOLDER::close(file);
+        if (temp_name[0])
+            folder.remove(temp_name);
         temp_name[0] = 0;
     }
 
@@ -140,7 +148,8 @@ void CONFIG_FILE::set_filename(const char* name, INT_U8 cached_mode)
 bool CONFIG_FILE::exists(FOLDER& in_folder)
 {
     TEXT_FILE* file = in_folder.open_text_file(filename, FILE_MODE_READ, 0);
-    if (!file) return false;
+    if (!file)
+        return false;
     FOLDER::close(file);
     return true;
 }
@@ -168,21 +177,27 @@ void CONFIG_FILE::delete_key(void* entry)
 // it cannot pass for the next line of the file.
 static bool read_line(TEXT_FILE* file, char* line, INT_S16 size)
 {
-    if (!file->_read_file(line, 1, size)) return false;
+    if (!file->_read_file(line, 1, size))
+        return false;
     char rest[CONFIG_FILE::LINE_SZ];
-    while (file->line_continues() && file->_read_file(rest, 1, sizeof rest)) {}
+    while (file->line_continues() && file->_read_file(rest, 1, sizeof rest))
+    {
+    }
     return true;
 }
 
 bool CONFIG_FILE::read_key(TEXT_FILE* file, CONFIG_KEY* entry, TEXT_FILE* copy)
 {
-    if (!file || !entry) return false;
+    if (!file || !entry)
+        return false;
     // Room for a value line of the longest value behind its blanks; longer lines are cut.
     char line[2 * LINE_SZ];
     for (;;)
     {
-        if (!read_line(file, line, sizeof line)) return false;
-        if (line[0] && line[0] != '#') break;
+        if (!read_line(file, line, sizeof line))
+            return false;
+        if (line[0] && line[0] != '#')
+            break;
         if (copy)
         {
             *copy << line;
@@ -207,7 +222,8 @@ bool CONFIG_FILE::read_all_keys(FOLDER& in_folder, INT_U8 report_missing)
     {
         // A missing file counts as empty for a write; one that exists but cannot be read must
         // not be overwritten with the new key alone.
-        if (!report_missing && !in_folder.file_exists(filename)) return true;
+        if (!report_missing && !in_folder.file_exists(filename))
+            return true;
         CONFIG_ERROR(SOFT_ERROR_CONFIG_OPEN, filename);
         return false;
     }
@@ -239,7 +255,8 @@ bool CONFIG_FILE::read_all_keys(FOLDER& in_folder, INT_U8 report_missing)
     FOLDER::close(file);
     keys.sort(compare_keys, nullptr);
     // An entry cut short at the end stops the loading, which still succeeds.
-    if (ok && current_error_code == SOFT_ERROR_CONFIG_EARLY_END) set_error_code(0, nullptr);
+    if (ok && current_error_code == SOFT_ERROR_CONFIG_EARLY_END)
+        set_error_code(0, nullptr);
     return ok;
 }
 
@@ -289,30 +306,35 @@ bool CONFIG_FILE::ensure_loaded(FOLDER& in_folder, INT_U8 report_missing)
 
 bool CONFIG_FILE::read(FOLDER& in_folder, const char* key, char* value)
 {
-    if (!begin(key)) return false;
+    if (!begin(key))
+        return false;
     CONFIG_KEY probe;
     make_search_key(probe, key);
     if (cached)
     {
-        if (!ensure_loaded(in_folder, 1)) return false;
+        if (!ensure_loaded(in_folder, 1))
+            return false;
         INT_S32 index = keys.find(&probe, compare_keys, nullptr);
         if (index < 0)
         {
             CONFIG_ERROR(SOFT_ERROR_CONFIG_ENTRY_NOT_FOUND, key);
             return false;
         }
-        if (value) std::strcpy(value, static_cast<CONFIG_KEY*>(keys.items[index])->value);
+        if (value)
+            std::strcpy(value, static_cast<CONFIG_KEY*>(keys.items[index])->value);
         return true;
     }
     TEXT_FILE* file = open_or_report(in_folder, filename);
-    if (!file) return false;
+    if (!file)
+        return false;
     CONFIG_KEY entry;
     bool found = false;
     while (read_key(file, &entry, nullptr))
     {
         if (std::strcmp(entry.key, probe.key) == 0)
         {
-            if (value) std::strcpy(value, entry.value);
+            if (value)
+                std::strcpy(value, entry.value);
             found = true;
             break;
         }
@@ -326,16 +348,19 @@ bool CONFIG_FILE::read(FOLDER& in_folder, const char* key, char* value)
 bool CONFIG_FILE::read(FOLDER& in_folder, const char* key, INT_U32& value, INT_U8 hexadecimal)
 {
     char text[VALUE_SZ];
-    if (!read(in_folder, key, text)) return false;
+    if (!read(in_folder, key, text))
+        return false;
     if (hexadecimal)
     {
         unsigned int parsed;
-        if (std::sscanf(text, "%X", &parsed) == 1) value = parsed;
+        if (std::sscanf(text, "%X", &parsed) == 1)
+            value = parsed;
     }
     else
     {
         int parsed;
-        if (std::sscanf(text, "%d", &parsed) == 1) value = static_cast<INT_U32>(parsed);
+        if (std::sscanf(text, "%d", &parsed) == 1)
+            value = static_cast<INT_U32>(parsed);
     }
     return true;
 }
@@ -343,15 +368,18 @@ bool CONFIG_FILE::read(FOLDER& in_folder, const char* key, INT_U32& value, INT_U
 bool CONFIG_FILE::read(FOLDER& in_folder, const char* key, FLOAT_64& value)
 {
     char text[VALUE_SZ];
-    if (!read(in_folder, key, text)) return false;
+    if (!read(in_folder, key, text))
+        return false;
     double parsed;
-    if (std::sscanf(text, "%lf", &parsed) == 1) value = parsed;
+    if (std::sscanf(text, "%lf", &parsed) == 1)
+        value = parsed;
     return true;
 }
 
 bool CONFIG_FILE::write(FOLDER& in_folder, const char* key, const char* value)
 {
-    if (!begin(key)) return false;
+    if (!begin(key))
+        return false;
     return save(in_folder, key, value ? value : "");
 }
 
@@ -378,7 +406,8 @@ bool CONFIG_FILE::save(FOLDER& in_folder, const char* key, const char* value)
     make_search_key(probe, key);
     if (cached)
     {
-        if (!ensure_loaded(in_folder, 0)) return false;
+        if (!ensure_loaded(in_folder, 0))
+            return false;
         INT_S32 index = keys.find(&probe, compare_keys, nullptr);
         if (index >= 0)
         {
@@ -430,9 +459,11 @@ bool CONFIG_FILE::save(FOLDER& in_folder, const char* key, const char* value)
         }
         FOLDER::close(in);
         // A key line cut off at the end of the old file is dropped from the copy.
-        if (current_error_code == SOFT_ERROR_CONFIG_EARLY_END) set_error_code(0, nullptr);
+        if (current_error_code == SOFT_ERROR_CONFIG_EARLY_END)
+            set_error_code(0, nullptr);
     }
-    if (written && !matched) written = write_entry(out, probe.key, cut_value);
+    if (written && !matched)
+        written = write_entry(out, probe.key, cut_value);
     if (!replacement.commit(written))
     {
         CONFIG_ERROR(SOFT_ERROR_FILE_WRITE, filename);
@@ -451,7 +482,8 @@ bool CONFIG_FILE::read_all(FOLDER& in_folder, void (*function)(char*, char*, voi
     }
     if (cached)
     {
-        if (!ensure_loaded(in_folder, 1)) return false;
+        if (!ensure_loaded(in_folder, 1))
+            return false;
         for (INT_S32 i = 0; i < keys.count; ++i)
         {
             CONFIG_KEY* entry = static_cast<CONFIG_KEY*>(keys.items[i]);
@@ -460,9 +492,11 @@ bool CONFIG_FILE::read_all(FOLDER& in_folder, void (*function)(char*, char*, voi
         return true;
     }
     TEXT_FILE* file = open_or_report(in_folder, filename);
-    if (!file) return false;
+    if (!file)
+        return false;
     CONFIG_KEY entry;
-    while (read_key(file, &entry, nullptr)) function(entry.key, entry.value, user);
+    while (read_key(file, &entry, nullptr))
+        function(entry.key, entry.value, user);
     FOLDER::close(file);
     return true;
 }

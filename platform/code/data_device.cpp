@@ -45,7 +45,8 @@ namespace {
 
 // Reads one value of sizeof(T) bytes. A partial read still counts as success; the missing bytes
 // stay as they were in a zeroed value so that nothing uninitialised reaches the caller.
-template <typename T> bool read_value(DATA_DEVICE& device, T& value)
+template <typename T>
+bool read_value(DATA_DEVICE& device, T& value)
 {
     T raw = 0;
     INT_S32 got = device.read_data_block(reinterpret_cast<INT_U8*>(&raw), INT_S32(sizeof(T)));
@@ -57,28 +58,66 @@ template <typename T> bool read_value(DATA_DEVICE& device, T& value)
     return true;
 }
 
-template <typename T> bool write_value(DATA_DEVICE& device, T value)
+template <typename T>
+bool write_value(DATA_DEVICE& device, T value)
 {
     device.swap_bytes_if_needed(&value, INT_S32(sizeof(T)));
-    INT_S32 put = device.write_data_block(reinterpret_cast<const INT_U8*>(&value), INT_S32(sizeof(T)));
+    INT_S32 put =
+        device.write_data_block(reinterpret_cast<const INT_U8*>(&value), INT_S32(sizeof(T)));
     device.failed = put <= 0;
     return !device.failed;
 }
 
 } // namespace
 
-bool DATA_DEVICE::operator>>(INT_S8& value) { return read_value(*this, value); }
-bool DATA_DEVICE::operator>>(INT_U8& value) { return read_value(*this, value); }
-bool DATA_DEVICE::operator>>(INT_S16& value) { return read_value(*this, value); }
-bool DATA_DEVICE::operator>>(INT_U16& value) { return read_value(*this, value); }
-bool DATA_DEVICE::operator>>(INT_S32& value) { return read_value(*this, value); }
-bool DATA_DEVICE::operator>>(INT_U32& value) { return read_value(*this, value); }
-bool DATA_DEVICE::operator<<(INT_S8 value) { return write_value(*this, value); }
-bool DATA_DEVICE::operator<<(INT_U8 value) { return write_value(*this, value); }
-bool DATA_DEVICE::operator<<(INT_S16 value) { return write_value(*this, value); }
-bool DATA_DEVICE::operator<<(INT_U16 value) { return write_value(*this, value); }
-bool DATA_DEVICE::operator<<(INT_S32 value) { return write_value(*this, value); }
-bool DATA_DEVICE::operator<<(INT_U32 value) { return write_value(*this, value); }
+bool DATA_DEVICE::operator>>(INT_S8& value)
+{
+    return read_value(*this, value);
+}
+bool DATA_DEVICE::operator>>(INT_U8& value)
+{
+    return read_value(*this, value);
+}
+bool DATA_DEVICE::operator>>(INT_S16& value)
+{
+    return read_value(*this, value);
+}
+bool DATA_DEVICE::operator>>(INT_U16& value)
+{
+    return read_value(*this, value);
+}
+bool DATA_DEVICE::operator>>(INT_S32& value)
+{
+    return read_value(*this, value);
+}
+bool DATA_DEVICE::operator>>(INT_U32& value)
+{
+    return read_value(*this, value);
+}
+bool DATA_DEVICE::operator<<(INT_S8 value)
+{
+    return write_value(*this, value);
+}
+bool DATA_DEVICE::operator<<(INT_U8 value)
+{
+    return write_value(*this, value);
+}
+bool DATA_DEVICE::operator<<(INT_S16 value)
+{
+    return write_value(*this, value);
+}
+bool DATA_DEVICE::operator<<(INT_U16 value)
+{
+    return write_value(*this, value);
+}
+bool DATA_DEVICE::operator<<(INT_S32 value)
+{
+    return write_value(*this, value);
+}
+bool DATA_DEVICE::operator<<(INT_U32 value)
+{
+    return write_value(*this, value);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Length-prefixed records
@@ -169,11 +208,20 @@ MEMORY_DATA_DEVICE::MEMORY_DATA_DEVICE(const INT_U8* bytes, INT_S32 byte_count)
 {
 }
 
-MEMORY_DATA_DEVICE::~MEMORY_DATA_DEVICE() { free(owned); }
+MEMORY_DATA_DEVICE::~MEMORY_DATA_DEVICE()
+{
+    free(owned);
+}
 
-INT_S32 MEMORY_DATA_DEVICE::get_pos() { return pos; }
+INT_S32 MEMORY_DATA_DEVICE::get_pos()
+{
+    return pos;
+}
 
-INT_S32 MEMORY_DATA_DEVICE::get_length() { return size; }
+INT_S32 MEMORY_DATA_DEVICE::get_length()
+{
+    return size;
+}
 
 void MEMORY_DATA_DEVICE::set_pos(INT_S32 offset, INT_U8 from_end)
 {

@@ -20,9 +20,12 @@ INT_S16 DATA_FILE::cache_buffers_sz = 0;
 
 DATA_FILE::DATA_FILE(INT_S32 cache_size)
 {
-    if (cache_size == -1) cache_size = default_cache_sz;
-    if (cache_size < min_cache_sz) cache_size = min_cache_sz;
-    if (cache_size > max_cache_sz) cache_size = max_cache_sz;
+    if (cache_size == -1)
+        cache_size = default_cache_sz;
+    if (cache_size < min_cache_sz)
+        cache_size = min_cache_sz;
+    if (cache_size > max_cache_sz)
+        cache_size = max_cache_sz;
     take_cache_buffer(cache_size);
     cache_sz = cache_size;
 }
@@ -45,7 +48,8 @@ void DATA_FILE::take_cache_buffer(INT_S32 size)
     {
         if (!cache_buffers[i])
         {
-            if (empty_slot < 0) empty_slot = i;
+            if (empty_slot < 0)
+                empty_slot = i;
             continue;
         }
         if (!cache_buffer_in_use[i] && cache_buffer_sizes[i] >= size)
@@ -71,7 +75,8 @@ void DATA_FILE::take_cache_buffer(INT_S32 size)
     }
     pool_index = -1;
     cache = static_cast<INT_U8*>(std::malloc(size));
-    if (!cache) display_error(ERROR_DATA_FILE_CACHE_MEMORY);
+    if (!cache)
+        display_error(ERROR_DATA_FILE_CACHE_MEMORY);
 }
 
 static void free_pool_arrays()
@@ -88,9 +93,11 @@ static void free_pool_arrays()
 void DATA_FILE::set_cache_buffers_sz(INT_S16 count)
 {
     for (INT_S16 i = 0; i < cache_buffers_sz; ++i)
-        if (!cache_buffer_in_use[i]) std::free(cache_buffers[i]);
+        if (!cache_buffer_in_use[i])
+            std::free(cache_buffers[i]);
     free_pool_arrays();
-    if (count <= 0) return;
+    if (count <= 0)
+        return;
     cache_buffers = static_cast<INT_U8**>(std::calloc(count, sizeof(INT_U8*)));
     cache_buffer_sizes = static_cast<INT_S32*>(std::calloc(count, sizeof(INT_S32)));
     cache_buffer_in_use = static_cast<INT_U8*>(std::calloc(count, sizeof(INT_U8)));
@@ -104,7 +111,9 @@ void DATA_FILE::set_cache_buffers_sz(INT_S16 count)
 
 bool DATA_FILE::stream_seek(INT_U32 physical)
 {
-    if (gz) return velk_gzseek(gz, static_cast<z_off_t>(physical), SEEK_SET) == static_cast<z_off_t>(physical);
+    if (gz)
+        return velk_gzseek(gz, static_cast<z_off_t>(physical), SEEK_SET) ==
+               static_cast<z_off_t>(physical);
     return std::fseek(file, static_cast<long>(physical), SEEK_SET) == 0;
 }
 
@@ -128,7 +137,8 @@ INT_S32 DATA_FILE::stream_write(const INT_U8* buffer, INT_S32 count)
         return put < 0 ? 0 : put;
     }
     INT_S32 put = static_cast<INT_S32>(std::fwrite(buffer, 1, static_cast<size_t>(count), file));
-    if (std::fflush(file) != 0) return 0;
+    if (std::fflush(file) != 0)
+        return 0;
     return put;
 }
 
@@ -147,19 +157,25 @@ INT_S32 DATA_FILE::get_pos()
 
 INT_S32 DATA_FILE::get_length()
 {
-    if (!file) return 0;
+    if (!file)
+        return 0;
     INT_U32 end = cache_start + static_cast<INT_U32>(cache_len);
-    if (known_length > end) end = known_length;
+    if (known_length > end)
+        end = known_length;
     return static_cast<INT_S32>(end) - (header ? 1 : 0);
 }
 
 void DATA_FILE::set_pos(INT_S32 offset, INT_U8 from_end)
 {
-    if (!file) return;
-    if (from_end) offset += get_length();
-    if (offset < 0) offset = 0;
+    if (!file)
+        return;
+    if (from_end)
+        offset += get_length();
+    if (offset < 0)
+        offset = 0;
     INT_U32 physical = static_cast<INT_U32>(offset) + (header ? 1 : 0);
-    if (physical == cache_start + static_cast<INT_U32>(cache_pos)) return;
+    if (physical == cache_start + static_cast<INT_U32>(cache_pos))
+        return;
     if (physical >= cache_start && physical <= cache_start + static_cast<INT_U32>(cache_len))
     {
         cache_pos = static_cast<INT_S32>(physical - cache_start);
@@ -168,13 +184,16 @@ void DATA_FILE::set_pos(INT_S32 offset, INT_U8 from_end)
     flush_cache();
     // A failed seek (backwards on a compressed file being written) leaves the position where
     // the stream stands.
-    if (stream_seek(physical)) cache_start = physical;
+    if (stream_seek(physical))
+        cache_start = physical;
 }
 
 bool DATA_FILE::is_at_end()
 {
-    if (!file) return true;
-    if (cache_pos < cache_len) return false;
+    if (!file)
+        return true;
+    if (cache_pos < cache_len)
+        return false;
     return gz ? gzeof(gz) != 0 : std::feof(file) != 0;
 }
 
@@ -182,23 +201,29 @@ bool DATA_FILE::is_at_end()
 
 bool DATA_FILE::flush_cache()
 {
-    if (!file) return true;
+    if (!file)
+        return true;
     bool ok = true;
     if (dirty && cache_len > 0)
     {
         // A plain file is always positioned before writing: stdio needs a seek between reading
         // and writing an update stream. A compressed stream can only move forward.
-        if (!gz || cache_start < known_length) ok = stream_seek(cache_start);
-        if (ok) ok = stream_write(cache, cache_len) == cache_len;
-        if (!ok) report_write_error();
+        if (!gz || cache_start < known_length)
+            ok = stream_seek(cache_start);
+        if (ok)
+            ok = stream_write(cache, cache_len) == cache_len;
+        if (!ok)
+            report_write_error();
     }
     cache_start += static_cast<INT_U32>(cache_len);
-    if (cache_start > known_length) known_length = cache_start;
+    if (cache_start > known_length)
+        known_length = cache_start;
     if (cache_len > cache_pos)
     {
         cache_start -= static_cast<INT_U32>(cache_len - cache_pos);
         // A compressed stream being written cannot go back: the position stays at its end.
-        if (!stream_seek(cache_start) && gz) cache_start = static_cast<INT_U32>(gztell(gz));
+        if (!stream_seek(cache_start) && gz)
+            cache_start = static_cast<INT_U32>(gztell(gz));
     }
     cache_len = 0;
     cache_pos = 0;
@@ -208,8 +233,10 @@ bool DATA_FILE::flush_cache()
 
 INT_S32 DATA_FILE::read_data_block(INT_U8* buffer, INT_S32 count)
 {
-    if (!file || !buffer || count <= 0) return 0;
-    if (mode == FILE_MODE_WRITE) display_error(ERROR_READ_FROM_WRITE_FILE, filename.text);
+    if (!file || !buffer || count <= 0)
+        return 0;
+    if (mode == FILE_MODE_WRITE)
+        display_error(ERROR_READ_FROM_WRITE_FILE, filename.text);
     INT_S32 delivered = 0;
     for (;;)
     {
@@ -221,7 +248,8 @@ INT_S32 DATA_FILE::read_data_block(INT_U8* buffer, INT_S32 count)
             cache_pos += wanted;
             return count;
         }
-        if (available > 0) std::memcpy(buffer + delivered, cache + cache_pos, static_cast<size_t>(available));
+        if (available > 0)
+            std::memcpy(buffer + delivered, cache + cache_pos, static_cast<size_t>(available));
         delivered += available;
         cache_pos = cache_len;
         if (dirty)
@@ -245,27 +273,35 @@ INT_S32 DATA_FILE::read_data_block(INT_U8* buffer, INT_S32 count)
 
 INT_S32 DATA_FILE::write_data_block(const INT_U8* buffer, INT_S32 count)
 {
-    if (!file || !buffer || count <= 0) return 0;
-    if (mode == FILE_MODE_READ) display_error(ERROR_WRITE_TO_READ_FILE, filename.text);
+    if (!file || !buffer || count <= 0)
+        return 0;
+    if (mode == FILE_MODE_READ)
+        display_error(ERROR_WRITE_TO_READ_FILE, filename.text);
     // A compressed file opened to read and write holds a stream opened for reading.
-    if (gz && mode == FILE_MODE_READ_WRITE) return 0;
-    if (cache_pos + count >= cache_sz && !flush_cache()) return 0;
+    if (gz && mode == FILE_MODE_READ_WRITE)
+        return 0;
+    if (cache_pos + count >= cache_sz && !flush_cache())
+        return 0;
     if (count < cache_sz)
     {
         std::memcpy(cache + cache_pos, buffer, static_cast<size_t>(count));
         dirty = true;
         cache_pos += count;
-        if (cache_pos > cache_len) cache_len = cache_pos;
+        if (cache_pos > cache_len)
+            cache_len = cache_pos;
         return count;
     }
     // Blocks of at least the cache size go straight to the stream; the cache is empty here.
     INT_S32 put = 0;
-    if (!gz ? stream_seek(cache_start) : true) put = stream_write(buffer, count);
-    if (put < count) report_write_error();
+    if (!gz ? stream_seek(cache_start) : true)
+        put = stream_write(buffer, count);
+    if (put < count)
+        report_write_error();
     if (put > 0)
     {
         cache_start += static_cast<INT_U32>(put);
-        if (cache_start > known_length) known_length = cache_start;
+        if (cache_start > known_length)
+            known_length = cache_start;
     }
     return put;
 }
@@ -286,9 +322,11 @@ const char* DATA_FILE::get_stdio_mode(FILE_MODE file_mode)
 // Length of a plain file; the file is left at its end.
 static bool plain_length(FILE* f, INT_U32& length)
 {
-    if (std::fseek(f, 0, SEEK_END) != 0) return false;
+    if (std::fseek(f, 0, SEEK_END) != 0)
+        return false;
     long end = std::ftell(f);
-    if (end < 0 || end > 0x7FFFFFFF) return false;
+    if (end < 0 || end > 0x7FFFFFFF)
+        return false;
     length = static_cast<INT_U32>(end);
     return true;
 }
@@ -297,7 +335,8 @@ static bool plain_length(FILE* f, INT_U32& length)
 static bool compressed_length(gzFile stream, INT_U32& length)
 {
     z_off_t end = velk_gzseek(stream, 0, SEEK_END);
-    if (end < 0 || end > 0x7FFFFFFF) return false;
+    if (end < 0 || end > 0x7FFFFFFF)
+        return false;
     length = static_cast<INT_U32>(end);
     return true;
 }
@@ -305,7 +344,8 @@ static bool compressed_length(gzFile stream, INT_U32& length)
 INT_U8 DATA_FILE::open_stream(FILE* stdio_file, FILE_MODE file_mode, char byte_order,
                               INT_U8 compressed, const FOLDER& in_folder, const char* name)
 {
-    if (!stdio_file) return 0;
+    if (!stdio_file)
+        return 0;
     if (file || !get_stdio_mode(file_mode))
     {
         std::fclose(stdio_file);
@@ -320,7 +360,8 @@ INT_U8 DATA_FILE::open_stream(FILE* stdio_file, FILE_MODE file_mode, char byte_o
 
     if (file_mode == FILE_MODE_WRITE)
     {
-        if (compressed) ok = (stream = velk_gzopen(stdio_file, "w")) != nullptr;
+        if (compressed)
+            ok = (stream = velk_gzopen(stdio_file, "w")) != nullptr;
         if (ok && want_header)
         {
             ok = stream ? gzwrite(stream, &first, 1) == 1 : std::fputc(0, stdio_file) != EOF;
@@ -348,7 +389,8 @@ INT_U8 DATA_FILE::open_stream(FILE* stdio_file, FILE_MODE file_mode, char byte_o
                 ok = false; // nothing to read: no header, no data of ours
             }
         }
-        if (ok) ok = plain_length(stdio_file, length);
+        if (ok)
+            ok = plain_length(stdio_file, length);
         if (ok && file_mode == FILE_MODE_READ)
         {
             start = want_header ? 1 : 0;
@@ -365,9 +407,11 @@ INT_U8 DATA_FILE::open_stream(FILE* stdio_file, FILE_MODE file_mode, char byte_o
              (stream = velk_gzopen(stdio_file, "r")) != nullptr;
         if (ok && file_mode == FILE_MODE_READ_WRITE)
         {
-            if (want_header) ok = gzread(stream, &first, 1) == 1;
+            if (want_header)
+                ok = gzread(stream, &first, 1) == 1;
             swap_flag = want_header ? first != 0 : swap_flag;
-            if (ok) ok = compressed_length(stream, length);
+            if (ok)
+                ok = compressed_length(stream, length);
             start = length;
         }
         else if (ok)
@@ -384,7 +428,8 @@ INT_U8 DATA_FILE::open_stream(FILE* stdio_file, FILE_MODE file_mode, char byte_o
 
     if (!ok)
     {
-        if (stream) velk_gzclose(stream);
+        if (stream)
+            velk_gzclose(stream);
         std::fclose(stdio_file);
         return 0;
     }
@@ -405,19 +450,24 @@ INT_U8 DATA_FILE::open_stream(FILE* stdio_file, FILE_MODE file_mode, char byte_o
 
 INT_U8 DATA_FILE::close_stream()
 {
-    if (!file) return 1;
+    if (!file)
+        return 1;
     bool ok = flush_cache();
     bool writing = mode != FILE_MODE_READ;
     if (gz)
     {
-        if (velk_gzclose(gz) != 0 && writing) ok = false;
+        if (velk_gzclose(gz) != 0 && writing)
+            ok = false;
         gz = nullptr;
     }
-    if (std::fclose(file) != 0 && writing) ok = false;
+    if (std::fclose(file) != 0 && writing)
+        ok = false;
     file = nullptr;
     cache_pos = cache_len = 0;
     dirty = false;
-    if (write_error) ok = false;
-    if (!ok) report_write_error();
+    if (write_error)
+        ok = false;
+    if (!ok)
+        report_write_error();
     return ok ? 1 : 0;
 }

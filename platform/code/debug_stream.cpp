@@ -60,7 +60,8 @@ static std::string file_name_for(const char* stream_name, const char* suffix)
 {
     std::string name = std::string(stream_name) + suffix;
     for (char& c : name)
-        if (c == '/') c = '_';
+        if (c == '/')
+            c = '_';
     return name;
 }
 
@@ -69,7 +70,8 @@ static void append(char* buffer, size_t size, const char* format, ...)
 static void append(char* buffer, size_t size, const char* format, ...)
 {
     size_t used = std::strlen(buffer);
-    if (used + 1 >= size) return;
+    if (used + 1 >= size)
+        return;
     va_list args;
     va_start(args, format);
     std::vsnprintf(buffer + used, size - used, format, args);
@@ -81,7 +83,10 @@ static void append(char* buffer, size_t size, const char* format, ...)
 class SOFT_ERROR_KEEPER
 {
 public:
-    SOFT_ERROR_KEEPER() : code(current_error_code) { std::memcpy(arg, current_arg_string, sizeof arg); }
+    SOFT_ERROR_KEEPER() : code(current_error_code)
+    {
+        std::memcpy(arg, current_arg_string, sizeof arg);
+    }
     ~SOFT_ERROR_KEEPER() { set_error_code(code, arg); }
 
 private:
@@ -102,7 +107,8 @@ DEBUG_STREAM::DEBUG_STREAM()
     filename[0] = 0;
 }
 
-DEBUG_STREAM::DEBUG_STREAM(const char* stream_name, INT_U16 initial_flags, INT_U8 load_configuration)
+DEBUG_STREAM::DEBUG_STREAM(const char* stream_name, INT_U16 initial_flags,
+                           INT_U8 load_configuration)
     : DEBUG_STREAM()
 {
     setup(stream_name, initial_flags, load_configuration);
@@ -110,10 +116,12 @@ DEBUG_STREAM::DEBUG_STREAM(const char* stream_name, INT_U16 initial_flags, INT_U
 
 DEBUG_STREAM::~DEBUG_STREAM()
 {
-    if (flags & DEBUG_SAVE_CONFIG_ON_DESTROY) save_config();
+    if (flags & DEBUG_SAVE_CONFIG_ON_DESTROY)
+        save_config();
     for (INT_S16 i = 0; i < streams_sz; ++i)
     {
-        if (streams[i] != this) continue;
+        if (streams[i] != this)
+            continue;
         std::memmove(streams + i, streams + i + 1, sizeof(DEBUG_STREAM*) * (streams_sz - i - 1));
         if (--streams_sz == 0)
         {
@@ -130,7 +138,8 @@ void DEBUG_STREAM::setup(const char* stream_name, INT_U16 initial_flags, INT_U8 
 {
     DEBUG_STREAM** grown = nullptr;
     if (streams_sz < 0x7FFF)
-        grown = static_cast<DEBUG_STREAM**>(std::realloc(streams, sizeof(DEBUG_STREAM*) * (streams_sz + 1)));
+        grown = static_cast<DEBUG_STREAM**>(
+            std::realloc(streams, sizeof(DEBUG_STREAM*) * (streams_sz + 1)));
     if (grown)
     {
         streams = grown;
@@ -147,7 +156,8 @@ void DEBUG_STREAM::setup(const char* stream_name, INT_U16 initial_flags, INT_U8 
     flags = initial_flags;
     set_default_filename();
     rolling_limit = 100;
-    if (load_configuration) load_config();
+    if (load_configuration)
+        load_config();
     first_write = 1;
     file = nullptr;
 }
@@ -159,9 +169,11 @@ void DEBUG_STREAM::set_default_filename()
 
 DEBUG_STREAM* DEBUG_STREAM::find_stream(const char* stream_name)
 {
-    if (!stream_name) return nullptr;
+    if (!stream_name)
+        return nullptr;
     for (INT_S16 i = 0; i < streams_sz; ++i)
-        if (std::strcmp(streams[i]->name, stream_name) == 0) return streams[i];
+        if (std::strcmp(streams[i]->name, stream_name) == 0)
+            return streams[i];
     return nullptr;
 }
 
@@ -173,20 +185,26 @@ void DEBUG_STREAM::load_config()
     flags = 0;
     set_default_filename();
     FOLDER folder;
-    if (!folder.set(debug_folder_path, 0)) return;
+    if (!folder.set(debug_folder_path, 0))
+        return;
     CONFIG_FILE config(file_name_for(name, "_release.cfg").c_str(), 1);
-    if (!config.exists(folder)) return;
+    if (!config.exists(folder))
+        return;
     char text[CONFIG_FILE::VALUE_SZ];
     // The log name is taken only as a plain name inside the debug folder.
-    if (config.read(folder, "filename", text) && FOLDER::is_plain_name(text) && std::strlen(text) < sizeof filename)
+    if (config.read(folder, "filename", text) && FOLDER::is_plain_name(text) &&
+        std::strlen(text) < sizeof filename)
         std::strcpy(filename, text);
     INT_U32 value = 0;
-    if (config.read(folder, "disabled", value, 0) && value) return;
+    if (config.read(folder, "disabled", value, 0) && value)
+        return;
     for (const auto& entry : flag_keys)
     {
-        if (entry.bit == DEBUG_TRIGGER_BREAKPOINT) continue; // saved, never loaded
+        if (entry.bit == DEBUG_TRIGGER_BREAKPOINT)
+            continue; // saved, never loaded
         value = 0;
-        if (config.read(folder, entry.key, value, 0) && (value & 0xFF)) flags |= entry.bit;
+        if (config.read(folder, entry.key, value, 0) && (value & 0xFF))
+            flags |= entry.bit;
     }
     value = 0;
     if (config.read(folder, "file_rolling_limit", value, 0))
@@ -199,27 +217,31 @@ void DEBUG_STREAM::save_config()
 {
     SOFT_ERROR_KEEPER keep;
     FOLDER folder;
-    if (!folder.set(debug_folder_path, 1, nullptr, 1)) return;
+    if (!folder.set(debug_folder_path, 1, nullptr, 1))
+        return;
     CONFIG_FILE config(file_name_for(name, "_release.cfg").c_str(), 1);
     config.write(folder, "filename", filename);
     config.write(folder, "disabled", static_cast<INT_U32>(flags == 0), 0);
     for (const auto& entry : flag_keys)
         config.write(folder, entry.key, static_cast<INT_U32>((flags & entry.bit) != 0), 0);
-    config.write(folder, "file_rolling_limit", static_cast<INT_U32>(static_cast<INT_S32>(rolling_limit)), 0);
+    config.write(folder, "file_rolling_limit",
+                 static_cast<INT_U32>(static_cast<INT_S32>(rolling_limit)), 0);
 }
 
 // ---- writing ----
 
 void DEBUG_STREAM::close_log()
 {
-    if (file) FOLDER::close(file);
+    if (file)
+        FOLDER::close(file);
 }
 
 void DEBUG_STREAM::write_to_log(const char* prefix, const char* message, INT_U8 add_newline)
 {
     SOFT_ERROR_KEEPER keep;
     FOLDER folder;
-    if (!folder.set(debug_folder_path, 1, nullptr, 1) || !FOLDER::is_plain_name(filename)) return;
+    if (!folder.set(debug_folder_path, 1, nullptr, 1) || !FOLDER::is_plain_name(filename))
+        return;
     if ((flags & DEBUG_FILE_ROLLING_BACKUP) && write_count >= rolling_limit)
     {
         close_log();
@@ -235,10 +257,11 @@ void DEBUG_STREAM::write_to_log(const char* prefix, const char* message, INT_U8 
         // must not redirect the writes to another file.
         std::string path = folder.get_platform_specfic_full_path(filename);
         FILE* stdio_file = host_open_file_nofollow(path.c_str(), truncate ? "wb" : "a+b");
-        if (!stdio_file) return;
+        if (!stdio_file)
+            return;
         TEXT_FILE* log = new TEXT_FILE();
-        if (!log->open_stream(stdio_file, truncate ? FILE_MODE_WRITE : FILE_MODE_READ_WRITE, 0, folder,
-                              filename))
+        if (!log->open_stream(stdio_file, truncate ? FILE_MODE_WRITE : FILE_MODE_READ_WRITE, 0,
+                              folder, filename))
         {
             delete log;
             return;
@@ -257,20 +280,25 @@ void DEBUG_STREAM::write_to_log(const char* prefix, const char* message, INT_U8 
     }
     *file << prefix;
     *file << message;
-    if (add_newline) *file << "\n";
+    if (add_newline)
+        *file << "\n";
     ++write_count;
-    if (!(flags & DEBUG_KEEP_FILE_OPEN)) close_log();
+    if (!(flags & DEBUG_KEEP_FILE_OPEN))
+        close_log();
     first_write = 0;
 }
 
 void DEBUG_STREAM::write_to_stream(const char* source_file, INT_S32 line, const char* message,
                                    INT_U8 add_newline)
 {
-    if (!message) message = "";
+    if (!message)
+        message = "";
     char prefix[MESSAGE_SZ] = "";
-    if (flags & DEBUG_WRITE_STREAM_NAME) append(prefix, sizeof prefix, "<%s>: ", name);
+    if (flags & DEBUG_WRITE_STREAM_NAME)
+        append(prefix, sizeof prefix, "<%s>: ", name);
     size_t name_part = std::strlen(prefix);
-    if (flags & DEBUG_WRITE_DATE) append(prefix, sizeof prefix, "%s ", date_now());
+    if (flags & DEBUG_WRITE_DATE)
+        append(prefix, sizeof prefix, "%s ", date_now());
     if ((flags & DEBUG_WRITE_CODE_LOCATION) && source_file)
         append(prefix, sizeof prefix, "(%s,%d) ", source_file, static_cast<int>(line));
 
@@ -278,9 +306,11 @@ void DEBUG_STREAM::write_to_stream(const char* source_file, INT_S32 line, const 
     {
         write_to_console(prefix);
         write_to_console(message);
-        if (add_newline) write_to_console("\n");
+        if (add_newline)
+            write_to_console("\n");
     }
-    if (flags & DEBUG_WRITE_TO_FILE) write_to_log(prefix, message, add_newline);
+    if (flags & DEBUG_WRITE_TO_FILE)
+        write_to_log(prefix, message, add_newline);
     if (flags & DEBUG_WRITE_TO_POPUP_DIALOG)
     {
         append(prefix, sizeof prefix, "%s", message);
@@ -290,7 +320,8 @@ void DEBUG_STREAM::write_to_stream(const char* source_file, INT_S32 line, const 
 
 void DEBUG_STREAM::printf(const char* format, ...)
 {
-    if (!format) return;
+    if (!format)
+        return;
     char buffer[MESSAGE_SZ];
     va_list args;
     va_start(args, format);

@@ -47,7 +47,7 @@ struct FOLDER_STATE
     std::string exe_name;
     bool temp_cleanup_registered = false;
     bool startup_trace_written = false;
-    std::string failed_path;   // internal text form
+    std::string failed_path; // internal text form
     std::string failure_reason;
     // Set while the path trace resolves the roots: a folder that would be made is only named.
     bool naming_only = false;
@@ -63,9 +63,11 @@ FOLDER_STATE& state()
 void find_executable()
 {
     FOLDER_STATE& s = state();
-    if (s.exe_known) return;
+    if (s.exe_known)
+        return;
     std::string path;
-    if (host_executable_path(path)) {
+    if (host_executable_path(path))
+    {
         size_t slash = path.rfind('/');
         s.exe_folder = slash == 0 ? "/" : path.substr(0, slash);
         s.exe_name = path.substr(slash + 1);
@@ -77,19 +79,23 @@ void find_executable()
 std::string safe_file_name(const char* name)
 {
     std::string out;
-    for (const char* p = name ? name : ""; *p && out.size() < FOLDER::NAME_SIZE - 1; ++p) {
+    for (const char* p = name ? name : ""; *p && out.size() < FOLDER::NAME_SIZE - 1; ++p)
+    {
         unsigned char c = static_cast<unsigned char>(*p);
         out += (c < 0x20 || c == 0x7F || c == '/' || c == '\\') ? '_' : static_cast<char>(c);
     }
-    while (!out.empty() && (out[0] == '.' || out[0] == ' ')) out.erase(0, 1);
-    while (!out.empty() && out.back() == ' ') out.pop_back();
+    while (!out.empty() && (out[0] == '.' || out[0] == ' '))
+        out.erase(0, 1);
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
     return out;
 }
 
 // Joins a folder's platform path and a platform name.
 std::string join_path(const std::string& folder, const std::string& name)
 {
-    if (folder.empty() || folder.back() == '/') return folder + name;
+    if (folder.empty() || folder.back() == '/')
+        return folder + name;
     return folder + "/" + name;
 }
 
@@ -97,12 +103,14 @@ std::string join_path(const std::string& folder, const std::string& name)
 bool xdg_base(const char* variable, const char* home_relative, std::string& out)
 {
     const char* value = host_get_env(variable);
-    if (value && value[0] == '/') {
+    if (value && value[0] == '/')
+    {
         out = value;
         return true;
     }
     std::string home;
-    if (!host_home_folder(home)) return false;
+    if (!host_home_folder(home))
+        return false;
     out = join_path(home, home_relative);
     return true;
 }
@@ -112,33 +120,44 @@ std::vector<std::string> split_dirs(const char* list)
 {
     std::vector<std::string> out;
     std::string item;
-    for (const char* p = list;; ++p) {
-        if (*p == ':' || *p == 0) {
-            if (!item.empty() && item[0] == '/') out.push_back(item);
+    for (const char* p = list;; ++p)
+    {
+        if (*p == ':' || *p == 0)
+        {
+            if (!item.empty() && item[0] == '/')
+                out.push_back(item);
             item.clear();
-            if (*p == 0) break;
-        } else {
+            if (*p == 0)
+                break;
+        }
+        else
+        {
             item += *p;
         }
     }
     return out;
 }
 
-void remove_temp_at_exit() { FOLDER::remove_temp_folder(); }
+void remove_temp_at_exit()
+{
+    FOLDER::remove_temp_folder();
+}
 
-const char* const system_root_names[] = {"$USERAPP", "$SYSAPP",    "$USERDATA", "$USERPREFS",
+const char* const system_root_names[] = {"$USERAPP",   "$SYSAPP",  "$USERDATA", "$USERPREFS",
                                          "$USERSAVES", "$SYSDATA", "$SYSPREFS"};
-const SYSTEM_PATH_TYPES system_root_kinds[] = {SYSTEM_PATH_USERAPP,   SYSTEM_PATH_SYSAPP,
-                                               SYSTEM_PATH_USERDATA,  SYSTEM_PATH_USERPREFS,
-                                               SYSTEM_PATH_USERSAVES, SYSTEM_PATH_SYSDATA,
-                                               SYSTEM_PATH_SYSPREFS};
+const SYSTEM_PATH_TYPES system_root_kinds[] = {
+    SYSTEM_PATH_USERAPP,   SYSTEM_PATH_SYSAPP,  SYSTEM_PATH_USERDATA, SYSTEM_PATH_USERPREFS,
+    SYSTEM_PATH_USERSAVES, SYSTEM_PATH_SYSDATA, SYSTEM_PATH_SYSPREFS};
 
-const char* const fixed_root_names[] = {"$APP",  "$BASE",     "$APPDATA",  "$INSTDATA",
-                                        "$DATA", "$TEMP",     "$FONTDATA", "$ICONDATA",
-                                        "$HERE", "$USERAPP",  "$SYSAPP",   "$USERDATA",
-                                        "$USERPREFS", "$USERSAVES", "$SYSDATA", "$SYSPREFS"};
+const char* const fixed_root_names[] = {"$APP",       "$BASE",      "$APPDATA",  "$INSTDATA",
+                                        "$DATA",      "$TEMP",      "$FONTDATA", "$ICONDATA",
+                                        "$HERE",      "$USERAPP",   "$SYSAPP",   "$USERDATA",
+                                        "$USERPREFS", "$USERSAVES", "$SYSDATA",  "$SYSPREFS"};
 
-bool is_root(const char* root, const char* name) { return strcasecmp(root, name) == 0; }
+bool is_root(const char* root, const char* name)
+{
+    return strcasecmp(root, name) == 0;
+}
 
 } // namespace
 
@@ -171,7 +190,8 @@ FOLDER::FOLDER(const FOLDER& other) : DATA_DEVICE_CLIENT(other)
 
 FOLDER& FOLDER::operator=(const FOLDER& other)
 {
-    if (this != &other) {
+    if (this != &other)
+    {
         DATA_DEVICE_CLIENT::operator=(other);
         set_location(other.location);
     }
@@ -181,11 +201,16 @@ FOLDER& FOLDER::operator=(const FOLDER& other)
 void FOLDER::enter_app_folder(bool checked)
 {
     FOLDER_STATE& s = state();
-    if (s.use_alt_base_path && !s.alt_base_location.empty()) {
+    if (s.use_alt_base_path && !s.alt_base_location.empty())
+    {
         set_location(s.alt_base_location.c_str());
-    } else if (!checked && s.exe_known) {
+    }
+    else if (!checked && s.exe_known)
+    {
         set_location(s.exe_folder.c_str());
-    } else {
+    }
+    else
+    {
         get_system_folder(SYSTEM_PATH_APP);
     }
 }
@@ -194,7 +219,8 @@ void FOLDER::set_location(const char* platform_path)
 {
     size_t len = strlen(platform_path);
     assert(len < LOCATION_SIZE);
-    if (len >= LOCATION_SIZE) len = LOCATION_SIZE - 1;
+    if (len >= LOCATION_SIZE)
+        len = LOCATION_SIZE - 1;
     memcpy(location, platform_path, len);
     location[len] = 0;
 }
@@ -203,23 +229,32 @@ void FOLDER::set_location(const char* platform_path)
 // ".." names: the form every location has.
 static bool normalise_absolute(const std::string& path, std::string& out)
 {
-    if (path.empty() || path[0] != '/') return false;
+    if (path.empty() || path[0] != '/')
+        return false;
     std::vector<std::string> parts;
     size_t i = 0;
-    while (i < path.size()) {
+    while (i < path.size())
+    {
         size_t next = path.find('/', i);
-        if (next == std::string::npos) next = path.size();
+        if (next == std::string::npos)
+            next = path.size();
         std::string part = path.substr(i, next - i);
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != ".") {
+        if (part == "..")
+        {
+            if (!parts.empty())
+                parts.pop_back();
+        }
+        else if (!part.empty() && part != ".")
+        {
             parts.push_back(part);
         }
         i = next + 1;
     }
     out.clear();
-    for (const std::string& part : parts) out += "/" + part;
-    if (out.empty()) out = "/";
+    for (const std::string& part : parts)
+        out += "/" + part;
+    if (out.empty())
+        out = "/";
     return out.size() < FOLDER::LOCATION_SIZE;
 }
 
@@ -228,17 +263,24 @@ static INT_U8 enter_platform_path(FOLDER& folder, const std::string& path, INT_U
                                   INT_U16 create_mode = 0777)
 {
     std::string clean;
-    if (!normalise_absolute(path, clean)) return 0;
-    if (!host_is_folder(clean.c_str())) {
-        if (!create) return 0;
-        if (state().naming_only) {
+    if (!normalise_absolute(path, clean))
+        return 0;
+    if (!host_is_folder(clean.c_str()))
+    {
+        if (!create)
+            return 0;
+        if (state().naming_only)
+        {
             state().named_location = clean;
             return 1;
         }
-        for (size_t i = 1; i <= clean.size(); ++i) {
-            if (i != clean.size() && clean[i] != '/') continue;
+        for (size_t i = 1; i <= clean.size(); ++i)
+        {
+            if (i != clean.size() && clean[i] != '/')
+                continue;
             std::string level = clean.substr(0, i);
-            if (!host_is_folder(level.c_str()) && !host_make_folder(level.c_str(), create_mode)) {
+            if (!host_is_folder(level.c_str()) && !host_make_folder(level.c_str(), create_mode))
+            {
                 FOLDER::note_failure(level.c_str());
                 set_error_code(SOFT_ERROR_FILE_CREATE, host_text_from_utf8(level.c_str()).c_str());
                 return 0;
@@ -258,7 +300,8 @@ INT_U8 FOLDER::name_root(const char* root, INT_U8 local_only)
     FOLDER found;
     INT_U8 ok = found.set(root, 1, nullptr, 1, 1, local_only);
     s.naming_only = false;
-    if (!ok) return 0;
+    if (!ok)
+        return 0;
     set_location(s.named_location.empty() ? found.location : s.named_location.c_str());
     s.named_location.clear();
     return 1;
@@ -269,42 +312,55 @@ INT_U8 FOLDER::name_root(const char* root, INT_U8 local_only)
 
 INT_U8 FOLDER::move_down(const char* name, INT_U8 create, INT_U8 refuse_link)
 {
-    if (!name || !*name) return 0;
+    if (!name || !*name)
+        return 0;
     char text[NAME_SIZE];
     snprintf(text, sizeof(text), "%s", name);
-    if (!is_plain_name(text)) return 0;
+    if (!is_plain_name(text))
+        return 0;
 
     std::string platform = join_path(location, host_text_to_utf8(text));
-    if (platform.size() >= LOCATION_SIZE) return 0;
+    if (platform.size() >= LOCATION_SIZE)
+        return 0;
     HOST_FILE_INFO info;
     // What is not a link is described by its own entry's look-up as well as by one through it.
     bool known = false;
-    if (refuse_link && host_file_info(platform.c_str(), info, false)) {
-        if (info.is_link) {
+    if (refuse_link && host_file_info(platform.c_str(), info, false))
+    {
+        if (info.is_link)
+        {
             set_error_code(SOFT_ERROR_FILE_CREATE, text);
             return 0;
         }
         known = true;
     }
-    if (!known && !host_file_info(platform.c_str(), info)) {
+    if (!known && !host_file_info(platform.c_str(), info))
+    {
         // A name listed from a folder whose names are not UTF-8 came back as Latin-1 bytes.
         std::string latin1 = join_path(location, text);
-        if (latin1 != platform && host_file_info(latin1.c_str(), info)) {
+        if (latin1 != platform && host_file_info(latin1.c_str(), info))
+        {
             HOST_FILE_INFO entry;
             if (refuse_link && host_file_info(latin1.c_str(), entry, false) && entry.is_link)
                 return 0;
             platform = latin1;
-        } else {
-            if (!create || host_entry_exists(platform.c_str())) return 0;
-            if (!host_make_folder(platform.c_str(), 0777)) {
+        }
+        else
+        {
+            if (!create || host_entry_exists(platform.c_str()))
+                return 0;
+            if (!host_make_folder(platform.c_str(), 0777))
+            {
                 note_failure(platform.c_str());
                 set_error_code(SOFT_ERROR_FILE_CREATE, text);
                 return 0;
             }
-            if (!host_file_info(platform.c_str(), info)) return 0;
+            if (!host_file_info(platform.c_str(), info))
+                return 0;
         }
     }
-    if (!info.is_folder) {
+    if (!info.is_folder)
+    {
         note_failure(platform.c_str(), host_error_number_text(ENOTDIR));
         return 0;
     }
@@ -314,7 +370,8 @@ INT_U8 FOLDER::move_down(const char* name, INT_U8 create, INT_U8 refuse_link)
 
 INT_U8 FOLDER::is_symbolic_link(const char* name) const
 {
-    if (!name || !*name) return 0;
+    if (!name || !*name)
+        return 0;
     HOST_FILE_INFO info;
     return host_file_info(join_path(location, host_text_to_utf8(name)).c_str(), info, false) &&
            info.is_link;
@@ -323,12 +380,17 @@ INT_U8 FOLDER::is_symbolic_link(const char* name) const
 INT_U8 FOLDER::move_up()
 {
     size_t len = strlen(location);
-    if (len <= 1) return 0; // the file system root
+    if (len <= 1)
+        return 0; // the file system root
     char* slash = strrchr(location, '/');
-    if (!slash) return 0;
-    if (slash == location) {
+    if (!slash)
+        return 0;
+    if (slash == location)
+    {
         location[1] = 0;
-    } else {
+    }
+    else
+    {
         *slash = 0;
     }
     return 1;
@@ -338,8 +400,10 @@ INT_U8 FOLDER::change_to_drive(INT_S16 drive)
 {
     std::vector<std::string> volumes;
     host_list_volumes(volumes);
-    if (drive < 0 || static_cast<size_t>(drive) >= volumes.size()) return 0;
-    if (!host_is_folder(volumes[static_cast<size_t>(drive)].c_str())) return 0;
+    if (drive < 0 || static_cast<size_t>(drive) >= volumes.size())
+        return 0;
+    if (!host_is_folder(volumes[static_cast<size_t>(drive)].c_str()))
+        return 0;
     set_location(volumes[static_cast<size_t>(drive)].c_str());
     return 1;
 }
@@ -351,11 +415,13 @@ INT_S16 FOLDER::get_current_drive()
     INT_S16 best = 0;
     size_t best_len = 0;
     std::string here = location;
-    for (size_t i = 0; i < volumes.size(); ++i) {
+    for (size_t i = 0; i < volumes.size(); ++i)
+    {
         const std::string& point = volumes[i];
         bool inside = point == "/" || (here.compare(0, point.size(), point) == 0 &&
                                        (here.size() == point.size() || here[point.size()] == '/'));
-        if (inside && point.size() > best_len) {
+        if (inside && point.size() > best_len)
+        {
             best = static_cast<INT_S16>(i);
             best_len = point.size();
         }
@@ -370,27 +436,35 @@ INT_U8 FOLDER::set(const char* path, INT_U8 create, FOLDER* base, INT_U8 create_
                    INT_U8 no_fallback, INT_U8 local_only)
 {
     FOLDER_STATE& s = state();
-    if (!s.startup_trace_written && IMAGE::is_font_system_setup()) {
+    if (!s.startup_trace_written && IMAGE::is_font_system_setup())
+    {
         s.startup_trace_written = true;
         write_path_trace_heading("\nStarting Default Paths:\n\n");
     }
-    if (!path) return 0;
+    if (!path)
+        return 0;
     const char* rest;
-    if (path[0] == '$') {
+    if (path[0] == '$')
+    {
         char root[NAME_SIZE];
         size_t len = strcspn(path, "/");
         size_t kept = len < NAME_SIZE - 1 ? len : NAME_SIZE - 1;
         memcpy(root, path, kept);
         root[kept] = 0;
         if (!goto_preset_folder(root, 0, base, 1, local_only) &&
-            !goto_preset_folder(root, create_root, base, no_fallback, local_only)) {
+            !goto_preset_folder(root, create_root, base, no_fallback, local_only))
+        {
             goto_preset_folder("$APP", 0, nullptr, no_fallback, local_only);
             return 0;
         }
         rest = path + len;
-    } else if (path[0] == '.' && path[1] == '.') {
+    }
+    else if (path[0] == '.' && path[1] == '.')
+    {
         rest = path;
-    } else {
+    }
+    else
+    {
         goto_preset_folder("$APP", 0, nullptr, no_fallback, local_only);
         return 0;
     }
@@ -401,9 +475,12 @@ INT_U8 FOLDER::set(const char* path, INT_U8 create, FOLDER* base, INT_U8 create_
 INT_U8 FOLDER::set_walk(const char* rest, INT_U8 create)
 {
     const char* p = rest;
-    while (*p) {
-        while (*p == '/') ++p;
-        if (!*p) break;
+    while (*p)
+    {
+        while (*p == '/')
+            ++p;
+        if (!*p)
+            break;
         size_t len = strcspn(p, "/");
         char component[NAME_SIZE];
         size_t kept = len < NAME_SIZE - 1 ? len : NAME_SIZE - 1;
@@ -411,20 +488,23 @@ INT_U8 FOLDER::set_walk(const char* rest, INT_U8 create)
         component[kept] = 0;
         p += len;
         INT_U8 ok = strcmp(component, "..") == 0 ? move_up() : move_down(component, create);
-        if (!ok) return 0;
+        if (!ok)
+            return 0;
     }
     return 1;
 }
 
 bool FOLDER::is_plain_name(const char* name)
 {
-    if (!name || host_text_has_nul(name)) return false;
+    if (!name || host_text_has_nul(name))
+        return false;
     return host_is_plain_file_name(host_text_to_utf8(name).c_str());
 }
 
 bool FOLDER::is_contained_path(const char* path)
 {
-    if (!path || path[0] == '$' || host_text_has_nul(path)) return false;
+    if (!path || path[0] == '$' || host_text_has_nul(path))
+        return false;
     return host_is_contained_path(host_text_to_utf8(path).c_str());
 }
 
@@ -432,15 +512,18 @@ bool FOLDER::has_control_character(const char* text)
 {
     HOST_TEXT_WALKER walker(text);
     for (INT_S32 c = walker.next(); c >= 0; c = walker.next())
-        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+            return true;
     return false;
 }
 
 bool FOLDER::has_known_root(const char* path)
 {
-    if (!path || path[0] != '$') return true;
+    if (!path || path[0] != '$')
+        return true;
     size_t len = strcspn(path, "/");
-    if (len >= NAME_SIZE) return false;
+    if (len >= NAME_SIZE)
+        return false;
     char root[NAME_SIZE];
     memcpy(root, path, len);
     root[len] = 0;
@@ -449,12 +532,17 @@ bool FOLDER::has_known_root(const char* path)
 
 INT_U8 FOLDER::is_known_root(const char* root)
 {
-    if (!root || root[0] != '$') return 0;
-    for (const CUSTOM_PATH& entry : state().custom_paths) {
-        if (entry.name == root) return 1;
+    if (!root || root[0] != '$')
+        return 0;
+    for (const CUSTOM_PATH& entry : state().custom_paths)
+    {
+        if (entry.name == root)
+            return 1;
     }
-    for (const char* name : fixed_root_names) {
-        if (is_root(root, name)) return 1;
+    for (const char* name : fixed_root_names)
+    {
+        if (is_root(root, name))
+            return 1;
     }
     return strncasecmp(root, "$ROOT", 5) == 0;
 }
@@ -466,14 +554,18 @@ INT_U8 FOLDER::goto_data_child(const char* leaf, INT_U8 create, INT_U8 search_up
     FOLDER walker;
     walker.goto_preset_folder("$APP");
     FOLDER probe = walker;
-    if (probe.move_down("data", create) && (!leaf || probe.move_down(leaf, create))) {
+    if (probe.move_down("data", create) && (!leaf || probe.move_down(leaf, create)))
+    {
         *this = probe;
         return 1;
     }
-    if (!search_up) return 0;
-    while (walker.move_up()) {
+    if (!search_up)
+        return 0;
+    while (walker.move_up())
+    {
         probe = walker;
-        if (probe.move_down("data", 0) && (!leaf || probe.move_down(leaf, 0))) {
+        if (probe.move_down("data", 0) && (!leaf || probe.move_down(leaf, 0)))
+        {
             *this = probe;
             return 1;
         }
@@ -487,14 +579,17 @@ INT_U8 FOLDER::goto_leaf_search(const char* leaf)
 {
     FOLDER walker;
     walker.goto_preset_folder("$APP");
-    do {
+    do
+    {
         FOLDER probe = walker;
-        if (probe.move_down("data") && probe.move_down(leaf)) {
+        if (probe.move_down("data") && probe.move_down(leaf))
+        {
             *this = probe;
             return 1;
         }
         probe = walker;
-        if (probe.move_down("velk_libs") && probe.move_down("data") && probe.move_down(leaf)) {
+        if (probe.move_down("velk_libs") && probe.move_down("data") && probe.move_down(leaf))
+        {
             *this = probe;
             return 1;
         }
@@ -507,114 +602,159 @@ INT_U8 FOLDER::resolve_system_root(SYSTEM_PATH_TYPES kind, INT_U8 create, INT_U8
 {
     FOLDER_STATE& s = state();
     bool skip = local_only || (s.use_alt_base_path && s.alt_app_name[0] == 0);
-    if (!skip) {
+    if (!skip)
+    {
         FOLDER found = *this;
-        if (found.get_system_folder(kind, nullptr, create)) {
+        if (found.get_system_folder(kind, nullptr, create))
+        {
             *this = found;
             return 1;
         }
     }
-    if (no_fallback) return 0;
+    if (no_fallback)
+        return 0;
     // Asked for on purpose: every root inside the program's own folder.
-    if (local_only) {
-        if (kind == SYSTEM_PATH_USERAPP || kind == SYSTEM_PATH_SYSAPP) {
+    if (local_only)
+    {
+        if (kind == SYSTEM_PATH_USERAPP || kind == SYSTEM_PATH_SYSAPP)
+        {
             return goto_preset_folder("$APP");
         }
-        if (kind != SYSTEM_PATH_TEMP) return goto_data_child(nullptr, create, 1);
+        if (kind != SYSTEM_PATH_TEMP)
+            return goto_data_child(nullptr, create, 1);
     }
     // Otherwise a per-user or system folder that cannot be found or made is a failure the caller
     // reports: standing in the program's own folder instead would put the user's data where
     // nobody looks for it (and, for an installer, install a product beside the installer).
-    if (kind != SYSTEM_PATH_TEMP) return 0;
+    if (kind != SYSTEM_PATH_TEMP)
+        return 0;
     FOLDER app;
     app.goto_preset_folder("$APP");
-    if (!app.move_down("temp", 1)) return 0;
+    if (!app.move_down("temp", 1))
+        return 0;
     *this = app;
     return 1;
 }
 
-INT_U8 FOLDER::goto_preset_folder(const char* root, INT_U8 create, FOLDER* base,
-                                  INT_U8 no_fallback, INT_U8 local_only)
+INT_U8 FOLDER::goto_preset_folder(const char* root, INT_U8 create, FOLDER* base, INT_U8 no_fallback,
+                                  INT_U8 local_only)
 {
     FOLDER_STATE& s = state();
-    if (!root) {
+    if (!root)
+    {
         goto_preset_folder("$APP");
         return 0;
     }
-    for (const CUSTOM_PATH& entry : s.custom_paths) {
-        if (entry.name == root) {
+    for (const CUSTOM_PATH& entry : s.custom_paths)
+    {
+        if (entry.name == root)
+        {
             set_location(entry.location.c_str());
             return 1;
         }
     }
 
     INT_U8 ok = 0;
-    if (is_root(root, "$APP") || is_root(root, "$BASE")) {
+    if (is_root(root, "$APP") || is_root(root, "$BASE"))
+    {
         enter_app_folder(true);
         return 1;
-    } else if (is_root(root, "$APPDATA") || is_root(root, "$INSTDATA")) {
+    }
+    else if (is_root(root, "$APPDATA") || is_root(root, "$INSTDATA"))
+    {
         ok = goto_data_child(nullptr, create, !no_fallback);
-    } else if (is_root(root, "$DATA")) {
+    }
+    else if (is_root(root, "$DATA"))
+    {
         ok = goto_preset_folder("$USERDATA", create, base, 1, local_only) ||
              goto_preset_folder("$SYSDATA", create, base, 1, local_only) ||
              goto_preset_folder("$APPDATA", create, base, no_fallback, local_only);
-        if (!ok && !no_fallback) ok = goto_preset_folder("$APP");
-    } else if (is_root(root, "$TEMP")) {
+        if (!ok && !no_fallback)
+            ok = goto_preset_folder("$APP");
+    }
+    else if (is_root(root, "$TEMP"))
+    {
         ok = resolve_system_root(SYSTEM_PATH_TEMP, 1, no_fallback, local_only);
-    } else if (strncasecmp(root, "$ROOT", 5) == 0) {
+    }
+    else if (strncasecmp(root, "$ROOT", 5) == 0)
+    {
         INT_S16 drive = static_cast<INT_S16>(atoi(root + 5));
         ok = change_to_drive(drive);
-    } else if (is_root(root, "$FONTDATA") || is_root(root, "$ICONDATA")) {
+    }
+    else if (is_root(root, "$FONTDATA") || is_root(root, "$ICONDATA"))
+    {
         bool fonts = is_root(root, "$FONTDATA");
         const char* leaf = fonts ? "fonts" : "icons";
-        if (!fonts && s.use_alt_icon_path) {
-            if (s.alt_icon_location.empty()) {
+        if (!fonts && s.use_alt_icon_path)
+        {
+            if (s.alt_icon_location.empty())
+            {
                 goto_preset_folder("$APP");
-            } else {
+            }
+            else
+            {
                 set_location(s.alt_icon_location.c_str());
             }
             return 1;
         }
         // The fonts that come with the program lie beside it and win over any per-user copy.
         FOLDER probe = *this;
-        if (fonts && probe.goto_data_child("fonts", 0, 0)) {
+        if (fonts && probe.goto_data_child("fonts", 0, 0))
+        {
             *this = probe;
             return 1;
         }
         probe = *this;
         if (probe.goto_preset_folder("$USERDATA", create, base, 1, local_only) &&
-            probe.move_down(leaf, create)) {
+            probe.move_down(leaf, create))
+        {
             *this = probe;
             return 1;
         }
         probe = *this;
         if (probe.goto_preset_folder("$SYSDATA", create, base, 1, local_only) &&
-            probe.move_down(leaf, create)) {
+            probe.move_down(leaf, create))
+        {
             *this = probe;
             return 1;
         }
         ok = goto_leaf_search(leaf);
-    } else if (is_root(root, "$HERE")) {
-        if (base) set_location(base->location);
+    }
+    else if (is_root(root, "$HERE"))
+    {
+        if (base)
+            set_location(base->location);
         return 1;
-    } else {
+    }
+    else
+    {
         bool matched = false;
-        for (size_t i = 0; i < sizeof(system_root_names) / sizeof(system_root_names[0]); ++i) {
-            if (is_root(root, system_root_names[i])) {
+        for (size_t i = 0; i < sizeof(system_root_names) / sizeof(system_root_names[0]); ++i)
+        {
+            if (is_root(root, system_root_names[i]))
+            {
                 ok = resolve_system_root(system_root_kinds[i], create, no_fallback, local_only);
                 matched = true;
                 break;
             }
         }
-        if (!matched) display_error(ERROR_FOLDER_PATH_TYPE, root);
+        if (!matched)
+            display_error(ERROR_FOLDER_PATH_TYPE, root);
     }
-    if (!ok) goto_preset_folder("$APP");
+    if (!ok)
+        goto_preset_folder("$APP");
     return ok;
 }
 
-const char* FOLDER::get_failed_path() { return state().failed_path.c_str(); }
+const char* FOLDER::get_failed_path()
+{
+    return state().failed_path.c_str();
+}
 
-const char* FOLDER::get_failure_reason() { return state().failure_reason.c_str(); }
+const char* FOLDER::get_failure_reason()
+{
+    return state().failure_reason.c_str();
+}
 
 void FOLDER::clear_last_failure()
 {
@@ -636,14 +776,17 @@ const char* FOLDER::get_app_name()
     static char name[NAME_SIZE];
     FOLDER_STATE& s = state();
     std::string safe;
-    if (&velk_app_settings && velk_app_settings.app_name) {
+    if (&velk_app_settings && velk_app_settings.app_name)
+    {
         safe = safe_file_name(velk_app_settings.app_name);
     }
-    if (safe.empty()) {
+    if (safe.empty())
+    {
         find_executable();
         safe = safe_file_name(s.exe_name.c_str());
     }
-    if (safe.empty()) safe = "velk";
+    if (safe.empty())
+        safe = "velk";
     snprintf(name, sizeof(name), "%s", safe.c_str());
     return name;
 }
@@ -651,51 +794,68 @@ const char* FOLDER::get_app_name()
 INT_U8 FOLDER::get_system_folder(SYSTEM_PATH_TYPES kind, const char* app_name, INT_U8 create)
 {
     FOLDER_STATE& s = state();
-    if (kind == SYSTEM_PATH_APP) {
+    if (kind == SYSTEM_PATH_APP)
+    {
         find_executable();
         // "$APP" is resolved for nearly every path the program names; the folder that holds the
         // running executable is looked at once per run.
         if (!s.exe_folder_seen)
             s.exe_folder_seen = s.exe_known && host_is_folder(s.exe_folder.c_str());
-        if (!s.exe_folder_seen) {
+        if (!s.exe_folder_seen)
+        {
             exit_app("No application folder found!");
         }
         set_location(s.exe_folder.c_str());
         return 1;
     }
-    if (kind < 0 || kind > SYSTEM_PATH_TEMP) return 0;
+    if (kind < 0 || kind > SYSTEM_PATH_TEMP)
+        return 0;
 
     std::string name;
-    if (app_name) {
+    if (app_name)
+    {
         name = safe_file_name(host_text_to_utf8(app_name).c_str());
-    } else if (s.use_alt_base_path) {
+    }
+    else if (s.use_alt_base_path)
+    {
         name = safe_file_name(host_text_to_utf8(s.alt_app_name).c_str());
-    } else {
+    }
+    else
+    {
         name = host_text_to_utf8(get_app_name());
     }
-    if (name.empty()) return 0;
+    if (name.empty())
+        return 0;
 
     std::string base;
-    switch (kind) {
+    switch (kind)
+    {
     case SYSTEM_PATH_USERAPP:
-        if (!xdg_base("XDG_DATA_HOME", ".local/share", base)) return 0;
+        if (!xdg_base("XDG_DATA_HOME", ".local/share", base))
+            return 0;
         return enter_platform_path(*this, join_path(join_path(base, name), "bin"), create, 0700);
     case SYSTEM_PATH_USERDATA:
-        if (!xdg_base("XDG_DATA_HOME", ".local/share", base)) return 0;
+        if (!xdg_base("XDG_DATA_HOME", ".local/share", base))
+            return 0;
         return enter_platform_path(*this, join_path(base, name), create, 0700);
     case SYSTEM_PATH_USERPREFS:
-        if (!xdg_base("XDG_CONFIG_HOME", ".config", base)) return 0;
+        if (!xdg_base("XDG_CONFIG_HOME", ".config", base))
+            return 0;
         return enter_platform_path(*this, join_path(base, name), create, 0700);
     case SYSTEM_PATH_USERSAVES:
-        if (!xdg_base("XDG_STATE_HOME", ".local/state", base)) return 0;
+        if (!xdg_base("XDG_STATE_HOME", ".local/state", base))
+            return 0;
         return enter_platform_path(*this, join_path(base, name), create, 0700);
     case SYSTEM_PATH_SYSAPP:
         return enter_platform_path(*this, join_path("/opt", name), create, 0755);
-    case SYSTEM_PATH_SYSDATA: {
+    case SYSTEM_PATH_SYSDATA:
+    {
         const char* dirs = host_get_env("XDG_DATA_DIRS");
         std::vector<std::string> list = split_dirs(dirs ? dirs : "/usr/local/share:/usr/share");
-        for (const std::string& dir : list) {
-            if (enter_platform_path(*this, join_path(dir, name), 0)) return 1;
+        for (const std::string& dir : list)
+        {
+            if (enter_platform_path(*this, join_path(dir, name), 0))
+                return 1;
         }
         return !list.empty() && create &&
                enter_platform_path(*this, join_path(list[0], name), 1, 0755);
@@ -703,43 +863,51 @@ INT_U8 FOLDER::get_system_folder(SYSTEM_PATH_TYPES kind, const char* app_name, I
     case SYSTEM_PATH_SYSPREFS:
         // Shared settings stay writable by their owner only.
         return enter_platform_path(*this, join_path("/etc/xdg", name), create, 0755);
-    case SYSTEM_PATH_TEMP: {
-        if (temp_path[0] && host_is_folder(temp_path)) {
+    case SYSTEM_PATH_TEMP:
+    {
+        if (temp_path[0] && host_is_folder(temp_path))
+        {
             set_location(temp_path);
             return 1;
         }
-        if (!create) return 0;
+        if (!create)
+            return 0;
         const char* tmp = host_get_env("TMPDIR");
         std::string parent = tmp && tmp[0] == '/' ? tmp : "/tmp";
-        if (s.naming_only) {
+        if (s.naming_only)
+        {
             // The run's folder gets six random characters when it is made.
-            return normalise_absolute(join_path(parent, name + "-XXXXXX"), s.named_location) ? 1 : 0;
+            return normalise_absolute(join_path(parent, name + "-XXXXXX"), s.named_location) ? 1
+                                                                                             : 0;
         }
         std::string made;
         if (!host_make_folder(parent.c_str(), 0700) ||
             !host_make_temp_folder(parent.c_str(), (name + "-").c_str(), made) ||
-            made.size() >= LOCATION_SIZE) {
+            made.size() >= LOCATION_SIZE)
+        {
             set_error_code(SOFT_ERROR_FILE_CREATE, host_text_from_utf8(parent.c_str()).c_str());
             return 0;
         }
         std::string clean;
-        if (!normalise_absolute(made, clean)) return 0;
+        if (!normalise_absolute(made, clean))
+            return 0;
         snprintf(temp_path, sizeof(temp_path), "%s", clean.c_str());
-        if (!s.temp_cleanup_registered) {
+        if (!s.temp_cleanup_registered)
+        {
             s.temp_cleanup_registered = true;
             atexit(remove_temp_at_exit);
         }
         set_location(temp_path);
         return 1;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
 void FOLDER::remove_temp_folder()
 {
-    if (!temp_path[0]) return;
+    if (!temp_path[0])
+        return;
     // Only the folder this run made: a private folder directly below the temporary folder.
     host_remove_tree(temp_path);
     temp_path[0] = 0;
@@ -747,19 +915,27 @@ void FOLDER::remove_temp_folder()
 
 INT_U8 FOLDER::set_from_command_line(const char* argument, char* leaf, INT_S32 leaf_sz)
 {
-    if (leaf && leaf_sz > 0) leaf[0] = 0;
-    if (!argument || !*argument) return 0;
+    if (leaf && leaf_sz > 0)
+        leaf[0] = 0;
+    if (!argument || !*argument)
+        return 0;
     const char* slash = strrchr(argument, '/');
-    if (leaf && leaf_sz > 0) snprintf(leaf, static_cast<size_t>(leaf_sz), "%s", slash ? slash + 1 : argument);
-    if (argument[0] == '$') return set(argument);
+    if (leaf && leaf_sz > 0)
+        snprintf(leaf, static_cast<size_t>(leaf_sz), "%s", slash ? slash + 1 : argument);
+    if (argument[0] == '$')
+        return set(argument);
 
     std::string start;
-    if (argument[0] == '/') {
+    if (argument[0] == '/')
+    {
         start = "/";
-    } else if (!host_working_folder(start)) {
+    }
+    else if (!host_working_folder(start))
+    {
         return 0;
     }
-    if (!enter_platform_path(*this, start, 0)) return 0;
+    if (!enter_platform_path(*this, start, 0))
+        return 0;
     return set_walk(argument, 0);
 }
 
@@ -768,9 +944,12 @@ INT_U8 FOLDER::set_from_command_line(const char* argument, char* leaf, INT_S32 l
 
 void FOLDER::add_custom_path(const char* name, const FOLDER& folder)
 {
-    if (!name) return;
-    for (CUSTOM_PATH& entry : state().custom_paths) {
-        if (entry.name == name) {
+    if (!name)
+        return;
+    for (CUSTOM_PATH& entry : state().custom_paths)
+    {
+        if (entry.name == name)
+        {
             entry.location = folder.location;
             return;
         }
@@ -780,10 +959,13 @@ void FOLDER::add_custom_path(const char* name, const FOLDER& folder)
 
 void FOLDER::remove_custom_path(const char* name)
 {
-    if (!name) return;
+    if (!name)
+        return;
     std::vector<CUSTOM_PATH>& paths = state().custom_paths;
-    for (size_t i = 0; i < paths.size(); ++i) {
-        if (paths[i].name == name) {
+    for (size_t i = 0; i < paths.size(); ++i)
+    {
+        if (paths[i].name == name)
+        {
             // Quick removal: the last entry takes the place.
             paths[i] = paths.back();
             paths.pop_back();
@@ -810,12 +992,16 @@ void FOLDER::clear_alt_base_path()
 void FOLDER::get_alt_base_path(FOLDER& folder, char* app_name, INT_U16 app_name_sz)
 {
     FOLDER_STATE& s = state();
-    if (s.alt_base_location.empty()) {
+    if (s.alt_base_location.empty())
+    {
         folder.get_system_folder(SYSTEM_PATH_APP);
-    } else {
+    }
+    else
+    {
         folder.set_location(s.alt_base_location.c_str());
     }
-    if (app_name && app_name_sz) snprintf(app_name, app_name_sz, "%s", s.alt_app_name);
+    if (app_name && app_name_sz)
+        snprintf(app_name, app_name_sz, "%s", s.alt_app_name);
 }
 
 void FOLDER::set_alt_icon_path(const FOLDER& folder)
@@ -835,9 +1021,12 @@ void FOLDER::clear_alt_icon_path()
 void FOLDER::get_alt_icon_path(FOLDER& folder)
 {
     FOLDER_STATE& s = state();
-    if (s.alt_icon_location.empty()) {
+    if (s.alt_icon_location.empty())
+    {
         folder.get_system_folder(SYSTEM_PATH_APP);
-    } else {
+    }
+    else
+    {
         folder.set_location(s.alt_icon_location.c_str());
     }
 }

@@ -17,10 +17,9 @@
 #include "text_file.h"
 #include "velk_error.h"
 
-const char* folder_disk_icon_filenames[10] = {"disk",       "disk-cdrom", "disk-floppy",
-                                              "disk-network", "disk-linux", "disk-unix",
-                                              "disk-mac",   "disk-os2",   "disk-dos",
-                                              "disk-windows"};
+const char* folder_disk_icon_filenames[10] = {
+    "disk",      "disk-cdrom", "disk-floppy", "disk-network", "disk-linux",
+    "disk-unix", "disk-mac",   "disk-os2",    "disk-dos",     "disk-windows"};
 
 namespace {
 
@@ -45,8 +44,10 @@ bool equal_bytes(const char* a, const char* b, size_t n, bool nocase)
 bool contains(const char* text, const char* part, bool nocase)
 {
     size_t n = strlen(part), len = strlen(text);
-    for (size_t i = 0; i + n <= len; ++i) {
-        if (equal_bytes(text + i, part, n, nocase)) return true;
+    for (size_t i = 0; i + n <= len; ++i)
+    {
+        if (equal_bytes(text + i, part, n, nocase))
+            return true;
     }
     return false;
 }
@@ -54,22 +55,20 @@ bool contains(const char* text, const char* part, bool nocase)
 bool passes_filter(const char* name, const char* filter, FOLDER_FILTER_TYPE type)
 {
     size_t len = strlen(name), n = strlen(filter);
-    switch (type) {
+    switch (type)
+    {
     case FOLDER_FILTER_BEGINS_WITH:
     case FOLDER_FILTER_BEGINS_WITH_NOCASE:
         return len >= n && equal_bytes(name, filter, n, type == FOLDER_FILTER_BEGINS_WITH_NOCASE);
     case FOLDER_FILTER_CONTAINS:
     case FOLDER_FILTER_CONTAINS_NOCASE:
         return contains(name, filter, type == FOLDER_FILTER_CONTAINS_NOCASE);
-    case FOLDER_FILTER_EQUALS:
-        return strcmp(name, filter) == 0;
-    case FOLDER_FILTER_EQUALS_NOCASE:
-        return strcasecmp(name, filter) == 0;
+    case FOLDER_FILTER_EQUALS: return strcmp(name, filter) == 0;
+    case FOLDER_FILTER_EQUALS_NOCASE: return strcasecmp(name, filter) == 0;
     case FOLDER_FILTER_ENDS_WITH_NOCASE:
         return len >= n && equal_bytes(name + len - n, filter, n, true);
     case FOLDER_FILTER_ENDS_WITH:
-    default:
-        return len >= n && equal_bytes(name + len - n, filter, n, false);
+    default: return len >= n && equal_bytes(name + len - n, filter, n, false);
     }
 }
 
@@ -79,11 +78,16 @@ void fill_settings(const HOST_FILE_INFO& info, const char* name, FOLDER_FILE_SET
     settings.hidden = name[0] == '.' ? 1 : 0;
     settings.mode = info.mode;
     settings.size = info.size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<INT_U32>(info.size);
-    if (info.modtime > 0x7FFFFFFF) {
+    if (info.modtime > 0x7FFFFFFF)
+    {
         settings.modtime = 0x7FFFFFFF;
-    } else if (info.modtime < -0x7FFFFFFF) {
+    }
+    else if (info.modtime < -0x7FFFFFFF)
+    {
         settings.modtime = -0x7FFFFFFF;
-    } else {
+    }
+    else
+    {
         settings.modtime = static_cast<INT_S32>(info.modtime);
     }
 }
@@ -92,15 +96,18 @@ void fill_settings(const HOST_FILE_INFO& info, const char* name, FOLDER_FILE_SET
 // entry whose name is not UTF-8 (listed as Latin-1) is found by its Latin-1 bytes.
 std::string entry_path(const FOLDER& folder, const char* name)
 {
-    if (!FOLDER::is_contained_path(name)) return std::string();
+    if (!FOLDER::is_contained_path(name))
+        return std::string();
     char cut[FOLDER::NAME_SIZE];
     snprintf(cut, sizeof(cut), "%s", name);
     std::string base = folder.get_location();
-    if (base.back() != '/') base += '/';
+    if (base.back() != '/')
+        base += '/';
     std::string path = base + host_text_to_utf8(cut);
     // A name the conversion leaves as it is (any plain UTF-8 name) has no other form to look for,
     // so the disk is only asked when the two differ.
-    if (!strchr(cut, 0x01)) {
+    if (!strchr(cut, 0x01))
+    {
         std::string latin1 = base + cut;
         if (latin1 != path && !host_entry_exists(path.c_str()) && host_entry_exists(latin1.c_str()))
             return latin1;
@@ -129,13 +136,20 @@ const char* FOLDER_FILE_SETTINGS::get_size_string() const
 {
     static char text[64];
     double s = size;
-    if (size > 1073741824u) {
+    if (size > 1073741824u)
+    {
         snprintf(text, sizeof(text), "%.1lf %s", s / 1073741824.0, "G");
-    } else if (size > 1048576u) {
+    }
+    else if (size > 1048576u)
+    {
         snprintf(text, sizeof(text), "%.1lf %s", s / 1048576.0, "M");
-    } else if (size > 1024u) {
+    }
+    else if (size > 1024u)
+    {
         snprintf(text, sizeof(text), "%.1lf %s", s / 1024.0, "k");
-    } else {
+    }
+    else
+    {
         snprintf(text, sizeof(text), "%.1lf %s", s, "b");
     }
     return text;
@@ -145,7 +159,8 @@ const char* FOLDER_FILE_SETTINGS::get_modtime_string() const
 {
     static char text[64];
     time_t when = modtime;
-    if (!ctime_r(&when, text)) text[0] = 0;
+    if (!ctime_r(&when, text))
+        text[0] = 0;
     text[strcspn(text, "\n")] = 0;
     return text;
 }
@@ -156,14 +171,19 @@ const char* FOLDER_FILE_SETTINGS::get_modtime_string() const
 FILE* FOLDER::open_file(const char* name, const char* mode)
 {
     std::string path = entry_path(*this, name);
-    if (path.empty() || !mode) return nullptr;
+    if (path.empty() || !mode)
+        return nullptr;
     bool writes = mode[0] == 'w' || mode[0] == 'a' || (mode[0] == 'r' && strchr(mode, '+'));
-    if (!host_entry_exists(path.c_str())) {
-        if (!writes) return nullptr;
-        if (mode[0] == 'r') {
+    if (!host_entry_exists(path.c_str()))
+    {
+        if (!writes)
+            return nullptr;
+        if (mode[0] == 'r')
+        {
             // "r+" does not create: make the empty file first.
             FILE* made = host_open_file(path.c_str(), "ab");
-            if (!made) {
+            if (!made)
+            {
                 set_error_code(SOFT_ERROR_FILE_CREATE, name);
                 return nullptr;
             }
@@ -171,30 +191,37 @@ FILE* FOLDER::open_file(const char* name, const char* mode)
         }
     }
     FILE* file = host_open_file(path.c_str(), mode);
-    if (!file && writes) set_error_code(SOFT_ERROR_FILE_CREATE, name);
+    if (!file && writes)
+        set_error_code(SOFT_ERROR_FILE_CREATE, name);
     return file;
 }
 
 void FOLDER::close_file(FILE* file)
 {
-    if (file) fclose(file);
+    if (file)
+        fclose(file);
 }
 
 INT_U8 FOLDER::open_text_file(const char* name, FILE_MODE mode, INT_U8 utf16, TEXT_FILE* text_file)
 {
-    if (!name || !*name || !text_file) return 0;
+    if (!name || !*name || !text_file)
+        return 0;
     const char* stdio_mode = TEXT_FILE::get_stdio_mode(mode);
-    if (!stdio_mode) return 0;
+    if (!stdio_mode)
+        return 0;
     FILE* file = open_file(name, stdio_mode);
-    if (!file) return 0;
+    if (!file)
+        return 0;
     return text_file->open_stream(file, mode, utf16, *this, name);
 }
 
 TEXT_FILE* FOLDER::open_text_file(const char* name, FILE_MODE mode, INT_U8 utf16)
 {
     TEXT_FILE* text_file = new (std::nothrow) TEXT_FILE();
-    if (!text_file) return nullptr;
-    if (!open_text_file(name, mode, utf16, text_file)) {
+    if (!text_file)
+        return nullptr;
+    if (!open_text_file(name, mode, utf16, text_file))
+    {
         delete text_file;
         return nullptr;
     }
@@ -203,7 +230,8 @@ TEXT_FILE* FOLDER::open_text_file(const char* name, FILE_MODE mode, INT_U8 utf16
 
 void FOLDER::close(TEXT_FILE*& text_file)
 {
-    if (!text_file) return;
+    if (!text_file)
+        return;
     text_file->close_stream();
     delete text_file;
     text_file = nullptr;
@@ -212,11 +240,14 @@ void FOLDER::close(TEXT_FILE*& text_file)
 INT_U8 FOLDER::open_data_file(const char* name, FILE_MODE mode, char byte_order,
                               DATA_FILE* data_file, INT_U8 compressed)
 {
-    if (!name || !*name || !data_file) return 0;
+    if (!name || !*name || !data_file)
+        return 0;
     const char* stdio_mode = DATA_FILE::get_stdio_mode(mode);
-    if (!stdio_mode) return 0;
+    if (!stdio_mode)
+        return 0;
     FILE* file = open_file(name, stdio_mode);
-    if (!file) return 0;
+    if (!file)
+        return 0;
     return data_file->open_stream(file, mode, byte_order, compressed, *this, name);
 }
 
@@ -224,7 +255,8 @@ DATA_FILE* FOLDER::open_data_file(const char* name, FILE_MODE mode, char byte_or
                                   INT_U8 compressed)
 {
     DATA_FILE* data_file = new DATA_FILE(-1);
-    if (!open_data_file(name, mode, byte_order, data_file, compressed)) {
+    if (!open_data_file(name, mode, byte_order, data_file, compressed))
+    {
         delete data_file;
         return nullptr;
     }
@@ -233,7 +265,8 @@ DATA_FILE* FOLDER::open_data_file(const char* name, FILE_MODE mode, char byte_or
 
 void FOLDER::close(DATA_FILE*& data_file)
 {
-    if (!data_file) return;
+    if (!data_file)
+        return;
     data_file->close_stream();
     delete data_file;
     data_file = nullptr;
@@ -244,7 +277,8 @@ void FOLDER::close(DATA_FILE*& data_file)
 
 INT_U8 FOLDER::file_exists(const char* name, INT_U8 skip)
 {
-    if (skip) return 1;
+    if (skip)
+        return 1;
     std::string path = entry_path(*this, name);
     return !path.empty() && host_entry_exists(path.c_str());
 }
@@ -253,8 +287,8 @@ INT_U8 FOLDER::get_file_settings(const char* name, FOLDER_FILE_SETTINGS& setting
 {
     std::string path = entry_path(*this, name);
     HOST_FILE_INFO info;
-    if (path.empty() || (!host_file_info(path.c_str(), info) &&
-                         !host_file_info(path.c_str(), info, false)))
+    if (path.empty() ||
+        (!host_file_info(path.c_str(), info) && !host_file_info(path.c_str(), info, false)))
         return 0;
     const char* leaf = strrchr(name, '/');
     fill_settings(info, leaf ? leaf + 1 : name, settings);
@@ -264,8 +298,10 @@ INT_U8 FOLDER::get_file_settings(const char* name, FOLDER_FILE_SETTINGS& setting
 INT_U8 FOLDER::set_file_permissions(const char* name, INT_U16 mode)
 {
     std::string path = entry_path(*this, name);
-    if (path.empty() || !host_set_mode(path.c_str(), mode)) {
-        if (!path.empty()) note_failure(path.c_str());
+    if (path.empty() || !host_set_mode(path.c_str(), mode))
+    {
+        if (!path.empty())
+            note_failure(path.c_str());
         report_write_failure(name);
         return 0;
     }
@@ -275,7 +311,8 @@ INT_U8 FOLDER::set_file_permissions(const char* name, INT_U16 mode)
 INT_U8 FOLDER::remove(const char* name)
 {
     std::string path = entry_path(*this, name);
-    if (path.empty() || !host_remove_entry(path.c_str())) {
+    if (path.empty() || !host_remove_entry(path.c_str()))
+    {
         report_write_failure(name);
         return 0;
     }
@@ -286,12 +323,15 @@ INT_U8 FOLDER::move(const char* name, FOLDER& target, const char* new_name)
 {
     std::string from = entry_path(*this, name);
     std::string to = entry_path(target, new_name && *new_name ? new_name : name);
-    if (!from.empty() && !to.empty()) {
+    if (!from.empty() && !to.empty())
+    {
         if (from == to ? host_entry_exists(from.c_str()) : host_move(from.c_str(), to.c_str()))
             return 1;
-        if (from != to) note_failure(to.c_str());
+        if (from != to)
+            note_failure(to.c_str());
         // Only a failed move asks for the source, to tell a missing one from a failed move.
-        if (from != to && host_entry_exists(from.c_str())) {
+        if (from != to && host_entry_exists(from.c_str()))
+        {
             report_write_failure(name);
             return 0;
         }
@@ -306,22 +346,27 @@ INT_U8 FOLDER::copy(const char* name, FOLDER& target, const char* new_name)
     std::string from = entry_path(*this, name);
     std::string to = entry_path(target, target_name);
     HOST_FILE_INFO source_info, target_info;
-    if (from.empty() || to.empty() || !host_file_info(from.c_str(), source_info)) {
+    if (from.empty() || to.empty() || !host_file_info(from.c_str(), source_info))
+    {
         set_error_code(SOFT_ERROR_FILE_NOT_FOUND, name ? name : "");
         return 0;
     }
     bool target_exists = host_file_info(to.c_str(), target_info, false);
-    if (target_exists && host_same_entry(from.c_str(), to.c_str()) && !target_info.is_link) {
+    if (target_exists && host_same_entry(from.c_str(), to.c_str()) && !target_info.is_link)
+    {
         return 1; // copied onto itself: nothing to do, and nothing may be lost
     }
 
-    if (!source_info.is_folder) {
+    if (!source_info.is_folder)
+    {
         // A folder (not a link to one) in the way is replaced; a file or link is renamed over.
-        if (target_exists && target_info.is_folder && !host_remove_tree(to.c_str())) {
+        if (target_exists && target_info.is_folder && !host_remove_tree(to.c_str()))
+        {
             report_write_failure(target_name);
             return 0;
         }
-        if (!host_copy_file(from.c_str(), to.c_str())) {
+        if (!host_copy_file(from.c_str(), to.c_str()))
+        {
             report_write_failure(target_name);
             return 0;
         }
@@ -330,36 +375,47 @@ INT_U8 FOLDER::copy(const char* name, FOLDER& target, const char* new_name)
 
     // A folder: copied beside the target first, so that a failed copy leaves the target as it was.
     std::string target_folder = to.substr(0, to.rfind('/'));
-    if (target_folder.empty()) target_folder = "/";
+    if (target_folder.empty())
+        target_folder = "/";
     std::string staging;
-    if (!host_make_temp_folder(target_folder.c_str(), ".velk-copy-", staging)) {
+    if (!host_make_temp_folder(target_folder.c_str(), ".velk-copy-", staging))
+    {
         report_write_failure(target_name);
         return 0;
     }
     std::string staged = staging + "/tree";
     bool ok = host_copy_tree(from.c_str(), staged.c_str());
-    if (ok && target_exists) ok = host_remove_tree(to.c_str());
-    if (ok) ok = host_move(staged.c_str(), to.c_str());
+    if (ok && target_exists)
+        ok = host_remove_tree(to.c_str());
+    if (ok)
+        ok = host_move(staged.c_str(), to.c_str());
     host_remove_tree(staging.c_str());
-    if (!ok) report_write_failure(target_name);
+    if (!ok)
+        report_write_failure(target_name);
     return ok;
 }
 
 INT_U8 FOLDER::remove_directory(const char* name, INT_U8 recursive)
 {
     std::string path = entry_path(*this, name);
-    if (path.empty() || !host_entry_exists(path.c_str())) return 0;
+    if (path.empty() || !host_entry_exists(path.c_str()))
+        return 0;
     bool ok;
-    if (recursive) {
+    if (recursive)
+    {
         // Links are removed as links: the walk never leaves the tree.
         ok = host_remove_tree(path.c_str());
-    } else {
-        if (host_is_folder(path.c_str()) && !is_link(path)) {
+    }
+    else
+    {
+        if (host_is_folder(path.c_str()) && !is_link(path))
+        {
             host_remove_entry((path + "/.DS_Store").c_str());
         }
         ok = host_remove_entry(path.c_str());
     }
-    if (!ok) report_write_failure(name);
+    if (!ok)
+        report_write_failure(name);
     return ok;
 }
 
@@ -367,29 +423,37 @@ INT_U8 FOLDER::remove_directory_contents(const char* name)
 {
     std::string path = name ? entry_path(*this, name) : std::string(location);
     // A named link to a folder is not followed: its target lies outside this tree.
-    if (path.empty() || !host_is_folder(path.c_str()) || (name && is_link(path))) return 0;
+    if (path.empty() || !host_is_folder(path.c_str()) || (name && is_link(path)))
+        return 0;
     std::vector<std::string> names;
-    if (!host_list_folder(path.c_str(), names)) {
+    if (!host_list_folder(path.c_str(), names))
+    {
         report_write_failure(name ? name : get_directory_name());
         return 0;
     }
     std::string base = path.back() == '/' ? path : path + "/";
     bool ok = true;
-    for (const std::string& entry : names) {
-        if (!host_remove_tree((base + entry).c_str())) ok = false;
+    for (const std::string& entry : names)
+    {
+        if (!host_remove_tree((base + entry).c_str()))
+            ok = false;
     }
-    if (!ok) report_write_failure(name ? name : get_directory_name());
+    if (!ok)
+        report_write_failure(name ? name : get_directory_name());
     return ok;
 }
 
 INT_U8 FOLDER::get_unique_name(char* buffer, INT_S16 buffer_sz, const char* suffix)
 {
-    if (!buffer || !suffix || buffer_sz < static_cast<INT_S32>(strlen(suffix)) + 9) return 0;
+    if (!buffer || !suffix || buffer_sz < static_cast<INT_S32>(strlen(suffix)) + 9)
+        return 0;
     INT_U32 counter = get_ms_count();
     // A bounded search: a folder with a million clashing names is not worth waiting for.
-    for (INT_U32 tries = 0; tries < 1000000; ++tries, ++counter) {
+    for (INT_U32 tries = 0; tries < 1000000; ++tries, ++counter)
+    {
         snprintf(buffer, static_cast<size_t>(buffer_sz), "%08X%s", counter, suffix);
-        if (!file_exists(buffer)) return 1;
+        if (!file_exists(buffer))
+            return 1;
     }
     buffer[0] = 0;
     return 0;
@@ -397,13 +461,16 @@ INT_U8 FOLDER::get_unique_name(char* buffer, INT_S16 buffer_sz, const char* suff
 
 FILE* FOLDER::create_unique_file(char* buffer, INT_S16 buffer_sz, const char* suffix)
 {
-    if (!buffer || !suffix) return nullptr;
+    if (!buffer || !suffix)
+        return nullptr;
     std::string platform_suffix = host_text_to_utf8(suffix);
     std::string made;
     FILE* file = nullptr;
-    if (buffer_sz >= static_cast<INT_S32>(strlen(suffix)) + 9 && platform_suffix.size() < NAME_SIZE - 8)
+    if (buffer_sz >= static_cast<INT_S32>(strlen(suffix)) + 9 &&
+        platform_suffix.size() < NAME_SIZE - 8)
         file = host_create_unique_file(location, platform_suffix.c_str(), made);
-    if (!file) {
+    if (!file)
+    {
         note_failure(location);
         buffer[0] = 0;
         set_error_code(SOFT_ERROR_FILE_CREATE, suffix);
@@ -421,8 +488,10 @@ void* FOLDER::start_contents_list(const char* filter, INT_U8 show_hidden,
                                   FOLDER_FILTER_TYPE filter_type, INT_U8 filter_folders)
 {
     CONTENTS_LIST* list = new (std::nothrow) CONTENTS_LIST();
-    if (!list) return nullptr;
-    if (!host_list_folder(location, list->names)) {
+    if (!list)
+        return nullptr;
+    if (!host_list_folder(location, list->names))
+    {
         delete list;
         return nullptr;
     }
@@ -438,16 +507,21 @@ void* FOLDER::start_contents_list(const char* filter, INT_U8 show_hidden,
 INT_U8 FOLDER::get_contents_list_entry(void* handle, FOLDER_CONTENT_ENTRY& entry)
 {
     CONTENTS_LIST* list = static_cast<CONTENTS_LIST*>(handle);
-    if (!list) return 0;
+    if (!list)
+        return 0;
     std::string base = list->folder->location;
-    if (base.back() != '/') base += '/';
-    while (list->next < list->names.size()) {
+    if (base.back() != '/')
+        base += '/';
+    while (list->next < list->names.size())
+    {
         const std::string& raw = list->names[list->next++];
         std::string name = host_text_from_utf8(raw.c_str(), raw.size());
-        if (!list->show_hidden && name[0] == '.') continue;
+        if (!list->show_hidden && name[0] == '.')
+            continue;
         HOST_FILE_INFO info;
         std::string path = base + raw;
-        if (!host_file_info(path.c_str(), info) && !host_file_info(path.c_str(), info, false)) {
+        if (!host_file_info(path.c_str(), info) && !host_file_info(path.c_str(), info, false))
+        {
             continue; // gone since the listing started
         }
         if (list->filter[0] && (!info.is_folder || list->filter_folders) &&
@@ -471,23 +545,31 @@ void FOLDER::get_dir_list(INT_U8 folders, INT_U8 show_hidden, INT_U8 append,
                           FOLDER_FILE_INFO*& list, INT_S32& count, const char* filter,
                           FOLDER_FILTER_TYPE filter_type, INT_S32 start_size, INT_S32 grow_size)
 {
-    if (!append) {
+    if (!append)
+    {
         list = nullptr;
         count = 0;
     }
-    if (!list) count = 0;
+    if (!list)
+        count = 0;
     INT_S32 capacity = count; // an appended array is taken as exactly full
     void* handle = start_contents_list(filter, show_hidden, filter_type, 0);
-    if (!handle) return;
+    if (!handle)
+        return;
     FOLDER_CONTENT_ENTRY entry;
-    while (get_contents_list_entry(handle, entry)) {
-        if ((entry.settings.is_folder != 0) != (folders != 0)) continue;
-        if (count >= capacity) {
+    while (get_contents_list_entry(handle, entry))
+    {
+        if ((entry.settings.is_folder != 0) != (folders != 0))
+            continue;
+        if (count >= capacity)
+        {
             INT_S32 grown = capacity == 0 ? std::max<INT_S32>(start_size, 1)
                                           : capacity + std::max<INT_S32>(grow_size, 1);
             FOLDER_FILE_INFO* bigger = new (std::nothrow) FOLDER_FILE_INFO[grown];
-            if (!bigger) break;
-            for (INT_S32 i = 0; i < count; ++i) bigger[i] = list[i];
+            if (!bigger)
+                break;
+            for (INT_S32 i = 0; i < count; ++i)
+                bigger[i] = list[i];
             delete[] list;
             list = bigger;
             capacity = grown;
@@ -526,7 +608,8 @@ const char* FOLDER::get_drive_name(INT_S16 drive)
     static char name[LOCATION_SIZE];
     std::vector<std::string> volumes;
     host_list_volumes(volumes);
-    if (drive < 0 || static_cast<size_t>(drive) >= volumes.size()) return nullptr;
+    if (drive < 0 || static_cast<size_t>(drive) >= volumes.size())
+        return nullptr;
     host_text_from_utf8(volumes[static_cast<size_t>(drive)].c_str(), name, sizeof(name));
     return name;
 }

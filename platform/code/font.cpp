@@ -57,11 +57,12 @@ static const size_t max_cached_glyphs = 4096;
 // ---------------------------------------------------------------------------
 // Types
 
-struct IMAGE_FONT_CACHE {
-  std::unordered_map<INT_U64, IMAGE_FONT_GLYPH> glyphs;
-  // The Latin-1 glyphs of the size used last, looked up without hashing.
-  INT_S16 quick_x_sz = -1, quick_y_sz = -1;
-  IMAGE_FONT_GLYPH *quick[256] = {};
+struct IMAGE_FONT_CACHE
+{
+    std::unordered_map<INT_U64, IMAGE_FONT_GLYPH> glyphs;
+    // The Latin-1 glyphs of the size used last, looked up without hashing.
+    INT_S16 quick_x_sz = -1, quick_y_sz = -1;
+    IMAGE_FONT_GLYPH* quick[256] = {};
 };
 
 // ---------------------------------------------------------------------------
@@ -70,7 +71,7 @@ struct IMAGE_FONT_CACHE {
 INT_U8 preload_fonts = 1;
 INT_U8 use_t2k = 0;
 
-static IMAGE_FONT *fonts = nullptr;
+static IMAGE_FONT* fonts = nullptr;
 static INT_S16 fonts_sz = 0;
 static FT_Library font_engine = nullptr;
 static INT_U8 setup_done = 0;
@@ -81,297 +82,392 @@ static std::vector<INT_U8> font_bytes[128];
 // ---------------------------------------------------------------------------
 // Static helpers
 
-static bool slot_valid(INT_S8 index) {
-  return fonts && index >= 0 && index < fonts_sz && fonts[index].face;
+static bool slot_valid(INT_S8 index)
+{
+    return fonts && index >= 0 && index < fonts_sz && fonts[index].face;
 }
 
-static void free_glyph_bitmap(IMAGE_FONT_GLYPH &glyph) {
-  free(glyph.bitmap);
-  glyph.bitmap = nullptr;
+static void free_glyph_bitmap(IMAGE_FONT_GLYPH& glyph)
+{
+    free(glyph.bitmap);
+    glyph.bitmap = nullptr;
 }
 
-static void clear_cache(IMAGE_FONT_CACHE &cache) {
-  for (auto &entry : cache.glyphs) free_glyph_bitmap(entry.second);
-  cache.glyphs.clear();
-  cache.quick_x_sz = cache.quick_y_sz = -1;
-  memset(cache.quick, 0, sizeof cache.quick);
+static void clear_cache(IMAGE_FONT_CACHE& cache)
+{
+    for (auto& entry : cache.glyphs)
+        free_glyph_bitmap(entry.second);
+    cache.glyphs.clear();
+    cache.quick_x_sz = cache.quick_y_sz = -1;
+    memset(cache.quick, 0, sizeof cache.quick);
 }
 
 // Copies FreeType's bitmap into the record as top-down rows of 8-bit coverage.
-static bool copy_bitmap(IMAGE_FONT_GLYPH *glyph, const FT_Bitmap &bitmap) {
-  const bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
-  const bool grey = bitmap.pixel_mode == FT_PIXEL_MODE_GRAY;
-  INT_S32 rows = (INT_S32)bitmap.rows, width = (INT_S32)bitmap.width;
-  INT_S32 source_pitch = bitmap.pitch < 0 ? -bitmap.pitch : bitmap.pitch;
-  if ((!mono && !grey) || !bitmap.buffer) rows = width = 0;
-  INT_S32 pitch = mono ? width : source_pitch;
-  if (rows > max_glyph_pixels * 2 || pitch > max_glyph_pixels * 2) rows = width = pitch = 0;
-  glyph->width = (INT_S16)width;
-  glyph->rows = (INT_S16)rows;
-  glyph->pitch = (INT_S16)pitch;
-  size_t size = (size_t)rows * (size_t)pitch;
-  glyph->bitmap = (INT_U8 *)calloc(size ? size : 1, 1);
-  if (!glyph->bitmap) display_error(ERROR_FONT_MEMORY);
-  if (!rows || !pitch) return true;
-  for (INT_S32 r = 0; r < rows; r++) {
-    // A negative pitch stores the rows bottom-up.
-    const unsigned char *src =
-        bitmap.buffer + (bitmap.pitch < 0 ? (size_t)(rows - 1 - r) : (size_t)r) * source_pitch;
-    INT_U8 *dst = glyph->bitmap + (size_t)r * pitch;
-    if (grey)
-      memcpy(dst, src, (size_t)pitch);
-    else
-      for (INT_S32 c = 0; c < width; c++) dst[c] = (src[c >> 3] & (0x80 >> (c & 7))) ? 255 : 0;
-  }
-  return true;
+static bool copy_bitmap(IMAGE_FONT_GLYPH* glyph, const FT_Bitmap& bitmap)
+{
+    const bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+    const bool grey = bitmap.pixel_mode == FT_PIXEL_MODE_GRAY;
+    INT_S32 rows = (INT_S32)bitmap.rows, width = (INT_S32)bitmap.width;
+    INT_S32 source_pitch = bitmap.pitch < 0 ? -bitmap.pitch : bitmap.pitch;
+    if ((!mono && !grey) || !bitmap.buffer)
+        rows = width = 0;
+    INT_S32 pitch = mono ? width : source_pitch;
+    if (rows > max_glyph_pixels * 2 || pitch > max_glyph_pixels * 2)
+        rows = width = pitch = 0;
+    glyph->width = (INT_S16)width;
+    glyph->rows = (INT_S16)rows;
+    glyph->pitch = (INT_S16)pitch;
+    size_t size = (size_t)rows * (size_t)pitch;
+    glyph->bitmap = (INT_U8*)calloc(size ? size : 1, 1);
+    if (!glyph->bitmap)
+        display_error(ERROR_FONT_MEMORY);
+    if (!rows || !pitch)
+        return true;
+    for (INT_S32 r = 0; r < rows; r++)
+    {
+        // A negative pitch stores the rows bottom-up.
+        const unsigned char* src =
+            bitmap.buffer + (bitmap.pitch < 0 ? (size_t)(rows - 1 - r) : (size_t)r) * source_pitch;
+        INT_U8* dst = glyph->bitmap + (size_t)r * pitch;
+        if (grey)
+            memcpy(dst, src, (size_t)pitch);
+        else
+            for (INT_S32 c = 0; c < width; c++)
+                dst[c] = (src[c >> 3] & (0x80 >> (c & 7))) ? 255 : 0;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------
 // Glyphs
 
-INT_U8 render_glyph(IMAGE_FONT_GLYPH *glyph, unsigned long code, INT_S8 font, INT_S16 pixel_width,
-                    INT_S16 pixel_height) {
-  if (!glyph) return 0;
-  if (glyph->x_sz == pixel_width && glyph->y_sz == pixel_height && glyph->bitmap) return 1;
-  free_glyph_bitmap(*glyph);
-  memset(glyph, 0, sizeof *glyph);
-  glyph->x_sz = pixel_width;
-  glyph->y_sz = pixel_height;
-  if (!slot_valid(font)) return 0;
-  FT_Face face = fonts[font].face;
-  glyph->face_height = face->height;
-  glyph->face_descender = face->descender;
-
-  // A face that refuses a size or a code leaves an empty glyph: one bad font
-  // must not end the program.
-  INT_U8 ok = 0;
-  if (pixel_width >= 0 && pixel_height >= 0 && pixel_width <= max_glyph_pixels &&
-      pixel_height <= max_glyph_pixels &&
-      FT_Set_Pixel_Sizes(face, (FT_UInt)pixel_width, (FT_UInt)pixel_height) == 0) {
-    FT_Error error = FT_Load_Char(face, code, FT_LOAD_RENDER);
-    render_count++;
-    if (error == 0) {
-      FT_GlyphSlot slot = face->glyph;
-      glyph->advance = (INT_S16)(slot->advance.x >> 6);
-      glyph->left = (INT_S16)slot->bitmap_left;
-      glyph->top = (INT_S16)slot->bitmap_top;
-      ok = 1;
-      copy_bitmap(glyph, slot->bitmap);
-    } else if (img_debug.flags) {
-      char message[64];
-      snprintf(message, sizeof message, "  render for '%c' failed with code 0x%2X\n",
-               (int)(code & 0xFF), (unsigned)error);
-      img_debug.write_to_stream("platform/code/font.cpp", __LINE__, message, 0);
-    }
-  }
-  if (!glyph->bitmap) {
-    glyph->bitmap = (INT_U8 *)calloc(1, 1);
-    if (!glyph->bitmap) display_error(ERROR_FONT_MEMORY);
-  }
-  return ok;
-}
-
-const IMAGE_FONT_GLYPH *get_font_glyph(INT_S8 font, INT_U32 code, INT_S16 pixel_width,
-                                       INT_S16 pixel_height) {
-  if (!slot_valid(font)) return nullptr;
-  IMAGE_FONT &slot = fonts[font];
-  if (!slot.glyphs) {
-    slot.glyphs = new (std::nothrow) IMAGE_FONT_CACHE;
-    if (!slot.glyphs) display_error(ERROR_FONT_MEMORY);
-  }
-  IMAGE_FONT_CACHE &cache = *slot.glyphs;
-  bool quick_size = cache.quick_x_sz == pixel_width && cache.quick_y_sz == pixel_height;
-  if (quick_size && code < 256 && cache.quick[code]) return cache.quick[code];
-
-  const INT_U64 key = ((INT_U64)code << 32) | ((INT_U64)(INT_U16)pixel_width << 16) |
-                      (INT_U64)(INT_U16)pixel_height;
-  IMAGE_FONT_GLYPH *glyph;
-  auto found = cache.glyphs.find(key);
-  if (found != cache.glyphs.end()) {
-    glyph = &found->second;
-  } else {
-    if (cache.glyphs.size() >= max_cached_glyphs) {
-      clear_cache(cache);
-      quick_size = false;
-    }
-    try {
-      glyph = &cache.glyphs[key];
-    } catch (const std::bad_alloc &) {
-      display_error(ERROR_FONT_MEMORY);
-    }
+INT_U8 render_glyph(IMAGE_FONT_GLYPH* glyph, unsigned long code, INT_S8 font, INT_S16 pixel_width,
+                    INT_S16 pixel_height)
+{
+    if (!glyph)
+        return 0;
+    if (glyph->x_sz == pixel_width && glyph->y_sz == pixel_height && glyph->bitmap)
+        return 1;
+    free_glyph_bitmap(*glyph);
     memset(glyph, 0, sizeof *glyph);
-    glyph->x_sz = -1;
-    render_glyph(glyph, code, font, pixel_width, pixel_height);
-  }
-  if (code < 256) {
-    if (!quick_size) {
-      memset(cache.quick, 0, sizeof cache.quick);
-      cache.quick_x_sz = pixel_width;
-      cache.quick_y_sz = pixel_height;
+    glyph->x_sz = pixel_width;
+    glyph->y_sz = pixel_height;
+    if (!slot_valid(font))
+        return 0;
+    FT_Face face = fonts[font].face;
+    glyph->face_height = face->height;
+    glyph->face_descender = face->descender;
+
+    // A face that refuses a size or a code leaves an empty glyph: one bad font
+    // must not end the program.
+    INT_U8 ok = 0;
+    if (pixel_width >= 0 && pixel_height >= 0 && pixel_width <= max_glyph_pixels &&
+        pixel_height <= max_glyph_pixels &&
+        FT_Set_Pixel_Sizes(face, (FT_UInt)pixel_width, (FT_UInt)pixel_height) == 0)
+    {
+        FT_Error error = FT_Load_Char(face, code, FT_LOAD_RENDER);
+        render_count++;
+        if (error == 0)
+        {
+            FT_GlyphSlot slot = face->glyph;
+            glyph->advance = (INT_S16)(slot->advance.x >> 6);
+            glyph->left = (INT_S16)slot->bitmap_left;
+            glyph->top = (INT_S16)slot->bitmap_top;
+            ok = 1;
+            copy_bitmap(glyph, slot->bitmap);
+        }
+        else if (img_debug.flags)
+        {
+            char message[64];
+            snprintf(message, sizeof message, "  render for '%c' failed with code 0x%2X\n",
+                     (int)(code & 0xFF), (unsigned)error);
+            img_debug.write_to_stream("platform/code/font.cpp", __LINE__, message, 0);
+        }
     }
-    cache.quick[code] = glyph;
-  }
-  return glyph;
+    if (!glyph->bitmap)
+    {
+        glyph->bitmap = (INT_U8*)calloc(1, 1);
+        if (!glyph->bitmap)
+            display_error(ERROR_FONT_MEMORY);
+    }
+    return ok;
 }
 
-const IMAGE_FONT *get_font_slot(INT_S8 font) { return slot_valid(font) ? &fonts[font] : nullptr; }
+const IMAGE_FONT_GLYPH* get_font_glyph(INT_S8 font, INT_U32 code, INT_S16 pixel_width,
+                                       INT_S16 pixel_height)
+{
+    if (!slot_valid(font))
+        return nullptr;
+    IMAGE_FONT& slot = fonts[font];
+    if (!slot.glyphs)
+    {
+        slot.glyphs = new (std::nothrow) IMAGE_FONT_CACHE;
+        if (!slot.glyphs)
+            display_error(ERROR_FONT_MEMORY);
+    }
+    IMAGE_FONT_CACHE& cache = *slot.glyphs;
+    bool quick_size = cache.quick_x_sz == pixel_width && cache.quick_y_sz == pixel_height;
+    if (quick_size && code < 256 && cache.quick[code])
+        return cache.quick[code];
 
-INT_U32 get_font_render_count() { return render_count; }
+    const INT_U64 key = ((INT_U64)code << 32) | ((INT_U64)(INT_U16)pixel_width << 16) |
+                        (INT_U64)(INT_U16)pixel_height;
+    IMAGE_FONT_GLYPH* glyph;
+    auto found = cache.glyphs.find(key);
+    if (found != cache.glyphs.end())
+    {
+        glyph = &found->second;
+    }
+    else
+    {
+        if (cache.glyphs.size() >= max_cached_glyphs)
+        {
+            clear_cache(cache);
+            quick_size = false;
+        }
+        try
+        {
+            glyph = &cache.glyphs[key];
+        }
+        catch (const std::bad_alloc&)
+        {
+            display_error(ERROR_FONT_MEMORY);
+        }
+        memset(glyph, 0, sizeof *glyph);
+        glyph->x_sz = -1;
+        render_glyph(glyph, code, font, pixel_width, pixel_height);
+    }
+    if (code < 256)
+    {
+        if (!quick_size)
+        {
+            memset(cache.quick, 0, sizeof cache.quick);
+            cache.quick_x_sz = pixel_width;
+            cache.quick_y_sz = pixel_height;
+        }
+        cache.quick[code] = glyph;
+    }
+    return glyph;
+}
+
+const IMAGE_FONT* get_font_slot(INT_S8 font)
+{
+    return slot_valid(font) ? &fonts[font] : nullptr;
+}
+
+INT_U32 get_font_render_count()
+{
+    return render_count;
+}
 
 // ---------------------------------------------------------------------------
 // The font table
 
-void IMAGE::startup_font_system() {
-  if (setup_done) return;
-  if (FT_Init_FreeType(&font_engine) != 0) {
+void IMAGE::startup_font_system()
+{
+    if (setup_done)
+        return;
+    if (FT_Init_FreeType(&font_engine) != 0)
+    {
+        font_engine = nullptr;
+        display_error(ERROR_FONT_STARTUP);
+    }
+    for (INT_S8 id = 0; id < IMAGE_FONT_BUILTIN_COUNT && preload_fonts; id++)
+        load_font(font_files[id].file, font_files[id].name, id, nullptr);
+    setup_done = 1;
+    // Every text falls back on the default font, so without it nothing could be shown.
+    if (preload_fonts && !slot_valid(IMAGE_DEFAULT_FONT))
+        display_error(ERROR_FONT_LOAD, font_files[IMAGE_DEFAULT_FONT].file);
+}
+
+void IMAGE::shutdown_font_system()
+{
+    if (!setup_done)
+        return;
+    free_font(-1);
+    free(fonts);
+    fonts = nullptr;
+    fonts_sz = 0;
+    FT_Done_FreeType(font_engine);
     font_engine = nullptr;
-    display_error(ERROR_FONT_STARTUP);
-  }
-  for (INT_S8 id = 0; id < IMAGE_FONT_BUILTIN_COUNT && preload_fonts; id++)
-    load_font(font_files[id].file, font_files[id].name, id, nullptr);
-  setup_done = 1;
-  // Every text falls back on the default font, so without it nothing could be shown.
-  if (preload_fonts && !slot_valid(IMAGE_DEFAULT_FONT))
-    display_error(ERROR_FONT_LOAD, font_files[IMAGE_DEFAULT_FONT].file);
+    setup_done = 0;
 }
 
-void IMAGE::shutdown_font_system() {
-  if (!setup_done) return;
-  free_font(-1);
-  free(fonts);
-  fonts = nullptr;
-  fonts_sz = 0;
-  FT_Done_FreeType(font_engine);
-  font_engine = nullptr;
-  setup_done = 0;
+INT_U8 IMAGE::is_font_system_setup()
+{
+    return setup_done;
 }
-
-INT_U8 IMAGE::is_font_system_setup() { return setup_done; }
 
 // The slot a font of that file name goes to (index -1: the next free one from 23 on), grown
 // as needed; -1 when refused.
-static INT_S32 claim_font_slot(const char *file, INT_S8 index) {
-  INT_S32 target;
-  if (index == -1) {
-    target = fonts_sz > IMAGE_FONT_BUILTIN_COUNT ? fonts_sz : IMAGE_FONT_BUILTIN_COUNT;
-  } else if (index >= 0 && index < IMAGE_FONT_BUILTIN_COUNT) {
-    if (strcmp(file, font_files[index].file) != 0) return -1;
-    target = index;
-  } else if (index > 0) {
-    target = index;
-  } else {
-    return -1;
-  }
-  return target;
+static INT_S32 claim_font_slot(const char* file, INT_S8 index)
+{
+    INT_S32 target;
+    if (index == -1)
+    {
+        target = fonts_sz > IMAGE_FONT_BUILTIN_COUNT ? fonts_sz : IMAGE_FONT_BUILTIN_COUNT;
+    }
+    else if (index >= 0 && index < IMAGE_FONT_BUILTIN_COUNT)
+    {
+        if (strcmp(file, font_files[index].file) != 0)
+            return -1;
+        target = index;
+    }
+    else if (index > 0)
+    {
+        target = index;
+    }
+    else
+    {
+        return -1;
+    }
+    return target;
 }
 
 // Makes room for slot target and picks a free slot for index -1; false when the slot is taken.
-static bool make_font_slot(INT_S32 &target, INT_S8 index) {
-  if (target < fonts_sz) {
-    if (fonts[target].face) return false;
-  } else if (index == -1 && fonts_sz > IMAGE_FONT_BUILTIN_COUNT && !use_t2k) {
-    for (INT_S32 i = IMAGE_FONT_BUILTIN_COUNT; i < fonts_sz; i++)
-      if (!fonts[i].face) {
-        target = i;
-        break;
-      }
-  }
-  if (target >= fonts_sz) {
-    if (target > 127) return false;  // font ids are signed bytes
-    IMAGE_FONT *grown = (IMAGE_FONT *)realloc(fonts, sizeof(IMAGE_FONT) * (size_t)(target + 1));
-    if (!grown) display_error(ERROR_FONT_MEMORY);
-    memset(grown + fonts_sz, 0, sizeof(IMAGE_FONT) * (size_t)(target + 1 - fonts_sz));
-    fonts = grown;
-    fonts_sz = (INT_S16)(target + 1);
-  }
-  return true;
+static bool make_font_slot(INT_S32& target, INT_S8 index)
+{
+    if (target < fonts_sz)
+    {
+        if (fonts[target].face)
+            return false;
+    }
+    else if (index == -1 && fonts_sz > IMAGE_FONT_BUILTIN_COUNT && !use_t2k)
+    {
+        for (INT_S32 i = IMAGE_FONT_BUILTIN_COUNT; i < fonts_sz; i++)
+            if (!fonts[i].face)
+            {
+                target = i;
+                break;
+            }
+    }
+    if (target >= fonts_sz)
+    {
+        if (target > 127)
+            return false; // font ids are signed bytes
+        IMAGE_FONT* grown = (IMAGE_FONT*)realloc(fonts, sizeof(IMAGE_FONT) * (size_t)(target + 1));
+        if (!grown)
+            display_error(ERROR_FONT_MEMORY);
+        memset(grown + fonts_sz, 0, sizeof(IMAGE_FONT) * (size_t)(target + 1 - fonts_sz));
+        fonts = grown;
+        fonts_sz = (INT_S16)(target + 1);
+    }
+    return true;
 }
 
-static INT_S8 name_font_slot(INT_S32 target, const char *display_name, const char *file) {
-  IMAGE_FONT &slot = fonts[target];
-  slot.max_coverage = 255;
-  const char *name = display_name ? display_name : file;
-  strncpy(slot.name, name, IMAGE_FONT_NAME_SZ - 1);
-  slot.name[IMAGE_FONT_NAME_SZ - 1] = 0;
-  return (INT_S8)target;
+static INT_S8 name_font_slot(INT_S32 target, const char* display_name, const char* file)
+{
+    IMAGE_FONT& slot = fonts[target];
+    slot.max_coverage = 255;
+    const char* name = display_name ? display_name : file;
+    strncpy(slot.name, name, IMAGE_FONT_NAME_SZ - 1);
+    slot.name[IMAGE_FONT_NAME_SZ - 1] = 0;
+    return (INT_S8)target;
 }
 
-INT_S8 IMAGE::load_font(const char *file, const char *display_name, INT_S8 index,
-                        class FOLDER *folder) {
-  if (!font_engine || !file || !*file) return -1;
-  INT_S32 target = claim_font_slot(file, index);
-  if (target < 0) return -1;
+INT_S8 IMAGE::load_font(const char* file, const char* display_name, INT_S8 index,
+                        class FOLDER* folder)
+{
+    if (!font_engine || !file || !*file)
+        return -1;
+    INT_S32 target = claim_font_slot(file, index);
+    if (target < 0)
+        return -1;
 
-  // The font folder is looked for only when no folder was given.
-  FOLDER font_data;
-  if (!folder) {
-    font_data.set("$FONTDATA");
-    folder = &font_data;
-  }
-  FILE *probe = folder->open_file(file, "rb");
-  if (!probe) return -1;
-  FOLDER::close_file(probe);
+    // The font folder is looked for only when no folder was given.
+    FOLDER font_data;
+    if (!folder)
+    {
+        font_data.set("$FONTDATA");
+        folder = &font_data;
+    }
+    FILE* probe = folder->open_file(file, "rb");
+    if (!probe)
+        return -1;
+    FOLDER::close_file(probe);
 
-  if (!make_font_slot(target, index)) return -1;
-  // A file that FreeType cannot read is refused like a missing one.
-  IMAGE_FONT &slot = fonts[target];
-  if (FT_New_Face(font_engine, folder->get_platform_specfic_full_path(file), 0, &slot.face) != 0) {
+    if (!make_font_slot(target, index))
+        return -1;
+    // A file that FreeType cannot read is refused like a missing one.
+    IMAGE_FONT& slot = fonts[target];
+    if (FT_New_Face(font_engine, folder->get_platform_specfic_full_path(file), 0, &slot.face) != 0)
+    {
+        slot.face = nullptr;
+        return -1;
+    }
+    return name_font_slot(target, display_name, file);
+}
+
+INT_S8 IMAGE::load_font_from_memory(const INT_U8* bytes, INT_S32 size, const char* file,
+                                    const char* display_name, INT_S8 index)
+{
+    if (!font_engine || !file || !*file || !bytes || size <= 0)
+        return -1;
+    INT_S32 target = claim_font_slot(file, index);
+    if (target < 0 || !make_font_slot(target, index))
+        return -1;
+    std::vector<INT_U8>& kept = font_bytes[target];
+    try
+    {
+        kept.assign(bytes, bytes + size);
+    }
+    catch (...)
+    {
+        return -1;
+    }
+    IMAGE_FONT& slot = fonts[target];
+    if (FT_New_Memory_Face(font_engine, kept.data(), (FT_Long)kept.size(), 0, &slot.face) != 0)
+    {
+        slot.face = nullptr;
+        std::vector<INT_U8>().swap(kept);
+        return -1;
+    }
+    return name_font_slot(target, display_name, file);
+}
+
+void IMAGE::free_font(INT_S8 index)
+{
+    if (!fonts)
+        return;
+    if (index == -1)
+    {
+        for (INT_S32 i = 0; i < fonts_sz; i++)
+            free_font((INT_S8)i);
+        return;
+    }
+    if (index < 0 || index >= fonts_sz)
+        return;
+    IMAGE_FONT& slot = fonts[index];
+    if (slot.face)
+        FT_Done_Face(slot.face);
     slot.face = nullptr;
-    return -1;
-  }
-  return name_font_slot(target, display_name, file);
+    std::vector<INT_U8>().swap(font_bytes[index]);
+    if (slot.glyphs)
+    {
+        clear_cache(*slot.glyphs);
+        delete slot.glyphs;
+        slot.glyphs = nullptr;
+    }
 }
 
-INT_S8 IMAGE::load_font_from_memory(const INT_U8 *bytes, INT_S32 size, const char *file,
-                                    const char *display_name, INT_S8 index) {
-  if (!font_engine || !file || !*file || !bytes || size <= 0) return -1;
-  INT_S32 target = claim_font_slot(file, index);
-  if (target < 0 || !make_font_slot(target, index)) return -1;
-  std::vector<INT_U8> &kept = font_bytes[target];
-  try {
-    kept.assign(bytes, bytes + size);
-  } catch (...) {
-    return -1;
-  }
-  IMAGE_FONT &slot = fonts[target];
-  if (FT_New_Memory_Face(font_engine, kept.data(), (FT_Long)kept.size(), 0, &slot.face) != 0) {
-    slot.face = nullptr;
-    std::vector<INT_U8>().swap(kept);
-    return -1;
-  }
-  return name_font_slot(target, display_name, file);
+INT_U8 IMAGE::is_font_valid(INT_S8 index)
+{
+    return slot_valid(index) ? 1 : 0;
 }
 
-void IMAGE::free_font(INT_S8 index) {
-  if (!fonts) return;
-  if (index == -1) {
-    for (INT_S32 i = 0; i < fonts_sz; i++) free_font((INT_S8)i);
-    return;
-  }
-  if (index < 0 || index >= fonts_sz) return;
-  IMAGE_FONT &slot = fonts[index];
-  if (slot.face) FT_Done_Face(slot.face);
-  slot.face = nullptr;
-  std::vector<INT_U8>().swap(font_bytes[index]);
-  if (slot.glyphs) {
-    clear_cache(*slot.glyphs);
-    delete slot.glyphs;
-    slot.glyphs = nullptr;
-  }
+const char* IMAGE::get_font_name(INT_S8 index)
+{
+    return slot_valid(index) ? fonts[index].name : nullptr;
 }
 
-INT_U8 IMAGE::is_font_valid(INT_S8 index) { return slot_valid(index) ? 1 : 0; }
-
-const char *IMAGE::get_font_name(INT_S8 index) {
-  return slot_valid(index) ? fonts[index].name : nullptr;
+const char* IMAGE::get_font_info_name(INT_S8 index)
+{
+    INT_U8 row = (INT_U8)index;
+    return row < IMAGE_FONT_BUILTIN_COUNT ? font_files[row].name : nullptr;
 }
 
-const char *IMAGE::get_font_info_name(INT_S8 index) {
-  INT_U8 row = (INT_U8)index;
-  return row < IMAGE_FONT_BUILTIN_COUNT ? font_files[row].name : nullptr;
-}
-
-const char *IMAGE::get_font_info_filename(INT_S8 index) {
-  INT_U8 row = (INT_U8)index;
-  return row < IMAGE_FONT_BUILTIN_COUNT ? font_files[row].file : nullptr;
+const char* IMAGE::get_font_info_filename(INT_S8 index)
+{
+    INT_U8 row = (INT_U8)index;
+    return row < IMAGE_FONT_BUILTIN_COUNT ? font_files[row].file : nullptr;
 }

@@ -20,9 +20,15 @@ void trace(const char* text)
         http_req_trace.printf("%s", text);
 }
 
-void trace(const std::string& text) { trace(text.c_str()); }
+void trace(const std::string& text)
+{
+    trace(text.c_str());
+}
 
-INT_S32 elapsed_since(INT_U32 start) { return static_cast<INT_S32>(get_ms_count() - start); }
+INT_S32 elapsed_since(INT_U32 start)
+{
+    return static_cast<INT_S32>(get_ms_count() - start);
+}
 
 // The value of a Content-Length line (the text after the colon): digits between optional
 // blanks, -1 for anything else or a number past INT_S32.
@@ -87,7 +93,8 @@ bool parse_http_response_head(const char* bytes, size_t length, HTTP_RESPONSE_HE
             head.body_start = start;
             return true;
         }
-        if (!status_line && head.content_length < 0 && static_cast<size_t>(end - line) >= name_length &&
+        if (!status_line && head.content_length < 0 &&
+            static_cast<size_t>(end - line) >= name_length &&
             strncasecmp(line, NAME, name_length) == 0)
             head.content_length = read_content_length(line + name_length, end);
         status_line = false;
@@ -213,9 +220,11 @@ VELK_STRING* get_http_request(const char* url, const char* form_data, INT_S16 ti
         // Sleep on the socket rather than spin; the time-out still bounds the wait.
         ip.wait_for_data(slot, left < 50 ? left : 50);
         char piece[HTTP_MAX_HEAD];
-        INT_S32 got = head_done ? ip.receive_unbuffered(slot, piece, HTTP_MAX_HEAD)
-                                : (held < HTTP_MAX_HEAD ? ip.receive_unbuffered(slot, head + held, HTTP_MAX_HEAD - held)
-                                                        : -2);
+        INT_S32 got = head_done
+                          ? ip.receive_unbuffered(slot, piece, HTTP_MAX_HEAD)
+                          : (held < HTTP_MAX_HEAD
+                                 ? ip.receive_unbuffered(slot, head + held, HTTP_MAX_HEAD - held)
+                                 : -2);
         if (got < 0)
         {
             trace("\nConnection closed by server, returning:\n" + body + "\n");

@@ -12,8 +12,7 @@
 #include "velk_error.h"
 #include "window.h"
 
-namespace
-{
+namespace {
 
 int clamp_int(int value, int low, int high)
 {
@@ -48,9 +47,7 @@ void copy_row(COLOUR* d, const COLOUR* s, int w, IMAGE_COPY_TYPE type, INT_U32 t
 {
     switch (type)
     {
-    case IMAGE_COPY_SOLID:
-        memmove(static_cast<void*>(d), s, (size_t)w * sizeof(COLOUR));
-        break;
+    case IMAGE_COPY_SOLID: memmove(static_cast<void*>(d), s, (size_t)w * sizeof(COLOUR)); break;
     case IMAGE_COPY_ALPHA_STENCIL:
         for (int i = 0; i < w; i++)
             d[i] = (d[i] & 0x00FFFFFFu) | (s[i] >> 24 ? 0xFF000000u : 0);
@@ -59,9 +56,7 @@ void copy_row(COLOUR* d, const COLOUR* s, int w, IMAGE_COPY_TYPE type, INT_U32 t
         for (int i = 0; i < w; i++)
             d[i] = (d[i] & 0x00FFFFFFu) | (((s[i] >> 24) * (d[i] >> 24) / 255) << 24);
         break;
-    default:
-        image_blend::blend_row(d, s, w, threshold);
-        break;
+    default: image_blend::blend_row(d, s, w, threshold); break;
     }
 }
 

@@ -9,8 +9,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace image_blend
-{
+namespace image_blend {
 
 // The blend rule for 0 < a < threshold on one pixel: red and blue mixed as one pair, green on its
 // own; the destination keeps its alpha. Each channel is (s*a + d*(255-a)) >> 8, whose largest
@@ -44,16 +43,17 @@ inline __m128i blend4(__m128i s, __m128i d, __m128i alpha, __m128i threshold_les
     const __m128i a_hi = _mm_unpackhi_epi32(a2, a2);
     const __m128i s_lo = _mm_unpacklo_epi8(s, zero), s_hi = _mm_unpackhi_epi8(s, zero);
     const __m128i d_lo = _mm_unpacklo_epi8(d, zero), d_hi = _mm_unpackhi_epi8(d, zero);
-    const __m128i m_lo = _mm_srli_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(s_lo, a_lo), _mm_mullo_epi16(d_lo, _mm_sub_epi16(full, a_lo))),
-        8);
-    const __m128i m_hi = _mm_srli_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(s_hi, a_hi), _mm_mullo_epi16(d_hi, _mm_sub_epi16(full, a_hi))),
-        8);
+    const __m128i m_lo =
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(s_lo, a_lo),
+                                     _mm_mullo_epi16(d_lo, _mm_sub_epi16(full, a_lo))),
+                       8);
+    const __m128i m_hi =
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(s_hi, a_hi),
+                                     _mm_mullo_epi16(d_hi, _mm_sub_epi16(full, a_hi))),
+                       8);
     const __m128i alpha_mask = _mm_set1_epi32((int)0xFF000000u);
-    const __m128i mixed =
-        _mm_or_si128(_mm_andnot_si128(alpha_mask, _mm_packus_epi16(m_lo, m_hi)),
-                     _mm_and_si128(alpha_mask, d));
+    const __m128i mixed = _mm_or_si128(_mm_andnot_si128(alpha_mask, _mm_packus_epi16(m_lo, m_hi)),
+                                       _mm_and_si128(alpha_mask, d));
     const __m128i solid = _mm_cmpgt_epi32(alpha, threshold_less_1);
     const __m128i none = _mm_cmpeq_epi32(alpha, zero);
     const __m128i picked = _mm_or_si128(_mm_and_si128(solid, s), _mm_andnot_si128(solid, mixed));
@@ -90,7 +90,8 @@ inline void blend_row(COLOUR* dst, const COLOUR* src, int n, INT_U32 threshold)
         const __m128i d0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
         const __m128i d1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 4));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), blend4(s0, d0, a0, threshold_less_1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 4), blend4(s1, d1, a1, threshold_less_1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 4),
+                         blend4(s1, d1, a1, threshold_less_1));
     }
     for (; i + 4 <= n; i += 4)
     {
@@ -107,7 +108,8 @@ inline void blend_row(COLOUR* dst, const COLOUR* src, int n, INT_U32 threshold)
             continue;
         }
         const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), blend4(sv, dv, alpha, threshold_less_1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                         blend4(sv, dv, alpha, threshold_less_1));
     }
 #endif
     for (; i < n; i++)

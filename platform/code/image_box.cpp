@@ -10,8 +10,7 @@
 
 INT_U8 IMAGE_BOX::store_local_result = 1;
 
-namespace
-{
+namespace {
 
 const int SLOT_COUNT = 12;
 
@@ -69,10 +68,10 @@ void put_whole(IMAGE* image, IMAGE* target, int x, int y, IMAGE_COPY_TYPE type)
 } // namespace
 
 IMAGE_BOX::IMAGE_BOX(IMAGE_CACHE* image_cache)
-    : cache(image_cache), mid_left(nullptr), mid_mid(nullptr), mid_right(nullptr),
-      top_mid(nullptr), bottom_mid(nullptr), top_left(nullptr), top_right(nullptr),
-      bottom_left(nullptr), bottom_right(nullptr), colay(nullptr), solay(nullptr), tolay(nullptr),
-      result(nullptr), overlay_x_offset(0), overlay_y_offset(0), rebuild(0), private_slices(0)
+    : cache(image_cache), mid_left(nullptr), mid_mid(nullptr), mid_right(nullptr), top_mid(nullptr),
+      bottom_mid(nullptr), top_left(nullptr), top_right(nullptr), bottom_left(nullptr),
+      bottom_right(nullptr), colay(nullptr), solay(nullptr), tolay(nullptr), result(nullptr),
+      overlay_x_offset(0), overlay_y_offset(0), rebuild(0), private_slices(0)
 {
 }
 
@@ -88,9 +87,9 @@ IMAGE_BOX::~IMAGE_BOX()
 
 IMAGE** IMAGE_BOX::image_slot(int index)
 {
-    IMAGE** slots[SLOT_COUNT] = {&mid_left,   &mid_mid,     &mid_right,   &top_mid,
-                                 &bottom_mid, &top_left,    &top_right,   &bottom_left,
-                                 &bottom_right, &colay,     &solay,       &tolay};
+    IMAGE** slots[SLOT_COUNT] = {&mid_left,     &mid_mid,  &mid_right, &top_mid,
+                                 &bottom_mid,   &top_left, &top_right, &bottom_left,
+                                 &bottom_right, &colay,    &solay,     &tolay};
     return slots[index];
 }
 

@@ -7,8 +7,7 @@
 #include "folder.h"
 #include "image_file_internal.h"
 
-namespace
-{
+namespace {
 
 const INT_U8 CACHE_STREAM_VERSION = 2;
 // The least an entry takes in a stream: path, name length, four sizes and an empty raw image.
@@ -46,8 +45,7 @@ bool load_entry_file(IMAGE_CACHE::CACHE_ENTRY* entry, INT_S16 width, INT_S16 hei
 {
     FOLDER folder;
     return FOLDER::has_known_root(entry->path) && folder.set(entry->path) &&
-           entry->name != nullptr &&
-           entry->image.load(folder, entry->name, width, height);
+           entry->name != nullptr && entry->image.load(folder, entry->name, width, height);
 }
 
 bool read_sizes(DATA_DEVICE& device, INT_S16* sizes, int count)
@@ -76,9 +74,7 @@ IMAGE_CACHE::CACHE_ENTRY::~CACHE_ENTRY()
     delete[] name;
 }
 
-IMAGE_CACHE::IMAGE_CACHE(INT_U8 free_unused_entries) : free_unused(free_unused_entries)
-{
-}
+IMAGE_CACHE::IMAGE_CACHE(INT_U8 free_unused_entries) : free_unused(free_unused_entries) {}
 
 IMAGE_CACHE::~IMAGE_CACHE()
 {
@@ -167,8 +163,8 @@ IMAGE* IMAGE_CACHE::open_image(const char* path, const char* name, INT_S16 width
                 entry->req_width = entry->orig_width;
             if ((flags & IMAGE_CACHE_ORIGINAL_SIZE) || height == -1)
                 entry->req_height = entry->orig_height;
-            if (!(width == -1 && height == -1) && (entry->req_width != entry->orig_width ||
-                                                   entry->req_height != entry->orig_height))
+            if (!(width == -1 && height == -1) &&
+                (entry->req_width != entry->orig_width || entry->req_height != entry->orig_height))
                 ok = load_entry_file(entry, entry->req_width, entry->req_height);
         }
     }
@@ -308,9 +304,9 @@ void IMAGE_CACHE::resize_image(IMAGE*& image, INT_S16 width, INT_S16 height, INT
         for (LISTNODE* node = entries.first; node != nullptr; node = node->next)
         {
             CACHE_ENTRY* other = entry_of(node);
-            if (other == entry || other->custom || other->temporary ||
-                other->req_width != width || other->req_height != height ||
-                other->image.width <= 0 || !same_file(other, entry->path, entry->name ? entry->name : ""))
+            if (other == entry || other->custom || other->temporary || other->req_width != width ||
+                other->req_height != height || other->image.width <= 0 ||
+                !same_file(other, entry->path, entry->name ? entry->name : ""))
                 continue;
             other->refcount++;
             do_close(entry);

@@ -9,8 +9,7 @@
 #include "image_blend.h"
 #include "velk_error.h"
 
-namespace
-{
+namespace {
 
 void sort_pair(INT_S16& a, INT_S16& b)
 {
@@ -382,8 +381,7 @@ void IMAGE::fill_vfaded_rect(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, COL
     CLIPPED c;
     if (!clip_and_mark(*this, x1, y1, x2, y2, c))
         return;
-    fill_rows(*this, c, blend,
-              [&](int y) { return gradient_colour(c1, c2, y - y1, y2 - y1); });
+    fill_rows(*this, c, blend, [&](int y) { return gradient_colour(c1, c2, y - y1, y2 - y1); });
 }
 
 void IMAGE::draw_xor_rect(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, COLOUR colour)

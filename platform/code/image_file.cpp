@@ -16,8 +16,7 @@ INT_U8 IMAGE::use_quick_resize = 1;
 const char* IMAGE::png_author_text = "VELK library";
 const char* IMAGE::png_website_text = "";
 
-namespace
-{
+namespace {
 
 const char RAW_MAGIC[10] = {'v', 'e', 'l', 'k', 'r', 'a', 'w', 'i', 'm', 'g'};
 const INT_U8 RAW_VERSION = 1;
@@ -46,18 +45,10 @@ bool load_with_codec(IMAGE& image, FOLDER& folder, const char* name, CODEC codec
     INT_U8 ok = 0;
     switch (codec)
     {
-    case CODEC_PNG:
-        ok = image.load_png(&file);
-        break;
-    case CODEC_JPG:
-        ok = image.load_jpg(&file, width, height);
-        break;
-    case CODEC_PCX:
-        ok = image.load_256_colour_pcx(&file);
-        break;
-    case CODEC_RAW:
-        ok = image.get_from_data_device(file) ? 1 : 0;
-        break;
+    case CODEC_PNG: ok = image.load_png(&file); break;
+    case CODEC_JPG: ok = image.load_jpg(&file, width, height); break;
+    case CODEC_PCX: ok = image.load_256_colour_pcx(&file); break;
+    case CODEC_RAW: ok = image.get_from_data_device(file) ? 1 : 0; break;
     }
     file.close_stream();
     return ok != 0;
@@ -124,8 +115,7 @@ void write_piece(IMAGE& source, FOLDER& folder, const char* base_name, const cha
 // ---------------------------------------------------------------------------------------------
 // Shared reader helpers
 
-namespace image_file
-{
+namespace image_file {
 
 bool size_ok(INT_S32 width, INT_S32 height)
 {
@@ -313,8 +303,8 @@ INT_U8 IMAGE::load(FOLDER& folder, const char* name, INT_S16 w, INT_S16 h)
     {
         const char* ext;
         CODEC codec;
-    } fallbacks[] = {{".png", CODEC_PNG}, {".jpg", CODEC_JPG}, {".pcx", CODEC_PCX},
-                     {".raw", CODEC_RAW}};
+    } fallbacks[] = {
+        {".png", CODEC_PNG}, {".jpg", CODEC_JPG}, {".pcx", CODEC_PCX}, {".raw", CODEC_RAW}};
     for (const auto& fallback : fallbacks)
     {
         if (loaded || name == nullptr || *name == 0)
@@ -390,8 +380,7 @@ void IMAGE::create_sprite_image_from_path(FOLDER& folder, const char* format, IN
 // ---------------------------------------------------------------------------------------------
 // Skin slice writers
 
-void IMAGE::save_nine_titled_images(FOLDER& folder, const char* base_name,
-                                    SAVE_IMAGE_FUNCTION save)
+void IMAGE::save_nine_titled_images(FOLDER& folder, const char* base_name, SAVE_IMAGE_FUNCTION save)
 {
     if (base_name == nullptr || save == nullptr)
         return;

@@ -7,8 +7,7 @@
 #include "image.h"
 #include "velk_types.h"
 
-namespace image_file
-{
+namespace image_file {
 
 // A size every reader accepts: both sides 1..IMAGE_FILE_MAX_SIDE, at most IMAGE_FILE_MAX_PIXELS.
 bool size_ok(INT_S32 width, INT_S32 height);

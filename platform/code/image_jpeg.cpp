@@ -7,13 +7,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include "image_file_internal.h"
 
-namespace
-{
+namespace {
 
 const size_t JPEG_IO_BUFFER_SIZE = 16384;
 // Memory libjpeg may use for one image, and the most scans a progressive file may carry: beyond
@@ -37,9 +36,7 @@ void jpg_error_callback(j_common_ptr cinfo)
 }
 
 // Warnings (a premature end) do not stop decoding and are not printed.
-void jpg_quiet_message(j_common_ptr)
-{
-}
+void jpg_quiet_message(j_common_ptr) {}
 
 void jpg_progress(j_common_ptr cinfo)
 {
@@ -57,9 +54,7 @@ void setup_errors(JPEG_ERROR& error)
 
 // ---- the memory source ----
 
-void mem_init_source(j_decompress_ptr)
-{
-}
+void mem_init_source(j_decompress_ptr) {}
 
 boolean mem_fill_input_buffer(j_decompress_ptr cinfo)
 {
@@ -83,14 +78,12 @@ void mem_skip_input_data(j_decompress_ptr cinfo, long count)
         mem_fill_input_buffer(cinfo);
 }
 
-void mem_term_source(j_decompress_ptr)
-{
-}
+void mem_term_source(j_decompress_ptr) {}
 
 // Installs the memory source. Named apart from libjpeg-turbo's own jpeg_mem_src; the last
 // argument is not used.
-void velk_jpeg_mem_src(j_decompress_ptr cinfo, const JOCTET* buffer, int length,
-                       void* client_data, void*)
+void velk_jpeg_mem_src(j_decompress_ptr cinfo, const JOCTET* buffer, int length, void* client_data,
+                       void*)
 {
     if (cinfo->src == nullptr)
         cinfo->src = static_cast<jpeg_source_mgr*>((*cinfo->mem->alloc_small)(
@@ -194,8 +187,8 @@ void device_dest(j_compress_ptr cinfo, DATA_DEVICE* device)
     j_common_ptr common = reinterpret_cast<j_common_ptr>(cinfo);
     DEVICE_DESTINATION* dest = static_cast<DEVICE_DESTINATION*>(
         (*cinfo->mem->alloc_small)(common, JPOOL_PERMANENT, sizeof(DEVICE_DESTINATION)));
-    dest->buffer = static_cast<JOCTET*>(
-        (*cinfo->mem->alloc_small)(common, JPOOL_IMAGE, JPEG_IO_BUFFER_SIZE));
+    dest->buffer =
+        static_cast<JOCTET*>((*cinfo->mem->alloc_small)(common, JPOOL_IMAGE, JPEG_IO_BUFFER_SIZE));
     dest->device = device;
     dest->pub.init_destination = device_init_destination;
     dest->pub.empty_output_buffer = device_empty_output_buffer;
@@ -257,16 +250,10 @@ bool decode_jpeg(j_decompress_ptr cinfo, JPEG_ERROR* error, DATA_DEVICE* device,
     jpeg_read_header(cinfo, TRUE);
     switch (cinfo->jpeg_color_space)
     {
-    case JCS_GRAYSCALE:
-        cinfo->out_color_space = JCS_GRAYSCALE;
-        break;
+    case JCS_GRAYSCALE: cinfo->out_color_space = JCS_GRAYSCALE; break;
     case JCS_CMYK:
-    case JCS_YCCK:
-        cinfo->out_color_space = JCS_CMYK;
-        break;
-    default:
-        cinfo->out_color_space = JCS_RGB;
-        break;
+    case JCS_YCCK: cinfo->out_color_space = JCS_CMYK; break;
+    default: cinfo->out_color_space = JCS_RGB; break;
     }
     jpeg_calc_output_dimensions(cinfo);
     const int source_width = (int)cinfo->output_width, source_height = (int)cinfo->output_height;
@@ -297,9 +284,9 @@ bool decode_jpeg(j_decompress_ptr cinfo, JPEG_ERROR* error, DATA_DEVICE* device,
                                                                               : 3;
         sample = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
                                              (JDIMENSION)source_width * components, 1);
-        line = static_cast<COLOUR*>((*cinfo->mem->alloc_large)(
-            reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
-            sizeof(COLOUR) * (size_t)source_width));
+        line = static_cast<COLOUR*>(
+            (*cinfo->mem->alloc_large)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
+                                       sizeof(COLOUR) * (size_t)source_width));
     }
     jpeg_start_decompress(cinfo);
 
@@ -309,7 +296,8 @@ bool decode_jpeg(j_decompress_ptr cinfo, JPEG_ERROR* error, DATA_DEVICE* device,
         const int y = (int)cinfo->output_scanline;
         if (direct)
         {
-            JSAMPROW row = reinterpret_cast<JSAMPROW>(scratch->pixels + (ptrdiff_t)y * scratch->pitch);
+            JSAMPROW row =
+                reinterpret_cast<JSAMPROW>(scratch->pixels + (ptrdiff_t)y * scratch->pitch);
             if (jpeg_read_scanlines(cinfo, &row, 1) != 1)
                 return false;
             continue;
@@ -369,8 +357,8 @@ INT_U8 load_jpeg(IMAGE& image, DATA_DEVICE* device, const JOCTET* buffer, INT_S3
     progress.progress_monitor = jpg_progress;
     cinfo.progress = &progress;
     IMAGE scratch;
-    const bool ok = decode_jpeg(&cinfo, &error, device, buffer, length, &scratch, &image, width,
-                                height);
+    const bool ok =
+        decode_jpeg(&cinfo, &error, device, buffer, length, &scratch, &image, width, height);
     jpeg_destroy_decompress(&cinfo);
     if (!ok)
         return 0;

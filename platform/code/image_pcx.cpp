@@ -7,8 +7,7 @@
 
 #include "image_file_internal.h"
 
-namespace
-{
+namespace {
 
 const int PCX_HEADER_SIZE = 128;
 const int PCX_PALETTE_SIZE = 769; // the marker byte 12 and 256 R, G, B entries

@@ -4,8 +4,7 @@
 
 #include <cstring>
 
-namespace
-{
+namespace {
 
 // Applies op to every pixel of the active area clipped to the image, after marking that area
 // dirty. These operations ignore drawing_enabled: they prepare images rather than draw.
@@ -24,7 +23,8 @@ void for_each_active_pixel(IMAGE& image, OP op)
     if (x1 > x2 || y1 > y2)
         return;
     image.mark_dirty_area((INT_S16)x1, (INT_S16)y1, (INT_S16)x2, (INT_S16)y2);
-    COLOUR* row = image.pixels + (ptrdiff_t)(y1 - image.y_origin) * image.pitch + (x1 - image.x_origin);
+    COLOUR* row =
+        image.pixels + (ptrdiff_t)(y1 - image.y_origin) * image.pitch + (x1 - image.x_origin);
     const int w = x2 - x1 + 1;
     for (int y = y1; y <= y2; y++, row += image.pitch)
         for (int x = 0; x < w; x++)
@@ -84,9 +84,8 @@ void IMAGE::realpha(INT_U8 alpha, INT_U8 multiply, INT_U8 only_visible)
 {
     const INT_U32 a = alpha;
     if (multiply)
-        for_each_active_pixel(*this, [a](COLOUR& p) {
-            p = (p & 0x00FFFFFFu) | ((p.get_alpha() * a / 255) << 24);
-        });
+        for_each_active_pixel(
+            *this, [a](COLOUR& p) { p = (p & 0x00FFFFFFu) | ((p.get_alpha() * a / 255) << 24); });
     else if (only_visible)
         for_each_active_pixel(*this, [a](COLOUR& p) {
             if (p.get_alpha() != 0)

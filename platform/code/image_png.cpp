@@ -11,8 +11,7 @@
 
 #include "image_file_internal.h"
 
-namespace
-{
+namespace {
 
 // Largest ancillary chunk libpng may buffer; image data is streamed and not limited by it.
 const png_alloc_size_t PNG_CHUNK_LIMIT = 8 * 1024 * 1024;
@@ -24,25 +23,21 @@ const INT_S64 PNG_MAX_INFLATE_RATIO = 1032;
 void png_read_device(png_structp png, png_bytep data, png_size_t length)
 {
     DATA_DEVICE* device = static_cast<DATA_DEVICE*>(png_get_io_ptr(png));
-    if (length > 0x7FFFFFFF ||
-        device->read_data_block(data, (INT_S32)length) != (INT_S32)length)
+    if (length > 0x7FFFFFFF || device->read_data_block(data, (INT_S32)length) != (INT_S32)length)
         png_error(png, "read past the end");
 }
 
 void png_write_device(png_structp png, png_bytep data, png_size_t length)
 {
     DATA_DEVICE* device = static_cast<DATA_DEVICE*>(png_get_io_ptr(png));
-    if (length > 0x7FFFFFFF ||
-        device->write_data_block(data, (INT_S32)length) != (INT_S32)length)
+    if (length > 0x7FFFFFFF || device->write_data_block(data, (INT_S32)length) != (INT_S32)length)
     {
         device->failed = true;
         png_error(png, "write failed");
     }
 }
 
-void png_flush_device(png_structp)
-{
-}
+void png_flush_device(png_structp) {}
 
 // libpng's default handlers print; a damaged file is an ordinary failure here.
 void png_quiet_error(png_structp png, png_const_charp)
@@ -50,9 +45,7 @@ void png_quiet_error(png_structp png, png_const_charp)
     png_longjmp(png, 1);
 }
 
-void png_quiet_warning(png_structp, png_const_charp)
-{
-}
+void png_quiet_warning(png_structp, png_const_charp) {}
 
 // libpng's own buffers (rows, chunks, inflate state) stay far below this; a damaged length field
 // must not make it reserve more on a file's word.
@@ -164,9 +157,9 @@ INT_U8 IMAGE::load_png(DATA_DEVICE* file)
     if (!image_file::read_exact(*file, signature, 4) || png_sig_cmp(signature, 0, 4) != 0)
         return 0;
 
-    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, png_quiet_error,
-                                               png_quiet_warning, nullptr, png_bounded_malloc,
-                                               png_bounded_free);
+    png_structp png =
+        png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, png_quiet_error, png_quiet_warning,
+                                 nullptr, png_bounded_malloc, png_bounded_free);
     if (png == nullptr)
         return 0;
     png_infop info = png_create_info_struct(png);
@@ -190,8 +183,8 @@ INT_U8 IMAGE::save_png(DATA_DEVICE* file)
 {
     if (file == nullptr || pixels == nullptr || width <= 0 || height <= 0)
         return 0;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_quiet_error,
-                                              png_quiet_warning);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_quiet_error, png_quiet_warning);
     if (png == nullptr)
         return 0;
     png_infop info = png_create_info_struct(png);

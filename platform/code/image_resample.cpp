@@ -8,8 +8,7 @@
 #include <new>
 #include <vector>
 
-namespace
-{
+namespace {
 
 class CGenericFilter
 {
@@ -44,7 +43,8 @@ struct LineContribType
     int line_length = 0;
 };
 
-template <class FilterClass> class C2PassScale
+template <class FilterClass>
+class C2PassScale
 {
 public:
     typedef bool (*PROGRESS_CALLBACK)(INT_U8 percent);

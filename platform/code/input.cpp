@@ -19,30 +19,41 @@ INT_S16 right_mouse_modifier = MODIFIER_CONTROL;
 INT_S16 middle_mouse_modifier = MODIFIER_CONTROL | MODIFIER_SHIFT;
 INT_S32 last_keyboard_event = 0;
 
-static INT_S32 now_seconds() { return static_cast<INT_S32>(std::time(nullptr)); }
+static INT_S32 now_seconds()
+{
+    return static_cast<INT_S32>(std::time(nullptr));
+}
 
-INT_U32 get_max_idle_ms() { return events_max_delay_ms; }
+INT_U32 get_max_idle_ms()
+{
+    return events_max_delay_ms;
+}
 
-void set_max_idle_ms(INT_U32 ms) { events_max_delay_ms = ms; }
+void set_max_idle_ms(INT_U32 ms)
+{
+    events_max_delay_ms = ms;
+}
 
-void process_os_events() {
-  // Queued library events reach their clients before the new input arrives.
-  VELK_EVENT_CLIENT::send_queued_messages();
+void process_os_events()
+{
+    // Queued library events reach their clients before the new input arrives.
+    VELK_EVENT_CLIENT::send_queued_messages();
 
-  host_input_drain_events();
+    host_input_drain_events();
 
-  // A frame that drew, changed the pointer or moved network data does not
-  // sleep, so animations and transfers run at full speed.
-  if (events_max_delay_ms != 0 && !events_something_done) host_input_wait_event(events_max_delay_ms);
+    // A frame that drew, changed the pointer or moved network data does not
+    // sleep, so animations and transfers run at full speed.
+    if (events_max_delay_ms != 0 && !events_something_done)
+        host_input_wait_event(events_max_delay_ms);
 
-  check_playing_sound_buffers();
-  events_something_done = 0;
+    check_playing_sound_buffers();
+    events_something_done = 0;
 }
 
 // ---- KEYBOARD --------------------------------------------------------------
 
 INT_S32 KEYBOARD::code = -1;
-INT_U8 *KEYBOARD::buffer = nullptr;
+INT_U8* KEYBOARD::buffer = nullptr;
 INT_S32 KEYBOARD::buffer_sz = 0;
 INT_S32 KEYBOARD::buffer_index = -1;
 INT_U8 KEYBOARD::last_ascii = 0;
@@ -69,123 +80,162 @@ const INT_U8 KEYBOARD::ascii_mapping[256] = {
     0xE0, 0xB7, 0xE2, 0xE3, 0xE4, 0xC2, 0xCA, 0xC1, 0xCB, 0xC8, 0xCD, 0xCE, 0xCF, 0xCC, 0xD3, 0xD4,
     0xF0, 0xD2, 0xDA, 0xDB, 0xD9, 0xF5, 0xF6, 0xF7, 0xAF, 0xF9, 0xFA, 0xFB, 0xB8, 0xFD, 0xFE, 0xFF};
 
-KEYBOARD::KEYBOARD() {
-  if (!buffer) set_buffer_sz(10);
-  ++instance_count;
+KEYBOARD::KEYBOARD()
+{
+    if (!buffer)
+        set_buffer_sz(10);
+    ++instance_count;
 }
 
-KEYBOARD::~KEYBOARD() {
-  if (--instance_count <= 0) {
-    instance_count = 0;
-    delete[] buffer;
-    buffer = nullptr;
-    buffer_sz = 0;
+KEYBOARD::~KEYBOARD()
+{
+    if (--instance_count <= 0)
+    {
+        instance_count = 0;
+        delete[] buffer;
+        buffer = nullptr;
+        buffer_sz = 0;
+        buffer_index = -1;
+    }
+}
+
+void KEYBOARD::set_buffer_sz(INT_S32 n)
+{
+    if (n < 0)
+        return;
+    if (n != buffer_sz || !buffer)
+    {
+        delete[] buffer;
+        buffer = nullptr;
+        buffer_sz = 0;
+        if (n > 0)
+        {
+            buffer = new (std::nothrow) INT_U8[n];
+            if (buffer)
+                buffer_sz = n;
+        }
+    }
     buffer_index = -1;
-  }
 }
 
-void KEYBOARD::set_buffer_sz(INT_S32 n) {
-  if (n < 0) return;
-  if (n != buffer_sz || !buffer) {
-    delete[] buffer;
-    buffer = nullptr;
-    buffer_sz = 0;
-    if (n > 0) {
-      buffer = new (std::nothrow) INT_U8[n];
-      if (buffer) buffer_sz = n;
-    }
-  }
-  buffer_index = -1;
+INT_U32 KEYBOARD::process_key_event(INT_U32 key_code)
+{
+    last_keyboard_event = now_seconds();
+    code = static_cast<INT_S32>(key_code);
+    return key_code;
 }
 
-INT_U32 KEYBOARD::process_key_event(INT_U32 key_code) {
-  last_keyboard_event = now_seconds();
-  code = static_cast<INT_S32>(key_code);
-  return key_code;
+void KEYBOARD::process_char_event(INT_U32 character)
+{
+    INT_U8 mapped;
+    // A sign-extended negative char is still one byte of the platform's set.
+    INT_S32 as_signed = static_cast<INT_S32>(character);
+    if (character < 256 || (as_signed >= -128 && as_signed < 0))
+        mapped = ascii_mapping[character & 0xFF];
+    else
+        mapped = '?';
+    process_text_char(mapped);
 }
 
-void KEYBOARD::process_char_event(INT_U32 character) {
-  INT_U8 mapped;
-  // A sign-extended negative char is still one byte of the platform's set.
-  INT_S32 as_signed = static_cast<INT_S32>(character);
-  if (character < 256 || (as_signed >= -128 && as_signed < 0))
-    mapped = ascii_mapping[character & 0xFF];
-  else
-    mapped = '?';
-  process_text_char(mapped);
+void KEYBOARD::process_text_char(INT_U8 character)
+{
+    last_keyboard_event = now_seconds();
+    last_ascii = character;
+    if (character == 0 || !buffer)
+        return;
+    if (buffer_index + 1 >= buffer_sz)
+        return; // full: the character is dropped
+    buffer[++buffer_index] = character;
 }
 
-void KEYBOARD::process_text_char(INT_U8 character) {
-  last_keyboard_event = now_seconds();
-  last_ascii = character;
-  if (character == 0 || !buffer) return;
-  if (buffer_index + 1 >= buffer_sz) return;  // full: the character is dropped
-  buffer[++buffer_index] = character;
+INT_S32 KEYBOARD::get_code()
+{
+    INT_S32 result = code;
+    code = -1;
+    return result;
 }
 
-INT_S32 KEYBOARD::get_code() {
-  INT_S32 result = code;
-  code = -1;
-  return result;
+char KEYBOARD::get_char()
+{
+    if (!buffer || buffer_index < 0)
+        return 0;
+    char result = static_cast<char>(buffer[0]);
+    std::memmove(buffer, buffer + 1, static_cast<size_t>(buffer_index));
+    --buffer_index;
+    return result;
 }
 
-char KEYBOARD::get_char() {
-  if (!buffer || buffer_index < 0) return 0;
-  char result = static_cast<char>(buffer[0]);
-  std::memmove(buffer, buffer + 1, static_cast<size_t>(buffer_index));
-  --buffer_index;
-  return result;
+INT_U8 KEYBOARD::get_key_value(INT_U32 key_code)
+{
+    if (key_code >= 128 || !host_input_window_active())
+        return 0;
+    return host_input_key_down(key_code) ? 1 : 0;
 }
 
-INT_U8 KEYBOARD::get_key_value(INT_U32 key_code) {
-  if (key_code >= 128 || !host_input_window_active()) return 0;
-  return host_input_key_down(key_code) ? 1 : 0;
+INT_U8 KEYBOARD::get_key_ascii(INT_U32 key_code, INT_U8 shift)
+{
+    return host_key_ascii(key_code, shift);
 }
 
-INT_U8 KEYBOARD::get_key_ascii(INT_U32 key_code, INT_U8 shift) { return host_key_ascii(key_code, shift); }
-
-char *KEYBOARD::get_key_desc(INT_U32 key_code, INT_U8 shift) {
-  static char desc[2];
-  desc[0] = static_cast<char>(get_key_ascii(key_code, shift));
-  desc[1] = 0;
-  return desc;
+char* KEYBOARD::get_key_desc(INT_U32 key_code, INT_U8 shift)
+{
+    static char desc[2];
+    desc[0] = static_cast<char>(get_key_ascii(key_code, shift));
+    desc[1] = 0;
+    return desc;
 }
 
-INT_S32 KEYBOARD::gets(INT_U8 wait, INT_S16 &cursor, char *line, INT_S16 line_sz, GETS_CALLBACK callback,
-                       void *user_data) {
-  for (;;) {
-    char ch = get_char();
-    if (ch) {
-      INT_U8 c = static_cast<INT_U8>(ch);
-      INT_U8 changed = 0;
-      if (c == 10) {
-        if (line[cursor] != 0) {
-          line[cursor] = 0;
-          ++cursor;
+INT_S32 KEYBOARD::gets(INT_U8 wait, INT_S16& cursor, char* line, INT_S16 line_sz,
+                       GETS_CALLBACK callback, void* user_data)
+{
+    for (;;)
+    {
+        char ch = get_char();
+        if (ch)
+        {
+            INT_U8 c = static_cast<INT_U8>(ch);
+            INT_U8 changed = 0;
+            if (c == 10)
+            {
+                if (line[cursor] != 0)
+                {
+                    line[cursor] = 0;
+                    ++cursor;
+                }
+                if (callback && !callback(1, line, user_data))
+                    return 1;
+                return 2;
+            }
+            if (c == 8)
+            {
+                if (cursor > 0)
+                {
+                    --cursor;
+                    line[cursor] = 0;
+                    changed = 1;
+                }
+            }
+            else if (c >= 32 && cursor < line_sz - 1)
+            {
+                line[cursor] = ch;
+                ++cursor;
+                line[cursor] = 0;
+                changed = 1;
+            }
+            if (changed && callback && !callback(1, line, user_data))
+                return 1;
+            if (!wait)
+                return 4;
         }
-        if (callback && !callback(1, line, user_data)) return 1;
-        return 2;
-      }
-      if (c == 8) {
-        if (cursor > 0) {
-          --cursor;
-          line[cursor] = 0;
-          changed = 1;
+        else
+        {
+            if (!wait)
+                return 3;
+            process_os_events();
+            if (callback && !callback(0, line, user_data))
+                return 1;
         }
-      } else if (c >= 32 && cursor < line_sz - 1) {
-        line[cursor] = ch;
-        ++cursor;
-        line[cursor] = 0;
-        changed = 1;
-      }
-      if (changed && callback && !callback(1, line, user_data)) return 1;
-      if (!wait) return 4;
-    } else {
-      if (!wait) return 3;
-      process_os_events();
-      if (callback && !callback(0, line, user_data)) return 1;
     }
-  }
 }
 
 // ---- MOUSE -----------------------------------------------------------------
@@ -209,81 +259,109 @@ INT_U8 MOUSE::pointer_displayed = 1;
 INT_S16 MOUSE::number_of_buttons = 0;
 INT_S8 MOUSE::current_cursor = -1;
 
-MOUSE::MOUSE() { number_of_buttons = get_max_buttons(); }
+MOUSE::MOUSE()
+{
+    number_of_buttons = get_max_buttons();
+}
 
 MOUSE::~MOUSE() {}
 
-void MOUSE::process_mouse_button(INT_S16 button, INT_U8 pressed) {
-  INT_S32 t = now_seconds();
-  last_click_gap = t - last_click_time;
-  last_click_time = t;
-  last_event_time = t;
-  if (button == 1) {
-    if (pressed) {
-      INT_U32 m = get_ms_count();
-      last_left_click_was_double = (m - last_double_click_time) < left_click_double_rate;
-      previous_left_press_time = last_double_click_time;
-      last_double_click_time = m;
-      last_left_down_gap = t - last_left_down_time;
-      last_left_down_time = t;
-    } else {
-      last_left_up_gap = t - last_left_up_time;
-      last_left_up_time = t;
+void MOUSE::process_mouse_button(INT_S16 button, INT_U8 pressed)
+{
+    INT_S32 t = now_seconds();
+    last_click_gap = t - last_click_time;
+    last_click_time = t;
+    last_event_time = t;
+    if (button == 1)
+    {
+        if (pressed)
+        {
+            INT_U32 m = get_ms_count();
+            last_left_click_was_double = (m - last_double_click_time) < left_click_double_rate;
+            previous_left_press_time = last_double_click_time;
+            last_double_click_time = m;
+            last_left_down_gap = t - last_left_down_time;
+            last_left_down_time = t;
+        }
+        else
+        {
+            last_left_up_gap = t - last_left_up_time;
+            last_left_up_time = t;
+        }
     }
-  }
-  if (button >= 1 && button <= 32) {
-    INT_U32 bit = 1u << (button - 1);
-    if (pressed)
-      buttons = static_cast<INT_S32>(static_cast<INT_U32>(buttons) | bit);
-    else
-      buttons = static_cast<INT_S32>(static_cast<INT_U32>(buttons) & ~bit);
-  }
+    if (button >= 1 && button <= 32)
+    {
+        INT_U32 bit = 1u << (button - 1);
+        if (pressed)
+            buttons = static_cast<INT_S32>(static_cast<INT_U32>(buttons) | bit);
+        else
+            buttons = static_cast<INT_S32>(static_cast<INT_U32>(buttons) & ~bit);
+    }
 }
 
-INT_S16 MOUSE::get_max_buttons() { return 3; }
-
-void MOUSE::set_position(INT_S16 new_x, INT_S16 new_y) { host_pointer_warp(new_x, new_y); }
-
-INT_U8 MOUSE::set_pointer_visible(INT_U8 visible) {
-  host_pointer_show(visible);
-  events_something_done = 1;
-  return 1;
+INT_S16 MOUSE::get_max_buttons()
+{
+    return 3;
 }
 
-void MOUSE::display_pointer() {
-  if (pointer_displayed) return;
-  set_pointer_visible(1);
-  pointer_displayed = 1;
+void MOUSE::set_position(INT_S16 new_x, INT_S16 new_y)
+{
+    host_pointer_warp(new_x, new_y);
 }
 
-void MOUSE::hide_pointer() {
-  if (!pointer_displayed) return;
-  set_pointer_visible(0);
-  pointer_displayed = 0;
+INT_U8 MOUSE::set_pointer_visible(INT_U8 visible)
+{
+    host_pointer_show(visible);
+    events_something_done = 1;
+    return 1;
 }
 
-INT_U8 MOUSE::set_mouse_cursor(INT_S8 kind, INT_U8 test_only) {
-  switch (kind) {
+void MOUSE::display_pointer()
+{
+    if (pointer_displayed)
+        return;
+    set_pointer_visible(1);
+    pointer_displayed = 1;
+}
+
+void MOUSE::hide_pointer()
+{
+    if (!pointer_displayed)
+        return;
+    set_pointer_visible(0);
+    pointer_displayed = 0;
+}
+
+INT_U8 MOUSE::set_mouse_cursor(INT_S8 kind, INT_U8 test_only)
+{
+    switch (kind)
+    {
     case -1:
-      host_pointer_set_shape(kind);  // the arrow is set even when only testing
-      return 1;
+        host_pointer_set_shape(kind); // the arrow is set even when only testing
+        return 1;
     case 0:
     case 1:
     case 3:
     case 4:
     case 5:
-      if (!test_only) host_pointer_set_shape(kind);
-      return 1;
-    default:
-      return 0;
-  }
+        if (!test_only)
+            host_pointer_set_shape(kind);
+        return 1;
+    default: return 0;
+    }
 }
 
 // ---- JOYSTICK --------------------------------------------------------------
 
-INT_S32 JOYSTICK::read_joystick() { return 0; }
+INT_S32 JOYSTICK::read_joystick()
+{
+    return 0;
+}
 
-INT_U8 JOYSTICK::get_info(JOYSTICK_INFO &) { return 0; }
+INT_U8 JOYSTICK::get_info(JOYSTICK_INFO&)
+{
+    return 0;
+}
 
 // The handles the host keeps for the life of the program: the typed-character
 // queue of 10 and the button count live until exit.

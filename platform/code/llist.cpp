@@ -18,12 +18,18 @@ LISTNODE::LISTNODE(const void* item, INT_S16 size)
         memcpy(data, item, size_t(size));
 }
 
-LISTNODE::~LISTNODE() { free(data); }
+LISTNODE::~LISTNODE()
+{
+    free(data);
+}
 
 // ---------------------------------------------------------------------------------------------
 // LLIST
 
-LLIST::~LLIST() { clear(); }
+LLIST::~LLIST()
+{
+    clear();
+}
 
 bool LLIST::link_node(LISTNODE* node)
 {
@@ -147,7 +153,10 @@ void* stored_pointer(const LISTNODE* node)
 
 } // namespace
 
-PTRLLIST::~PTRLLIST() { clear(); }
+PTRLLIST::~PTRLLIST()
+{
+    clear();
+}
 
 bool PTRLLIST::add_node(void* pointer, INT_S16)
 {

@@ -7,8 +7,7 @@
 #include "image_cache.h"
 #include "os_services.h"
 
-namespace
-{
+namespace {
 
 // How far the viewport can travel along one side; an image smaller than its viewport does not
 // move along that side.
@@ -19,8 +18,8 @@ INT_S64 travel(INT_S16 image_side, INT_S16 view_side)
 
 } // namespace
 
-void MOVING_IMAGE::init(INT_S16 x_pos, INT_S16 y_pos, INT_S16 view_w, INT_S16 view_h,
-                        INT_S32 cycle, INT_S16 image_w, INT_S16 image_h)
+void MOVING_IMAGE::init(INT_S16 x_pos, INT_S16 y_pos, INT_S16 view_w, INT_S16 view_h, INT_S32 cycle,
+                        INT_S16 image_w, INT_S16 image_h)
 {
     x = x_pos;
     y = y_pos;
@@ -45,9 +44,9 @@ MOVING_IMAGE::MOVING_IMAGE(INT_S16 x_pos, INT_S16 y_pos, FOLDER& folder, const c
     image->load(folder, name, image_width, image_height);
 }
 
-MOVING_IMAGE::MOVING_IMAGE(INT_S16 x_pos, INT_S16 y_pos, IMAGE_CACHE& image_cache,
-                           const char* path, const char* name, INT_S16 view_w, INT_S16 view_h,
-                           INT_S32 cycle, INT_S16 image_w, INT_S16 image_h)
+MOVING_IMAGE::MOVING_IMAGE(INT_S16 x_pos, INT_S16 y_pos, IMAGE_CACHE& image_cache, const char* path,
+                           const char* name, INT_S16 view_w, INT_S16 view_h, INT_S32 cycle,
+                           INT_S16 image_w, INT_S16 image_h)
 {
     init(x_pos, y_pos, view_w, view_h, cycle, image_w, image_h);
     cache = &image_cache;

@@ -88,9 +88,8 @@ bool put_name(DATA_DEVICE& device, const char* name)
     INT_U32 length = name ? INT_U32(std::strlen(name)) : 0;
     if (!put_word(device, length))
         return false;
-    return length == 0 ||
-           device.write_data_block(reinterpret_cast<const INT_U8*>(name), INT_S32(length)) ==
-               INT_S32(length);
+    return length == 0 || device.write_data_block(reinterpret_cast<const INT_U8*>(name),
+                                                  INT_S32(length)) == INT_S32(length);
 }
 
 // Reads a name record whose length prefix stands at the device's position, pos being that
@@ -109,12 +108,13 @@ bool get_name(DATA_DEVICE& device, INT_U64 pos, INT_U64 tail, char*& name, bool&
     if (length == 0)
         return true;
     name = static_cast<char*>(std::malloc(length + 1));
-    if (!name) {
+    if (!name)
+    {
         memory_failed = true;
         return false;
     }
-    if (device.read_data_block(reinterpret_cast<INT_U8*>(name), INT_S32(length)) !=
-        INT_S32(length)) {
+    if (device.read_data_block(reinterpret_cast<INT_U8*>(name), INT_S32(length)) != INT_S32(length))
+    {
         std::free(name);
         name = nullptr;
         return false;
@@ -147,7 +147,7 @@ const char* temp_suffix(const char* name)
 {
     size_t length = std::strlen(name), suffix = sizeof(TEMP_SUFFIX) - 1;
     return length >= suffix && std::strcmp(name + length - suffix, TEMP_SUFFIX) == 0 ? PART_SUFFIX
-                                                                                    : TEMP_SUFFIX;
+                                                                                     : TEMP_SUFFIX;
 }
 
 // A name that stays inside the folder it is written to: one entry name, never a path.
@@ -180,7 +180,8 @@ void PACKAGE::PKG_FILE::reset()
 bool PACKAGE::PKG_FILE::set_name(const char* text)
 {
     char* copy = nullptr;
-    if (text && *text) {
+    if (text && *text)
+    {
         copy = copy_text(text);
         if (!copy)
             return false;
@@ -265,15 +266,20 @@ PACKAGE::PACKAGE(FOLDER& folder, const char* name, INT_U8 create, INT_S32 new_bl
     read_only = read_only_flag;
     copy_cut(package_name, PACKAGE_NAME_SIZE, name);
 
-    if (!name || !*name) {
+    if (!name || !*name)
+    {
         PACKAGE_REPORT(SOFT_ERROR_FILE_NOT_FOUND, package_name);
         return;
     }
-    if (folder.file_exists(name)) {
+    if (folder.file_exists(name))
+    {
         if (!open_existing(folder, name))
             return;
-    } else {
-        if (!create) {
+    }
+    else
+    {
+        if (!create)
+        {
             PACKAGE_REPORT(SOFT_ERROR_FILE_NOT_FOUND, package_name);
             return;
         }
@@ -281,7 +287,8 @@ PACKAGE::PACKAGE(FOLDER& folder, const char* name, INT_U8 create, INT_S32 new_bl
         if (!create_new(folder, name, new_block_size))
             return;
     }
-    if (preload && !preload_file()) {
+    if (preload && !preload_file())
+    {
         PACKAGE_REPORT(SOFT_ERROR_FILE_READ, package_name);
         clear_preloaded_data();
         close_package_file();
@@ -310,11 +317,13 @@ bool PACKAGE::open_existing(FOLDER& folder, const char* name)
 {
     file = folder.open_data_file(name, read_only ? FILE_MODE_READ : FILE_MODE_READ_WRITE, char(-1),
                                  INT_U8(0));
-    if (!file) {
+    if (!file)
+    {
         PACKAGE_REPORT(read_only ? SOFT_ERROR_FILE_READ : SOFT_ERROR_PACKAGE_APPEND, package_name);
         return false;
     }
-    if (!read_header()) {
+    if (!read_header())
+    {
         close_package_file();
         return false;
     }
@@ -330,7 +339,8 @@ bool PACKAGE::create_new(FOLDER& folder, const char* name, INT_S32 new_block_siz
         size = 1;
 
     file = folder.open_data_file(name, FILE_MODE_WRITE, char(-1), INT_U8(0));
-    if (!file) {
+    if (!file)
+    {
         PACKAGE_REPORT(SOFT_ERROR_PACKAGE_WRITE, package_name);
         return false;
     }
@@ -341,7 +351,8 @@ bool PACKAGE::create_new(FOLDER& folder, const char* name, INT_S32 new_block_siz
     std::memset(folder_reserved, 0, sizeof folder_reserved);
     std::free(folder_name);
     folder_name = copy_text(ROOT_FOLDER_NAME);
-    if (!folder_name) {
+    if (!folder_name)
+    {
         PACKAGE_REPORT(SOFT_ERROR_PACKAGE_MEMORY, nullptr);
         close_package_file();
         return false;
@@ -356,7 +367,8 @@ bool PACKAGE::create_new(FOLDER& folder, const char* name, INT_S32 new_block_siz
     root_folder_pos = INT_U32(file->get_pos());
     folder_pos = INT_S32(root_folder_pos);
     ok = ok && write_header() && write_folder_record();
-    if (!ok) {
+    if (!ok)
+    {
         PACKAGE_REPORT(SOFT_ERROR_FILE_WRITE, package_name);
         close_package_file();
         return false;
@@ -364,12 +376,14 @@ bool PACKAGE::create_new(FOLDER& folder, const char* name, INT_S32 new_block_siz
     close_package_file();
 
     file = folder.open_data_file(name, FILE_MODE_READ_WRITE, char(-1), INT_U8(0));
-    if (!file) {
+    if (!file)
+    {
         PACKAGE_REPORT(SOFT_ERROR_PACKAGE_APPEND, package_name);
         return false;
     }
     // Read back what was written, so a package that did not reach the disk is never used.
-    if (!read_header()) {
+    if (!read_header())
+    {
         close_package_file();
         return false;
     }
@@ -380,22 +394,26 @@ bool PACKAGE::read_header()
 {
     file->set_pos(0, 0);
     INT_U8 magic[8];
-    if (file->read_data_block(magic, 8) != 8) {
+    if (file->read_data_block(magic, 8) != 8)
+    {
         PACKAGE_REPORT(SOFT_ERROR_FILE_READ, package_name);
         return false;
     }
     // Only the seven letters count; the eighth byte may hold anything.
-    if (std::memcmp(magic, PACKAGE_MAGIC, 7) != 0) {
+    if (std::memcmp(magic, PACKAGE_MAGIC, 7) != 0)
+    {
         PACKAGE_REPORT(SOFT_ERROR_NOT_A_PACKAGE, package_name);
         return false;
     }
     INT_S16 version = 0;
-    if (file->read_data_block(reinterpret_cast<INT_U8*>(&version), 2) != 2) {
+    if (file->read_data_block(reinterpret_cast<INT_U8*>(&version), 2) != 2)
+    {
         PACKAGE_REPORT(SOFT_ERROR_FILE_READ, package_name);
         return false;
     }
     file->swap_bytes_if_needed(&version, 2);
-    if (version > PACKAGE_VERSION) {
+    if (version > PACKAGE_VERSION)
+    {
         PACKAGE_REPORT(SOFT_ERROR_PACKAGE_VERSION, package_name);
         return false;
     }
@@ -409,7 +427,8 @@ bool PACKAGE::read_header()
     ok = ok && span_inside(*file, root_folder_pos, 4 + FOLDER_RECORD_TAIL);
     char* name = nullptr;
     bool memory_failed = false;
-    if (ok) {
+    if (ok)
+    {
         folder_pos = INT_S32(root_folder_pos);
         file->set_pos(folder_pos, 0);
         ok = get_name(*file, root_folder_pos, FOLDER_RECORD_TAIL, name, memory_failed);
@@ -419,7 +438,8 @@ bool PACKAGE::read_header()
          get_word(*file, folder_reserved[2]);
     std::free(folder_name);
     folder_name = name;
-    if (memory_failed) {
+    if (memory_failed)
+    {
         PACKAGE_REPORT(SOFT_ERROR_PACKAGE_MEMORY, nullptr);
         return false;
     }
@@ -429,7 +449,8 @@ bool PACKAGE::read_header()
     ok = ok && (last_file_pos == 0 || span_inside(*file, last_file_pos, 4 + FILE_RECORD_TAIL));
     // A read-only package never takes a free block, so only a writable one pays for the walk.
     ok = ok && (read_only || check_free_list());
-    if (!ok) {
+    if (!ok)
+    {
         PACKAGE_REPORT(SOFT_ERROR_FILE_READ, package_name);
         return false;
     }
@@ -441,7 +462,8 @@ bool PACKAGE::check_free_list()
     if ((free_list_head == 0) != (free_list_tail == 0))
         return false;
     INT_U32 pos = free_list_head, last = 0, steps = 0, limit = max_blocks();
-    while (pos != 0) {
+    while (pos != 0)
+    {
         if (!is_block_pos(pos) || ++steps > limit)
             return false;
         last = pos;
@@ -502,7 +524,8 @@ INT_U8 PACKAGE::read_file_record(INT_U32 pos, PKG_FILE& record)
     file->set_pos(INT_S32(pos), 0);
     char* name = nullptr;
     bool memory_failed = false;
-    if (!get_name(*file, pos, FILE_RECORD_TAIL, name, memory_failed)) {
+    if (!get_name(*file, pos, FILE_RECORD_TAIL, name, memory_failed))
+    {
         if (memory_failed)
             PACKAGE_REPORT(SOFT_ERROR_PACKAGE_MEMORY, nullptr);
         return 0;
@@ -525,7 +548,8 @@ INT_U8 PACKAGE::update_file_record(PKG_FILE& record)
 {
     if (!file)
         return 0;
-    if (preload && record.mirror) {
+    if (preload && record.mirror)
+    {
         // The chain link of a preloaded record is kept by the list itself; a caller's copy may
         // be older than a record added behind it.
         record.mirror->first_block_pos = record.first_block_pos;
@@ -541,16 +565,20 @@ INT_U8 PACKAGE::find_file_in_current_folder(const char* name, PKG_FILE& record)
     damaged = false;
     if (!file || !name)
         return 0;
-    if (preload) {
+    if (preload)
+    {
         // From behind the last match to the end, then from the start up to it.
         PKG_FILE* start = last_found && last_found->next ? last_found->next : preload_first;
-        for (int pass = 0; pass < 2; ++pass) {
+        for (int pass = 0; pass < 2; ++pass)
+        {
             PKG_FILE* stop = pass == 0 ? nullptr : start;
             for (PKG_FILE* entry = pass == 0 ? start : preload_first; entry != stop;
-                 entry = entry->next) {
+                 entry = entry->next)
+            {
                 if (!entry->name || std::strcmp(entry->name, name) != 0)
                     continue;
-                if (!record.copy_from(*entry)) {
+                if (!record.copy_from(*entry))
+                {
                     PACKAGE_REPORT(SOFT_ERROR_PACKAGE_MEMORY, nullptr);
                     return 0;
                 }
@@ -562,17 +590,20 @@ INT_U8 PACKAGE::find_file_in_current_folder(const char* name, PKG_FILE& record)
         }
         return 0;
     }
-    if (!record_index_built && !build_record_index()) {
+    if (!record_index_built && !build_record_index())
+    {
         damaged = true;
         record.reset();
         return 0;
     }
     auto found = record_index.find(name);
-    if (found == record_index.end()) {
+    if (found == record_index.end())
+    {
         record.reset();
         return 0;
     }
-    if (!read_file_record(found->second, record)) {
+    if (!read_file_record(found->second, record))
+    {
         damaged = true;
         record.reset();
         return 0;
@@ -585,8 +616,10 @@ bool PACKAGE::build_record_index()
     record_index.clear();
     PKG_FILE record;
     INT_U32 pos = first_file_pos, steps = 0, limit = max_records();
-    while (pos != 0) {
-        if (++steps > limit || !read_file_record(pos, record)) {
+    while (pos != 0)
+    {
+        if (++steps > limit || !read_file_record(pos, record))
+        {
             record_index.clear();
             return false;
         }
@@ -605,7 +638,8 @@ INT_U8 PACKAGE::create_file_in_current_folder(const char* name, PKG_FILE& record
     INT_U32 length = record.file_length;
     record.reset();
     record.file_length = length;
-    if (!record.set_name(name)) {
+    if (!record.set_name(name))
+    {
         PACKAGE_REPORT(SOFT_ERROR_PACKAGE_MEMORY, nullptr);
         return 0;
     }
@@ -614,17 +648,21 @@ INT_U8 PACKAGE::create_file_in_current_folder(const char* name, PKG_FILE& record
         return 0;
 
     PKG_FILE previous;
-    if (!preload && last_file_pos != 0) {
+    if (!preload && last_file_pos != 0)
+    {
         // Only the true end of the chain may be linked to; anything else is a damaged folder.
-        if (!read_file_record(last_file_pos, previous) || previous.next_file_pos != 0) {
+        if (!read_file_record(last_file_pos, previous) || previous.next_file_pos != 0)
+        {
             damaged = true;
             return 0;
         }
     }
     PKG_FILE* entry = nullptr;
-    if (preload) {
+    if (preload)
+    {
         entry = new (std::nothrow) PKG_FILE;
-        if (!entry || !entry->set_name(name) || !preloaded.add(entry)) {
+        if (!entry || !entry->set_name(name) || !preloaded.add(entry))
+        {
             delete entry;
             PACKAGE_REPORT(SOFT_ERROR_PACKAGE_MEMORY, nullptr);
             return 0;
@@ -632,19 +670,24 @@ INT_U8 PACKAGE::create_file_in_current_folder(const char* name, PKG_FILE& record
     }
 
     record.pos = pos;
-    if (!write_record(record)) {
+    if (!write_record(record))
+    {
         if (entry)
             entry->pos = 0; // stays unlinked; freed with the other records
         return 0;
     }
-    if (preload) {
+    if (preload)
+    {
         entry->pos = pos;
         entry->file_length = record.file_length;
         entry->mirror = entry;
-        if (preload_last) {
+        if (preload_last)
+        {
             preload_last->next_file_pos = INT_U32(pos);
             preload_last->next = entry;
-        } else {
+        }
+        else
+        {
             preload_first = entry;
         }
         preload_last = entry;
@@ -654,7 +697,8 @@ INT_U8 PACKAGE::create_file_in_current_folder(const char* name, PKG_FILE& record
             first_file_pos = INT_U32(pos);
         return 1;
     }
-    if (last_file_pos != 0) {
+    if (last_file_pos != 0)
+    {
         previous.next_file_pos = INT_U32(pos);
         if (!write_record(previous))
             return 0;
@@ -672,7 +716,8 @@ INT_U8 PACKAGE::create_file_in_current_folder(const char* name, PKG_FILE& record
 bool PACKAGE::check_block_chain(const PKG_FILE& record)
 {
     INT_U32 pos = record.first_block_pos, last = 0, steps = 0, limit = max_blocks();
-    while (pos != 0) {
+    while (pos != 0)
+    {
         if (!is_block_pos(pos) || ++steps > limit)
             return false;
         last = pos;
@@ -687,14 +732,19 @@ void PACKAGE::clear_file_contents(PKG_FILE& record)
 {
     if (!file || read_only)
         return;
-    if (record.first_block_pos != 0) {
+    if (record.first_block_pos != 0)
+    {
         // A chain that does not check out is left where it is rather than put on the free list,
         // where it could hand out blocks still in use or loop.
-        if (check_block_chain(record)) {
-            if (free_list_tail != 0) {
+        if (check_block_chain(record))
+        {
+            if (free_list_tail != 0)
+            {
                 file->set_pos(INT_S32(free_list_tail), 0);
                 put_word(*file, record.first_block_pos);
-            } else {
+            }
+            else
+            {
                 free_list_head = record.first_block_pos;
             }
             free_list_tail = record.last_block_pos;
@@ -714,23 +764,29 @@ INT_U8 PACKAGE::allocate_next_data_block(PKG_FILE& record, PKG_DATA_BLOCK& block
     if (!block.allocate(block_size))
         return 0;
     bool taken = false;
-    if (free_list_head != 0) {
+    if (free_list_head != 0)
+    {
         // Only the link of a free block matters; its data and used_bytes are leftovers.
         INT_U32 next = 0;
-        if (is_block_pos(free_list_head)) {
+        if (is_block_pos(free_list_head))
+        {
             file->set_pos(INT_S32(free_list_head), 0);
             taken = get_word(*file, next);
         }
-        if (taken) {
+        if (taken)
+        {
             block.pos = INT_S32(free_list_head);
             free_list_head = next;
             if (free_list_head == 0)
                 free_list_tail = 0;
-            if (next != 0) {
+            if (next != 0)
+            {
                 file->set_pos(block.pos, 0);
                 put_word(*file, 0);
             }
-        } else {
+        }
+        else
+        {
             // A free list that leads outside the data is dropped, not followed.
             free_list_head = free_list_tail = 0;
         }
@@ -739,13 +795,15 @@ INT_U8 PACKAGE::allocate_next_data_block(PKG_FILE& record, PKG_DATA_BLOCK& block
     }
     block.next_block_pos = 0;
     block.used_bytes = 0;
-    if (!taken) {
+    if (!taken)
+    {
         INT_S32 end = file->get_length();
         if (end < INT_S32(PACKAGE_HEADER_SIZE))
             return 0;
         block.pos = end;
         std::memset(block.data, 0, block_size);
-        if (!block.save(*file, block_size)) {
+        if (!block.save(*file, block_size))
+        {
             PACKAGE_REPORT(SOFT_ERROR_FILE_WRITE, package_name);
             return 0;
         }
@@ -755,7 +813,8 @@ INT_U8 PACKAGE::allocate_next_data_block(PKG_FILE& record, PKG_DATA_BLOCK& block
     if (record.first_block_pos == 0)
         record.first_block_pos = INT_U32(block.pos);
     update_file_record(record);
-    if (previous_last != 0) {
+    if (previous_last != 0)
+    {
         file->set_pos(INT_S32(previous_last), 0);
         put_word(*file, INT_U32(block.pos));
     }
@@ -770,11 +829,13 @@ INT_U8 PACKAGE::preload_file()
     if (!file)
         return 0;
     INT_U32 pos = first_file_pos, steps = 0, limit = max_records();
-    while (pos != 0) {
+    while (pos != 0)
+    {
         PKG_FILE* record = new (std::nothrow) PKG_FILE;
         if (!record)
             return 0;
-        if (++steps > limit || !read_file_record(pos, *record) || !preloaded.add(record)) {
+        if (++steps > limit || !read_file_record(pos, *record) || !preloaded.add(record))
+        {
             delete record;
             return 0;
         }
@@ -833,14 +894,16 @@ INT_U8 PACKAGE::extract_file(FOLDER& target, const char* name, const char* packe
                              PACKAGE_PROGRESS_CALLBACK progress, void* user_data)
 {
     set_failure_reason("");
-    if (!file) {
+    if (!file)
+    {
         set_failure_reason("the package is not open");
         PACKAGE_REPORT(SOFT_ERROR_PACKAGE_NOT_OPEN, nullptr);
         return 0;
     }
     const char* wanted = packed_name ? packed_name : name;
     PKG_FILE record;
-    if (!find_file_in_current_folder(wanted, record)) {
+    if (!find_file_in_current_folder(wanted, record))
+    {
         set_failure_reason(damaged ? "the package is damaged" : "not in the package");
         if (damaged)
             PACKAGE_REPORT(SOFT_ERROR_FILE_READ, package_name);
@@ -850,7 +913,8 @@ INT_U8 PACKAGE::extract_file(FOLDER& target, const char* name, const char* packe
     }
     // The target name comes from the package or from data that travels with it: it must name an
     // entry of the target folder and nothing outside it.
-    if (!is_plain_entry_name(name)) {
+    if (!is_plain_entry_name(name))
+    {
         set_failure_reason("the name would leave its folder");
         PACKAGE_REPORT(SOFT_ERROR_FILE_CREATE, name);
         return 0;
@@ -865,10 +929,10 @@ INT_U8 PACKAGE::extract_file(FOLDER& target, const char* name, const char* packe
     if (cache > DATA_FILE::default_cache_sz)
         cache = DATA_FILE::default_cache_sz;
     DATA_FILE* out = new (std::nothrow) DATA_FILE(INT_S32(cache));
-    FILE* stream = out ? target.create_unique_file(temp_name, PACKAGE_NAME_SIZE,
-                                                   temp_suffix(name))
-                       : nullptr;
-    if (!stream || !out->open_stream(stream, FILE_MODE_WRITE, 0, 0, target, temp_name)) {
+    FILE* stream =
+        out ? target.create_unique_file(temp_name, PACKAGE_NAME_SIZE, temp_suffix(name)) : nullptr;
+    if (!stream || !out->open_stream(stream, FILE_MODE_WRITE, 0, 0, target, temp_name))
+    {
         set_failure_reason(out ? host_last_error_text() : "not enough memory");
         if (stream)
             target.remove(temp_name);
@@ -881,19 +945,23 @@ INT_U8 PACKAGE::extract_file(FOLDER& target, const char* name, const char* packe
     PKG_DATA_BLOCK block;
     INT_U64 total = 0;
     INT_U32 pos = record.first_block_pos, steps = 0, limit = max_blocks();
-    while (pos != 0 && code == SOFT_ERROR_NONE) {
+    while (pos != 0 && code == SOFT_ERROR_NONE)
+    {
         block.pos = INT_S32(pos);
         if (++steps > limit || !block.load(*file, block_size) ||
-            total + block.used_bytes > record.file_length) {
+            total + block.used_bytes > record.file_length)
+        {
             code = SOFT_ERROR_FILE_READ;
             break;
         }
-        if (block.used_bytes > 0) {
+        if (block.used_bytes > 0)
+        {
             total += block.used_bytes;
             if (progress)
                 progress(this, INT_S32(total), INT_S32(record.file_length), user_data);
             if (out->write_data_block(block.data, INT_S32(block.used_bytes)) !=
-                INT_S32(block.used_bytes)) {
+                INT_S32(block.used_bytes))
+            {
                 code = SOFT_ERROR_FILE_WRITE;
                 set_failure_reason(host_last_error_text());
             }
@@ -905,16 +973,19 @@ INT_U8 PACKAGE::extract_file(FOLDER& target, const char* name, const char* packe
     if (code == SOFT_ERROR_FILE_READ)
         set_failure_reason("the package is damaged");
     // Closing writes the last cached bytes: a full disk may show only here.
-    if (!out->close_stream() && code == SOFT_ERROR_NONE) {
+    if (!out->close_stream() && code == SOFT_ERROR_NONE)
+    {
         code = SOFT_ERROR_FILE_WRITE;
         set_failure_reason(host_last_error_text());
     }
     delete out;
-    if (code == SOFT_ERROR_NONE && !target.move(temp_name, target, name)) {
+    if (code == SOFT_ERROR_NONE && !target.move(temp_name, target, name))
+    {
         code = SOFT_ERROR_FILE_CREATE;
         set_failure_reason(host_last_error_text());
     }
-    if (code != SOFT_ERROR_NONE) {
+    if (code != SOFT_ERROR_NONE)
+    {
         target.remove(temp_name);
         PACKAGE_REPORT(code, code == SOFT_ERROR_FILE_READ ? package_name : name);
         return 0;
@@ -928,16 +999,20 @@ INT_U8 PACKAGE::read_file(const char* packed_name, std::vector<INT_U8>& bytes)
     set_failure_reason("");
     bytes.clear();
     PKG_FILE record;
-    if (!file || !packed_name || !find_file_in_current_folder(packed_name, record)) {
-        set_failure_reason(!file ? "the package is not open"
-                                 : damaged ? "the package is damaged" : "not in the package");
+    if (!file || !packed_name || !find_file_in_current_folder(packed_name, record))
+    {
+        set_failure_reason(!file     ? "the package is not open"
+                           : damaged ? "the package is damaged"
+                                     : "not in the package");
         return 0;
     }
     // Grown block by block: a damaged length asks for no memory the blocks do not hold.
     PKG_DATA_BLOCK block;
     INT_U32 pos = record.first_block_pos, steps = 0, limit = max_blocks();
-    try {
-        while (pos != 0) {
+    try
+    {
+        while (pos != 0)
+        {
             block.pos = INT_S32(pos);
             if (++steps > limit || !block.load(*file, block_size) ||
                 bytes.size() + block.used_bytes > record.file_length)
@@ -945,10 +1020,13 @@ INT_U8 PACKAGE::read_file(const char* packed_name, std::vector<INT_U8>& bytes)
             bytes.insert(bytes.end(), block.data, block.data + block.used_bytes);
             pos = block.next_block_pos;
         }
-    } catch (...) {
+    }
+    catch (...)
+    {
         pos = 1;
     }
-    if (pos != 0 || bytes.size() != record.file_length) {
+    if (pos != 0 || bytes.size() != record.file_length)
+    {
         bytes.clear();
         set_failure_reason("the package is damaged");
         return 0;
@@ -956,31 +1034,38 @@ INT_U8 PACKAGE::read_file(const char* packed_name, std::vector<INT_U8>& bytes)
     return 1;
 }
 
-INT_U8 PACKAGE::pack_file(FOLDER& source, const char* name, const char* packed_name,
-                          INT_U8 replace, PACKAGE_PROGRESS_CALLBACK progress, void* user_data)
+INT_U8 PACKAGE::pack_file(FOLDER& source, const char* name, const char* packed_name, INT_U8 replace,
+                          PACKAGE_PROGRESS_CALLBACK progress, void* user_data)
 {
     if (read_only)
         return 0;
-    if (!file) {
+    if (!file)
+    {
         PACKAGE_REPORT(SOFT_ERROR_PACKAGE_NOT_OPEN, nullptr);
         return 0;
     }
     const char* wanted = packed_name ? packed_name : name;
-    DATA_FILE* in = (name && wanted && *wanted) ? source.open_data_file(name, FILE_MODE_READ, 0, INT_U8(0))
-                                                : nullptr;
-    if (!in) {
+    DATA_FILE* in = (name && wanted && *wanted)
+                        ? source.open_data_file(name, FILE_MODE_READ, 0, INT_U8(0))
+                        : nullptr;
+    if (!in)
+    {
         PACKAGE_REPORT(SOFT_ERROR_PACK_OPEN, name);
         return 0;
     }
 
     PKG_FILE record;
-    if (find_file_in_current_folder(wanted, record)) {
-        if (!replace) {
+    if (find_file_in_current_folder(wanted, record))
+    {
+        if (!replace)
+        {
             FOLDER::close(in);
             return 0;
         }
         clear_file_contents(record);
-    } else if (damaged || !create_file_in_current_folder(wanted, record)) {
+    }
+    else if (damaged || !create_file_in_current_folder(wanted, record))
+    {
         // Nothing is added behind a folder chain that does not check out.
         if (damaged)
             PACKAGE_REPORT(SOFT_ERROR_FILE_READ, package_name);
@@ -995,8 +1080,10 @@ INT_U8 PACKAGE::pack_file(FOLDER& source, const char* name, const char* packed_n
     PKG_DATA_BLOCK block;
     INT_U32 total = 0;
     bool ok = true;
-    while (total < record.file_length) {
-        if (!allocate_next_data_block(record, block)) {
+    while (total < record.file_length)
+    {
+        if (!allocate_next_data_block(record, block))
+        {
             ok = false;
             break;
         }
@@ -1004,7 +1091,8 @@ INT_U8 PACKAGE::pack_file(FOLDER& source, const char* name, const char* packed_n
         if (wanted_bytes > block_size)
             wanted_bytes = block_size;
         INT_S32 got = in->read_data_block(block.data, INT_S32(wanted_bytes));
-        if (got <= 0) {
+        if (got <= 0)
+        {
             // The block is already linked: store it empty so that the chain stays sound.
             std::memset(block.data, 0, block_size);
             block.used_bytes = 0;
@@ -1018,14 +1106,16 @@ INT_U8 PACKAGE::pack_file(FOLDER& source, const char* name, const char* packed_n
         if (progress)
             progress(this, INT_S32(total), INT_S32(record.file_length), user_data);
         std::memset(block.data + got, 0, block_size - INT_U32(got));
-        if (!block.save(*file, block_size)) {
+        if (!block.save(*file, block_size))
+        {
             PACKAGE_REPORT(SOFT_ERROR_FILE_WRITE, package_name);
             ok = false;
             break;
         }
     }
     FOLDER::close(in);
-    if (!ok) {
+    if (!ok)
+    {
         // Keep the record consistent with the blocks that did reach the package.
         record.file_length = total;
         update_file_record(record);
@@ -1045,11 +1135,13 @@ DATA_FILE* PACKAGE::open_data_file(const char* packed_name, FILE_MODE mode, char
     PACKAGE_DATA_FILE* packed = new (std::nothrow) PACKAGE_DATA_FILE(this, packed_name, mode);
     if (!packed)
         return nullptr;
-    bool ok = packed->temp_folder.get_unique_name(packed->temp_name, PACKAGE_NAME_SIZE, TEMP_SUFFIX);
+    bool ok =
+        packed->temp_folder.get_unique_name(packed->temp_name, PACKAGE_NAME_SIZE, TEMP_SUFFIX);
     if (ok && is_file_packed(packed_name))
         ok = extract_file(packed->temp_folder, packed->temp_name, packed_name, nullptr, nullptr);
     ok = ok && packed->temp_folder.open_data_file(packed->temp_name, mode, byte_order, packed, 0);
-    if (!ok) {
+    if (!ok)
+    {
         packed->read_only = 1; // nothing to pack back; the destructor only removes the copy
         delete packed;
         return nullptr;
@@ -1065,18 +1157,24 @@ TEXT_FILE* PACKAGE::open_text_file(const char* packed_name, FILE_MODE mode, INT_
     PACKAGE_TEXT_FILE* packed = new (std::nothrow) PACKAGE_TEXT_FILE(this, packed_name, mode);
     if (!packed)
         return nullptr;
-    bool ok = packed->temp_folder.get_unique_name(packed->temp_name, PACKAGE_NAME_SIZE, TEMP_SUFFIX);
+    bool ok =
+        packed->temp_folder.get_unique_name(packed->temp_name, PACKAGE_NAME_SIZE, TEMP_SUFFIX);
     if (ok && is_file_packed(packed_name))
         ok = extract_file(packed->temp_folder, packed->temp_name, packed_name, nullptr, nullptr);
     ok = ok && packed->temp_folder.open_text_file(packed->temp_name, mode, utf16, &packed->text);
-    if (ok) {
-        try {
+    if (ok)
+    {
+        try
+        {
             open_text_files.push_back(packed);
-        } catch (...) {
+        }
+        catch (...)
+        {
             ok = false;
         }
     }
-    if (!ok) {
+    if (!ok)
+    {
         packed->text.close_stream();
         packed->read_only = 1;
         delete packed;
@@ -1095,7 +1193,8 @@ void PACKAGE::close(TEXT_FILE*& text_file)
 {
     if (!text_file)
         return;
-    for (size_t i = 0; i < open_text_files.size(); ++i) {
+    for (size_t i = 0; i < open_text_files.size(); ++i)
+    {
         PACKAGE_TEXT_FILE* packed = open_text_files[i];
         if (&packed->text != text_file)
             continue;

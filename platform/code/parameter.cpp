@@ -38,7 +38,10 @@ INT_U32 clamp_to_u32(FLOAT_64 number)
     return INT_U32(number);
 }
 
-INT_U32 pointer_bits(const void* pointer) { return INT_U32(uintptr_t(pointer)); }
+INT_U32 pointer_bits(const void* pointer)
+{
+    return INT_U32(uintptr_t(pointer));
+}
 
 char* copy_text(const char* text)
 {
@@ -77,7 +80,8 @@ bool parse_double(const char* text, FLOAT_64& number)
     return true;
 }
 
-template <typename T> void clamp_slot(T& value, T minimum, T maximum)
+template <typename T>
+void clamp_slot(T& value, T minimum, T maximum)
 {
     if (value < minimum)
         value = minimum;
@@ -120,7 +124,10 @@ PARAMETER& PARAMETER::operator=(const PARAMETER& other)
     return *this;
 }
 
-PARAMETER::~PARAMETER() { free_texts(); }
+PARAMETER::~PARAMETER()
+{
+    free_texts();
+}
 
 void PARAMETER::copy_from(const PARAMETER& other)
 {
@@ -501,7 +508,8 @@ bool PARAMETER::put_to_data_device(DATA_DEVICE& device)
 {
     if (!(device << INT_U8(type)))
         return false;
-    return write_slot(device, type, value) && write_slot(device, type, min) && write_slot(device, type, max);
+    return write_slot(device, type, value) && write_slot(device, type, min) &&
+           write_slot(device, type, max);
 }
 
 bool PARAMETER::get_from_data_device(DATA_DEVICE& device)
@@ -514,7 +522,8 @@ bool PARAMETER::get_from_data_device(DATA_DEVICE& device)
     value.bits = min.bits = max.bits = 0;
     if (type_byte > PTR_TYPE)
         return true;
-    if (!read_slot(device, type, value) || !read_slot(device, type, min) || !read_slot(device, type, max))
+    if (!read_slot(device, type, value) || !read_slot(device, type, min) ||
+        !read_slot(device, type, max))
         return false;
     check_limits();
     return true;

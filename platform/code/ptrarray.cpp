@@ -28,12 +28,17 @@ int compare_key_with_slot(const void* key, const void* slot)
 
 PTRARRAY::PTRARRAY(INT_S16 step_slots, INT_S32 start_slots)
 {
-    step = step_slots < min_step_sz ? min_step_sz : (step_slots > max_step_sz ? max_step_sz : step_slots);
-    start = start_slots < min_start_sz ? min_start_sz : (start_slots > max_start_sz ? max_start_sz : start_slots);
+    step = step_slots < min_step_sz ? min_step_sz
+                                    : (step_slots > max_step_sz ? max_step_sz : step_slots);
+    start = start_slots < min_start_sz ? min_start_sz
+                                       : (start_slots > max_start_sz ? max_start_sz : start_slots);
     clear();
 }
 
-PTRARRAY::~PTRARRAY() { free(items); }
+PTRARRAY::~PTRARRAY()
+{
+    free(items);
+}
 
 bool PTRARRAY::add(void* item)
 {

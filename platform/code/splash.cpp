@@ -8,8 +8,7 @@
 #include "image.h"
 #include "window.h"
 
-namespace
-{
+namespace {
 
 const COLOUR LOGO_DARK(0xFF123A6Bu);
 const COLOUR LOGO_LIGHT(0xFF3F8FD8u);
@@ -24,9 +23,8 @@ void draw_mark(IMAGE& image, int x, int y, int w, int h)
     const int radius = (w < h ? w : h) * 3 / 10;
     image.plot_circle((INT_S16)cx, (INT_S16)cy, (INT_S16)radius, COLOUR_WHITE, 0,
                       IMAGE::PLOT_CIRCLE_OUTLINE, (INT_S16)(radius / 3 + 1), 1);
-    image.fill_rect((INT_S16)(cx - radius), (INT_S16)(cy + radius * 2 / 3),
-                    (INT_S16)(cx + radius), (INT_S16)(cy + radius * 2 / 3 + radius / 4),
-                    LOGO_ACCENT, 1);
+    image.fill_rect((INT_S16)(cx - radius), (INT_S16)(cy + radius * 2 / 3), (INT_S16)(cx + radius),
+                    (INT_S16)(cy + radius * 2 / 3 + radius / 4), LOGO_ACCENT, 1);
 }
 
 // Lettering without a font: a few bars of different lengths.
@@ -38,8 +36,8 @@ void draw_bars(IMAGE& image, int x, int y, int w, int h, COLOUR colour)
     {
         const int top = y + i * (bar + gap);
         image.plot_rounded_rect((INT_S16)x, (INT_S16)top, (INT_S16)(x + w * lengths[i] / 100 - 1),
-                                (INT_S16)(top + bar - 1), (INT_S16)(bar / 2), 15, colour, colour,
-                                0, IMAGE::PLOT_ROUNDED_RECT_SOLID);
+                                (INT_S16)(top + bar - 1), (INT_S16)(bar / 2), 15, colour, colour, 0,
+                                IMAGE::PLOT_ROUNDED_RECT_SOLID);
     }
 }
 

@@ -5,8 +5,7 @@
 #include "velk_error.h"
 #include "window.h"
 
-namespace
-{
+namespace {
 
 IMAGE* resolve(IMAGE* destination)
 {

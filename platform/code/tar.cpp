@@ -86,7 +86,8 @@ const char* type_description(char type)
     case '6': return "FIFO";
     case '7': return "Contiguous file";
     case 'g': return "global extended header with meta data (POSIX.1-2001)";
-    case 'x': return "extended header with meta data for the next file in the archive (POSIX.1-2001)";
+    case 'x':
+        return "extended header with meta data for the next file in the archive (POSIX.1-2001)";
     default: return "All other values \treserved for future standardization";
     }
 }
@@ -115,7 +116,8 @@ bool read_entry_data(DATA_FILE* archive, INT_U64 size, INT_U64 limit, std::strin
     {
         if (archive->read_data_block(block, TAR_BLOCK) != TAR_BLOCK)
             return false;
-        size_t piece = left > static_cast<INT_U64>(TAR_BLOCK) ? TAR_BLOCK : static_cast<size_t>(left);
+        size_t piece =
+            left > static_cast<INT_U64>(TAR_BLOCK) ? TAR_BLOCK : static_cast<size_t>(left);
         out.append(reinterpret_cast<const char*>(block), piece);
         left -= piece;
     }
@@ -158,7 +160,8 @@ bool read_pax_records(const std::string& data, PENDING_NAME& pending)
 
 // The entry name as the folders will use it: its parts in the internal text form, without empty
 // and "." parts, and the parts joined by "/" (plain).
-NAME_VERDICT entry_parts(const std::string& raw, std::vector<std::string>& parts, std::string& plain)
+NAME_VERDICT entry_parts(const std::string& raw, std::vector<std::string>& parts,
+                         std::string& plain)
 {
     parts.clear();
     plain.clear();
@@ -250,7 +253,8 @@ const char* write_entry_file(DATA_FILE* archive, INT_U64 size, FOLDER& folder, c
     INT_U8 block[TAR_BLOCK];
     for (INT_U64 left = size; left > 0 && !error;)
     {
-        INT_S32 piece = left > static_cast<INT_U64>(TAR_BLOCK) ? TAR_BLOCK : static_cast<INT_S32>(left);
+        INT_S32 piece =
+            left > static_cast<INT_U64>(TAR_BLOCK) ? TAR_BLOCK : static_cast<INT_S32>(left);
         if (archive->read_data_block(block, TAR_BLOCK) != TAR_BLOCK)
             error = "Error: Read error, tar file is corrupt!";
         else if (output->write_data_block(block, piece) != piece)
@@ -343,8 +347,8 @@ void print_entry(const TAR_HEADER& entry)
     std::string description = type_description(entry.type);
     if (entry.type >= 'A' && entry.type <= 'Z')
         description += "Vendor specific extensions (POSIX.1-1988)";
-    printf("tar: %s (%c - %s - %llu bytes)\n", entry.name.c_str(), entry.type,
-           description.c_str(), static_cast<unsigned long long>(entry.size));
+    printf("tar: %s (%c - %s - %llu bytes)\n", entry.name.c_str(), entry.type, description.c_str(),
+           static_cast<unsigned long long>(entry.size));
 }
 
 // Records that name the next entry: a GNU long name ("L") or long link ("K"), a pax extended
@@ -358,8 +362,8 @@ bool is_name_record(char type)
 bool read_name_record(DATA_FILE* archive, const TAR_HEADER& entry, PENDING_NAME& pending)
 {
     std::string data;
-    bool ok = read_entry_data(archive, entry.size,
-                              entry.type == 'x' ? EXTENDED_HEADER_LIMIT : LONG_NAME_LIMIT + 1, data);
+    bool ok = read_entry_data(
+        archive, entry.size, entry.type == 'x' ? EXTENDED_HEADER_LIMIT : LONG_NAME_LIMIT + 1, data);
     if (ok && entry.type == 'L')
     {
         pending.long_name = data.substr(0, data.find('\0'));
@@ -386,8 +390,8 @@ void take_pending_name(TAR_HEADER& entry, PENDING_NAME& pending)
 // Whether the entry is extracted: a file or folder whose name is usable and reaches no link
 // below the destination. An unsafe or unnameable name is reported and skipped, and so is the
 // destination itself.
-bool judge_entry(const TAR_HEADER& entry, const std::string& base,
-                 std::vector<std::string>& parts, std::string& plain)
+bool judge_entry(const TAR_HEADER& entry, const std::string& base, std::vector<std::string>& parts,
+                 std::string& plain)
 {
     bool wanted = entry.type == '0' || entry.type == '5';
     NAME_VERDICT verdict = wanted ? entry_parts(entry.name, parts, plain) : NAME_UNSAFE;
@@ -396,8 +400,9 @@ bool judge_entry(const TAR_HEADER& entry, const std::string& base,
     else if (wanted && (verdict != NAME_USABLE || !path_has_no_links(base, parts)))
     {
         bool unsafe = verdict != NAME_UNNAMEABLE;
-        fprintf(stderr, unsafe ? "tar: unsafe entry skipped: %s\n"
-                               : "tar: entry name cannot be written here, skipped: %s\n",
+        fprintf(stderr,
+                unsafe ? "tar: unsafe entry skipped: %s\n"
+                       : "tar: entry name cannot be written here, skipped: %s\n",
                 entry.name.c_str());
         tar_error(unsafe ? "tar: WARNING unsafe entry name skipped"
                          : "tar: WARNING entry name cannot be written here, skipped");

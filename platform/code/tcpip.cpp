@@ -247,7 +247,10 @@ bool TCPIP::slot_ok(INT_S16 slot) const
     return slot >= 0 && slot < layer->slot_count && layer->slots[slot].socket != -1;
 }
 
-INT_U8 TCPIP::is_socket_open(INT_S16 slot) { return slot_ok(slot); }
+INT_U8 TCPIP::is_socket_open(INT_S16 slot)
+{
+    return slot_ok(slot);
+}
 
 const char* TCPIP::get_peer_addr(INT_S16 slot)
 {
@@ -277,13 +280,15 @@ INT_S32 TCPIP::send(INT_S16 slot, const void* data, INT_S32 length)
         INT_S32 n = host_socket_send(layer->slots[slot].socket, p + sent, length - sent);
         if (n < 0)
         {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
             if (n != HOST_SOCKET_AGAIN || left.count() <= 0)
             {
                 close_socket(&layer->slots[slot].socket);
                 return -2;
             }
-            host_socket_wait(layer->slots[slot].socket, true, static_cast<INT_S32>(left.count() < 100 ? left.count() : 100));
+            host_socket_wait(layer->slots[slot].socket, true,
+                             static_cast<INT_S32>(left.count() < 100 ? left.count() : 100));
             continue;
         }
         sent += n;
@@ -416,7 +421,8 @@ INT_U8 TCPIP::wait_for_data(INT_S16 slot, INT_S32 ms)
 
 // ---- UDP ----
 
-void TCPIP::send(INT_U16 local_port, const void* data, INT_S32 length, const char* host, INT_U16 port)
+void TCPIP::send(INT_U16 local_port, const void* data, INT_S32 length, const char* host,
+                 INT_U16 port)
 {
     if (!data || length <= 0)
         return;
@@ -428,12 +434,14 @@ void TCPIP::send(INT_U16 local_port, const void* data, INT_S32 length, const cha
         if (!entry.sockets || entry.port != local_port)
             continue;
         for (INT_S16 k = 0; k < entry.socket_count; k++)
-            if (entry.sockets[k] != -1 && host_socket_send_to(entry.sockets[k], data, length, ip, port))
+            if (entry.sockets[k] != -1 &&
+                host_socket_send_to(entry.sockets[k], data, length, ip, port))
                 events_something_done = 1;
     }
 }
 
-INT_S32 TCPIP::receive(void* buffer, INT_S32 size, char*& sender, INT_U16& sender_port, INT_U16& local_port)
+INT_S32 TCPIP::receive(void* buffer, INT_S32 size, char*& sender, INT_U16& sender_port,
+                       INT_U16& local_port)
 {
     static char sender_text[28];
     sender = sender_text;

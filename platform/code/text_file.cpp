@@ -27,7 +27,8 @@ TEXT_FILE::~TEXT_FILE()
 
 INT_S32 TEXT_FILE::read_char()
 {
-    if (!can_read() || utf16) return -1;
+    if (!can_read() || utf16)
+        return -1;
     if (pending[0])
     {
         INT_S32 c = pending[0];
@@ -37,8 +38,10 @@ INT_S32 TEXT_FILE::read_char()
         return c;
     }
     int c = std::getc(file);
-    if (c == EOF) return -1;
-    if (!utf8) return c;
+    if (c == EOF)
+        return -1;
+    if (!utf8)
+        return c;
     if (bom_possible)
     {
         bom_possible = false;
@@ -46,7 +49,8 @@ INT_S32 TEXT_FILE::read_char()
         {
             int b1 = std::getc(file);
             int b2 = b1 == EOF ? EOF : std::getc(file);
-            if (b1 == 0xBB && b2 == 0xBF) return read_char();
+            if (b1 == 0xBB && b2 == 0xBF)
+                return read_char();
             // Not a mark: go back to just behind the first byte and decode it as a lead byte.
             std::clearerr(file);
             std::fseek(file, 1, SEEK_SET);
@@ -62,7 +66,8 @@ INT_S32 TEXT_FILE::read_char()
         follow = 3, cp = c & 0x07;
     else
     {
-        if (c >= 0x80) utf8 = false;
+        if (c >= 0x80)
+            utf8 = false;
         return c;
     }
     int got[3];
@@ -74,8 +79,10 @@ INT_S32 TEXT_FILE::read_char()
             // Not UTF-8 after all: give back what was read behind the lead byte and read the
             // rest of the file as Latin-1.
             int n = 0;
-            for (int j = 0; j < i; ++j) pending[n++] = got[j];
-            if (b != EOF) pending[n++] = b;
+            for (int j = 0; j < i; ++j)
+                pending[n++] = got[j];
+            if (b != EOF)
+                pending[n++] = b;
             utf8 = false;
             return c;
         }
@@ -88,32 +95,39 @@ INT_S32 TEXT_FILE::read_char()
 INT_S32 TEXT_FILE::read_unit()
 {
     int b0 = std::getc(file);
-    if (b0 == EOF) return -1;
+    if (b0 == EOF)
+        return -1;
     int b1 = std::getc(file);
-    if (b1 == EOF) return -1;
+    if (b1 == EOF)
+        return -1;
     return swap ? (b0 << 8) | b1 : (b1 << 8) | b0;
 }
 
 // The next character of either kind of file as a code point; -1 at the end.
 INT_S32 TEXT_FILE::read_code_point()
 {
-    if (!utf16) return read_char();
+    if (!utf16)
+        return read_char();
     INT_S32 unit = read_unit();
     if (unit >= 0xD800 && unit <= 0xDBFF)
     {
         INT_S32 low = read_unit();
-        if (low >= 0xDC00 && low <= 0xDFFF) return 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-        if (low >= 0) std::fseek(file, -2, SEEK_CUR); // not a pair: the unit is read again
+        if (low >= 0xDC00 && low <= 0xDFFF)
+            return 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+        if (low >= 0)
+            std::fseek(file, -2, SEEK_CUR); // not a pair: the unit is read again
     }
     return unit;
 }
 
 bool TEXT_FILE::_read_file(char* out, INT_U8 one_line, INT_S16 buffer_size)
 {
-    if (!out || !can_read()) return false;
+    if (!out || !can_read())
+        return false;
     if (buffer_size < 2)
     {
-        if (buffer_size == 1) out[0] = 0;
+        if (buffer_size == 1)
+            out[0] = 0;
         return true;
     }
     const INT_S32 room = buffer_size - 1; // bytes of text before the terminator
@@ -131,50 +145,60 @@ bool TEXT_FILE::_read_file(char* out, INT_U8 one_line, INT_S16 buffer_size)
         else
         {
             c = read_code_point();
-            if (c < 0) break;
+            if (c < 0)
+                break;
             INT_S32 previous = last_line_end;
             last_line_end = c;
             // The LF of a CR LF pair: the CR already ended the line.
-            if (c == LF && previous == CR) continue;
-            if (c == CR) c = LF;
+            if (c == LF && previous == CR)
+                continue;
+            if (c == CR)
+                c = LF;
         }
         got_any = true;
-        if (c == LF && one_line) break;
+        if (c == LF && one_line)
+            break;
         // What the internal form cannot hold becomes U+FFFD.
-        if (c < 0x02 || c > 0xFFFF || (c >= 0xD800 && c <= 0xDFFF)) c = HOST_TEXT_REPLACEMENT;
+        if (c < 0x02 || c > 0xFFFF || (c >= 0xD800 && c <= 0xDFFF))
+            c = HOST_TEXT_REPLACEMENT;
         INT_S32 need;
         if (c < 0x100)
-            need = in_run ? 2 : 1;    // close the run, then the byte
+            need = in_run ? 2 : 1; // close the run, then the byte
         else
-            need = in_run ? 6 : 7;    // (open the run,) ",XXXX", room to close it
+            need = in_run ? 6 : 7; // (open the run,) ",XXXX", room to close it
         if (used + need > room)
         {
             // The rest of the line goes to the next call; a character that could never fit
             // the buffer (a wide one in fewer than 8 bytes) is dropped so that reading goes on.
-            if (used == 0) continue;
+            if (used == 0)
+                continue;
             held = c;
             break;
         }
         used += static_cast<INT_S32>(host_text_put(out + used, static_cast<INT_U32>(c), in_run));
     }
-    if (in_run) out[used++] = 0x01;
+    if (in_run)
+        out[used++] = 0x01;
     out[used] = 0;
     return got_any;
 }
 
 bool TEXT_FILE::operator>>(VELK_STRING& line)
 {
-    if (!can_read() || buffer_sz < 2) return false;
+    if (!can_read() || buffer_sz < 2)
+        return false;
     if (!buffer && !(buffer = static_cast<char*>(std::malloc(static_cast<size_t>(buffer_sz)))))
         return false;
-    if (!_read_file(buffer, 1, buffer_sz)) return false;
+    if (!_read_file(buffer, 1, buffer_sz))
+        return false;
     line = buffer;
     return true;
 }
 
 bool TEXT_FILE::operator>>(char& c)
 {
-    if (!can_read()) return false;
+    if (!can_read())
+        return false;
     INT_S32 cp;
     if (held >= 0)
     {
@@ -186,13 +210,16 @@ bool TEXT_FILE::operator>>(char& c)
         do
         {
             cp = read_code_point();
-            if (cp < 0) return false;
+            if (cp < 0)
+                return false;
             INT_S32 previous = last_line_end;
             last_line_end = cp;
-            if (cp == LF && previous == CR) continue;
+            if (cp == LF && previous == CR)
+                continue;
             break;
         } while (true);
-        if (cp == CR) cp = LF;
+        if (cp == CR)
+            cp = LF;
     }
     c = static_cast<char>(cp & 0xFF);
     return true;
@@ -210,14 +237,17 @@ bool TEXT_FILE::write_failed()
 bool TEXT_FILE::write_unit(INT_U16 unit)
 {
     // Units are written little-endian, the byte order of the mark this library writes.
-    return (std::putc(unit & 0xFF, file) != EOF && std::putc(unit >> 8, file) != EOF) || write_failed();
+    return (std::putc(unit & 0xFF, file) != EOF && std::putc(unit >> 8, file) != EOF) ||
+           write_failed();
 }
 
 bool TEXT_FILE::write_char(INT_S32 code_point)
 {
-    if (!can_write()) return false;
+    if (!can_write())
+        return false;
     pending[0] = pending[1] = pending[2] = 0;
-    if (!utf8) return std::putc(code_point & 0xFF, file) != EOF || write_failed();
+    if (!utf8)
+        return std::putc(code_point & 0xFF, file) != EOF || write_failed();
     if (code_point < 0x80 || code_point > 0x10FFFF)
         return std::putc(code_point & 0x7F, file) != EOF || write_failed();
     char bytes[4];
@@ -228,31 +258,37 @@ bool TEXT_FILE::write_char(INT_S32 code_point)
 bool TEXT_FILE::write_code_point(INT_S32 code_point)
 {
     if (utf16)
-        return write_unit(code_point == LF ? static_cast<INT_U16>(CR) : static_cast<INT_U16>(code_point));
+        return write_unit(code_point == LF ? static_cast<INT_U16>(CR)
+                                           : static_cast<INT_U16>(code_point));
     return write_char(code_point);
 }
 
 bool TEXT_FILE::operator<<(const char* text)
 {
-    if (!text || !can_write()) return false;
+    if (!text || !can_write())
+        return false;
     HOST_TEXT_WALKER walker(text);
     for (INT_S32 cp = walker.next(); cp >= 0; cp = walker.next())
     {
-        if (cp == 0) continue; // a code point 0 in a run would end the text for any reader
-        if (!write_code_point(cp)) return false;
+        if (cp == 0)
+            continue; // a code point 0 in a run would end the text for any reader
+        if (!write_code_point(cp))
+            return false;
     }
     return true;
 }
 
 bool TEXT_FILE::operator<<(char c)
 {
-    if (!can_write()) return false;
+    if (!can_write())
+        return false;
     return write_code_point(static_cast<unsigned char>(c));
 }
 
 bool TEXT_FILE::printf(const char* format, ...)
 {
-    if (!format || !can_write() || buffer_sz < 2) return false;
+    if (!format || !can_write() || buffer_sz < 2)
+        return false;
     if (!buffer && !(buffer = static_cast<char*>(std::malloc(static_cast<size_t>(buffer_sz)))))
         return false;
     va_list args;
@@ -278,7 +314,8 @@ const char* TEXT_FILE::get_stdio_mode(FILE_MODE file_mode)
 INT_U8 TEXT_FILE::open_stream(FILE* stdio_file, FILE_MODE file_mode, INT_U8 utf16_wanted,
                               const FOLDER& in_folder, const char* name)
 {
-    if (!stdio_file) return 0;
+    if (!stdio_file)
+        return 0;
     if (file || !get_stdio_mode(file_mode))
     {
         std::fclose(stdio_file);
@@ -289,7 +326,8 @@ INT_U8 TEXT_FILE::open_stream(FILE* stdio_file, FILE_MODE file_mode, INT_U8 utf1
     if (file_mode == FILE_MODE_WRITE)
     {
         wide = utf16_wanted != 0;
-        if (wide) ok = write_unit(BYTE_ORDER_MARK);
+        if (wide)
+            ok = write_unit(BYTE_ORDER_MARK);
     }
     else
     {
@@ -300,7 +338,8 @@ INT_U8 TEXT_FILE::open_stream(FILE* stdio_file, FILE_MODE file_mode, INT_U8 utf1
         if (file_mode == FILE_MODE_READ)
         {
             wide = little || big_endian;
-            if (!wide) ok = std::fseek(stdio_file, 0, SEEK_SET) == 0;
+            if (!wide)
+                ok = std::fseek(stdio_file, 0, SEEK_SET) == 0;
         }
         else if (big_endian)
         {
@@ -313,7 +352,8 @@ INT_U8 TEXT_FILE::open_stream(FILE* stdio_file, FILE_MODE file_mode, INT_U8 utf1
             ok = std::fseek(stdio_file, 0, SEEK_END) == 0;
             long length = ok ? std::ftell(stdio_file) : -1;
             wide = little || (length == 0 && utf16_wanted);
-            if (ok && length == 0 && wide) ok = write_unit(BYTE_ORDER_MARK);
+            if (ok && length == 0 && wide)
+                ok = write_unit(BYTE_ORDER_MARK);
         }
     }
     if (!ok)
@@ -337,11 +377,15 @@ INT_U8 TEXT_FILE::open_stream(FILE* stdio_file, FILE_MODE file_mode, INT_U8 utf1
 
 INT_U8 TEXT_FILE::close_stream()
 {
-    if (!file) return 1;
+    if (!file)
+        return 1;
     bool ok = true;
-    if (mode != FILE_MODE_READ) ok = std::fflush(file) == 0 && !std::ferror(file);
-    if (std::fclose(file) != 0 && mode != FILE_MODE_READ) ok = false;
+    if (mode != FILE_MODE_READ)
+        ok = std::fflush(file) == 0 && !std::ferror(file);
+    if (std::fclose(file) != 0 && mode != FILE_MODE_READ)
+        ok = false;
     file = nullptr;
-    if (!ok) write_failed();
+    if (!ok)
+        write_failed();
     return ok ? 1 : 0;
 }

@@ -38,7 +38,8 @@ void civil_from_days(INT_S64 days, INT_S64& year, INT_S32& month, INT_S32& day)
     days += 719468;
     INT_S64 era = (days >= 0 ? days : days - 146096) / 146097;
     INT_S64 day_of_era = days - era * 146097;
-    INT_S64 year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+    INT_S64 year_of_era =
+        (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
     INT_S64 day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
     INT_S64 mp = (5 * day_of_year + 2) / 153;
     day = INT_S32(day_of_year - (153 * mp + 2) / 5 + 1);
@@ -65,9 +66,9 @@ char* get_inet_date_string(INT_S64 seconds)
     INT_S32 month = 1, day = 1;
     civil_from_days(days, year, month, day);
     INT_S32 weekday = INT_S32(((days % 7) + 11) % 7); // 1970-01-01 was a Thursday
-    snprintf(buffer, sizeof(buffer), "%s, %02d %s %04lld %02d:%02d:%02d GMT", DAY_NAMES[weekday], day,
-             MONTH_NAMES[month - 1], static_cast<long long>(year), INT_S32(rest / 3600), INT_S32(rest / 60 % 60),
-             INT_S32(rest % 60));
+    snprintf(buffer, sizeof(buffer), "%s, %02d %s %04lld %02d:%02d:%02d GMT", DAY_NAMES[weekday],
+             day, MONTH_NAMES[month - 1], static_cast<long long>(year), INT_S32(rest / 3600),
+             INT_S32(rest / 60 % 60), INT_S32(rest % 60));
     return buffer;
 }
 
@@ -117,11 +118,12 @@ const char* convert_char_to_7bit(INT_U8 byte, char* buffer)
             INT_U8 first, last;
             const char* text;
         } table[] = {
-            {0xC0, 0xC5, "A"}, {0xC6, 0xC6, "AE"}, {0xC7, 0xC7, "C"}, {0xC8, 0xCB, "E"}, {0xCC, 0xCF, "I"},
-            {0xD0, 0xD0, "D"}, {0xD1, 0xD1, "N"},  {0xD2, 0xD6, "O"}, {0xD8, 0xD8, "O"}, {0xD9, 0xDC, "U"},
-            {0xDD, 0xDD, "Y"}, {0xE0, 0xE5, "a"},  {0xE6, 0xE6, "ae"}, {0xE7, 0xE7, "c"}, {0xE8, 0xEB, "e"},
-            {0xEC, 0xEF, "i"}, {0xF0, 0xF0, "d"},  {0xF1, 0xF1, "n"},  {0xF2, 0xF6, "o"}, {0xF8, 0xF8, "o"},
-            {0xF9, 0xFC, "u"}, {0xFD, 0xFD, "y"},  {0xFE, 0xFE, "p"},
+            {0xC0, 0xC5, "A"},  {0xC6, 0xC6, "AE"}, {0xC7, 0xC7, "C"}, {0xC8, 0xCB, "E"},
+            {0xCC, 0xCF, "I"},  {0xD0, 0xD0, "D"},  {0xD1, 0xD1, "N"}, {0xD2, 0xD6, "O"},
+            {0xD8, 0xD8, "O"},  {0xD9, 0xDC, "U"},  {0xDD, 0xDD, "Y"}, {0xE0, 0xE5, "a"},
+            {0xE6, 0xE6, "ae"}, {0xE7, 0xE7, "c"},  {0xE8, 0xEB, "e"}, {0xEC, 0xEF, "i"},
+            {0xF0, 0xF0, "d"},  {0xF1, 0xF1, "n"},  {0xF2, 0xF6, "o"}, {0xF8, 0xF8, "o"},
+            {0xF9, 0xFC, "u"},  {0xFD, 0xFD, "y"},  {0xFE, 0xFE, "p"},
         };
         for (const auto& entry : table)
             if (byte >= entry.first && byte <= entry.last)
@@ -246,8 +248,8 @@ INT_S32 decode_base64(const char* text, INT_U8* output, INT_S32 output_size)
             if (values[k] < 0)
                 return -1;
         }
-        INT_U32 group = (INT_U32(values[0]) << 18) | (INT_U32(values[1]) << 12) | (INT_U32(values[2]) << 6) |
-                        INT_U32(values[3]);
+        INT_U32 group = (INT_U32(values[0]) << 18) | (INT_U32(values[1]) << 12) |
+                        (INT_U32(values[2]) << 6) | INT_U32(values[3]);
         INT_U8 bytes[3] = {INT_U8(group >> 16), INT_U8(group >> 8), INT_U8(group)};
         for (INT_S32 k = 0; k < 3 - padding && written < output_size; ++k)
             output[written++] = bytes[k];
@@ -313,8 +315,8 @@ VELK_STRING get_guid_string()
     INT_S32 e = get_random_number(0x10000);
     INT_S32 f = get_random_number(0x7FFFFFFF);
     char text[48];
-    snprintf(text, sizeof(text), "%08x-%04x-4%03x-%04x-%08x%04x", unsigned(f), unsigned(e), unsigned(d),
-             unsigned(c | 0x8000), unsigned(b), unsigned(a));
+    snprintf(text, sizeof(text), "%08x-%04x-4%03x-%04x-%08x%04x", unsigned(f), unsigned(e),
+             unsigned(d), unsigned(c | 0x8000), unsigned(b), unsigned(a));
     return VELK_STRING(text);
 }
 
@@ -324,7 +326,11 @@ VELK_STRING get_time_passed_string(INT_U32 seconds)
     {
         INT_U32 length;
         const char* word;
-    } units[] = {{31536000u, " years"}, {604800u, " weeks"}, {86400u, " days"}, {3600u, " hours"}, {60u, " mins"}};
+    } units[] = {{31536000u, " years"},
+                 {604800u, " weeks"},
+                 {86400u, " days"},
+                 {3600u, " hours"},
+                 {60u, " mins"}};
     VELK_STRING& text = VELK_STRING::ret_tmp;
     text = "";
     for (const auto& unit : units)

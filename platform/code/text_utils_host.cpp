@@ -23,25 +23,32 @@ constexpr INT_S32 PASSWORD_MAX_LENGTH = 256;
 char* get_credit_text(INT_U8 name_maker)
 {
     static char text[1024];
-    const char* app_name = (&velk_app_settings && velk_app_settings.app_name) ? velk_app_settings.app_name : "";
+    const char* app_name =
+        (&velk_app_settings && velk_app_settings.app_name) ? velk_app_settings.app_name : "";
     const char* date = velk_build_date ? velk_build_date : "";
     const char* clock = velk_build_time ? velk_build_time : "";
     snprintf(text, sizeof(text),
-             "%s\nBuilt on %s at %s\n\nThis program was developed %susing the V.E.L.K. Development Libraries."
+             "%s\nBuilt on %s at %s\n\nThis program was developed %susing the V.E.L.K. Development "
+             "Libraries."
              "\n\nThe libraries are portable across the systems they serve."
              "\n\nThank you for using this program.",
              app_name, date, clock, name_maker ? "by V.E.L.K. Ltd " : "");
     return text;
 }
 
-INT_S32 get_last_keyboard_event() { return last_keyboard_event; }
+INT_S32 get_last_keyboard_event()
+{
+    return last_keyboard_event;
+}
 
 INT_S32 get_last_input_event()
 {
-    return last_keyboard_event > MOUSE::last_event_time ? last_keyboard_event : MOUSE::last_event_time;
+    return last_keyboard_event > MOUSE::last_event_time ? last_keyboard_event
+                                                        : MOUSE::last_event_time;
 }
 
-char* generate_random_password(INT_S16 least_length, INT_S16 greatest_length, INT_U8 flags, char* buffer)
+char* generate_random_password(INT_S16 least_length, INT_S16 greatest_length, INT_U8 flags,
+                               char* buffer)
 {
     static char own_buffer[PASSWORD_MAX_LENGTH + 1];
     if (least_length <= 3 || greatest_length < least_length)
@@ -142,8 +149,9 @@ bool format_frame_rate(const char* label)
     if (s.last_rate == s.formatted_rate)
         return false;
     s.formatted_rate = s.last_rate;
-    snprintf(s.text, sizeof(s.text), "%s: %dhz (Min %dhz, Max %dhz, Avg %dhz)", label ? label : "Frame Rate",
-             INT_S32(s.last_rate), INT_S32(s.have_minimum ? s.minimum : 0), INT_S32(s.maximum), INT_S32(s.average));
+    snprintf(s.text, sizeof(s.text), "%s: %dhz (Min %dhz, Max %dhz, Avg %dhz)",
+             label ? label : "Frame Rate", INT_S32(s.last_rate),
+             INT_S32(s.have_minimum ? s.minimum : 0), INT_S32(s.maximum), INT_S32(s.average));
     return true;
 }
 

@@ -180,7 +180,8 @@ INT_U64 TRANSLATION::get_translation_key_id(const char* text)
             blanks++;
     }
     INT_U32 low = (sum & 0xFFFF) | (static_cast<INT_U32>(n & 0xFF) << 16) | ((blanks & 0xFF) << 24);
-    INT_U32 high = (odd_sum & 0xFFFF) | (static_cast<INT_U32>(static_cast<unsigned char>(text[0])) << 16) |
+    INT_U32 high = (odd_sum & 0xFFFF) |
+                   (static_cast<INT_U32>(static_cast<unsigned char>(text[0])) << 16) |
                    (static_cast<INT_U32>(static_cast<unsigned char>(text[n - 1])) << 24);
     return (static_cast<INT_U64>(high) << 32) | low;
 }
@@ -240,22 +241,24 @@ INT_U8 TRANSLATION::save(FOLDER& folder, const char* file)
     std::string text;
     if ((name && *name) || entries.count)
     {
-        text = "<LANGUAGE name=\"" + xml_text(name, true) + "\" author=\"" + xml_text(author, true) +
-               "\" comment=\"" + xml_text(comment, true) + "\">\n\n";
+        text = "<LANGUAGE name=\"" + xml_text(name, true) + "\" author=\"" +
+               xml_text(author, true) + "\" comment=\"" + xml_text(comment, true) + "\">\n\n";
         for (INT_S32 i = 0; i < entries.count; i++)
         {
             const TRANSLATION_ENTRY* e = static_cast<TRANSLATION_ENTRY*>(entries.items[i]);
-            text += "\t<TRANSLATION key_id=\"" + std::to_string(static_cast<long long>(e->key)) + "\">\n";
+            text += "\t<TRANSLATION key_id=\"" + std::to_string(static_cast<long long>(e->key)) +
+                    "\">\n";
             if (e->info)
             {
                 const TRANSLATION_KEY_INFO* info = e->info;
                 if (info->comment && *info->comment)
                     text += "\t\t<COMMENT>" + xml_text(info->comment, false) + "</COMMENT>\n";
                 if (info->key_file && *info->key_file)
-                    text += "\t\t<KEY_LOCATION file=\"" + xml_text(info->key_file, true) + "\" line=\"" +
-                            std::to_string(info->key_line) + "\"/>\n";
+                    text += "\t\t<KEY_LOCATION file=\"" + xml_text(info->key_file, true) +
+                            "\" line=\"" + std::to_string(info->key_line) + "\"/>\n";
                 if (info->key_string && *info->key_string)
-                    text += "\t\t<KEY_STRING>" + xml_text(info->key_string, false) + "</KEY_STRING>\n";
+                    text +=
+                        "\t\t<KEY_STRING>" + xml_text(info->key_string, false) + "</KEY_STRING>\n";
             }
             text += "\t\t<STRING>" + xml_translation(e->string) + "</STRING>\n";
             text += "\t</TRANSLATION>\n\n";
@@ -303,8 +306,10 @@ void TRANSLATION_PARSER::start_tag(char* tag, char** attributes)
             return;
         }
         set_text(table->name, language_name ? language_name : "");
-        set_text(table->author, attribute(attributes, "author") ? attribute(attributes, "author") : "");
-        set_text(table->comment, attribute(attributes, "comment") ? attribute(attributes, "comment") : "");
+        set_text(table->author,
+                 attribute(attributes, "author") ? attribute(attributes, "author") : "");
+        set_text(table->comment,
+                 attribute(attributes, "comment") ? attribute(attributes, "comment") : "");
         if (!*table->name)
             fail("Language has no name", tag);
         return;
@@ -411,8 +416,8 @@ void TRANSLATION_PARSER::finish_entry()
         html_unprotect_text(e->info->key_string);
         e->key = TRANSLATION::get_translation_key_id(e->info->key_string);
         if (debug.flags)
-            debug.printf("New key: %lld made from: \"%s\"\n",
-                         static_cast<long long>(e->key), e->info->key_string);
+            debug.printf("New key: %lld made from: \"%s\"\n", static_cast<long long>(e->key),
+                         e->info->key_string);
     }
     if (!e->string || !*e->string)
         return fail("Translation entry without a string", "TRANSLATION");
@@ -447,14 +452,20 @@ void TRANSLATION_PARSER::end_tag(char* tag)
         finish_entry();
 }
 
-char* translate(char* text, unsigned char* found) { return default_translation.translate(text, found); }
+char* translate(char* text, unsigned char* found)
+{
+    return default_translation.translate(text, found);
+}
 
 INT_U8 load_language(FOLDER& folder, const char* file, unsigned char unused)
 {
     return default_translation.load(folder, file, unused);
 }
 
-void clear_language() { default_translation.clear(); }
+void clear_language()
+{
+    default_translation.clear();
+}
 
 char* get_language_name(FOLDER& folder, const char* file)
 {

@@ -1,9 +1,9 @@
 // The soft error state, the fatal error and warning tables, and their reporting.
 #include "velk_error.h"
 
+#include "host_data_file.h"
 #include "os_services.h"
 #include "velk_main.h"
-#include "host_data_file.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -121,17 +121,17 @@ const ERROR_TABLE_ROW warnings[] = {
     {0x0021, 0, "Slider bar width is invalid", nullptr},
     {-1, 0, nullptr, nullptr}};
 
-struct SOFT_ERROR_TEXT {
-  INT_U16 code;
-  const char *text;
+struct SOFT_ERROR_TEXT
+{
+    INT_U16 code;
+    const char* text;
 };
 
 static const SOFT_ERROR_TEXT soft_texts[] = {
     {0, "No Error"},
     {256, "Warning: The requested entry was not found in the config file (%s)."},
-    {257,
-     "Warning: Found end of config file before it was expected, this may indicate a corrupt "
-     "file."},
+    {257, "Warning: Found end of config file before it was expected, this may indicate a corrupt "
+          "file."},
     {4096,
      "Error: Colour darkening percentage was over 100% or less than -100% which makes no sense."},
     {4097, "Error: A blank or invalid ID arg was requested from the config file."},
@@ -146,9 +146,8 @@ static const SOFT_ERROR_TEXT soft_texts[] = {
     {4104, "Error: Unable to write to file %s."},
     {4105, "Error: %s does not appear to be a package file."},
     {4106, "Error: %s has unsupported package version."},
-    {4107,
-     "Error: Unable to allocate dynamic memory for package system. Make sure that you have "
-     "enough free memory by closing other running applications."},
+    {4107, "Error: Unable to allocate dynamic memory for package system. Make sure that you have "
+           "enough free memory by closing other running applications."},
     {4108, "Error: Can not open file %s as it was not found."},
     {4109, "Error: Package file did not open correctly."},
     {4110, "Error: Unable to open file %s for packing."},
@@ -162,111 +161,138 @@ char current_arg_string[1024] = "";
 
 static char error_text_buffer[1024];
 
-void set_error_code(INT_U16 code, const char *arg) {
-  current_error_code = code;
-  snprintf(current_arg_string, sizeof current_arg_string, "%s", arg ? arg : "");
+void set_error_code(INT_U16 code, const char* arg)
+{
+    current_error_code = code;
+    snprintf(current_arg_string, sizeof current_arg_string, "%s", arg ? arg : "");
 }
 
-const char *get_error_text(INT_U16 code, const char *arg) {
-  for (const SOFT_ERROR_TEXT &row : soft_texts) {
-    if (row.code != code) continue;
-    const char *hole = strstr(row.text, "%s");
-    if (!hole) return row.text;
-    // Filled by hand: the texts hold a literal "%" besides the one hole.
-    snprintf(error_text_buffer, sizeof error_text_buffer, "%.*s%s%s", (int)(hole - row.text),
-             row.text, arg ? arg : "", hole + 2);
-    return error_text_buffer;
-  }
-  return "Unknown Error Code";
+const char* get_error_text(INT_U16 code, const char* arg)
+{
+    for (const SOFT_ERROR_TEXT& row : soft_texts)
+    {
+        if (row.code != code)
+            continue;
+        const char* hole = strstr(row.text, "%s");
+        if (!hole)
+            return row.text;
+        // Filled by hand: the texts hold a literal "%" besides the one hole.
+        snprintf(error_text_buffer, sizeof error_text_buffer, "%.*s%s%s", (int)(hole - row.text),
+                 row.text, arg ? arg : "", hole + 2);
+        return error_text_buffer;
+    }
+    return "Unknown Error Code";
 }
 
-const char *get_error_text() { return get_error_text(current_error_code, current_arg_string); }
+const char* get_error_text()
+{
+    return get_error_text(current_error_code, current_arg_string);
+}
 
 // ---- Reporting -----------------------------------------------------------------
 
 static const char MORE_INFO_QUESTION[] = "\n\nDo you require more information?";
 
-void display_message(const char *title, const char *message, const char *more_info) {
-  if (!more_info) {
-    display_popup_dialog(title, message);
-    return;
-  }
-  size_t length = strlen(message ? message : "") + sizeof MORE_INFO_QUESTION;
-  char *text = static_cast<char *>(malloc(length));
-  if (!text) {
-    display_popup_dialog(title, message);
-    return;
-  }
-  snprintf(text, length, "%s%s", message ? message : "", MORE_INFO_QUESTION);
-  display_popup_dialog(title, text);
-  free(text);
+void display_message(const char* title, const char* message, const char* more_info)
+{
+    if (!more_info)
+    {
+        display_popup_dialog(title, message);
+        return;
+    }
+    size_t length = strlen(message ? message : "") + sizeof MORE_INFO_QUESTION;
+    char* text = static_cast<char*>(malloc(length));
+    if (!text)
+    {
+        display_popup_dialog(title, message);
+        return;
+    }
+    snprintf(text, length, "%s%s", message ? message : "", MORE_INFO_QUESTION);
+    display_popup_dialog(title, text);
+    free(text);
 }
 
-static const ERROR_TABLE_ROW *find_row(const ERROR_TABLE_ROW *table, INT_S32 code) {
-  for (; table->code != -1; ++table) {
-    if (table->code == code) return table;
-  }
-  return nullptr;
+static const ERROR_TABLE_ROW* find_row(const ERROR_TABLE_ROW* table, INT_S32 code)
+{
+    for (; table->code != -1; ++table)
+    {
+        if (table->code == code)
+            return table;
+    }
+    return nullptr;
 }
 
 // Formats a row as "<prefix>: %04X:\n<message> [argument]" into text (1024 bytes).
-static void compose(char *text, size_t size, const char *prefix, const ERROR_TABLE_ROW *row,
-                    const char *arg) {
-  snprintf(text, size, "%s: %04X:\n%s %s", prefix, (unsigned)row->code, row->message,
-           row->append_arg && arg ? arg : "");
+static void compose(char* text, size_t size, const char* prefix, const ERROR_TABLE_ROW* row,
+                    const char* arg)
+{
+    snprintf(text, size, "%s: %04X:\n%s %s", prefix, (unsigned)row->code, row->message,
+             row->append_arg && arg ? arg : "");
 }
 
-void display_error(INT_S32 code, const char *arg) { display_error(code, arg, 1); }
-
-void display_error(INT_S32 code, const char *arg, int exit_status) {
-  char text[1024];
-  const ERROR_TABLE_ROW *row = find_row(errors, code);
-  if (row)
-    compose(text, sizeof text, "ERROR", row, arg);
-  else
-    snprintf(text, sizeof text, "ERROR: Undefined error encountered");
-  // Always on standard error, so an unattended run leaves the reason behind;
-  // the popup follows only when popups are not themselves going there.
-  fprintf(stderr, "%s\n", text);
-  fflush(stderr);
-  if (!are_popups_on_console()) display_message("Error", text, row ? row->more_info : nullptr);
-  exit_app_status("Application was unable to continue", exit_status);
+void display_error(INT_S32 code, const char* arg)
+{
+    display_error(code, arg, 1);
 }
 
-void display_warning(INT_S32 code, const char *arg) {
-  char text[1024];
-  const ERROR_TABLE_ROW *row = find_row(warnings, code);
-  if (row)
-    compose(text, sizeof text, "WARNING", row, arg);
-  else
-    snprintf(text, sizeof text, "WARNING: Undefined warning encountered");
-  display_message("Warning", text, row ? row->more_info : nullptr);
+void display_error(INT_S32 code, const char* arg, int exit_status)
+{
+    char text[1024];
+    const ERROR_TABLE_ROW* row = find_row(errors, code);
+    if (row)
+        compose(text, sizeof text, "ERROR", row, arg);
+    else
+        snprintf(text, sizeof text, "ERROR: Undefined error encountered");
+    // Always on standard error, so an unattended run leaves the reason behind;
+    // the popup follows only when popups are not themselves going there.
+    fprintf(stderr, "%s\n", text);
+    fflush(stderr);
+    if (!are_popups_on_console())
+        display_message("Error", text, row ? row->more_info : nullptr);
+    exit_app_status("Application was unable to continue", exit_status);
+}
+
+void display_warning(INT_S32 code, const char* arg)
+{
+    char text[1024];
+    const ERROR_TABLE_ROW* row = find_row(warnings, code);
+    if (row)
+        compose(text, sizeof text, "WARNING", row, arg);
+    else
+        snprintf(text, sizeof text, "WARNING: Undefined warning encountered");
+    display_message("Warning", text, row ? row->more_info : nullptr);
 }
 
 // ---- Plain log file ----------------------------------------------------------------
 
 static bool debug_file_started = false;
 
-void write_to_file(const char *source_file, long line, const char *text, const char *file_name) {
-  FILE *f;
-  if (!file_name && !debug_file_started) {
-    f = host_open_file_nofollow("debug.txt", "w");
-    if (!f) {
-      display_warning(WARNING_DEBUG_FILE_CREATE, "debug.txt");
-      return;
+void write_to_file(const char* source_file, long line, const char* text, const char* file_name)
+{
+    FILE* f;
+    if (!file_name && !debug_file_started)
+    {
+        f = host_open_file_nofollow("debug.txt", "w");
+        if (!f)
+        {
+            display_warning(WARNING_DEBUG_FILE_CREATE, "debug.txt");
+            return;
+        }
+        debug_file_started = true;
     }
-    debug_file_started = true;
-  } else {
-    const char *name = file_name ? file_name : "debug.txt";
-    f = host_open_file_nofollow(name, "a");
-    if (!f) {
-      display_warning(WARNING_DEBUG_FILE_OPEN, name);
-      return;
+    else
+    {
+        const char* name = file_name ? file_name : "debug.txt";
+        f = host_open_file_nofollow(name, "a");
+        if (!f)
+        {
+            display_warning(WARNING_DEBUG_FILE_OPEN, name);
+            return;
+        }
     }
-  }
-  if (source_file)
-    fprintf(f, "Debug - File: %s Line %d: = %s\n", source_file, (int)line, text ? text : "");
-  else
-    fprintf(f, "%s\n", text ? text : "");
-  fclose(f);
+    if (source_file)
+        fprintf(f, "Debug - File: %s Line %d: = %s\n", source_file, (int)line, text ? text : "");
+    else
+        fprintf(f, "%s\n", text ? text : "");
+    fclose(f);
 }

@@ -22,7 +22,10 @@ VELK_EVENT_CLIENT::VELK_EVENT_CLIENT()
     clients.add_node(this);
 }
 
-VELK_EVENT_CLIENT::~VELK_EVENT_CLIENT() { clients.remove_node(this); }
+VELK_EVENT_CLIENT::~VELK_EVENT_CLIENT()
+{
+    clients.remove_node(this);
+}
 
 void VELK_EVENT_CLIENT::send_event_now(GENERIC_EVENT* event, INT_U8 finish)
 {

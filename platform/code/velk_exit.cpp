@@ -12,17 +12,25 @@ WINDOW_CLOSE_HANDLER window_close_handler = nullptr;
 void (*pm_destructor)() = nullptr;
 int velk_exit_status = 0;
 
-INT_U8 process_quit_request(INT_S16 window_id) {
-  window_aborted = window_close_handler ? (window_close_handler(window_id) ? 1 : 0) : 0;
-  return window_aborted;
+INT_U8 process_quit_request(INT_S16 window_id)
+{
+    window_aborted = window_close_handler ? (window_close_handler(window_id) ? 1 : 0) : 0;
+    return window_aborted;
 }
 
-void set_window_close_handler(WINDOW_CLOSE_HANDLER handler) { window_close_handler = handler; }
-
-void exit_app_status(const char *, int status) {
-  close_window(-1);
-  FOLDER::remove_temp_folder();
-  host_exit(status);
+void set_window_close_handler(WINDOW_CLOSE_HANDLER handler)
+{
+    window_close_handler = handler;
 }
 
-void exit_app(const char *message) { exit_app_status(message, 1); }
+void exit_app_status(const char*, int status)
+{
+    close_window(-1);
+    FOLDER::remove_temp_folder();
+    host_exit(status);
+}
+
+void exit_app(const char* message)
+{
+    exit_app_status(message, 1);
+}

@@ -28,7 +28,10 @@ bool is_ascii_alnum(INT_U8 c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-INT_U8 ascii_lower(INT_U8 c) { return (c >= 'A' && c <= 'Z') ? INT_U8(c + 32) : c; }
+INT_U8 ascii_lower(INT_U8 c)
+{
+    return (c >= 'A' && c <= 'Z') ? INT_U8(c + 32) : c;
+}
 
 INT_S32 hex_value(INT_U8 c)
 {
@@ -46,7 +49,8 @@ const struct
 {
     const char* escape;
     char plain;
-} HTML_ESCAPES[] = {{"&quot;", '"'}, {"&#39;", '\''}, {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&#37;", '%'}};
+} HTML_ESCAPES[] = {{"&quot;", '"'}, {"&#39;", '\''}, {"&amp;", '&'},
+                    {"&lt;", '<'},   {"&gt;", '>'},   {"&#37;", '%'}};
 
 const char* html_escape_of(char c)
 {
@@ -56,7 +60,10 @@ const char* html_escape_of(char c)
     return nullptr;
 }
 
-INT_S32 sign_of(INT_S32 value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
+INT_S32 sign_of(INT_S32 value)
+{
+    return value < 0 ? -1 : (value > 0 ? 1 : 0);
+}
 
 bool matches_at(const char* text, const char* pattern, INT_S32 count, INT_U8 case_sensitive)
 {
@@ -79,9 +86,15 @@ VELK_STRING::VELK_STRING(const char* initial, INT_S32 minimum_size)
     *this = initial;
 }
 
-VELK_STRING::VELK_STRING(const VELK_STRING& other) : min_size(other.min_size) { *this = other.text; }
+VELK_STRING::VELK_STRING(const VELK_STRING& other) : min_size(other.min_size)
+{
+    *this = other.text;
+}
 
-VELK_STRING::~VELK_STRING() { free(text); }
+VELK_STRING::~VELK_STRING()
+{
+    free(text);
+}
 
 void VELK_STRING::clear()
 {
@@ -134,7 +147,10 @@ char* VELK_STRING::fresh_buffer(INT_S64 needed, INT_S32& size) const
     return static_cast<char*>(malloc(size_t(size)));
 }
 
-bool VELK_STRING::reallocate_string(INT_S32 size) { return grow_to(size); }
+bool VELK_STRING::reallocate_string(INT_S32 size)
+{
+    return grow_to(size);
+}
 
 VELK_STRING& VELK_STRING::operator=(const VELK_STRING& other)
 {
@@ -224,9 +240,15 @@ VELK_STRING operator+(const char* left, const VELK_STRING& right)
 // ---------------------------------------------------------------------------------------------
 // Queries
 
-INT_S32 VELK_STRING::length() const { return text ? INT_S32(strlen(text)) : 0; }
+INT_S32 VELK_STRING::length() const
+{
+    return text ? INT_S32(strlen(text)) : 0;
+}
 
-bool VELK_STRING::is_empty() const { return text == nullptr || text[0] == 0; }
+bool VELK_STRING::is_empty() const
+{
+    return text == nullptr || text[0] == 0;
+}
 
 char* VELK_STRING::get_string(INT_S32 index)
 {
@@ -271,8 +293,10 @@ INT_S32 VELK_STRING::find_backwards(const char* pattern, INT_S32 start, INT_U8 c
         start = latest;
     for (INT_S32 i = start; i >= 0; --i)
     {
-        bool found = case_sensitive ? memcmp(text + i, pattern, size_t(pattern_length)) == 0
-                                    : strncmpi(text + i, pattern, INT_S16(pattern_length > 32767 ? 32767 : pattern_length)) == 0;
+        bool found = case_sensitive
+                         ? memcmp(text + i, pattern, size_t(pattern_length)) == 0
+                         : strncmpi(text + i, pattern,
+                                    INT_S16(pattern_length > 32767 ? 32767 : pattern_length)) == 0;
         if (found)
             return i;
     }
@@ -382,7 +406,8 @@ bool VELK_STRING::do_replace(const char* find_text, const char* replacement, INT
     memcpy(fresh, text, size_t(at));
     if (replacement_length)
         memcpy(fresh + at, replacement, size_t(replacement_length));
-    memcpy(fresh + at + replacement_length, text + at + find_length, size_t(text_length - at - find_length + 1));
+    memcpy(fresh + at + replacement_length, text + at + find_length,
+           size_t(text_length - at - find_length + 1));
     replace_buffer(fresh, size);
     position = INT_S32(at + replacement_length);
     return true;
@@ -511,7 +536,7 @@ void VELK_STRING::html_unprotect()
     const INT_U32 no_character = 0x110000;
     std::string out;
     out.reserve(strlen(text));
-    bool in_run = false;  // a wide run this function opened in out
+    bool in_run = false; // a wide run this function opened in out
     const char* in = text;
     while (*in)
     {
@@ -655,7 +680,8 @@ void VELK_STRING::decrypt()
     if (decode_base64(text, decoded, decoded_length) == decoded_length)
     {
         // The plain text is shorter than its base64 form, so it fits the present buffer.
-        INT_S32 plain_length = ::decrypt(decoded, decoded_length, reinterpret_cast<INT_U8*>(text), alloc_size - 1);
+        INT_S32 plain_length =
+            ::decrypt(decoded, decoded_length, reinterpret_cast<INT_U8*>(text), alloc_size - 1);
         if (plain_length >= 0)
             text[plain_length] = 0;
     }
@@ -681,7 +707,10 @@ INT_S32 VELK_STRING::set_base64(const INT_U8* data, INT_S32 count)
 // ---------------------------------------------------------------------------------------------
 // Stream record
 
-bool VELK_STRING::put_to_data_device(DATA_DEVICE& device) { return device.write_dynamic_text(text); }
+bool VELK_STRING::put_to_data_device(DATA_DEVICE& device)
+{
+    return device.write_dynamic_text(text);
+}
 
 bool VELK_STRING::get_from_data_device(DATA_DEVICE& device)
 {
@@ -751,7 +780,10 @@ INT_U32 velk_strtoul(const char* text, INT_U32 default_value)
     return text ? INT_U32(strtoul(text, nullptr, 10)) : default_value;
 }
 
-FLOAT_64 velk_strtod(const char* text, FLOAT_64 default_value) { return text ? strtod(text, nullptr) : default_value; }
+FLOAT_64 velk_strtod(const char* text, FLOAT_64 default_value)
+{
+    return text ? strtod(text, nullptr) : default_value;
+}
 
 void velk_strupr(char* text)
 {
@@ -761,8 +793,17 @@ void velk_strupr(char* text)
         *text = char(toupper(INT_U8(*text)));
 }
 
-void delete_string(void* string) { delete static_cast<VELK_STRING*>(string); }
+void delete_string(void* string)
+{
+    delete static_cast<VELK_STRING*>(string);
+}
 
-void delete_string(void* string, LISTNODE*) { delete_string(string); }
+void delete_string(void* string, LISTNODE*)
+{
+    delete_string(string);
+}
 
-void delete_string(void* string, INT_S32) { delete_string(string); }
+void delete_string(void* string, INT_S32)
+{
+    delete_string(string);
+}

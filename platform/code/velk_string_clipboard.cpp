@@ -4,7 +4,10 @@
 #include "os_services.h"
 #include "velk_string.h"
 
-void VELK_STRING::copy_into_clipboard() { set_clipboard_text(text); }
+void VELK_STRING::copy_into_clipboard()
+{
+    set_clipboard_text(text);
+}
 
 void VELK_STRING::copy_from_clipboard()
 {

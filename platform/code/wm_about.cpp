@@ -52,9 +52,10 @@ WM_ABOUT::WM_ABOUT(INT_S16 px, INT_S16 py, INT_S16 w, INT_S16 h)
     : WM_DIALOG(px, py, w == -1 ? 440 : w, h == -1 ? 320 : h, "About")
 {
     WM_STYLE_SET& d = dialog_style_set;
-    const INT_S16 cw =
-        (INT_S16)(width - d.border_left_gap - d.border_right_gap - d.cell_left_gap - d.cell_right_gap);
-    const INT_S16 ch = (INT_S16)(height - get_title_height() - d.border_bottom_gap - d.cell_bottom_gap);
+    const INT_S16 cw = (INT_S16)(width - d.border_left_gap - d.border_right_gap - d.cell_left_gap -
+                                 d.cell_right_gap);
+    const INT_S16 ch =
+        (INT_S16)(height - get_title_height() - d.border_bottom_gap - d.cell_bottom_gap);
 
     close_button = new WM_BUTTON(0, 0, -1, -1, object_style_set, "Close", nullptr, about_callback,
                                  (void*)1, nullptr, TRIGGER_ON_PRESS | TRIGGER_ON_RELEASE);

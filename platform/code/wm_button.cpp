@@ -133,7 +133,7 @@ struct WM_BUTTON::POINTER_STATE
     INT_U8 left = 0, right = 0, inside = 0;
     INT_U8 press_can_be_mine = 0;
     INT_U8 auto_activate = 0;
-    int simulated = 0;  // 1 a key press, 2 a key release
+    int simulated = 0; // 1 a key press, 2 a key release
 };
 
 // ---- Public operations -------------------------------------------------------------------------
@@ -161,8 +161,7 @@ WM_BUTTON::WM_BUTTON(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, WM_STYLE_SE
     for (const auto& entry : style_flags)
         if (((entry.extended ? style.ssef : style.ssf) & entry.style_bit) != 0)
             button_flags |= entry.flag;
-    if ((style.ssf & ssf_draw_border) &&
-        (style.ssf & (ssf_indent_border | ssf_outstanding_border)))
+    if ((style.ssf & ssf_draw_border) && (style.ssf & (ssf_indent_border | ssf_outstanding_border)))
         button_flags |= bf_fixed_border;
 
     const COLOUR active = style.active_colour.is_visible() ? style.active_colour : style.bg_colour;
@@ -179,8 +178,7 @@ WM_BUTTON::WM_BUTTON(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, WM_STYLE_SE
 WM_BUTTON::WM_BUTTON(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, COLOUR background,
                      COLOUR text_col, const char* label, INT_S8 font, INT_S16 font_x_size,
                      INT_S16 font_y_size, BUTTON_TYPE type, INT_U32 button_flags, INT_U16 shading,
-                     WM_CALLBACK action, void* data, void* data2, INT_U8 is_visible,
-                     INT_U8 trigger)
+                     WM_CALLBACK action, void* data, void* data2, INT_U8 is_visible, INT_U8 trigger)
     : WM_SCREEN_OBJECT(is_visible, action, data, data2), flash_text("")
 {
     setup(x1, y1, x2, y2, label, background, background, background, type, font, font_x_size,
@@ -238,8 +236,8 @@ void WM_BUTTON::setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, const char
         hint_style_set.fg_colour = COLOUR_BLACK;
         hint_style_set.bg_colour = COLOUR(0xFFFFD000u);
         hint_style_set.fading_colour = COLOUR(0xFFFF0000u);
-        hint_style_set.ssf = ssf_draw_border | ssf_indent_border | ssf_hfading |
-                             ssf_use_text_colour_for_outline;
+        hint_style_set.ssf =
+            ssf_draw_border | ssf_indent_border | ssf_hfading | ssf_use_text_colour_for_outline;
         hint_style_set.shading_flags = 0x000F;
         hint_style_set_initialised = 1;
     }
@@ -373,15 +371,15 @@ INT_U8 WM_BUTTON::set_images(const char* path, const char* base_name, WM_STYLE_S
     char name[WM_STYLE_SET::STATE_NAME_SZ];
     for (int i = 0; i < BUTTON_IMAGE_COUNT; ++i)
     {
-        const int length = std::snprintf(name, sizeof name, "%s%s", base_name, state_names[i].suffix);
+        const int length =
+            std::snprintf(name, sizeof name, "%s%s", base_name, state_names[i].suffix);
         if (length < 0 || length >= (int)sizeof name)
         {
             state_images[i].clear_images();
             continue;
         }
         state_images[i].load_images(path, name, WM_STYLE_SET::cache_flags);
-        if (!state_images[i].are_images_valid() &&
-            (i == BUTTON_IMAGE_UP || i == BUTTON_IMAGE_DOWN))
+        if (!state_images[i].are_images_valid() && (i == BUTTON_IMAGE_UP || i == BUTTON_IMAGE_DOWN))
             state_images[i].load_images(path, base_name, WM_STYLE_SET::cache_flags);
     }
     return is_graphical();

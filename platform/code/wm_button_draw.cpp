@@ -37,10 +37,10 @@ struct WM_BUTTON::DRAW_STATE
     bool disabled = false, hover = false, pressed_border = false;
     COLOUR fill, dark, light, ink;
     INT_S16 text_flags = 0;
-    INT_S16 off = 0;  // the pressed offset of the icon, text, tick mark and arrows
+    INT_S16 off = 0; // the pressed offset of the icon, text, tick mark and arrows
     const char* shown = "";
     INT_S16 font_height = 0;
-    int left = 0, top = 0, right = 0, bottom = 0;  // the text area; right and bottom exclusive
+    int left = 0, top = 0, right = 0, bottom = 0; // the text area; right and bottom exclusive
     int text_width = 0, tx = 0, ty = 0;
     int clip_shift = 0;
 };
@@ -160,8 +160,7 @@ void WM_BUTTON::draw_background(const DRAW_STATE& d)
         {
             if (d.disabled)
                 pick(BUTTON_IMAGE_ACTIVE_DISABLED);
-            else if (d.pressed_border &&
-                     state_images[BUTTON_IMAGE_ACTIVE_DOWN].are_images_valid())
+            else if (d.pressed_border && state_images[BUTTON_IMAGE_ACTIVE_DOWN].are_images_valid())
                 pick(BUTTON_IMAGE_ACTIVE_DOWN);
             else if (d.hover && state_images[BUTTON_IMAGE_ACTIVE_OVER].are_images_valid())
                 pick(BUTTON_IMAGE_ACTIVE_OVER);
@@ -180,8 +179,8 @@ void WM_BUTTON::draw_background(const DRAW_STATE& d)
                 pick(BUTTON_IMAGE_UP);
         }
         if (box)
-            box->draw(x, y, d.x2, d.y2, (flags & bf_dont_resize_image) ? 0 : 1, s,
-                      IMAGE_COPY_BLEND, 0);
+            box->draw(x, y, d.x2, d.y2, (flags & bf_dont_resize_image) ? 0 : 1, s, IMAGE_COPY_BLEND,
+                      0);
         return;
     }
 
@@ -190,8 +189,8 @@ void WM_BUTTON::draw_background(const DRAW_STATE& d)
         wm_darken_box(*s, x, y, d.x2, d.y2, d.radius, corners, 50);
     else if (d.fill.is_visible())
     {
-        const bool plain = (pressed && highlight_colour.is_visible()) ||
-                           !(flags & (bf_hfading | bf_vfading));
+        const bool plain =
+            (pressed && highlight_colour.is_visible()) || !(flags & (bf_hfading | bf_vfading));
         if (!plain && (flags & bf_hfading))
             wm_fill_box(*s, x, y, d.x2, d.y2, d.radius, corners, d.fill, fading_colour,
                         IMAGE::PLOT_ROUNDED_RECT_HFADED);
@@ -410,8 +409,8 @@ void WM_BUTTON::draw_text(const DRAW_STATE& d)
                                (INT_S16)(d.right - 1 + d.clip_shift), (INT_S16)(d.bottom - 1));
     const bool any_ink = text_colour.is_visible() || active_text_colour.is_visible() ||
                          highlight_text_colour.is_visible() ||
-                         mouse_over_text_colour.is_visible() ||
-                         flashing_text_colour.is_visible() || disabled_text_colour.is_visible();
+                         mouse_over_text_colour.is_visible() || flashing_text_colour.is_visible() ||
+                         disabled_text_colour.is_visible();
     if (any_ink && d.shown[0])
     {
         auto draw_text_at = [&](int dx, int dy, COLOUR colour, COLOUR line) {
@@ -507,8 +506,8 @@ void WM_BUTTON::draw_focus_mark(const DRAW_STATE& d)
     const bool face = is_graphical() || d.fill.is_visible();
     if (face || d.shown[0] == '\0')
     {
-        const int inset = is_graphical() ? FOCUS_MARK_INSET
-                                         : get_shading_size(SCROBJ_SHADING_DEFAULT) + 1;
+        const int inset =
+            is_graphical() ? FOCUS_MARK_INSET : get_shading_size(SCROBJ_SHADING_DEFAULT) + 1;
         x1 += inset;
         y1 += inset;
         x2 -= inset;
@@ -540,8 +539,8 @@ void WM_BUTTON::draw_ghost()
     if (state_images[BUTTON_IMAGE_DRAGGING].are_images_valid())
     {
         state_images[BUTTON_IMAGE_DRAGGING].draw(gx, gy, (INT_S16)(gx + width - 1),
-                                                 (INT_S16)(gy + height - 1), 1, s,
-                                                 IMAGE_COPY_BLEND, 0);
+                                                 (INT_S16)(gy + height - 1), 1, s, IMAGE_COPY_BLEND,
+                                                 0);
         return;
     }
     IMAGE under;

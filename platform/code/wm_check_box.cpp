@@ -96,7 +96,8 @@ void WM_CHECK_BOX::setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, COLOUR 
 
     const INT_S16 label_x = (INT_S16)(x1 + label_gap + box->width);
     // A far corner left of the near one sizes the label to its text.
-    const INT_S16 label_x2 = label_w > 0 ? (INT_S16)(label_x + label_w - 1) : (INT_S16)(label_x - 1);
+    const INT_S16 label_x2 =
+        label_w > 0 ? (INT_S16)(label_x + label_w - 1) : (INT_S16)(label_x - 1);
     label = new WM_BUTTON(label_x, y1, label_x2, (INT_S16)(y1 + side_h - 1), COLOUR_INVISIBLE,
                           text_col, text, font, font_x_size, font_y_size, BUTTON_TYPE_NORMAL,
                           bf_left_justify_text | bf_fixed_border, 0, callback_of(), this, nullptr,

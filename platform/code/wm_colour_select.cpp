@@ -119,8 +119,7 @@ WM_COLOUR_SELECT::WM_COLOUR_SELECT(INT_S16 px, INT_S16 py, WM_STYLE_SET& label_s
     setup(label_style, box_style, slider_style, action, data);
 }
 
-WM_COLOUR_SELECT::WM_COLOUR_SELECT(INT_S16 px, INT_S16 py, INT_U8, WM_CALLBACK action,
-                                   void* data)
+WM_COLOUR_SELECT::WM_COLOUR_SELECT(INT_S16 px, INT_S16 py, INT_U8, WM_CALLBACK action, void* data)
     : WM_DIALOG(px, py, dialog_width, dialog_height, "Select a Colour")
 {
     alpha.reset_to_type(INT_S16_TYPE);
@@ -152,11 +151,11 @@ void WM_COLOUR_SELECT::setup(WM_STYLE_SET& label_style, WM_STYLE_SET& box_style,
     INT_S16 sx = 10, sy = 10;
     for (int i = 0; i < 16; ++i)
     {
-        WM_BUTTON* swatch = new WM_BUTTON(sx, sy, (INT_S16)(sx + 35), (INT_S16)(sy + 35),
-                                          swatch_colours[i], swatch_colours[i], "",
-                                          BUTTON_TYPE_NORMAL, bf_fixed_border, 0x800F, children,
-                                          (void*)(uintptr_t)swatch_colours[i].colour, this, 1,
-                                          TRIGGER_ON_PRESS | TRIGGER_ON_RELEASE);
+        WM_BUTTON* swatch =
+            new WM_BUTTON(sx, sy, (INT_S16)(sx + 35), (INT_S16)(sy + 35), swatch_colours[i],
+                          swatch_colours[i], "", BUTTON_TYPE_NORMAL, bf_fixed_border, 0x800F,
+                          children, (void*)(uintptr_t)swatch_colours[i].colour, this, 1,
+                          TRIGGER_ON_PRESS | TRIGGER_ON_RELEASE);
         add_object(swatch, 1);
         sx = (INT_S16)(sx + swatch->width + 10);
         if (i % 4 == 3)
@@ -224,16 +223,15 @@ void WM_COLOUR_SELECT::setup(WM_STYLE_SET& label_style, WM_STYLE_SET& box_style,
     // OK and Cancel, spread over the dialog's width.
     const INT_S16 yb = (INT_S16)(row_y + alpha_edit->height + 20);
     IMAGE* s = surface;
-    const INT_S16 bw =
-        s ? (INT_S16)(s->get_string_width(-1, -1, -1, "Cancel") + s->font_x_sz) : 40;
+    const INT_S16 bw = s ? (INT_S16)(s->get_string_width(-1, -1, -1, "Cancel") + s->font_x_sz) : 40;
     const INT_S16 g = (INT_S16)(width - 2 * bw - 40);
     ok_button = new WM_BUTTON((INT_S16)(g / 3), yb, (INT_S16)(g / 3 + bw + 20), -1,
                               object_style_set, "OK", "Accept the selected colour.", children,
                               (void*)(intptr_t)ID_OK, this, TRIGGER_ON_RELEASE);
-    cancel_button = new WM_BUTTON((INT_S16)((2 * g) / 3 + bw + 20), yb,
-                                  (INT_S16)((2 * g) / 3 + 2 * bw + 40), -1, object_style_set,
-                                  "Cancel", "Abort the current colour selection.", children,
-                                  (void*)(intptr_t)ID_CANCEL, this, TRIGGER_ON_RELEASE);
+    cancel_button =
+        new WM_BUTTON((INT_S16)((2 * g) / 3 + bw + 20), yb, (INT_S16)((2 * g) / 3 + 2 * bw + 40),
+                      -1, object_style_set, "Cancel", "Abort the current colour selection.",
+                      children, (void*)(intptr_t)ID_CANCEL, this, TRIGGER_ON_RELEASE);
     ok_button->allow_focus = cancel_button->allow_focus = 1;
     add_object(ok_button, 1);
     add_object(cancel_button, 1);
@@ -382,7 +380,7 @@ WM_MESG WM_COLOUR_SELECT::answer(INT_S32 id, WM_SCREEN_OBJECT* sender)
         tmp.get_ahsl(unused, hue, saturation, level);
         alpha.set(alpha.value, (INT_S32)tmp.get_alpha());
         break;
-    default:    // the slider has already written alpha
+    default: // the slider has already written alpha
         break;
     }
     refresh_display();

@@ -84,8 +84,8 @@ WM_CONFIRM::WM_CONFIRM(INT_S16 w, INT_S16 h, const char* title_text, const char*
     WM_STYLE_SET& S = object_style_set;
     const INT_S16 H = (INT_S16)(get_title_height() + D.border_bottom_gap + D.cell_bottom_gap +
                                 4 * button_height());
-    INT_S16 b = (INT_S16)(g(S, S.border_left_gap) + g(S, S.border_right_gap) +
-                          text_width(S, first_text));
+    INT_S16 b =
+        (INT_S16)(g(S, S.border_left_gap) + g(S, S.border_right_gap) + text_width(S, first_text));
     for (const char* t : {second_text, third_text})
     {
         const INT_S16 wt =
@@ -133,8 +133,8 @@ WM_CONFIRM::WM_CONFIRM(INT_S16 w, INT_S16 h, const char* title_text, const char*
     WM_CALLBACK actions[3] = {first_action, second_action, nullptr};
     void* data[3] = {first_data, second_data, nullptr};
     void* data2[3] = {first_data2, second_data2, nullptr};
-    build_buttons((INT_S16)(content_height() - button_height()), one_button ? 1 : 2, texts,
-                  actions, data, data2);
+    build_buttons((INT_S16)(content_height() - button_height()), one_button ? 1 : 2, texts, actions,
+                  data, data2);
     finish();
 }
 
@@ -156,8 +156,8 @@ WM_CONFIRM::WM_CONFIRM(INT_S16 w, INT_S16 h, const char* title_text, INT_U8 is_v
     WM_CALLBACK actions[3] = {action, action, nullptr};
     void* words[3] = {data, data, nullptr};
     void* words2[3] = {(void*)1, (void*)0, nullptr};
-    build_buttons((INT_S16)(content_height() - button_height()), close_only ? 1 : 2, texts,
-                  actions, words, words2);
+    build_buttons((INT_S16)(content_height() - button_height()), close_only ? 1 : 2, texts, actions,
+                  words, words2);
     finish();
 }
 
@@ -193,10 +193,9 @@ WM_CONFIRM::WM_CONFIRM(INT_S16 px, INT_S16 py, const char* title_text, char** te
     {
         const char* line = text_lines[i - 1] ? text_lines[i - 1] : "";
         // Sized to its text: the far corners lie before the near ones.
-        WM_SCRIPT* label =
-            new WM_SCRIPT((INT_S16)((cw - text_width(D, line)) / 2),
-                          (INT_S16)(i * font_height(D)), -1, -1, line, D.font_id, D.font_x_sz,
-                          D.font_y_sz, D.fg_colour, COLOUR_INVISIBLE, 1, 0);
+        WM_SCRIPT* label = new WM_SCRIPT(
+            (INT_S16)((cw - text_width(D, line)) / 2), (INT_S16)(i * font_height(D)), -1, -1, line,
+            D.font_id, D.font_x_sz, D.font_y_sz, D.fg_colour, COLOUR_INVISIBLE, 1, 0);
         add_object(label, 1);
     }
     const char* texts[3] = {close_only ? "Close" : "Yes", "No", nullptr};
@@ -326,8 +325,8 @@ INT_S16 WM_CONFIRM::content_height()
 INT_S16 WM_CONFIRM::smallest_row()
 {
     WM_STYLE_SET& S = object_style_set;
-    const INT_S16 row =
-        (INT_S16)(3 * (text_width(S, "Close") + g(S, S.border_left_gap) + g(S, S.border_right_gap)));
+    const INT_S16 row = (INT_S16)(3 * (text_width(S, "Close") + g(S, S.border_left_gap) +
+                                       g(S, S.border_right_gap)));
     return row > 150 ? row : 150;
 }
 
@@ -352,9 +351,9 @@ void WM_CONFIRM::build_text_win(INT_S16 lines, WM_CALLBACK action, void* data, v
     const INT_S16 t = (INT_S16)(content_height() - button_height());
     WM_STYLE_SET& D = dialog_style_set;
     WM_STYLE_SET& S = object_style_set;
-    text_win = new WM_TEXT_WIN(10, 10, (INT_S16)(content_width() - 10), (INT_S16)(t - 10), 2,
-                               lines, 15, D.bg_colour, S.fg_colour, S.fg_colour, 0, 1, action,
-                               data, data2);
+    text_win =
+        new WM_TEXT_WIN(10, 10, (INT_S16)(content_width() - 10), (INT_S16)(t - 10), 2, lines, 15,
+                        D.bg_colour, S.fg_colour, S.fg_colour, 0, 1, action, data, data2);
     // The message uses the font of the dialog's objects (the back buffer's where they leave it
     // open), not whatever size the back buffer was last drawn with.
     IMAGE* back = surface;
@@ -401,10 +400,9 @@ void WM_CONFIRM::build_buttons(INT_S16 row_y, INT_S16 n, const char* const* text
     WM_BUTTON** slots[3] = {&button1, &button2, &button3};
     for (INT_S16 i = 0; i < n; ++i)
     {
-        WM_BUTTON* button =
-            new WM_BUTTON(xs[i], row_y, (INT_S16)(xs[i] + bw), (INT_S16)(row_y + bh), S,
-                          texts[i] ? texts[i] : "", nullptr, actions[i], data[i], data2[i],
-                          TRIGGER_ON_RELEASE);
+        WM_BUTTON* button = new WM_BUTTON(
+            xs[i], row_y, (INT_S16)(xs[i] + bw), (INT_S16)(row_y + bh), S, texts[i] ? texts[i] : "",
+            nullptr, actions[i], data[i], data2[i], TRIGGER_ON_RELEASE);
         // Focusable, so that the focus keys reach the buttons and Return answers.
         button->allow_focus = 1;
         *slots[i] = button;

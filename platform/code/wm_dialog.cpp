@@ -19,10 +19,10 @@ WM_STYLE_SET WM_DIALOG::default_dialog_style_set;
 WM_STYLE_SET WM_DIALOG::default_title_style_set;
 WM_STYLE_SET WM_DIALOG::default_object_style_set;
 INT_U8 WM_DIALOG::style_sets_initialized = 0;
-EFFECT_INFO WM_DIALOG::default_dialog_effect_info = {
-    EFFECT_FADE_DOWN | EFFECT_FADE_UP | EFFECT_SLIDE_IN | EFFECT_SLIDE_OUT | EFFECT_FROM_TOP |
-        EFFECT_FROM_WINDOW_EDGE,
-    300, 1000, 0xC0};
+EFFECT_INFO WM_DIALOG::default_dialog_effect_info = {EFFECT_FADE_DOWN | EFFECT_FADE_UP |
+                                                         EFFECT_SLIDE_IN | EFFECT_SLIDE_OUT |
+                                                         EFFECT_FROM_TOP | EFFECT_FROM_WINDOW_EDGE,
+                                                     300, 1000, 0xC0};
 INT_S16 WM_DIALOG::default_positioning_x1 = -1;
 INT_S16 WM_DIALOG::default_positioning_y1 = -1;
 INT_S16 WM_DIALOG::default_positioning_x2 = -1;
@@ -136,8 +136,7 @@ WM_DIALOG::WM_DIALOG(INT_S16 px, INT_S16 py, INT_S16 w, INT_S16 h, const char* t
     object_style_set = object_style ? *object_style : default_object_style_set;
     setup(px, py, w, h, title_text, effects);
     if (dialog_style_set.image_filename)
-        set_images(dialog_style_set.image_path, dialog_style_set.image_filename,
-                   &dialog_style_set);
+        set_images(dialog_style_set.image_path, dialog_style_set.image_filename, &dialog_style_set);
 }
 
 WM_DIALOG::WM_DIALOG(INT_S16 px, INT_S16 py, INT_S16 w, INT_S16 h, const char* title_text,
@@ -236,9 +235,9 @@ void WM_DIALOG::setup(INT_S16 px, INT_S16 py, INT_S16 w, INT_S16 h, const char* 
 
     if (title_text)
     {
-        title = new (std::nothrow) WM_SCRIPT(s.border_left_gap, s.border_top_gap,
-                                             (INT_S16)(w - s.border_right_gap), -1,
-                                             title_style_set, title_text);
+        title = new (std::nothrow)
+            WM_SCRIPT(s.border_left_gap, s.border_top_gap, (INT_S16)(w - s.border_right_gap), -1,
+                      title_style_set, title_text);
         if (title == nullptr)
             display_error(99);
         WM_SCREEN_OBJECT::add_object(title, 1);
@@ -253,11 +252,9 @@ void WM_DIALOG::setup(INT_S16 px, INT_S16 py, INT_S16 w, INT_S16 h, const char* 
     if (creation_callback)
         creation_callback(content, creation_data);
     const INT_S16 top_part = content_top_part();
-    content->resize((INT_S16)(w - s.border_left_gap - s.border_right_gap - s.cell_left_gap -
-                              s.cell_right_gap),
-                    (INT_S16)(h - s.border_top_gap - top_part - s.border_bottom_gap -
-                              s.cell_bottom_gap),
-                    1);
+    content->resize(
+        (INT_S16)(w - s.border_left_gap - s.border_right_gap - s.cell_left_gap - s.cell_right_gap),
+        (INT_S16)(h - s.border_top_gap - top_part - s.border_bottom_gap - s.cell_bottom_gap), 1);
     content->move((INT_S16)(s.border_left_gap + s.cell_left_gap),
                   (INT_S16)(s.border_top_gap + top_part));
     WM_SCREEN_OBJECT::add_object(content, 1);
@@ -562,15 +559,9 @@ WM_MESG WM_DIALOG::monitor()
         active_dialog = saved;
         switch (result)
         {
-        case WM_MESG_CLOSE:
-            close_from_content();
-            return WM_MESG_NONE;
-        case WM_MESG_CLOSE_REBUILD_PAGE:
-            close_from_content();
-            return WM_MESG_REBUILD_PAGE;
-        case WM_MESG_CLOSE_REBUILD_ALL:
-            close_from_content();
-            return WM_MESG_REBUILD_ALL_PAGES;
+        case WM_MESG_CLOSE: close_from_content(); return WM_MESG_NONE;
+        case WM_MESG_CLOSE_REBUILD_PAGE: close_from_content(); return WM_MESG_REBUILD_PAGE;
+        case WM_MESG_CLOSE_REBUILD_ALL: close_from_content(); return WM_MESG_REBUILD_ALL_PAGES;
         default:
             if (!visible && !dragging)
                 close_from_content();
@@ -937,13 +928,15 @@ void WM_DIALOG::resize(INT_S16 w, INT_S16 h, INT_U8)
         if (f & EFFECT_FROM_LEFT)
             slide_from_x = (INT_S16)(window_edge ? -w : area_edge ? ax - w : slide_from_x - dw);
         if (f & EFFECT_FROM_RIGHT)
-            slide_from_x =
-                (INT_S16)(window_edge ? aw + w : area_edge ? ax + aw + w : slide_from_x + dw);
+            slide_from_x = (INT_S16)(window_edge ? aw + w
+                                     : area_edge ? ax + aw + w
+                                                 : slide_from_x + dw);
         if (f & EFFECT_FROM_TOP)
             slide_from_y = (INT_S16)(window_edge ? -h : area_edge ? ay - h : slide_from_y - dh);
         if (f & EFFECT_FROM_BOTTOM)
-            slide_from_y =
-                (INT_S16)(window_edge ? ah + h : area_edge ? ay + ah + h : slide_from_y + dh);
+            slide_from_y = (INT_S16)(window_edge ? ah + h
+                                     : area_edge ? ay + ah + h
+                                                 : slide_from_y + dh);
     }
     WM_SCREEN_OBJECT::resize(w, h, 0);
     layout_children();

@@ -90,7 +90,8 @@ INT_S16 lend_icon(WM_BUTTON& target, WM_BUTTON& source)
     target.icon_y_gap = source.icon_y_gap;
     if (!(source.flags & (bf_icon_left | bf_icon_right)))
         return 0;
-    const INT_S16 growth = (INT_S16)(source.icon.width + (source.icon_x_gap > 0 ? source.icon_x_gap : 0));
+    const INT_S16 growth =
+        (INT_S16)(source.icon.width + (source.icon_x_gap > 0 ? source.icon_x_gap : 0));
     target.resize((INT_S16)(target.width + growth), target.height, 1);
     return growth;
 }
@@ -107,7 +108,8 @@ void measure_label(WM_SCRIPT* label, INT_S16& w, INT_S16& h)
     IMAGE* s = WM_SCREEN_OBJECT::surface;
     const char* text = label->get_string();
     w = (INT_S16)(s && text ? s->get_string_width(label->font_id, label->font_x_sz,
-                                                  label->font_y_sz, text, -1, 0) + 1
+                                                  label->font_y_sz, text, -1, 0) +
+                                  1
                             : 0);
     h = label->font_y_sz != -1 ? label->font_y_sz : (s ? s->font_y_sz : 0);
 }
@@ -197,10 +199,10 @@ void layout_prompt_line(WM_FILE_SELECT& chooser)
 WM_FILE_SELECT::WM_FILE_SELECT(INT_S16 px, INT_S16 py, INT_S16 w, INT_S16 h,
                                WM_STYLE_SET& menu_style, WM_STYLE_SET& popup_style,
                                WM_STYLE_SET& text_edit_style, WM_STYLE_SET& list_style,
-                               WM_STYLE_SET& list_bar_style, INT_U8 is_visible,
-                               WM_CALLBACK action, void* data, const char* ok_text,
-                               const char* cancel_text, const char* new_folder_text,
-                               WM_STYLE_SET* item_style, WM_STYLE_SET* alternate_item_style)
+                               WM_STYLE_SET& list_bar_style, INT_U8 is_visible, WM_CALLBACK action,
+                               void* data, const char* ok_text, const char* cancel_text,
+                               const char* new_folder_text, WM_STYLE_SET* item_style,
+                               WM_STYLE_SET* alternate_item_style)
     : WM_DIALOG(px, py, w == -1 ? 500 : w, h == -1 ? 350 : h, "")
 {
     folder.set("$APP");
@@ -270,14 +272,14 @@ void WM_FILE_SELECT::setup(WM_CALLBACK action, void* data, WM_STYLE_SET& menu_st
         folder_icon.load(icons, "folder", -1, -1);
 
     WM_STYLE_SET& d = dialog_style_set;
-    const INT_S16 CW =
-        (INT_S16)(width - d.border_left_gap - d.border_right_gap - d.cell_left_gap - d.cell_right_gap);
-    const INT_S16 CH = (INT_S16)(height - get_title_height() - d.border_bottom_gap - d.cell_bottom_gap);
+    const INT_S16 CW = (INT_S16)(width - d.border_left_gap - d.border_right_gap - d.cell_left_gap -
+                                 d.cell_right_gap);
+    const INT_S16 CH =
+        (INT_S16)(height - get_title_height() - d.border_bottom_gap - d.cell_bottom_gap);
 
-    new_folder_button =
-        new WM_BUTTON(0, 0, -1, -1, object_style_set,
-                      new_folder_text ? new_folder_text : "New Folder", nullptr, handle_callback,
-                      word(ID_NEW_FOLDER), this, TRIGGER_ON_RELEASE);
+    new_folder_button = new WM_BUTTON(
+        0, 0, -1, -1, object_style_set, new_folder_text ? new_folder_text : "New Folder", nullptr,
+        handle_callback, word(ID_NEW_FOLDER), this, TRIGGER_ON_RELEASE);
     const INT_S16 m = (INT_S16)(new_folder_button->height / 2);
     new_folder_button->move(m, (INT_S16)(CH - 2 * m));
     new_folder_button->allow_focus = 1;
@@ -287,16 +289,15 @@ void WM_FILE_SELECT::setup(WM_CALLBACK action, void* data, WM_STYLE_SET& menu_st
                               handle_callback, word(ID_OK), this, TRIGGER_ON_RELEASE);
     ok_button->move((INT_S16)(CW - ok_button->width - m), (INT_S16)(CH - 2 * m));
     ok_button->allow_focus = 1;
-    cancel_button = new WM_BUTTON(0, 0, -1, -1, object_style_set,
-                                  cancel_text ? cancel_text : "Cancel", nullptr, handle_callback,
-                                  word(ID_CANCEL), this, TRIGGER_ON_RELEASE);
+    cancel_button =
+        new WM_BUTTON(0, 0, -1, -1, object_style_set, cancel_text ? cancel_text : "Cancel", nullptr,
+                      handle_callback, word(ID_CANCEL), this, TRIGGER_ON_RELEASE);
     cancel_button->move((INT_S16)(CW - cancel_button->width - 2 * m - ok_button->width),
                         (INT_S16)(CH - 2 * m));
     cancel_button->allow_focus = 1;
 
-    path_menu = new WM_MENU(0, 0, -1, -1, "", MENU_TYPE_BELOW, menu_style, popup_style,
-                            item_style, alternate_item_style, nullptr, nullptr, nullptr, nullptr,
-                            nullptr);
+    path_menu = new WM_MENU(0, 0, -1, -1, "", MENU_TYPE_BELOW, menu_style, popup_style, item_style,
+                            alternate_item_style, nullptr, nullptr, nullptr, nullptr, nullptr);
     const INT_S16 font_height = surface ? surface->font_y_sz : 0;
     const INT_S16 mh = path_menu->height > font_height ? path_menu->height : font_height;
 
@@ -321,7 +322,8 @@ void WM_FILE_SELECT::setup(WM_CALLBACK action, void* data, WM_STYLE_SET& menu_st
     add_object(top_grid, 1);
 
     const COLOUR text_colour = d.fg_colour;
-    prompt_label = top_grid->add_script(0, 0, "", text_colour, COLOUR_INVISIBLE, sf_left_justify_text);
+    prompt_label =
+        top_grid->add_script(0, 0, "", text_colour, COLOUR_INVISIBLE, sf_left_justify_text);
     location_label = top_grid->add_script(1, 0, "Location:", text_colour, COLOUR_INVISIBLE, 0);
     for (WM_SCRIPT* label : {prompt_label, location_label})
         if (label)
@@ -407,8 +409,7 @@ void WM_FILE_SELECT::set_data(INT_U8 new_mode, FOLDER& start, const char* name, 
         set_title("Select a Folder");
         prompt_label->set_string("Select an exsiting folder.", 0);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -444,8 +445,7 @@ void WM_FILE_SELECT::get_data(FOLDER& out_folder, char* name, INT_S32 name_sz)
             out_folder.move_down(location, 0);
         result = "";
         break;
-    default:
-        return;
+    default: return;
     }
     if (name && name_sz > 0)
         host_text_cut(result.c_str(), name, (size_t)name_sz);
@@ -476,13 +476,9 @@ WM_MESG WM_FILE_SELECT::handle_callback(WM_SCREEN_OBJECT* object, void* id, void
     const INT_S32 d = object ? number(object->right_click_data) : 0;
     switch (which)
     {
-    case ID_OK:
-        return chooser->report(1);
-    case ID_CANCEL:
-        return chooser->report(0);
-    case ID_NEW_FOLDER:
-        chooser->open_new_folder_prompt();
-        return WM_MESG_NONE;
+    case ID_OK: return chooser->report(1);
+    case ID_CANCEL: return chooser->report(0);
+    case ID_NEW_FOLDER: chooser->open_new_folder_prompt(); return WM_MESG_NONE;
     case ID_UP:
         chooser->empty_location_in_mode1();
         if (d == -1)
@@ -529,8 +525,7 @@ WM_MESG WM_FILE_SELECT::handle_callback(WM_SCREEN_OBJECT* object, void* id, void
             chooser->mode == FILE_SELECT_MODE_NEW_FILE)
             chooser->apply_ok_rule();
         return WM_MESG_NONE;
-    default:
-        return WM_MESG_NONE;
+    default: return WM_MESG_NONE;
     }
 }
 
@@ -595,19 +590,16 @@ void WM_FILE_SELECT::apply_ok_rule()
     case FILE_SELECT_MODE_NEW_FILE:
         set_button_enabled(ok_button, !drive_view && location_edit->get_length() > 0);
         break;
-    case FILE_SELECT_MODE_FOLDER:
-        set_button_enabled(ok_button, !drive_view);
-        break;
-    default:
-        break;
+    case FILE_SELECT_MODE_FOLDER: set_button_enabled(ok_button, !drive_view); break;
+    default: break;
     }
 }
 
 void WM_FILE_SELECT::add_icon(INT_S16 column, INT_S16 row, IMAGE& icon, INT_S32 id,
                               INT_S32 data_word)
 {
-    WM_IMAGE* widget = new WM_IMAGE(0, 0, 0, 0, 1, handle_callback, word(id), this,
-                                    TRIGGER_ON_RELEASE);
+    WM_IMAGE* widget =
+        new WM_IMAGE(0, 0, 0, 0, 1, handle_callback, word(id), this, TRIGGER_ON_RELEASE);
     copy_icon(widget->image, icon);
     widget->image.keep_aspect = 1;
     widget->right_click_data = word(data_word);
@@ -620,8 +612,7 @@ void WM_FILE_SELECT::add_text_cell(INT_S16 column, INT_S16 row, const char* text
 {
     if (WM_BUTTON* button = list->add_button(column, row, text, dialog_style_set.fg_colour,
                                              COLOUR_INVISIBLE, bf_left_justify_text,
-                                             handle_callback, word(id), this,
-                                             TRIGGER_ON_RELEASE))
+                                             handle_callback, word(id), this, TRIGGER_ON_RELEASE))
         button->right_click_data = word(data_word);
 }
 
@@ -636,8 +627,8 @@ void WM_FILE_SELECT::do_rebuild()
         path_menu->position_popup();
         path_menu->set_string(my_computer_text.text, 0);
         if (popup)
-            if (WM_BUTTON* item = popup->add_button(my_computer_text.text, handle_callback,
-                                                    word(ID_UP), this, 0))
+            if (WM_BUTTON* item =
+                    popup->add_button(my_computer_text.text, handle_callback, word(ID_UP), this, 0))
                 item->right_click_data = word(-1);
         path_menu->position_popup();
         list->clear(1);
@@ -691,8 +682,8 @@ void WM_FILE_SELECT::do_rebuild()
         {
             if (pass == 1 && mode == FILE_SELECT_MODE_FOLDER)
                 break;
-            void* listing = folder.start_contents_list(nullptr, show_hidden,
-                                                       FOLDER_FILTER_ENDS_WITH, 0);
+            void* listing =
+                folder.start_contents_list(nullptr, show_hidden, FOLDER_FILTER_ENDS_WITH, 0);
             if (listing == nullptr)
                 continue;
             FOLDER_CONTENT_ENTRY entry;
@@ -737,9 +728,8 @@ void WM_FILE_SELECT::open_new_folder_prompt()
         const INT_S16 ok_growth = lend_icon(*prompt->ok_button, *ok_button);
         const INT_S16 cancel_growth = lend_icon(*prompt->cancel_button, *cancel_button);
         prompt->ok_button->move((INT_S16)(prompt->ok_button->x - ok_growth), prompt->ok_button->y);
-        prompt->cancel_button->move(
-            (INT_S16)(prompt->cancel_button->x - ok_growth - cancel_growth),
-            prompt->cancel_button->y);
+        prompt->cancel_button->move((INT_S16)(prompt->cancel_button->x - ok_growth - cancel_growth),
+                                    prompt->cancel_button->y);
         if (prompt->visible)
             prompt->request_draw(0);
     }

@@ -58,24 +58,24 @@ void WM_FLAGS_SELECT::setup(WM_CALLBACK action, void* data, WM_STYLE_SET* box_st
     WM_STYLE_SET& d = dialog_style_set;
     const INT_S16 inner = (INT_S16)(width - horizontal_frame());
     const INT_S16 bw = button_width(), bh = button_height();
-    const INT_S16 h = (INT_S16)(height - get_title_height() - d.border_bottom_gap -
-                                d.cell_bottom_gap - bh);
+    const INT_S16 h =
+        (INT_S16)(height - get_title_height() - d.border_bottom_gap - d.cell_bottom_gap - bh);
     const INT_S16 x_ok = (INT_S16)((inner - 2 * bw) / 3);
     const INT_S16 x_cancel = (INT_S16)(2 * (inner - 2 * bw) / 3 + bw);
     if (ok_button == nullptr)
     {
-        ok_button = new WM_BUTTON(x_ok, (INT_S16)(h - 11), (INT_S16)(x_ok + bw),
-                                  (INT_S16)(h - 11 + bh), object_style_set, "OK", nullptr,
-                                  &WM_FLAGS_SELECT::callback, (void*)(intptr_t)KIND_OK, this,
-                                  TRIGGER_ON_RELEASE);
+        ok_button =
+            new WM_BUTTON(x_ok, (INT_S16)(h - 11), (INT_S16)(x_ok + bw), (INT_S16)(h - 11 + bh),
+                          object_style_set, "OK", nullptr, &WM_FLAGS_SELECT::callback,
+                          (void*)(intptr_t)KIND_OK, this, TRIGGER_ON_RELEASE);
         add_object(ok_button, 1);
     }
     if (cancel_button == nullptr)
     {
         cancel_button = new WM_BUTTON(x_cancel, (INT_S16)(h - 11), (INT_S16)(x_cancel + bw),
-                                      (INT_S16)(h - 11 + bh), object_style_set, "Cancel",
-                                      nullptr, &WM_FLAGS_SELECT::callback,
-                                      (void*)(intptr_t)KIND_CANCEL, this, TRIGGER_ON_RELEASE);
+                                      (INT_S16)(h - 11 + bh), object_style_set, "Cancel", nullptr,
+                                      &WM_FLAGS_SELECT::callback, (void*)(intptr_t)KIND_CANCEL,
+                                      this, TRIGGER_ON_RELEASE);
         add_object(cancel_button, 1);
     }
     if (grid == nullptr)
@@ -97,8 +97,7 @@ void WM_FLAGS_SELECT::set_data(INT_U64 new_flags, char** names, INT_S16 count)
 {
     clear();
     flags = new_flags;
-    name_count = (INT_S16)std::min<INT_S32>(std::max<INT_S32>(count, 0),
-                                            WM_FLAGS_SELECT_MAX_NAMES);
+    name_count = (INT_S16)std::min<INT_S32>(std::max<INT_S32>(count, 0), WM_FLAGS_SELECT_MAX_NAMES);
     shown_count = 0;
     if (names && name_count > 0)
     {
@@ -169,8 +168,7 @@ WM_MESG WM_FLAGS_SELECT::callback(WM_SCREEN_OBJECT* object, void* kind, void* di
         self->set_flag_state(bit, (INT_S16)(intptr_t)object->right_click_data2);
         return WM_MESG_NONE;
     }
-    default:
-        return WM_MESG_NONE;
+    default: return WM_MESG_NONE;
     }
 }
 
@@ -197,13 +195,12 @@ void WM_FLAGS_SELECT::create_flag_edits()
             continue;
         WM_CHECK_BOX* box;
         if (use_check_box_style)
-            box = new WM_CHECK_BOX(0, 0, check_box_style, flag_names[i],
-                                   &WM_FLAGS_SELECT::callback, (void*)(intptr_t)KIND_CHECK_BOX,
-                                   this);
+            box = new WM_CHECK_BOX(0, 0, check_box_style, flag_names[i], &WM_FLAGS_SELECT::callback,
+                                   (void*)(intptr_t)KIND_CHECK_BOX, this);
         else
-            box = new WM_CHECK_BOX(0, 0, COLOUR_INVISIBLE, d.fg_colour, flag_names[i], -1, -1,
-                                   -1, &WM_FLAGS_SELECT::callback,
-                                   (void*)(intptr_t)KIND_CHECK_BOX, this, 1);
+            box = new WM_CHECK_BOX(0, 0, COLOUR_INVISIBLE, d.fg_colour, flag_names[i], -1, -1, -1,
+                                   &WM_FLAGS_SELECT::callback, (void*)(intptr_t)KIND_CHECK_BOX,
+                                   this, 1);
         box->right_click_data = (void*)(intptr_t)i;
         box->right_click_data2 = (void*)(intptr_t)row;
         box->set_checked((flags >> i) & 1 ? 1 : 0);
@@ -223,8 +220,7 @@ void WM_FLAGS_SELECT::create_flag_edits()
                        button_height() + rows_shown * rh + grid_y_gaps + 29;
     WM_STYLE_SET& t = title_style_set;
     const char* title_text = get_title();
-    const INT_S32 tw = wm_style_gap(t.border_left_gap, t) +
-                       wm_style_gap(t.border_right_gap, t) +
+    const INT_S32 tw = wm_style_gap(t.border_left_gap, t) + wm_style_gap(t.border_right_gap, t) +
                        wm_style_text_width(t, title_text) + frame;
     if (dw < tw)
     {
@@ -267,8 +263,8 @@ void WM_FLAGS_SELECT::place_buttons()
     const INT_S16 inner = (INT_S16)(width - horizontal_frame());
     const INT_S16 bw = button_width();
     const INT_S16 cx = content ? content->x : x, cy = content ? content->y : y;
-    const INT_S16 bottom = (INT_S16)(cy + height - get_title_height() - d.border_bottom_gap -
-                                     d.cell_bottom_gap);
+    const INT_S16 bottom =
+        (INT_S16)(cy + height - get_title_height() - d.border_bottom_gap - d.cell_bottom_gap);
     if (ok_button)
         ok_button->move((INT_S16)(cx + (inner - 2 * bw) / 3),
                         (INT_S16)(bottom - ok_button->height));

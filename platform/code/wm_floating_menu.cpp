@@ -48,7 +48,8 @@ const char* object_text(WM_SCREEN_OBJECT* o)
 
 bool is_label(WM_SCREEN_OBJECT* o)
 {
-    return o && (o->object_type & WM_OBJECT_TYPE_SCRIPT) && !(o->object_type & WM_OBJECT_TYPE_BUTTON);
+    return o && (o->object_type & WM_OBJECT_TYPE_SCRIPT) &&
+           !(o->object_type & WM_OBJECT_TYPE_BUTTON);
 }
 
 } // namespace
@@ -159,14 +160,13 @@ WM_MENU* WM_FLOATING_MENU::add_menu(const char* text, INT_U8 separator_before, I
     const bool even = (parity & 1) == 0;
     WM_STYLE_SET& button_style = even ? object_style_set : *alternate_item_style;
     WM_STYLE_SET& popup_style = submenu_style ? *submenu_style : dialog_style_set;
-    WM_STYLE_SET* item = even ? (style_a ? style_a : &object_style_set)
-                              : (style_b ? style_b : alternate_item_style);
-    WM_STYLE_SET* alternate = even ? (style_b ? style_b : alternate_item_style)
-                                   : (style_a ? style_a : &object_style_set);
-    WM_MENU* menu = new WM_MENU(x1, y1, x2 < x1 ? x1 : x2, y2 < y1 ? y1 : y2, text,
-                                MENU_TYPE_RIGHT, button_style, popup_style, item, alternate,
-                                separator_style, scroll_up_style, scroll_down_style, nullptr,
-                                nullptr);
+    WM_STYLE_SET* item =
+        even ? (style_a ? style_a : &object_style_set) : (style_b ? style_b : alternate_item_style);
+    WM_STYLE_SET* alternate =
+        even ? (style_b ? style_b : alternate_item_style) : (style_a ? style_a : &object_style_set);
+    WM_MENU* menu = new WM_MENU(x1, y1, x2 < x1 ? x1 : x2, y2 < y1 ? y1 : y2, text, MENU_TYPE_RIGHT,
+                                button_style, popup_style, item, alternate, separator_style,
+                                scroll_up_style, scroll_down_style, nullptr, nullptr);
     menu->allow_focus = 0;
     if (right_arrow && !(menu->flags & bf_right_arrow))
     {
@@ -477,13 +477,12 @@ void WM_FLOATING_MENU::calc_new_size()
             offset -= oh;
         }
         const char* text = object_text(o);
-        INT_S32 row_width = style_gap(item, item.border_left_gap) +
-                            style_gap(item, item.border_right_gap) +
-                            (s && text ? s->get_string_width(item.font_id, item.font_x_sz,
-                                                             item.font_y_sz, text)
-                                       : 0) +
-                            WM_GRID::calc_x_border_gap_from_style_set(grid->grid_style) +
-                            WM_GRID::calc_x_cell_gap_from_style_set(grid->grid_style) + frame;
+        INT_S32 row_width =
+            style_gap(item, item.border_left_gap) + style_gap(item, item.border_right_gap) +
+            (s && text ? s->get_string_width(item.font_id, item.font_x_sz, item.font_y_sz, text)
+                       : 0) +
+            WM_GRID::calc_x_border_gap_from_style_set(grid->grid_style) +
+            WM_GRID::calc_x_cell_gap_from_style_set(grid->grid_style) + frame;
         if (row_width > W)
             W = row_width;
         if (cut == -2 && !scrolled_off)
@@ -527,8 +526,7 @@ void WM_FLOATING_MENU::calc_new_size()
                  1);
     if (scrolling)
     {
-        grid->scroll.set(grid->scroll.value,
-                         grid->scroll.get_long(grid->scroll.max) - offset);
+        grid->scroll.set(grid->scroll.value, grid->scroll.get_long(grid->scroll.max) - offset);
         if (grid->visible)
             grid->check_scrolling();
     }
@@ -589,8 +587,7 @@ WM_MESG WM_FLOATING_MENU::monitor()
         if (grid->keyboard_navigation)
         {
             INT_S16 fc, r;
-            if ((key == KEY_HOME || key == KEY_END || key == KEY_PAGE_UP ||
-                 key == KEY_PAGE_DOWN) &&
+            if ((key == KEY_HOME || key == KEY_END || key == KEY_PAGE_UP || key == KEY_PAGE_DOWN) &&
                 grid->find_focal_child_object(fc, r, 0))
             {
                 clear_scrolling_buttons();

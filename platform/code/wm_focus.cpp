@@ -1,7 +1,7 @@
 // Keyboard focus traversal: a depth-first walk of the area trees in area order (grids cell by
 // cell), kept inside the topmost visible modal object while one is open.
-#include "wm_page_manager.h"
 #include "wm_internal.h"
+#include "wm_page_manager.h"
 
 // ---- Public operations -------------------------------------------------------------------------
 

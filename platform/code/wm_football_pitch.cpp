@@ -146,10 +146,7 @@ public:
     {
         image.add_rect_to_active_area(to_pixel(x1), to_pixel(y1), to_pixel(x2), to_pixel(y2));
     }
-    ~ACTIVE_AREA_SCOPE()
-    {
-        image.set_active_area(ax1, ay1, ax2, ay2);
-    }
+    ~ACTIVE_AREA_SCOPE() { image.set_active_area(ax1, ay1, ax2, ay2); }
     ACTIVE_AREA_SCOPE(const ACTIVE_AREA_SCOPE&) = delete;
     ACTIVE_AREA_SCOPE& operator=(const ACTIVE_AREA_SCOPE&) = delete;
 
@@ -331,19 +328,58 @@ void WM_FOOTBALL_PITCH::get_point_of_interest(INT_U8 which, INT_S16& out_x, INT_
     INT_S32 px = 0, py = 0, along = 0, across = 0;
     switch (which)
     {
-    case 1: px = l.x1; py = l.y1; break;
-    case 2: px = l.x2; py = l.y2; break;
-    case 3: px = l.cx; py = l.cy; break;
-    case 4: along = low; across = centre - units(22); break;
-    case 5: along = low + units(18); across = centre + units(22); break;
-    case 6: along = low; across = centre - units(10); break;
-    case 7: along = low + units(6); across = centre + units(10); break;
-    case 8: along = low + units(12); across = centre; break;
-    case 9: along = high - units(18); across = centre - units(22); break;
-    case 10: along = high; across = centre + units(22); break;
-    case 11: along = high - units(6); across = centre - units(10); break;
-    case 12: along = high; across = centre + units(10); break;
-    case 13: along = high - units(12); across = centre; break;
+    case 1:
+        px = l.x1;
+        py = l.y1;
+        break;
+    case 2:
+        px = l.x2;
+        py = l.y2;
+        break;
+    case 3:
+        px = l.cx;
+        py = l.cy;
+        break;
+    case 4:
+        along = low;
+        across = centre - units(22);
+        break;
+    case 5:
+        along = low + units(18);
+        across = centre + units(22);
+        break;
+    case 6:
+        along = low;
+        across = centre - units(10);
+        break;
+    case 7:
+        along = low + units(6);
+        across = centre + units(10);
+        break;
+    case 8:
+        along = low + units(12);
+        across = centre;
+        break;
+    case 9:
+        along = high - units(18);
+        across = centre - units(22);
+        break;
+    case 10:
+        along = high;
+        across = centre + units(22);
+        break;
+    case 11:
+        along = high - units(6);
+        across = centre - units(10);
+        break;
+    case 12:
+        along = high;
+        across = centre + units(10);
+        break;
+    case 13:
+        along = high - units(12);
+        across = centre;
+        break;
     default: break;
     }
     if (which >= 4 && which <= 13)
@@ -659,8 +695,8 @@ void WM_FOOTBALL_PITCH::draw_markings()
                 image.draw_line(to_pixel(l.cx), to_pixel(l.y1), to_pixel(l.cx), to_pixel(l.y2),
                                 line, w, 1);
         }
-        image.plot_circle(to_pixel(l.cx), to_pixel(l.cy), w, line, 0, IMAGE::PLOT_CIRCLE_FILLED,
-                          0, 1);
+        image.plot_circle(to_pixel(l.cx), to_pixel(l.cy), w, line, 0, IMAGE::PLOT_CIRCLE_FILLED, 0,
+                          1);
         if (lw % 2 == 0)
             image.plot_circle(to_pixel(portrait ? l.cx : l.cx - 1),
                               to_pixel(portrait ? l.cy - 1 : l.cy), w, line, 0,
@@ -724,8 +760,8 @@ void WM_FOOTBALL_PITCH::create_ball_image()
     IMAGE& ball = ball_images[0];
     ball.reset(s, s);
     ball.clear(COLOUR_INVISIBLE, 1);
-    ball.plot_circle((INT_S16)(s / 2), (INT_S16)(s / 2), (INT_S16)(s / 2 - 1),
-                     settings.ball_colour, 0, IMAGE::PLOT_CIRCLE_FILLED, 0, 1);
+    ball.plot_circle((INT_S16)(s / 2), (INT_S16)(s / 2), (INT_S16)(s / 2 - 1), settings.ball_colour,
+                     0, IMAGE::PLOT_CIRCLE_FILLED, 0, 1);
 }
 
 void WM_FOOTBALL_PITCH::get_home_image(IMAGE& out, INT_S16 index)
@@ -759,9 +795,7 @@ void WM_FOOTBALL_PITCH::get_ball_image(IMAGE& out)
     out.copy(&first, 0, 0, 0, 0, n, n, IMAGE_COPY_SOLID);
 }
 
-void WM_FOOTBALL_PITCH::draw_wear()
-{
-}
+void WM_FOOTBALL_PITCH::draw_wear() {}
 
 void WM_FOOTBALL_PITCH::draw_players()
 {
@@ -1010,16 +1044,16 @@ void WM_FOOTBALL_PITCH::draw_team(INT_S16 team)
             char number[8];
             std::snprintf(number, sizeof number, "%hd", p.number);
             back->draw_string(tx, ty, to_pixel(px + size / 2 - 1), to_pixel(py + size / 2 - 1),
-                              p.goalkeeper ? keeper_text : text, COLOUR_INVISIBLE,
-                              COLOUR_INVISIBLE, font, font_x, font_y, number, 0);
+                              p.goalkeeper ? keeper_text : text, COLOUR_INVISIBLE, COLOUR_INVISIBLE,
+                              font, font_x, font_y, number, 0);
         }
         if ((s.flags & fpf_direction_lines) && text.is_visible())
         {
             const FLOAT_64 a = p.direction * TWO_PI / 360;
             back->draw_line(to_pixel(px), to_pixel(py),
                             to_pixel(px + (INT_S32)std::trunc(std::sin(a) * (size / 2))),
-                            to_pixel(py + (INT_S32)std::trunc(-std::cos(a) * (size / 2))), text,
-                            2, 1);
+                            to_pixel(py + (INT_S32)std::trunc(-std::cos(a) * (size / 2))), text, 2,
+                            1);
         }
         if (p.alpha != 255)
         {
@@ -1172,8 +1206,7 @@ WM_RZ_FOOTBALL_PITCH::~WM_RZ_FOOTBALL_PITCH()
 }
 
 void WM_RZ_FOOTBALL_PITCH::setup(const char* grass, const char* ball, INT_S16 ball_frame_count,
-                                 INT_S16 ball_count, const char* player,
-                                 INT_S16 player_frame_count)
+                                 INT_S16 ball_count, const char* player, INT_S16 player_frame_count)
 {
     // Copies first: a name may be the text being replaced.
     char* new_grass = copy_name(grass);

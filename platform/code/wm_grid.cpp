@@ -470,7 +470,7 @@ WM_SCREEN_OBJECT* WM_GRID::add_object(INT_S16 column, INT_S16 row, WM_SCREEN_OBJ
                 return nullptr;
             }
             r->height = (INT_S16)(current_row_height < min_row_height() ? min_row_height()
-                                                                         : current_row_height);
+                                                                        : current_row_height);
             r->cell_y1 = grid_style.cell_top_gap;
             r->cell_y2 = (INT_S16)(r->height - grid_style.cell_bottom_gap - 1);
             r->set_layout(width, current_ratios_sz, current_ratios, grid_style);
@@ -511,8 +511,8 @@ WM_SCREEN_OBJECT* WM_GRID::add_object(INT_S16 column, INT_S16 row, WM_SCREEN_OBJ
     return obj;
 }
 
-INT_U8 WM_GRID::get_cell_coords(INT_S16 column, INT_S16 row, INT_S16& x1, INT_S16& y1,
-                                INT_S16& x2, INT_S16& y2)
+INT_U8 WM_GRID::get_cell_coords(INT_S16 column, INT_S16 row, INT_S16& x1, INT_S16& y1, INT_S16& x2,
+                                INT_S16& y2)
 {
     WM_GRID_ROW temp;
     make_temp_row(temp);
@@ -580,8 +580,8 @@ WM_BUTTON* WM_GRID::add_button(INT_S16 column, INT_S16 row, const char* text, WM
 {
     INT_S16 x1, y1, x2, y2;
     local_cell_rect(column, row, x1, y1, x2, y2);
-    WM_BUTTON* button = new WM_BUTTON(x1, y1, x2, y2, style, text, nullptr, action, data, data2,
-                                      trigger);
+    WM_BUTTON* button =
+        new WM_BUTTON(x1, y1, x2, y2, style, text, nullptr, action, data, data2, trigger);
     if (add_object(column, row, button) == nullptr)
     {
         delete button;
@@ -596,10 +596,9 @@ WM_BUTTON* WM_GRID::add_button(INT_S16 column, INT_S16 row, const char* text, CO
 {
     INT_S16 x1, y1, x2, y2;
     local_cell_rect(column, row, x1, y1, x2, y2);
-    WM_BUTTON* button = new WM_BUTTON(x1, y1, x2, y2, background, text_colour, text,
-                                      grid_style.font_id, grid_style.font_x_sz,
-                                      grid_style.font_y_sz, BUTTON_TYPE_NORMAL, button_flags, 0,
-                                      action, data, data2, 1, 3);
+    WM_BUTTON* button = new WM_BUTTON(
+        x1, y1, x2, y2, background, text_colour, text, grid_style.font_id, grid_style.font_x_sz,
+        grid_style.font_y_sz, BUTTON_TYPE_NORMAL, button_flags, 0, action, data, data2, 1, 3);
     if (button->visible)
         button->request_draw();
     button->highlight_colour = COLOUR_INVISIBLE;
@@ -630,9 +629,8 @@ WM_SCRIPT* WM_GRID::add_script(INT_S16 column, INT_S16 row, const char* text, CO
 {
     INT_S16 x1, y1, x2, y2;
     local_cell_rect(column, row, x1, y1, x2, y2);
-    WM_SCRIPT* label = new WM_SCRIPT(x1, y1, x2, y2, text, grid_style.font_id,
-                                     grid_style.font_x_sz, grid_style.font_y_sz, text_colour,
-                                     background, 1, flag_word);
+    WM_SCRIPT* label = new WM_SCRIPT(x1, y1, x2, y2, text, grid_style.font_id, grid_style.font_x_sz,
+                                     grid_style.font_y_sz, text_colour, background, 1, flag_word);
     if (add_object(column, row, label) == nullptr)
     {
         delete label;
@@ -674,11 +672,10 @@ WM_IMAGE* WM_GRID::add_image(INT_S16 column, INT_S16 row, FOLDER& folder, const 
     return widget;
 }
 
-WM_LIST_BOX* WM_GRID::add_list_box(INT_S16 column, INT_S16 row, INT_S16 a, INT_S16 b,
-                                   char** lines, INT_S16 lines_sz, WM_STYLE_SET& s1,
-                                   WM_STYLE_SET& s2, WM_STYLE_SET& s3, WM_STYLE_SET& s4,
-                                   WM_STYLE_SET* s5, WM_CALLBACK action, void* data, void* data2,
-                                   WM_STYLE_SET* s6)
+WM_LIST_BOX* WM_GRID::add_list_box(INT_S16 column, INT_S16 row, INT_S16 a, INT_S16 b, char** lines,
+                                   INT_S16 lines_sz, WM_STYLE_SET& s1, WM_STYLE_SET& s2,
+                                   WM_STYLE_SET& s3, WM_STYLE_SET& s4, WM_STYLE_SET* s5,
+                                   WM_CALLBACK action, void* data, void* data2, WM_STYLE_SET* s6)
 {
     INT_S16 x1, y1, x2, y2;
     local_cell_rect(column, row, x1, y1, x2, y2);
@@ -873,8 +870,8 @@ void WM_GRID::resize(INT_S16 w, INT_S16 h, INT_U8 with_children)
     {
         WM_GRID_ROW* r = rows[i];
         if (visible_lines != 0)
-            r->height = current_row_height < min_row_height() ? min_row_height()
-                                                              : current_row_height;
+            r->height =
+                current_row_height < min_row_height() ? min_row_height() : current_row_height;
         r->cell_y1 = grid_style.cell_top_gap;
         r->cell_y2 = (INT_S16)(r->height - grid_style.cell_bottom_gap - 1);
         r->bottom = (INT_S16)(r->height + ys + (i > 0 ? rows[i - 1]->bottom : 0));

@@ -6,8 +6,8 @@
 #include <initializer_list>
 
 #include "folder.h"
-#include "image_cache.h"
 #include "image_box.h"
+#include "image_cache.h"
 #include "wm_internal.h"
 
 // ---- Static helpers ----------------------------------------------------------------------------
@@ -34,17 +34,17 @@ void share_box(IMAGE_BOX& target, IMAGE_BOX* source)
 struct WM_GRID::DRAW_STATE
 {
     WM_CLIP saved = {0, 0, 0, 0};
-    INT_S32 bl = 0, br = 0, bt = 0, bb = 0;  // border gaps
-    INT_S32 ys = 0, sbw = 0;                 // row spacing, scroll bar width
-    INT_S32 vis = 0;                         // height of the rows' area
-    INT_S32 h = 0;                           // height of an empty line
-    INT_S32 n = 0, used = 0;                 // rows shown and their height
-    INT_S32 extra = 0, slots = 0;            // empty lines after them; all lines
+    INT_S32 bl = 0, br = 0, bt = 0, bb = 0; // border gaps
+    INT_S32 ys = 0, sbw = 0;                // row spacing, scroll bar width
+    INT_S32 vis = 0;                        // height of the rows' area
+    INT_S32 h = 0;                          // height of an empty line
+    INT_S32 n = 0, used = 0;                // rows shown and their height
+    INT_S32 extra = 0, slots = 0;           // empty lines after them; all lines
     bool header = false, base = false;
     bool scrolled = false;
-    INT_S32 pad = 0;                         // height spread over the lines
+    INT_S32 pad = 0; // height spread over the lines
     INT_U8 with_bar = 0;
-    INT_S32 top0 = 0;                        // the first row's offset when scrolled
+    INT_S32 top0 = 0; // the first row's offset when scrolled
     INT_U8 corners = 0;
     INT_S16 radius = 0;
     bool lines_mode = false, cells_mode = false;
@@ -72,8 +72,8 @@ INT_U8 WM_GRID::set_images(const char* path, const char* base_name, WM_STYLE_SET
     {
         char name[WM_STYLE_SET::STATE_NAME_SZ];
         // Boxes that load by name read through the shared cache, as the bars' boxes do.
-        for (IMAGE_BOX* box : {&image, &highlighted_image, &over_highlighted_image,
-                               &alternate_image, &over_image})
+        for (IMAGE_BOX* box :
+             {&image, &highlighted_image, &over_highlighted_image, &alternate_image, &over_image})
             box->cache = &wm_image_cache();
         image.load_images(path, base_name, 0);
         static const char* const suffixes[4] = {"%s_highlighted", "%s_over_highlighted",
@@ -129,10 +129,10 @@ void WM_GRID::check_for_redraw()
             if (WM_SCREEN_OBJECT* o = rows[0]->objects[c])
                 o->check_for_redraw();
     const INT_S16 h0 = header ? (INT_S16)(rows[0]->height + grid_style.y_spacing) : 0;
-    surface->add_rect_to_active_area(
-        (INT_S16)(x + grid_style.border_left_gap), (INT_S16)(y + grid_style.border_top_gap + h0),
-        (INT_S16)(x + width - grid_style.border_right_gap - 1),
-        (INT_S16)(y + height - grid_style.border_bottom_gap - 1));
+    surface->add_rect_to_active_area((INT_S16)(x + grid_style.border_left_gap),
+                                     (INT_S16)(y + grid_style.border_top_gap + h0),
+                                     (INT_S16)(x + width - grid_style.border_right_gap - 1),
+                                     (INT_S16)(y + height - grid_style.border_bottom_gap - 1));
     if (surface->active_x1 != -1)
         for (INT_S16 i = first_visible_row; i <= last_visible_row && i < rows_sz; ++i)
         {
@@ -241,10 +241,10 @@ void WM_GRID::fit_scrollbar(DRAW_STATE& d)
             scrollbar = new WM_SCROLLBAR(bar_x, (INT_S16)bar_top, (INT_S16)(x + width - d.br - 1),
                                          (INT_S16)(y + height - d.bb - 1), &scroll, scrollbar_style,
                                          nullptr, nullptr, nullptr);
-            const INT_S32 step = mouse_wheel_half_line_factor == 0.0f
-                                     ? 1
-                                     : (INT_S32)(mouse_wheel_half_line_factor *
-                                                 (FLOAT_32)(current_row_height / 2));
+            const INT_S32 step =
+                mouse_wheel_half_line_factor == 0.0f
+                    ? 1
+                    : (INT_S32)(mouse_wheel_half_line_factor * (FLOAT_32)(current_row_height / 2));
             if (step > 0)
                 scrollbar->wheel_step = (INT_S16)step;
             scrollbar->set_area(area);

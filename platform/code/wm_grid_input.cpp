@@ -153,8 +153,7 @@ INT_S32 WM_GRID::scrollbar_movement_callback(WM_SCROLLBAR* bar, SCROLLBAR_BUTTON
         if (into != 0)
             return into;
         return a == 0 ? 0 : ys + rows[a - 1]->height;
-    case SCROLLBAR_LINE_DECREASE:
-        return rows[a]->height + ys - into;
+    case SCROLLBAR_LINE_DECREASE: return rows[a]->height + ys - into;
     case SCROLLBAR_PAGE_INCREASE:
     {
         const INT_S32 limit = rows[a]->bottom - vis + 1;
@@ -186,14 +185,12 @@ INT_S32 WM_GRID::scrollbar_movement_callback(WM_SCROLLBAR* bar, SCROLLBAR_BUTTON
         const INT_S32 step = rows[k - 1]->bottom - rows[a]->bottom - into;
         return step > 0 ? step : 0;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
 WM_SCREEN_OBJECT* WM_GRID::find_next_object(char direction, INT_S16 column, INT_S16 row,
-                                            INT_S16* out_column, INT_S16* out_row,
-                                            INT_U8 focusable)
+                                            INT_S16* out_column, INT_S16* out_row, INT_U8 focusable)
 {
     INT_S16 c = column, r = row;
     WM_SCREEN_OBJECT* found = nullptr;
@@ -221,8 +218,7 @@ WM_SCREEN_OBJECT* WM_GRID::find_next_object(char direction, INT_S16 column, INT_
                 goto done;
             ++r;
             break;
-        default:
-            goto done;
+        default: goto done;
         }
         WM_SCREEN_OBJECT* o = get_object(c, r);
         if (o && o->visible && (!focusable || o->can_have_focus()))
@@ -339,10 +335,10 @@ WM_MESG WM_GRID::monitor()
     }
     if (scrollbar == nullptr && mouse_wheel_focus == this && MOUSE::wheel_pos != 0)
     {
-        INT_S32 step = mouse_wheel_half_line_factor == 0.0f
-                           ? 1
-                           : (INT_S32)(mouse_wheel_half_line_factor *
-                                       (FLOAT_32)(current_row_height / 2));
+        INT_S32 step =
+            mouse_wheel_half_line_factor == 0.0f
+                ? 1
+                : (INT_S32)(mouse_wheel_half_line_factor * (FLOAT_32)(current_row_height / 2));
         set_scroll_value(get_scroll_value() + step * MOUSE::wheel_pos);
         MOUSE::wheel_pos = 0;
     }
@@ -358,8 +354,10 @@ WM_MESG WM_GRID::monitor()
             {
                 KEYBOARD::get_code();
                 handled = true;
-                const char direction = key == KEY_LEFT ? 0 : key == KEY_RIGHT ? 1
-                                                     : key == KEY_DOWN ? 3 : 2;
+                const char direction = key == KEY_LEFT    ? 0
+                                       : key == KEY_RIGHT ? 1
+                                       : key == KEY_DOWN  ? 3
+                                                          : 2;
                 INT_S16 nc, nr;
                 if (WM_SCREEN_OBJECT* o = find_next_object(direction, fc, fr, &nc, &nr, 1))
                 {
@@ -377,12 +375,8 @@ WM_MESG WM_GRID::monitor()
             bool used = true;
             switch (key)
             {
-            case KEY_HOME:
-                set_scroll_value(get_scroll_max());
-                break;
-            case KEY_END:
-                set_scroll_value(0);
-                break;
+            case KEY_HOME: set_scroll_value(get_scroll_max()); break;
+            case KEY_END: set_scroll_value(0); break;
             case KEY_PAGE_UP:
                 set_scroll_value(get_scroll_value() +
                                  scrollbar_movement_callback(scrollbar, SCROLLBAR_PAGE_INCREASE));
@@ -392,19 +386,18 @@ WM_MESG WM_GRID::monitor()
                                  scrollbar_movement_callback(scrollbar, SCROLLBAR_PAGE_DECREASE));
                 break;
             case KEY_DOWN:
-                set_scroll_value(get_scroll_value() -
-                                 scrollbar_movement_callback(
-                                     scrollbar, command ? SCROLLBAR_PAGE_DECREASE
-                                                        : SCROLLBAR_LINE_DECREASE));
+                set_scroll_value(
+                    get_scroll_value() -
+                    scrollbar_movement_callback(scrollbar, command ? SCROLLBAR_PAGE_DECREASE
+                                                                   : SCROLLBAR_LINE_DECREASE));
                 break;
             case KEY_UP:
-                set_scroll_value(get_scroll_value() +
-                                 scrollbar_movement_callback(
-                                     scrollbar, command ? SCROLLBAR_PAGE_INCREASE
-                                                        : SCROLLBAR_LINE_INCREASE));
+                set_scroll_value(
+                    get_scroll_value() +
+                    scrollbar_movement_callback(scrollbar, command ? SCROLLBAR_PAGE_INCREASE
+                                                                   : SCROLLBAR_LINE_INCREASE));
                 break;
-            default:
-                used = false;
+            default: used = false;
             }
             if (used)
             {
@@ -445,8 +438,8 @@ WM_MESG WM_GRID::monitor()
         if (r < rows_sz && rows[r]->is_in_drawn_row(mx, my))
             over = r;
     }
-    if (over != over_row && (over_image.are_images_valid() ||
-                             grid_style.mouse_over_colour.is_visible()))
+    if (over != over_row &&
+        (over_image.are_images_valid() || grid_style.mouse_over_colour.is_visible()))
     {
         over_row = over;
         request_draw(0);

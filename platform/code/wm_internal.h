@@ -105,8 +105,8 @@ inline void wm_fill_box(IMAGE& s, INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2
 }
 
 // A box's darkened background: what is under it darkened by percent, within the rounded corners.
-inline void wm_darken_box(IMAGE& s, INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2,
-                          INT_S16 radius, INT_U8 corners, INT_S16 percent)
+inline void wm_darken_box(IMAGE& s, INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 radius,
+                          INT_U8 corners, INT_S16 percent)
 {
     if (corners)
         s.plot_rounded_rect(x1, y1, x2, y2, radius, corners, COLOUR_BLACK, COLOUR_BLACK, percent,

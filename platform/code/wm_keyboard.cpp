@@ -54,31 +54,29 @@ const INT_U8 SP = WMK_NONE, SH = WMK_SHIFT, CA = WMK_CAPS, EX = WMK_EXT, EN = WM
 const INT_U8 uk_row0_normal[14] = {'`', '1', '2', '3', '4', '5', '6',
                                    '7', '8', '9', '0', '-', '=', BS};
 const INT_U8 uk_row0_shifted[14] = {'`', '!', '"', 0xA3, '$', '%', '^',
-                                    '&', '*', '(', ')', '_', '+', BS};
-const INT_U8 uk_row1_normal[15] = {TB, 'q', 'w', 'e', 'r', 't', 'y', 'u',
+                                    '&', '*', '(', ')',  '_', '+', BS};
+const INT_U8 uk_row1_normal[15] = {TB,  'q', 'w', 'e', 'r', 't', 'y', 'u',
                                    'i', 'o', 'p', '[', ']', '#', SP};
-const INT_U8 uk_row1_shifted[15] = {TB, 'Q', 'W', 'E', 'R', 'T', 'Y', 'U',
+const INT_U8 uk_row1_shifted[15] = {TB,  'Q', 'W', 'E', 'R', 'T', 'Y', 'U',
                                     'I', 'O', 'P', '{', '}', '~', SP};
-const INT_U8 uk_row1_ext[15] = {TB, 0xE0, 0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6,
-                                0xE7, 0xE8, 0xE9, '[', ']', '#', SP};
-const INT_U8 uk_row1_ext_shifted[15] = {TB, 0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6,
-                                        0xC7, 0xC8, 0xC9, '{', '}', '~', SP};
-const INT_U8 uk_row2_normal[13] = {CA, 'a', 's', 'd', 'f', 'g', 'h',
-                                   'j', 'k', 'l', ';', '\'', EN};
-const INT_U8 uk_row2_shifted[13] = {CA, 'A', 'S', 'D', 'F', 'G', 'H',
-                                    'J', 'K', 'L', ':', '@', EN};
-const INT_U8 uk_row2_ext[13] = {CA, 0xEA, 0xEB, 0xEC, 0xED, 0xEE, 0xEF,
+const INT_U8 uk_row1_ext[15] = {TB,   0xE0, 0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6,
+                                0xE7, 0xE8, 0xE9, '[',  ']',  '#',  SP};
+const INT_U8 uk_row1_ext_shifted[15] = {TB,   0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6,
+                                        0xC7, 0xC8, 0xC9, '{',  '}',  '~',  SP};
+const INT_U8 uk_row2_normal[13] = {CA, 'a', 's', 'd', 'f', 'g', 'h', 'j', 'k', 'l', ';', '\'', EN};
+const INT_U8 uk_row2_shifted[13] = {CA, 'A', 'S', 'D', 'F', 'G', 'H', 'J', 'K', 'L', ':', '@', EN};
+const INT_U8 uk_row2_ext[13] = {CA,   0xEA, 0xEB, 0xEC, 0xED, 0xEE, 0xEF,
                                 0xF0, 0xF1, 0xF2, 0xF3, '\'', EN};
-const INT_U8 uk_row2_ext_shifted[13] = {CA, 0xCA, 0xCB, 0xCC, 0xCD, 0xCE, 0xCF,
-                                        0xD0, 0xD1, 0xD2, 0xD3, '@', EN};
-const INT_U8 uk_row3_normal[14] = {SH, 'z', 'x', 'c', 'v', 'b', 'n',
-                                   'm', ',', '.', '/', '\\', UP, SP};
-const INT_U8 uk_row3_shifted[14] = {SH, 'Z', 'X', 'C', 'V', 'B', 'N',
-                                    'M', '<', '>', '?', '|', UP, SP};
-const INT_U8 uk_row3_ext[14] = {SH, 0xF4, 0xF5, 0xF6, 0xF8, 0xF9, 0xFA,
-                                0xFB, 0xFC, 0xFD, 0xFE, '\\', UP, SP};
-const INT_U8 uk_row3_ext_shifted[14] = {SH, 0xD4, 0xD5, 0xD6, 0xD8, 0xD9, 0xDA,
-                                        0xDB, 0xDC, 0xDD, 0xDE, '|', UP, SP};
+const INT_U8 uk_row2_ext_shifted[13] = {CA,   0xCA, 0xCB, 0xCC, 0xCD, 0xCE, 0xCF,
+                                        0xD0, 0xD1, 0xD2, 0xD3, '@',  EN};
+const INT_U8 uk_row3_normal[14] = {SH,  'z', 'x', 'c', 'v',  'b', 'n',
+                                   'm', ',', '.', '/', '\\', UP,  SP};
+const INT_U8 uk_row3_shifted[14] = {SH,  'Z', 'X', 'C', 'V', 'B', 'N',
+                                    'M', '<', '>', '?', '|', UP,  SP};
+const INT_U8 uk_row3_ext[14] = {SH,   0xF4, 0xF5, 0xF6, 0xF8, 0xF9, 0xFA,
+                                0xFB, 0xFC, 0xFD, 0xFE, '\\', UP,   SP};
+const INT_U8 uk_row3_ext_shifted[14] = {SH,   0xD4, 0xD5, 0xD6, 0xD8, 0xD9, 0xDA,
+                                        0xDB, 0xDC, 0xDD, 0xDE, '|',  UP,   SP};
 const INT_U8 uk_row4[7] = {EX, SP, ' ', SP, LT, DN, RT};
 
 // ---- The compact layout ----
@@ -90,8 +88,8 @@ const INT_U8 compact_row0_ext_shifted[10] = {'[', ']', '{', '}', '#', '%', '^', 
 const INT_U8 compact_row1_normal[11] = {SP, 'a', 's', 'd', 'f', 'g', 'h', 'j', 'k', 'l', SP};
 const INT_U8 compact_row1_shifted[11] = {SP, 'A', 'S', 'D', 'F', 'G', 'H', 'J', 'K', 'L', SP};
 const INT_U8 compact_row1_ext[11] = {SP, '-', '/', ':', ';', '(', ')', '$', '&', '@', SP};
-const INT_U8 compact_row1_ext_shifted[11] = {SP, '_', '\\', '|', '~', '<', '>', 0xA3, 0xA5,
-                                             0xB7, SP};
+const INT_U8 compact_row1_ext_shifted[11] = {SP,  '_',  '\\', '|',  '~', '<',
+                                             '>', 0xA3, 0xA5, 0xB7, SP};
 const INT_U8 compact_row2_normal[9] = {SH, 'z', 'x', 'c', 'v', 'b', 'n', 'm', BS};
 const INT_U8 compact_row2_shifted[9] = {SH, 'Z', 'X', 'C', 'V', 'B', 'N', 'M', BS};
 const INT_U8 compact_row2_ext[9] = {SH, '.', ',', '?', '!', '\'', '"', '`', BS};
@@ -169,8 +167,8 @@ const WMK_KEY_MAPPING wkbm_compact_default = {
 // ---- Public operations -------------------------------------------------------------------------
 
 WM_KEYBOARD::WM_KEYBOARD(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, WM_STYLE_SET& key_style,
-                         const WMK_KEY_MAPPING* layout, INT_U8 trigger,
-                         INT_U8 ignore_clicked_in_me, INT_U8 hints)
+                         const WMK_KEY_MAPPING* layout, INT_U8 trigger, INT_U8 ignore_clicked_in_me,
+                         INT_U8 hints)
     : WM_SCREEN_OBJECT(1), mapping(layout)
 {
     x = x1;
@@ -254,8 +252,8 @@ WM_MESG WM_KEYBOARD::monitor()
     {
         KEYBOARD::get_code();
         INT_S16 column = -1, row = -1;
-        WM_SCREEN_OBJECT* next = key_grid->find_next_object(direction, selected_column,
-                                                            selected_row, &column, &row, 0);
+        WM_SCREEN_OBJECT* next =
+            key_grid->find_next_object(direction, selected_column, selected_row, &column, &row, 0);
         if (next)
         {
             WM_BUTTON* key = get_key(row, column);
@@ -407,8 +405,7 @@ WM_MESG WM_KEYBOARD::keyboard_callback(WM_SCREEN_OBJECT* button, void* role, voi
         k->ext_latched = !k->ext_latched;
         k->set_keys();
         break;
-    default:
-        break;
+    default: break;
     }
     if (release_shift && k->shift_latched)
     {

@@ -27,12 +27,14 @@ INT_S16 font_height_of(const WM_STYLE_SET& style)
 
 // ---- Public operations -------------------------------------------------------------------------
 
-WM_KEYBOARD_DIALOG::WM_KEYBOARD_DIALOG(
-    INT_S16 px, INT_S16 py, INT_S16 w, INT_S16 h, const char* title_text, const char* initial,
-    INT_S16 max_length, WM_CALLBACK action, void* data, void* data2, WM_STYLE_SET& key_style,
-    WM_STYLE_SET& edit_style, WM_STYLE_SET* dialog_style, WM_STYLE_SET* title_style,
-    WM_STYLE_SET* object_style, const WMK_KEY_MAPPING* layout, INT_U8 trigger, INT_U8 blocking,
-    INT_U8 ignore_clicked_in_me, INT_U8 hints)
+WM_KEYBOARD_DIALOG::WM_KEYBOARD_DIALOG(INT_S16 px, INT_S16 py, INT_S16 w, INT_S16 h,
+                                       const char* title_text, const char* initial,
+                                       INT_S16 max_length, WM_CALLBACK action, void* data,
+                                       void* data2, WM_STYLE_SET& key_style,
+                                       WM_STYLE_SET& edit_style, WM_STYLE_SET* dialog_style,
+                                       WM_STYLE_SET* title_style, WM_STYLE_SET* object_style,
+                                       const WMK_KEY_MAPPING* layout, INT_U8 trigger,
+                                       INT_U8 blocking, INT_U8 ignore_clicked_in_me, INT_U8 hints)
     : WM_DIALOG(px, py, w, h, title_text, dialog_style, title_style, object_style)
 {
     WM_STYLE_SET& d = dialog_style_set;

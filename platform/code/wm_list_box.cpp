@@ -31,11 +31,10 @@ WM_LIST_BOX::WM_LIST_BOX(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16
 }
 
 WM_LIST_BOX::WM_LIST_BOX(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16, INT_S16 lines_sz,
-                         char** lines, INT_S16 selected, WM_STYLE_SET& button_style,
-                         WM_STYLE_SET&, WM_STYLE_SET& popup_style, WM_STYLE_SET&,
-                         WM_STYLE_SET* item_style, WM_CALLBACK action, void* action_data,
-                         void* action_data2, WM_STYLE_SET* alternate_item_style,
-                         EFFECT_INFO* effects)
+                         char** lines, INT_S16 selected, WM_STYLE_SET& button_style, WM_STYLE_SET&,
+                         WM_STYLE_SET& popup_style, WM_STYLE_SET&, WM_STYLE_SET* item_style,
+                         WM_CALLBACK action, void* action_data, void* action_data2,
+                         WM_STYLE_SET* alternate_item_style, EFFECT_INFO* effects)
     : WM_MENU(x1, y1, x2, y2, "", MENU_TYPE_BELOW, button_style, popup_style, item_style,
               alternate_item_style, nullptr, nullptr, nullptr,
               effects ? effects : &default_list_box_effect_info, nullptr)
@@ -48,8 +47,8 @@ WM_LIST_BOX::WM_LIST_BOX(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16
 
 WM_LIST_BOX::WM_LIST_BOX(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16, INT_S16 lines_sz,
                          char** lines, INT_S16 selected, COLOUR background, COLOUR text_col,
-                         COLOUR highlight, INT_U8 is_visible, WM_CALLBACK action,
-                         void* action_data, void* action_data2, EFFECT_INFO* effects)
+                         COLOUR highlight, INT_U8 is_visible, WM_CALLBACK action, void* action_data,
+                         void* action_data2, EFFECT_INFO* effects)
     : WM_MENU(x1, y1, x2, y2, background, text_col, highlight, text_col, "", is_visible,
               MENU_TYPE_BELOW, effects ? effects : &default_list_box_effect_info)
 {
@@ -113,9 +112,9 @@ WM_SCREEN_OBJECT* WM_LIST_BOX::add_line(const char* text, void* line_data, INT_U
     if (submenu)
         row = popup->add_menu(text, separator_before, 0, nullptr, nullptr);
     else
-        row = popup->add_button(text, list_box_selection_callback, this,
-                                use_data ? line_data : (void*)(intptr_t)line_count,
-                                separator_before);
+        row =
+            popup->add_button(text, list_box_selection_callback, this,
+                              use_data ? line_data : (void*)(intptr_t)line_count, separator_before);
     position_popup();
     if (line_count == current_selection ||
         (separator_before && line_count == current_selection + 1))
@@ -201,8 +200,7 @@ void WM_LIST_BOX::set_readout_string(const char* text)
         return;
     }
     IMAGE* s = surface;
-    const INT_S32 room =
-        width - (left_gap < 0 ? 0 : left_gap) - (right_gap < 0 ? 0 : right_gap);
+    const INT_S32 room = width - (left_gap < 0 ? 0 : left_gap) - (right_gap < 0 ? 0 : right_gap);
     std::string shown = text;
     if (s)
         while (!shown.empty() &&

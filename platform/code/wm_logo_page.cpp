@@ -28,7 +28,7 @@ struct LOGO_STATE
     COLOUR msg_colour = COLOUR(0);
     INT_S8 msg_font = -1;
     INT_S16 msg_font_x_size = -1, msg_font_y_size = -1;
-    INT_S64 expire_time = 0;      // seconds; set at the first monitor call
+    INT_S64 expire_time = 0; // seconds; set at the first monitor call
     INT_U8 expire_set = 0;
     INT_U8 done_one_pass = 0;
 };
@@ -71,9 +71,8 @@ void register_logo(WM_PAGE_MANAGER& pm, INT_S32 fade_in_ms, INT_S32 fade_out_ms)
 
 // ---- Setting up --------------------------------------------------------------------------------
 
-WM_MESG wm_logo_page(WM_PAGE_MANAGER& pm, FOLDER& folder, const char* name,
-                     WM_MESG (*next_pages)(), INT_S32 seconds, INT_S32 fade_in_ms,
-                     INT_S32 fade_out_ms, INT_U8 scale)
+WM_MESG wm_logo_page(WM_PAGE_MANAGER& pm, FOLDER& folder, const char* name, WM_MESG (*next_pages)(),
+                     INT_S32 seconds, INT_S32 fade_in_ms, INT_S32 fade_out_ms, INT_U8 scale)
 {
     LOGO_STATE& s = state();
     s.logo.reset(0, 0);

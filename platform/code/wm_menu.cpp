@@ -28,9 +28,9 @@ WM_MENU::WM_MENU(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, const char* tex
     popup_y_gap = button_style.y_spacing;
 }
 
-WM_MENU::WM_MENU(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, COLOUR background,
-                 COLOUR text_col, COLOUR highlight, COLOUR highlight_text, const char* text,
-                 INT_U8 is_visible, MENU_TYPE type, EFFECT_INFO* effects)
+WM_MENU::WM_MENU(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, COLOUR background, COLOUR text_col,
+                 COLOUR highlight, COLOUR highlight_text, const char* text, INT_U8 is_visible,
+                 MENU_TYPE type, EFFECT_INFO* effects)
     : WM_BUTTON(x1, y1, x2, y2, background, text_col, text, BUTTON_TYPE_NORMAL, 0, 0x000F,
                 menu_callback, nullptr, nullptr, is_visible, TRIGGER_ON_PRESS)
 {
@@ -89,10 +89,10 @@ void WM_MENU::setup(MENU_TYPE type, WM_STYLE_SET& popup_style, WM_STYLE_SET* ite
         item.ssf = ssf_left_justify_text;
         item.ssef = ssef_auto_depress;
     }
-    popup = new WM_FLOATING_MENU(x, y, nullptr, popup_style, popup_style, item,
-                                 alternate_item_style, 0, 1, separator_style, scroll_up_style,
-                                 scroll_down_style, effects ? effects : &default_menu_effect_info,
-                                 submenu_style);
+    popup =
+        new WM_FLOATING_MENU(x, y, nullptr, popup_style, popup_style, item, alternate_item_style, 0,
+                             1, separator_style, scroll_up_style, scroll_down_style,
+                             effects ? effects : &default_menu_effect_info, submenu_style);
     popup->min_width = (INT_S16)(width - popup->get_horizontal_frame());
     popup->owner_menu = this;
     popup->not_owned = 1;
@@ -120,18 +120,10 @@ void WM_MENU::position_popup()
         INT_S16 pw = popup->width, ph = popup->height;
         switch (menu_type)
         {
-        case MENU_TYPE_BELOW:
-            popup->WM_DIALOG::move(x, (INT_S16)(y + height + gy));
-            break;
-        case MENU_TYPE_ABOVE:
-            popup->WM_DIALOG::move(x, (INT_S16)(y - ph - gy));
-            break;
-        case MENU_TYPE_LEFT:
-            popup->WM_DIALOG::move((INT_S16)(x - pw - gx), y);
-            break;
-        case MENU_TYPE_RIGHT:
-            popup->WM_DIALOG::move((INT_S16)(x + width + gx), y);
-            break;
+        case MENU_TYPE_BELOW: popup->WM_DIALOG::move(x, (INT_S16)(y + height + gy)); break;
+        case MENU_TYPE_ABOVE: popup->WM_DIALOG::move(x, (INT_S16)(y - ph - gy)); break;
+        case MENU_TYPE_LEFT: popup->WM_DIALOG::move((INT_S16)(x - pw - gx), y); break;
+        case MENU_TYPE_RIGHT: popup->WM_DIALOG::move((INT_S16)(x + width + gx), y); break;
         }
         popup->calc_new_size();
         INT_S16 ax1, ay1, ax2, ay2;

@@ -90,12 +90,12 @@ INT_S16 font_height_of_surface()
 // ---- Public operations -------------------------------------------------------------------------
 
 WM_NUMPAD::WM_NUMPAD(INT_S16 px, INT_S16 py, PARAMETER* edited, const char* message,
-                     WM_CALLBACK action, void* data, COLOUR colour1, COLOUR colour2,
-                     COLOUR colour3, COLOUR colour4, COLOUR colour5, INT_U8 is_visible)
+                     WM_CALLBACK action, void* data, COLOUR colour1, COLOUR colour2, COLOUR colour3,
+                     COLOUR colour4, COLOUR colour5, INT_U8 is_visible)
     : WM_DIALOG(px, py, (INT_S16)(4 * column_width_of_surface() + 20),
-                (INT_S16)(10 * font_height_of_surface() + 110), "Numeric Keypad", colour1,
-                colour4, colour2, colour3, colour1, COLOUR_INVISIBLE, colour5, COLOUR_INVISIBLE,
-                is_visible, nullptr)
+                (INT_S16)(10 * font_height_of_surface() + 110), "Numeric Keypad", colour1, colour4,
+                colour2, colour3, colour1, COLOUR_INVISIBLE, colour5, COLOUR_INVISIBLE, is_visible,
+                nullptr)
 {
     const INT_S16 fy = font_height_of_surface();
     font_height = fy;
@@ -124,11 +124,22 @@ WM_NUMPAD::WM_NUMPAD(INT_S16 px, INT_S16 py, PARAMETER* edited, const char* mess
         const char* text;
         INT_S16 column, row;
     } keys[] = {
-        {'0', "0", 1, 3}, {'1', "1", 0, 2}, {'2', "2", 1, 2}, {'3', "3", 2, 2},
-        {'4', "4", 0, 1}, {'5', "5", 1, 1}, {'6', "6", 2, 1}, {'7', "7", 0, 0},
-        {'8', "8", 1, 0}, {'9', "9", 2, 0}, {KEY_ID_OK, "OK", 3, 3},
-        {KEY_ID_POINT, ".", 2, 3}, {KEY_ID_SIGN, "+/-", 0, 3}, {KEY_ID_CANCEL, "Cancel", 3, 2},
-        {KEY_ID_CLEAR, "Clear", 3, 1}, {KEY_ID_BACK, "Back", 3, 0},
+        {'0', "0", 1, 3},
+        {'1', "1", 0, 2},
+        {'2', "2", 1, 2},
+        {'3', "3", 2, 2},
+        {'4', "4", 0, 1},
+        {'5', "5", 1, 1},
+        {'6', "6", 2, 1},
+        {'7', "7", 0, 0},
+        {'8', "8", 1, 0},
+        {'9', "9", 2, 0},
+        {KEY_ID_OK, "OK", 3, 3},
+        {KEY_ID_POINT, ".", 2, 3},
+        {KEY_ID_SIGN, "+/-", 0, 3},
+        {KEY_ID_CANCEL, "Cancel", 3, 2},
+        {KEY_ID_CLEAR, "Clear", 3, 1},
+        {KEY_ID_BACK, "Back", 3, 0},
     };
     for (const auto& k : keys)
     {
@@ -258,8 +269,7 @@ void WM_NUMPAD::draw_object()
     // The sunken frame round the three values.
     draw_shading((INT_S16)(x + 10), (INT_S16)(y + (INT_S16)(1.5 * fy + 10)),
                  (INT_S16)(x + 10 + 4 * column_width), (INT_S16)(y + (INT_S16)(5.5 * fy + 10)),
-                 0x800F,
-                 dialog_style_set.bg_colour, SCROBJ_SHADING_DEFAULT, -1);
+                 0x800F, dialog_style_set.bg_colour, SCROBJ_SHADING_DEFAULT, -1);
 }
 
 const char* WM_NUMPAD::get_display() const
@@ -281,11 +291,8 @@ void WM_NUMPAD::take_parameter(PARAMETER* edited)
     case INT_S16_TYPE:
     case INT_S32_TYPE:
     case FLOAT_32_TYPE:
-    case FLOAT_64_TYPE:
-        parameter = edited;
-        break;
-    default:
-        break;
+    case FLOAT_64_TYPE: parameter = edited; break;
+    default: break;
     }
 }
 
@@ -309,8 +316,7 @@ void WM_NUMPAD::place_label(WM_SCRIPT* label, INT_S16 row_y)
     if (surface == nullptr)
         return;
     const char* text = label->get_string();
-    const INT_S16 text_width =
-        (INT_S16)surface->get_string_width(-1, -1, -1, text ? text : "");
+    const INT_S16 text_width = (INT_S16)surface->get_string_width(-1, -1, -1, text ? text : "");
     label->move((INT_S16)(content->x + 4 * column_width - text_width),
                 (INT_S16)(content->y + row_y));
 }
@@ -355,11 +361,8 @@ WM_MESG WM_NUMPAD::key(INT_S32 id)
 
     switch (id)
     {
-    case KEY_ID_CANCEL:
-        return report(0);
-    case KEY_ID_CLEAR:
-        display = std::string(WM_NUMPAD_DISPLAY_SZ, ' ');
-        break;
+    case KEY_ID_CANCEL: return report(0);
+    case KEY_ID_CLEAR: display = std::string(WM_NUMPAD_DISPLAY_SZ, ' '); break;
     case KEY_ID_BACK:
     {
         // Every character but the last stays.

@@ -63,16 +63,46 @@ INT_U8 WM_PAGE_BASE::operator==(WM_PAGE_BASE& other)
 
 void WM_PAGE_BASE::objects_deleting() {}
 
-void WM_PAGE_BASE::create_linux(WM_PAGE_MANAGER&) { call_generic_create = 1; }
-void WM_PAGE_BASE::create_macosx(WM_PAGE_MANAGER&) { call_generic_create = 1; }
-void WM_PAGE_BASE::create_windows(WM_PAGE_MANAGER&) { call_generic_create = 1; }
-void WM_PAGE_BASE::create_gp2x(WM_PAGE_MANAGER&) { call_generic_create = 1; }
-void WM_PAGE_BASE::create_winmob_arm(WM_PAGE_MANAGER&) { call_generic_create = 1; }
-void WM_PAGE_BASE::create_psp(WM_PAGE_MANAGER&) { call_generic_create = 1; }
-void WM_PAGE_BASE::create_nds(WM_PAGE_MANAGER&) { call_generic_create = 1; }
-void WM_PAGE_BASE::create_iphone(WM_PAGE_MANAGER&) { call_generic_create = 1; }
-void WM_PAGE_BASE::create_pandora(WM_PAGE_MANAGER&) { call_generic_create = 1; }
-void WM_PAGE_BASE::create_android(WM_PAGE_MANAGER&) { call_generic_create = 1; }
+void WM_PAGE_BASE::create_linux(WM_PAGE_MANAGER&)
+{
+    call_generic_create = 1;
+}
+void WM_PAGE_BASE::create_macosx(WM_PAGE_MANAGER&)
+{
+    call_generic_create = 1;
+}
+void WM_PAGE_BASE::create_windows(WM_PAGE_MANAGER&)
+{
+    call_generic_create = 1;
+}
+void WM_PAGE_BASE::create_gp2x(WM_PAGE_MANAGER&)
+{
+    call_generic_create = 1;
+}
+void WM_PAGE_BASE::create_winmob_arm(WM_PAGE_MANAGER&)
+{
+    call_generic_create = 1;
+}
+void WM_PAGE_BASE::create_psp(WM_PAGE_MANAGER&)
+{
+    call_generic_create = 1;
+}
+void WM_PAGE_BASE::create_nds(WM_PAGE_MANAGER&)
+{
+    call_generic_create = 1;
+}
+void WM_PAGE_BASE::create_iphone(WM_PAGE_MANAGER&)
+{
+    call_generic_create = 1;
+}
+void WM_PAGE_BASE::create_pandora(WM_PAGE_MANAGER&)
+{
+    call_generic_create = 1;
+}
+void WM_PAGE_BASE::create_android(WM_PAGE_MANAGER&)
+{
+    call_generic_create = 1;
+}
 
 // ---- Registration and creation -----------------------------------------------------------------
 

@@ -15,8 +15,8 @@ namespace {
 
 void show_busy_pointer()
 {
-    if (WM_PAGE_MANAGER::monitor_mouse_cursor && WM_PAGE_MANAGER::busy_mouse_cursor_on_page_change &&
-        MOUSE::current_cursor != 6)
+    if (WM_PAGE_MANAGER::monitor_mouse_cursor &&
+        WM_PAGE_MANAGER::busy_mouse_cursor_on_page_change && MOUSE::current_cursor != 6)
     {
         MOUSE::current_cursor = 6;
         MOUSE::set_mouse_cursor(6, 0);
@@ -97,12 +97,8 @@ void WM_PAGE_MANAGER::do_action(WM_MESG result, INT_S32 r)
     }
     switch (result)
     {
-    case WM_MESG_CLOSE_MODAL_DIALOGS:
-        close_modal_dialogs(0);
-        break;
-    case WM_MESG_CLEAR_MODALS:
-        areas[0].manager.clear_objects(1, 0, 0);
-        break;
+    case WM_MESG_CLOSE_MODAL_DIALOGS: close_modal_dialogs(0); break;
+    case WM_MESG_CLEAR_MODALS: areas[0].manager.clear_objects(1, 0, 0); break;
     case WM_MESG_REBUILD_PAGE:
     case WM_MESG_REBUILD_PAGE_CLEAR_MODALS:
     case WM_MESG_CLOSE_REBUILD_PAGE:
@@ -137,8 +133,7 @@ void WM_PAGE_MANAGER::do_action(WM_MESG result, INT_S32 r)
         if (result == WM_MESG_REBUILD_ALL_CLOSE_DIALOGS)
             close_modal_dialogs(0);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -158,7 +158,8 @@ void WM_PAGE_MANAGER::shutdown()
     IMAGE* surface = WM_SCREEN_OBJECT::surface;
     if (surface)
     {
-        surface->set_active_area(0, 0, (INT_S16)(surface->width - 1), (INT_S16)(surface->height - 1));
+        surface->set_active_area(0, 0, (INT_S16)(surface->width - 1),
+                                 (INT_S16)(surface->height - 1));
         for (INT_S16 window = 0; window < WINDOW_COUNT; ++window)
             if (is_window_open(window))
             {
@@ -566,7 +567,8 @@ void WM_PAGE_MANAGER::show_history_debug(INT_S32 area, WM_PAGE_TOOL_MANAGER* too
     for (INT_S32 i = a->count - 1; i >= 0; --i)
     {
         const WM_SCREEN_INFO& record = a->history[i];
-        const char* name = tool_manager ? tool_manager->get_page_name(record.unique, area) : nullptr;
+        const char* name =
+            tool_manager ? tool_manager->get_page_name(record.unique, area) : nullptr;
         char unique_text[16];
         if (name == nullptr)
         {

@@ -37,9 +37,9 @@ void* WM_PAGE_TOOL_MANAGER::generic_object_data = nullptr;
 
 namespace {
 
-void (*setup_func)() = nullptr;        // the application's page set-up function
+void (*setup_func)() = nullptr;          // the application's page set-up function
 WM_PAGE_TOOL_MANAGER* logo_me = nullptr; // the manager init_areas ran on
-INT_U8 already_faded = 0;              // the logo page has been shown in this run
+INT_U8 already_faded = 0;                // the logo page has been shown in this run
 
 void report_progress()
 {
@@ -51,7 +51,8 @@ bool read_version(DATA_DEVICE& device, INT_U16& version)
 {
     INT_U16 raw = 0;
     device.failed = device.read_data_block(reinterpret_cast<INT_U8*>(&raw), 2) != 2;
-    if (device.failed) return false;
+    if (device.failed)
+        return false;
     device.swap_bytes_if_needed(&raw, 2);
     version = raw;
     return true;
@@ -61,8 +62,10 @@ bool write_header(DATA_DEVICE& device, INT_U8 save_cache)
 {
     INT_U16 version = WM_PTM_FILE_VERSION;
     device.swap_bytes_if_needed(&version, 2);
-    if (device.write_data_block(reinterpret_cast<const INT_U8*>(&version), 2) != 2) return false;
-    if (device.write_data_block(&save_cache, 1) != 1) return false;
+    if (device.write_data_block(reinterpret_cast<const INT_U8*>(&version), 2) != 2)
+        return false;
+    if (device.write_data_block(&save_cache, 1) != 1)
+        return false;
     return !save_cache || WM_SCREEN_OBJECT::image_cache.put_to_data_device(device);
 }
 
@@ -70,21 +73,25 @@ bool write_header(DATA_DEVICE& device, INT_U8 save_cache)
 INT_S16 rescale(INT_S16 value, INT_S16 new_size, INT_S16 design_size)
 {
     INT_S32 scaled = INT_S32(value) * new_size / design_size;
-    if (scaled > 32767) scaled = 32767;
-    if (scaled < -32768) scaled = -32768;
+    if (scaled > 32767)
+        scaled = 32767;
+    if (scaled < -32768)
+        scaled = -32768;
     return (INT_S16)scaled;
 }
 
 // The "folder/name" of a target split into the folder that holds it and its leaf name.
 bool locate_target(FOLDER& folder, const char* filename, FOLDER& holder, std::string& leaf)
 {
-    if (!filename || !FOLDER::is_contained_path(filename)) return false;
+    if (!filename || !FOLDER::is_contained_path(filename))
+        return false;
     holder = folder;
     std::string rest = filename;
     size_t slash;
     while ((slash = rest.find('/')) != std::string::npos)
     {
-        if (!holder.move_down(rest.substr(0, slash).c_str())) return false;
+        if (!holder.move_down(rest.substr(0, slash).c_str()))
+            return false;
         rest = rest.substr(slash + 1);
     }
     leaf = rest;
@@ -95,7 +102,8 @@ bool locate_target(FOLDER& folder, const char* filename, FOLDER& holder, std::st
 
 WM_PAGE_TOOL_MANAGER::WM_PAGE_TOOL_MANAGER()
 {
-    if (me) display_error(ERROR_TWO_PAGE_TOOL_MANAGERS);
+    if (me)
+        display_error(ERROR_TWO_PAGE_TOOL_MANAGERS);
     me = this;
     WM_PTM_OBJECT_INFO::ptm = this;
 }
@@ -103,7 +111,8 @@ WM_PAGE_TOOL_MANAGER::WM_PAGE_TOOL_MANAGER()
 WM_PAGE_TOOL_MANAGER::~WM_PAGE_TOOL_MANAGER()
 {
     // Only a page manager this manager made is deleted; one handed in stays its owner's.
-    if (page_manager && owns_page_manager) delete page_manager;
+    if (page_manager && owns_page_manager)
+        delete page_manager;
     page_manager = nullptr;
     owns_page_manager = 0;
     if (logo_me == this)
@@ -111,7 +120,8 @@ WM_PAGE_TOOL_MANAGER::~WM_PAGE_TOOL_MANAGER()
         logo_me = nullptr;
         setup_func = nullptr;
     }
-    if (me == this) me = nullptr;
+    if (me == this)
+        me = nullptr;
     WM_PTM_OBJECT_INFO::ptm = me;
     app_info.clear();
 }
@@ -119,10 +129,13 @@ WM_PAGE_TOOL_MANAGER::~WM_PAGE_TOOL_MANAGER()
 INT_U8 WM_PAGE_TOOL_MANAGER::load(FOLDER& folder, const char* filename, INT_U8* has_cache)
 {
     INT_U8 local_flag = 0;
-    if (!has_cache) has_cache = &local_flag;
+    if (!has_cache)
+        has_cache = &local_flag;
     *has_cache = 0;
-    DATA_FILE* file = folder.open_data_file(filename, FILE_MODE_READ, DATA_FILE_BYTE_ORDER_HEADER, (INT_U8)0);
-    if (!file) return 0;
+    DATA_FILE* file =
+        folder.open_data_file(filename, FILE_MODE_READ, DATA_FILE_BYTE_ORDER_HEADER, (INT_U8)0);
+    if (!file)
+        return 0;
     INT_U16 version = 0;
     if (!read_version(*file, version) || version > WM_PTM_FILE_VERSION)
     {
@@ -149,7 +162,8 @@ INT_U8 WM_PAGE_TOOL_MANAGER::load(FOLDER& folder, const char* filename, INT_U8* 
     // the whole file was read: a damaged file leaves the earlier layout as it was.
     WM_PTM_APP_INFO* fresh = new (std::nothrow) WM_PTM_APP_INFO();
     bool ok = fresh && fresh->get_from_data_device(*file);
-    if (!ok) file->failed = true;
+    if (!ok)
+        file->failed = true;
     report_progress();
     FOLDER::close(file);
     if (ok)
@@ -160,7 +174,8 @@ INT_U8 WM_PAGE_TOOL_MANAGER::load(FOLDER& folder, const char* filename, INT_U8* 
     delete fresh; // the earlier layout, or the partial read
     report_progress();
     // The look-ups search the resource lists by name.
-    if (ok) app_info.sort_lists();
+    if (ok)
+        app_info.sort_lists();
     report_progress();
     return ok ? 1 : 0;
 }
@@ -169,19 +184,23 @@ INT_U8 WM_PAGE_TOOL_MANAGER::save(FOLDER& folder, const char* filename, INT_U8 s
 {
     FOLDER holder;
     std::string leaf;
-    if (!locate_target(folder, filename, holder, leaf)) return 0;
+    if (!locate_target(folder, filename, holder, leaf))
+        return 0;
     char temp_name[64] = "";
     FILE* stdio_file = holder.create_unique_file(temp_name, (INT_S16)sizeof temp_name, ".tmp");
-    if (!stdio_file) return 0;
+    if (!stdio_file)
+        return 0;
     DATA_FILE* file = new (std::nothrow) DATA_FILE(-1);
     bool ok = file && file->open_stream(stdio_file, FILE_MODE_WRITE, DATA_FILE_BYTE_ORDER_HEADER, 0,
                                         holder, temp_name);
-    if (!file) std::fclose(stdio_file);
+    if (!file)
+        std::fclose(stdio_file);
     ok = ok && write_header(*file, save_cache) && app_info.put_to_data_device(*file);
     if (file)
     {
         // Every byte must reach the disk: the flush and close are part of the save.
-        if (file->close_stream() != 1) ok = false;
+        if (file->close_stream() != 1)
+            ok = false;
         delete file;
     }
     if (ok)
@@ -195,15 +214,18 @@ INT_U8 WM_PAGE_TOOL_MANAGER::save(FOLDER& folder, const char* filename, INT_U8 s
         std::string to = holder.get_platform_specfic_full_path(leaf.c_str());
         ok = host_replace_file(from.c_str(), to.c_str());
     }
-    if (!ok) holder.remove(temp_name);
+    if (!ok)
+        holder.remove(temp_name);
     return ok ? 1 : 0;
 }
 
 INT_U8 WM_PAGE_TOOL_MANAGER::add_page(FOLDER folder, const char* filename, INT_S16 area,
                                       INT_U8 save_cache)
 {
-    if (area < 0 || area >= app_info.area_count) area = 0;
-    if (app_info.area_count == 0) app_info.create_new_area();
+    if (area < 0 || area >= app_info.area_count)
+        area = 0;
+    if (app_info.area_count == 0)
+        app_info.create_new_area();
     if (area < app_info.area_count && app_info.areas[area].create_new_page())
     {
         WM_PTM_AREA_INFO& target = app_info.areas[area];
@@ -218,22 +240,25 @@ INT_U8 WM_PAGE_TOOL_MANAGER::add_page(FOLDER folder, const char* filename, INT_S
 void WM_PAGE_TOOL_MANAGER::add_screen_objects(PTRLLIST& objects, WM_PTM_PAGE_INFO* page,
                                               WM_PTM_OBJECT_INFO* parent)
 {
-    if (!page && !parent) return;
+    if (!page && !parent)
+        return;
     objects.cursor = objects.first;
     while (WM_SCREEN_OBJECT* object = static_cast<WM_SCREEN_OBJECT*>(objects.get_info_inc()))
     {
         INT_U8 added = page ? page->create_new_object(WM_OBJECT_TYPE_SCRIPT)
                             : parent->create_new_object(WM_OBJECT_TYPE_SCRIPT);
-        if (!added) break;
-        WM_PTM_OBJECT_INFO& record =
-            page ? page->objects[page->object_count - 1] : parent->children[parent->child_count - 1];
+        if (!added)
+            break;
+        WM_PTM_OBJECT_INFO& record = page ? page->objects[page->object_count - 1]
+                                          : parent->children[parent->child_count - 1];
         record = object;
     }
 }
 
 WM_PAGE_MANAGER* WM_PAGE_TOOL_MANAGER::init_app(WM_PAGE_MANAGER* manager)
 {
-    if (!loaded) return nullptr;
+    if (!loaded)
+        return nullptr;
     if (!manager && !page_manager && app_info.area_count < 1)
     {
         // A page manager needs an area: a layout without one is refused, not fatal.
@@ -244,7 +269,8 @@ WM_PAGE_MANAGER* WM_PAGE_TOOL_MANAGER::init_app(WM_PAGE_MANAGER* manager)
         VELK_APP_OPTIONS::set_app_name_and_version(velk_app_settings, translate(app_info.name));
     if (manager)
     {
-        if (page_manager && owns_page_manager && page_manager != manager) delete page_manager;
+        if (page_manager && owns_page_manager && page_manager != manager)
+            delete page_manager;
         owns_page_manager = page_manager == manager ? owns_page_manager : 0;
         page_manager = manager;
     }
@@ -281,20 +307,23 @@ WM_PAGE_MANAGER* WM_PAGE_TOOL_MANAGER::init_app(WM_PAGE_MANAGER* manager)
 
 INT_U8 WM_PAGE_TOOL_MANAGER::open_graphics()
 {
-    if (!loaded) return 0;
+    if (!loaded)
+        return 0;
     INT_U8 opened = open_window(app_info.name ? translate(app_info.name) : "", app_info.width,
                                 app_info.height, app_info.fullscreen, 0);
     if (page_manager)
     {
         IMAGE* background = page_manager->get_background(0);
-        if (background) background->clear(app_info.background_colour, 0);
+        if (background)
+            background->clear(app_info.background_colour, 0);
     }
     return opened;
 }
 
 INT_U8 WM_PAGE_TOOL_MANAGER::toggle_fullscreen()
 {
-    if (!loaded) return 0;
+    if (!loaded)
+        return 0;
     const INT_U8 wanted = app_info.fullscreen ? 0 : 1;
     if (!is_window_open(0))
     {
@@ -318,7 +347,8 @@ void WM_PAGE_TOOL_MANAGER::init_areas(void (*setup)())
     if (app_info.show_logo && setup && !already_faded && page_manager)
     {
         FOLDER folder("$DATA/images");
-        if (!folder.file_exists("logo")) folder.set("$appdata");
+        if (!folder.file_exists("logo"))
+            folder.set("$appdata");
         already_faded = 1;
         wm_logo_page(*page_manager, folder, "logo", setup_pages, 2, 1500, 1500, 1);
         return;
@@ -329,7 +359,8 @@ void WM_PAGE_TOOL_MANAGER::init_areas(void (*setup)())
 WM_MESG WM_PAGE_TOOL_MANAGER::setup_pages()
 {
     WM_PAGE_TOOL_MANAGER* self = logo_me;
-    if (!self || !self->loaded) return 0;
+    if (!self || !self->loaded)
+        return 0;
     WM_PTM_APP_INFO& app = self->app_info;
     INT_S16 dx = 0, dy = 0;
     if (is_window_open(0))
@@ -340,7 +371,8 @@ WM_MESG WM_PAGE_TOOL_MANAGER::setup_pages()
     WM_PAGE_MANAGER* pm = self->page_manager;
     // Only the areas that both the layout and the page manager have are placed.
     INT_S32 count = pm ? app.area_count : 0;
-    if (pm && count > pm->area_count) count = pm->area_count;
+    if (pm && count > pm->area_count)
+        count = pm->area_count;
     for (INT_S32 i = 0; i < count; i++)
     {
         WM_PTM_AREA_INFO& area = app.areas[i];
@@ -348,15 +380,19 @@ WM_MESG WM_PAGE_TOOL_MANAGER::setup_pages()
         container.move((INT_S16)(dx + area.x), (INT_S16)(dy + area.y));
         container.resize(area.width, area.height, 1);
     }
-    if (setup_func) setup_func();
+    if (setup_func)
+        setup_func();
     return WM_MESG_MIX_TO_PAGE;
 }
 
 void WM_PAGE_TOOL_MANAGER::overide_screen_size(INT_S16 new_width, INT_S16 new_height, INT_U8 scale)
 {
-    if (!loaded) return;
-    if (new_width == -1) new_width = get_desktop_width();
-    if (new_height == -1) new_height = get_desktop_height();
+    if (!loaded)
+        return;
+    if (new_width == -1)
+        new_width = get_desktop_width();
+    if (new_height == -1)
+        new_height = get_desktop_height();
     WM_PTM_APP_INFO& app = app_info;
     // A design size of 0 or less cannot be scaled from.
     if (scale && app.width > 0 && app.height > 0)
@@ -382,7 +418,8 @@ void WM_PAGE_TOOL_MANAGER::overide_screen_size(INT_S16 new_width, INT_S16 new_he
 void WM_PAGE_TOOL_MANAGER::resize_object(WM_PTM_OBJECT_INFO* record, INT_S16 new_width,
                                          INT_S16 new_height)
 {
-    if (!record || app_info.width <= 0 || app_info.height <= 0) return;
+    if (!record || app_info.width <= 0 || app_info.height <= 0)
+        return;
     record->x = rescale(record->x, new_width, app_info.width);
     record->width = rescale(record->width, new_width, app_info.width);
     record->y = rescale(record->y, new_height, app_info.height);

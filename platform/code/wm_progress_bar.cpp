@@ -61,9 +61,9 @@ int natural_length(const IMAGE_BOX& box, bool vertical)
 struct WM_PROGRESS_BAR::BAR_STATE
 {
     bool graphical = false;
-    int bx = 0, by = 0, bw = 0, bh = 0;  // the bar (width and height one short)
-    int sh = 0;                          // the drawn bar's shading size
-    int ix1 = 0, iy1 = 0, ix2 = 0, iy2 = 0;  // inside the shading
+    int bx = 0, by = 0, bw = 0, bh = 0;     // the bar (width and height one short)
+    int sh = 0;                             // the drawn bar's shading size
+    int ix1 = 0, iy1 = 0, ix2 = 0, iy2 = 0; // inside the shading
     char main_text[PERCENT_TEXT_SZ] = {}, alt_text[PERCENT_TEXT_SZ] = {};
     INT_S32 shown_pos = 0, shown_max = 0;
     bool full = false;
@@ -71,7 +71,7 @@ struct WM_PROGRESS_BAR::BAR_STATE
     const char* bar_text = "";
     int text_w = 0;
     int tx1 = 0, ty1 = 0, tx2 = 0, ty2 = 0;   // the main text's area
-    int ax1 = 0, ay1 = 0, ax2 = -1, ay2 = -1;  // the remaining percentage's area
+    int ax1 = 0, ay1 = 0, ax2 = -1, ay2 = -1; // the remaining percentage's area
 };
 
 // ---- Public operations -------------------------------------------------------------------------
@@ -127,9 +127,8 @@ WM_PROGRESS_BAR::~WM_PROGRESS_BAR()
 
 void WM_PROGRESS_BAR::setup(INT_S16 px, INT_S16 py, INT_S16 w, INT_S16 h, const char* label_text,
                             INT_S32 maximum, COLOUR background, COLOUR text, COLOUR bar,
-                            INT_U8 bar_flags, INT_S8 font, INT_S16 font_x_size,
-                            INT_S16 font_y_size, INT_S16 left, INT_S16 right, INT_S16 top,
-                            INT_S16 bottom)
+                            INT_U8 bar_flags, INT_S8 font, INT_S16 font_x_size, INT_S16 font_y_size,
+                            INT_S16 left, INT_S16 right, INT_S16 top, INT_S16 bottom)
 {
     for (IMAGE_BOX* box : {&bg_box, &empty_box, &full_box, &alt_box})
         box->cache = &wm_image_cache();
@@ -409,9 +408,10 @@ void WM_PROGRESS_BAR::draw_frame(BAR_STATE& b)
         const int lw = s->get_string_width(font_id, font_x_sz, font_y_sz, label, -1, 0);
         b.bx = x + 2 * left_gap + lw;
         b.bw = width - 2 * left_gap - lw - right_gap - 1;
-        s->draw_string((INT_S16)(x + left_gap), (INT_S16)(y + top_gap), (INT_S16)(x + left_gap + lw),
-                       (INT_S16)(y + height - bottom_gap - 1), text_colour, COLOUR_INVISIBLE,
-                       COLOUR_INVISIBLE, font_id, font_x_sz, font_y_sz, label, 0);
+        s->draw_string((INT_S16)(x + left_gap), (INT_S16)(y + top_gap),
+                       (INT_S16)(x + left_gap + lw), (INT_S16)(y + height - bottom_gap - 1),
+                       text_colour, COLOUR_INVISIBLE, COLOUR_INVISIBLE, font_id, font_x_sz,
+                       font_y_sz, label, 0);
     }
     if (b.bw >= 0 && b.bh >= 0)
     {

@@ -55,11 +55,13 @@ INT_U32 label_flags(WM_STYLE_SET& style, INT_U8 wrap)
 
 // ---- Public operations -------------------------------------------------------------------------
 
-WM_PROGRESS_BAR_DIALOG::WM_PROGRESS_BAR_DIALOG(
-    INT_S16 px, INT_S16 py, INT_S16 w, INT_S16 h, const char* title_text,
-    WM_STYLE_SET* dialog_style, WM_STYLE_SET* title_style, WM_STYLE_SET* object_style,
-    EFFECT_INFO* effects, const char* message_text, INT_S32 max_steps, COLOUR bar_colour,
-    INT_U8 immediate_mode, WM_STYLE_SET* bar_style, INT_U8 wrap)
+WM_PROGRESS_BAR_DIALOG::WM_PROGRESS_BAR_DIALOG(INT_S16 px, INT_S16 py, INT_S16 w, INT_S16 h,
+                                               const char* title_text, WM_STYLE_SET* dialog_style,
+                                               WM_STYLE_SET* title_style,
+                                               WM_STYLE_SET* object_style, EFFECT_INFO* effects,
+                                               const char* message_text, INT_S32 max_steps,
+                                               COLOUR bar_colour, INT_U8 immediate_mode,
+                                               WM_STYLE_SET* bar_style, INT_U8 wrap)
     : WM_DIALOG(px, py, w, h, title_text, dialog_style, title_style, object_style, effects)
 {
     setup(message_text, max_steps, bar_colour, immediate_mode, bar_style, wrap);
@@ -74,9 +76,8 @@ WM_PROGRESS_BAR_DIALOG::~WM_PROGRESS_BAR_DIALOG()
     }
 }
 
-void WM_PROGRESS_BAR_DIALOG::setup(const char* message_text, INT_S32 max_steps,
-                                   COLOUR bar_colour, INT_U8 immediate_mode,
-                                   WM_STYLE_SET* bar_style, INT_U8 wrap)
+void WM_PROGRESS_BAR_DIALOG::setup(const char* message_text, INT_S32 max_steps, COLOUR bar_colour,
+                                   INT_U8 immediate_mode, WM_STYLE_SET* bar_style, INT_U8 wrap)
 {
     animation = nullptr;
     immediate = immediate_mode;
@@ -97,9 +98,8 @@ void WM_PROGRESS_BAR_DIALOG::setup(const char* message_text, INT_S32 max_steps,
     {
         const INT_S16 label_height = (INT_S16)(object_top + object_bottom + fh + 2 * band);
         message = new WM_SCRIPT(indent, 0, (INT_S16)(content_width - indent), label_height,
-                                message_text, object.font_id, object.font_x_sz,
-                                object.font_y_sz, body.fg_colour, body.bg_colour, 1,
-                                label_flags(object, wrap));
+                                message_text, object.font_id, object.font_x_sz, object.font_y_sz,
+                                body.fg_colour, body.bg_colour, 1, label_flags(object, wrap));
         add_object(message, 1);
         bar_top = label_height;
     }
@@ -117,8 +117,8 @@ void WM_PROGRESS_BAR_DIALOG::setup(const char* message_text, INT_S32 max_steps,
         bar = new WM_PROGRESS_BAR(0, 0, bar_width, bar_height, nullptr, max_steps, *bar_style);
     }
     else
-        bar = new WM_PROGRESS_BAR(0, 0, bar_width, (INT_S16)(object_top + object_bottom + fh), nullptr,
-                                  max_steps, body.bg_colour, object.highlight_text_colour,
+        bar = new WM_PROGRESS_BAR(0, 0, bar_width, (INT_S16)(object_top + object_bottom + fh),
+                                  nullptr, max_steps, body.bg_colour, object.highlight_text_colour,
                                   bar_colour, pbf_no_border, 1, -1, -1, -1, -1);
     // The bar checks its rectangle against the window when it is made, and the dialog may still
     // be outside the window while it slides in: the bar is made at the window's corner and then
@@ -212,8 +212,8 @@ void WM_PROGRESS_BAR_DIALOG::change_colours(COLOUR background, COLOUR text, COLO
 
 void WM_PROGRESS_BAR_DIALOG::add_animation(IMAGE* strip, INT_S16 frame_count, INT_S16 period_ms)
 {
-    animation = new WM_ANIMATION(0, 0, strip, frame_count, period_ms, 1, nullptr, nullptr,
-                                 nullptr, ANIMATION_CALLBACK_TYPE_ON_PRESS_AND_RELEASE);
+    animation = new WM_ANIMATION(0, 0, strip, frame_count, period_ms, 1, nullptr, nullptr, nullptr,
+                                 ANIMATION_CALLBACK_TYPE_ON_PRESS_AND_RELEASE);
     animation->immediate = 1;
     add_object(animation, 1);
 }

@@ -43,7 +43,8 @@ REFERENCES* references = nullptr;
 
 void forget_widget(WM_SCREEN_OBJECT* widget)
 {
-    if (!references || !widget->layout_record) return;
+    if (!references || !widget->layout_record)
+        return;
     auto range = references->equal_range(widget->layout_record);
     for (auto it = range.first; it != range.second; ++it)
         if (it->second == widget)
@@ -58,8 +59,10 @@ void forget_widget(WM_SCREEN_OBJECT* widget)
 
 INT_S16 clamp_s16(INT_S32 value)
 {
-    if (value > 32767) return 32767;
-    if (value < -32768) return -32768;
+    if (value > 32767)
+        return 32767;
+    if (value < -32768)
+        return -32768;
     return (INT_S16)value;
 }
 
@@ -74,13 +77,17 @@ char* translated(const char* text)
     return translate(const_cast<char*>(text ? text : ""));
 }
 
-void* word(INT_U32 value) { return (void*)(uintptr_t)value; }
+void* word(INT_U32 value)
+{
+    return (void*)(uintptr_t)value;
+}
 
 // The ratios of a grid record: only a text of count fields, each a whole number from 1 to
 // MAX_COLUMN_RATIO, gives ratios; anything else gives none (every column the same share).
 INT_S16* grid_ratios(const char* text, INT_S16 count)
 {
-    if (!text || count <= 0) return nullptr;
+    if (!text || count <= 0)
+        return nullptr;
     INT_S16 fields = 1;
     INT_S32 value = 0;
     bool digits = false;
@@ -89,17 +96,21 @@ INT_S16* grid_ratios(const char* text, INT_S16 count)
         if (*p >= '0' && *p <= '9')
         {
             value = value * 10 + (*p - '0');
-            if (value > MAX_COLUMN_RATIO) return nullptr;
+            if (value > MAX_COLUMN_RATIO)
+                return nullptr;
             digits = true;
         }
         else if (*p == ' ')
         {
-            if (digits && p[1] >= '0' && p[1] <= '9') return nullptr;
+            if (digits && p[1] >= '0' && p[1] <= '9')
+                return nullptr;
         }
         else if (*p == ',' || *p == 0)
         {
-            if (!digits || value == 0) return nullptr;
-            if (*p == 0) break;
+            if (!digits || value == 0)
+                return nullptr;
+            if (*p == 0)
+                break;
             fields++;
             value = 0;
             digits = false;
@@ -107,7 +118,8 @@ INT_S16* grid_ratios(const char* text, INT_S16 count)
         else
             return nullptr;
     }
-    if (fields != count) return nullptr;
+    if (fields != count)
+        return nullptr;
     INT_S16* ratios = nullptr;
     INT_S16 parsed = 0;
     WM_GRID::get_ratios_from_csv_string(text, ratios, parsed);
@@ -116,7 +128,8 @@ INT_S16* grid_ratios(const char* text, INT_S16 count)
 
 WM_GRID* as_grid(WM_SCREEN_OBJECT* object)
 {
-    if (!object || !(object->object_type & WM_OBJECT_TYPE_GRID)) return nullptr;
+    if (!object || !(object->object_type & WM_OBJECT_TYPE_GRID))
+        return nullptr;
     return dynamic_cast<WM_GRID*>(object);
 }
 
@@ -124,8 +137,10 @@ WM_GRID* as_grid(WM_SCREEN_OBJECT* object)
 // grid's columns or its row limit, so that a record cannot make the grid grow rows it refuses.
 bool place_in_cell(WM_GRID& grid, WM_SCREEN_OBJECT* widget, INT_S16 column, INT_S16 row)
 {
-    if (row < 0 || column < 0 || column >= grid.current_ratios_sz) return false;
-    if (grid.max_rows_allowed != -1 && row >= grid.max_rows_allowed) return false;
+    if (row < 0 || column < 0 || column >= grid.current_ratios_sz)
+        return false;
+    if (grid.max_rows_allowed != -1 && row >= grid.max_rows_allowed)
+        return false;
     return grid.add_object(column, row, widget) == widget;
 }
 
@@ -133,11 +148,14 @@ bool place_in_cell(WM_GRID& grid, WM_SCREEN_OBJECT* widget, INT_S16 column, INT_
 
 void wm_ptm_record_moved(WM_PTM_OBJECT_INFO* from, WM_PTM_OBJECT_INFO* to)
 {
-    if (!references || references->empty() || from == to) return;
+    if (!references || references->empty() || from == to)
+        return;
     auto range = references->equal_range(from);
-    if (range.first == range.second) return;
+    if (range.first == range.second)
+        return;
     std::vector<WM_SCREEN_OBJECT*> widgets;
-    for (auto it = range.first; it != range.second; ++it) widgets.push_back(it->second);
+    for (auto it = range.first; it != range.second; ++it)
+        widgets.push_back(it->second);
     references->erase(range.first, range.second);
     for (WM_SCREEN_OBJECT* widget : widgets)
     {
@@ -148,19 +166,23 @@ void wm_ptm_record_moved(WM_PTM_OBJECT_INFO* from, WM_PTM_OBJECT_INFO* to)
 
 void wm_ptm_record_destroyed(WM_PTM_OBJECT_INFO* record)
 {
-    if (!references || references->empty()) return;
+    if (!references || references->empty())
+        return;
     auto range = references->equal_range(record);
-    for (auto it = range.first; it != range.second; ++it) it->second->layout_record = nullptr;
+    for (auto it = range.first; it != range.second; ++it)
+        it->second->layout_record = nullptr;
     references->erase(range.first, range.second);
 }
 
 void WM_PTM_OBJECT_INFO::bind_widget(WM_SCREEN_OBJECT* widget)
 {
-    if (!widget) return;
+    if (!widget)
+        return;
     if (!references)
     {
         references = new (std::nothrow) REFERENCES();
-        if (!references) return;
+        if (!references)
+            return;
         WM_SCREEN_OBJECT::layout_record_release = forget_widget;
     }
     forget_widget(widget);
@@ -177,7 +199,7 @@ struct BUILD
 {
     const WM_PTM_OBJECT_INFO& record;
     WM_STYLE_SET& style;
-    WM_STYLE_SET& fallback;   // the constructor defaults
+    WM_STYLE_SET& fallback; // the constructor defaults
     WM_CALLBACK callback;
     INT_S16 x2, y2;
     void* action;
@@ -191,7 +213,8 @@ WM_SCREEN_OBJECT* build_label(const BUILD& b, bool typing)
     WM_SCRIPT* label;
     // A typing label starts typing out its text at its first draw.
     if (typing)
-        label = new (std::nothrow) WM_TYPING_SCRIPT(r.x, r.y, b.x2, b.y2, b.style, translated(r.text));
+        label =
+            new (std::nothrow) WM_TYPING_SCRIPT(r.x, r.y, b.x2, b.y2, b.style, translated(r.text));
     else
         label = new (std::nothrow) WM_SCRIPT(r.x, r.y, b.x2, b.y2, b.style, translated(r.text));
     if (label)
@@ -206,8 +229,8 @@ WM_SCREEN_OBJECT* build_button(const BUILD& b)
 {
     const WM_PTM_OBJECT_INFO& r = b.record;
     WM_BUTTON* button = new (std::nothrow)
-        WM_BUTTON(r.x, r.y, b.x2, b.y2, b.style, translated(r.text), translated(r.hint),
-                  b.callback, b.action, b.data, r.trigger_mode);
+        WM_BUTTON(r.x, r.y, b.x2, b.y2, b.style, translated(r.text), translated(r.hint), b.callback,
+                  b.action, b.data, r.trigger_mode);
     if (button)
     {
         button->set_enabled(r.enabled ? 1 : 0);
@@ -220,10 +243,11 @@ WM_SCREEN_OBJECT* build_button(const BUILD& b)
 WM_SCREEN_OBJECT* build_image(const BUILD& b)
 {
     const WM_PTM_OBJECT_INFO& r = b.record;
-    if (r.width > MAX_LAYOUT_IMAGE_SIDE || r.height > MAX_LAYOUT_IMAGE_SIDE) return nullptr;
-    WM_IMAGE* picture = new (std::nothrow) WM_IMAGE(r.x, r.y, r.width, r.height, r.image_visible,
-                                                    b.callback, b.action, b.data,
-                                                    r.image_trigger_mode);
+    if (r.width > MAX_LAYOUT_IMAGE_SIDE || r.height > MAX_LAYOUT_IMAGE_SIDE)
+        return nullptr;
+    WM_IMAGE* picture =
+        new (std::nothrow) WM_IMAGE(r.x, r.y, r.width, r.height, r.image_visible, b.callback,
+                                    b.action, b.data, r.image_trigger_mode);
     IMAGE* source = r.image ? r.image->image : nullptr;
     if (picture && source && source->width > 0 && source->height > 0)
     {
@@ -245,9 +269,11 @@ WM_SCREEN_OBJECT* build_grid(const BUILD& b)
 {
     const WM_PTM_OBJECT_INFO& r = b.record;
     WM_GRID* grid = new (std::nothrow) WM_GRID(b.style.visible, b.callback, b.action, b.data);
-    if (!grid) return nullptr;
+    if (!grid)
+        return nullptr;
     INT_S16 columns = r.column_count;
-    if (columns > MAX_LAYOUT_GRID_COLUMNS) columns = MAX_LAYOUT_GRID_COLUMNS;
+    if (columns > MAX_LAYOUT_GRID_COLUMNS)
+        columns = MAX_LAYOUT_GRID_COLUMNS;
     INT_S16* ratios = grid_ratios(r.column_ratios, columns);
     grid->setup(r.x, r.y, b.x2, b.y2, columns, ratios, b.style,
                 r.scrollbar_style_set ? *r.scrollbar_style_set : b.fallback);
@@ -258,13 +284,15 @@ WM_SCREEN_OBJECT* build_grid(const BUILD& b)
 // A record of type 0: the application's hook builds it, or it stays unbuilt (null).
 WM_SCREEN_OBJECT* build_generic(const BUILD& b, WM_PTM_OBJECT_INFO* record)
 {
-    if (!WM_PAGE_TOOL_MANAGER::generic_object_callback) return nullptr;
+    if (!WM_PAGE_TOOL_MANAGER::generic_object_callback)
+        return nullptr;
     WM_SCREEN_OBJECT* widget = WM_PAGE_TOOL_MANAGER::generic_object_callback(
         record, b.callback, WM_PAGE_TOOL_MANAGER::generic_object_data);
     if (widget)
     {
         // A list box keeps its first data word for itself.
-        if (!(widget->object_type & WM_OBJECT_TYPE_LIST_BOX)) widget->user_data = b.action;
+        if (!(widget->object_type & WM_OBJECT_TYPE_LIST_BOX))
+            widget->user_data = b.action;
         widget->user_data2 = b.data;
     }
     return widget;
@@ -274,17 +302,25 @@ WM_SCREEN_OBJECT* build_generic(const BUILD& b, WM_PTM_OBJECT_INFO* record)
 
 WM_SCREEN_OBJECT* WM_PTM_OBJECT_INFO::create(WM_CALLBACK callback)
 {
-    if (skip) return nullptr;
+    if (skip)
+        return nullptr;
     WM_STYLE_SET fallback;
     WM_STYLE_SET& style = custom_style_set ? *custom_style_set : style_set ? *style_set : fallback;
-    const BUILD b = {*this, style, fallback, callback, far_corner(x, width),
-                     far_corner(y, height), word(action_id), word(user_data)};
+    const BUILD b = {*this,
+                     style,
+                     fallback,
+                     callback,
+                     far_corner(x, width),
+                     far_corner(y, height),
+                     word(action_id),
+                     word(user_data)};
     WM_SCREEN_OBJECT* widget = nullptr;
     switch (type)
     {
     case 0:
         widget = build_generic(b, this);
-        if (!widget) widget = build_label(b, false);
+        if (!widget)
+            widget = build_label(b, false);
         break;
     case WM_OBJECT_TYPE_SCRIPT: widget = build_label(b, false); break;
     case WM_OBJECT_TYPE_TYPING_SCRIPT: widget = build_label(b, true); break;
@@ -294,7 +330,8 @@ WM_SCREEN_OBJECT* WM_PTM_OBJECT_INFO::create(WM_CALLBACK callback)
     case WM_OBJECT_TYPE_GRID: widget = build_grid(b); break;
     default: break; // a type this runtime does not build
     }
-    if (widget) bind_widget(widget);
+    if (widget)
+        bind_widget(widget);
     return widget;
 }
 
@@ -303,12 +340,14 @@ WM_SCREEN_OBJECT* WM_PTM_OBJECT_INFO::create(WM_CALLBACK callback)
 void WM_PAGE_TOOL_MANAGER::create_objects(WM_SCREEN_OBJECT* parent, WM_CALLBACK callback,
                                           WM_PTM_OBJECT_INFO* records, long count)
 {
-    if (!records) return;
+    if (!records)
+        return;
     for (long i = 0; i < count; i++)
     {
         WM_PTM_OBJECT_INFO& record = records[i];
         WM_SCREEN_OBJECT* widget = record.create(callback);
-        if (!widget) continue;
+        if (!widget)
+            continue;
         if (parent)
         {
             WM_GRID* grid = as_grid(parent);
@@ -353,7 +392,8 @@ void put_page_background(WM_PAGE_MANAGER& pm, INT_S32 area, const WM_PTM_AREA_IN
         bw = container.get_width();
         bh = container.get_height();
     }
-    if (bw <= 0 || bh <= 0 || bw > MAX_LAYOUT_IMAGE_SIDE || bh > MAX_LAYOUT_IMAGE_SIDE) return;
+    if (bw <= 0 || bh <= 0 || bw > MAX_LAYOUT_IMAGE_SIDE || bh > MAX_LAYOUT_IMAGE_SIDE)
+        return;
     IMAGE scaled;
     scaled.reset(source->width, source->height);
     source->put(0, 0, &scaled, IMAGE_COPY_SOLID);
@@ -366,14 +406,19 @@ void put_page_background(WM_PAGE_MANAGER& pm, INT_S32 area, const WM_PTM_AREA_IN
 INT_U8 WM_PAGE_TOOL_MANAGER::setup_page(INT_U32 unique, WM_CALLBACK callback, INT_S32 area)
 {
     WM_PAGE_MANAGER* pm = page_manager ? page_manager : WM_SCREEN_OBJECT::pm;
-    if (!pm || pm->area_count <= 0) return 0;
-    if (area == -1) area = pm->current_area_index;
-    if (area < 0 || area >= app_info.area_count) return 0;
+    if (!pm || pm->area_count <= 0)
+        return 0;
+    if (area == -1)
+        area = pm->current_area_index;
+    if (area < 0 || area >= app_info.area_count)
+        return 0;
     WM_PTM_AREA_INFO& layout_area = app_info.areas[area];
     WM_PTM_PAGE_INFO* page = nullptr;
     for (INT_S32 i = 0; i < layout_area.page_count && !page; i++)
-        if (layout_area.pages[i].id == unique) page = &layout_area.pages[i];
-    if (!page) return 0;
+        if (layout_area.pages[i].id == unique)
+            page = &layout_area.pages[i];
+    if (!page)
+        return 0;
 
     put_page_background(*pm, area, layout_area, *page);
     // The widgets go into the area being set up, whichever area the page belongs to.
@@ -381,7 +426,8 @@ INT_U8 WM_PAGE_TOOL_MANAGER::setup_page(INT_U32 unique, WM_CALLBACK callback, IN
     if (!current)
     {
         INT_S16 index = pm->current_area_index;
-        if (index < 0 || index >= pm->area_count) index = 0;
+        if (index < 0 || index >= pm->area_count)
+            index = 0;
         current = &pm->areas[index];
     }
     create_objects(&current->manager, callback, page->objects, page->object_count);
@@ -393,24 +439,27 @@ INT_U8 WM_PAGE_TOOL_MANAGER::setup_page(INT_U32 unique, WM_CALLBACK callback, IN
 WM_DIALOG* WM_PAGE_TOOL_MANAGER::create_dialog(const char* name, WM_CALLBACK callback, void* data,
                                                void* data2, EFFECT_INFO* effect)
 {
-    if (!name) return nullptr;
+    if (!name)
+        return nullptr;
     WM_PTM_DIALOG_INFO* found = nullptr;
     for (INT_S32 i = 0; i < app_info.dialog_count && !found; i++)
         if (app_info.dialogs[i]->name && std::strcmp(app_info.dialogs[i]->name, name) == 0)
             found = app_info.dialogs[i];
-    if (!found) return nullptr;
-    WM_DIALOG* dialog = new (std::nothrow)
-        WM_DIALOG(found->x, found->y, found->width, found->height,
-                  found->title ? translated(found->title) : nullptr, nullptr, nullptr, nullptr,
-                  effect);
-    if (!dialog) return nullptr;
+    if (!found)
+        return nullptr;
+    WM_DIALOG* dialog = new (std::nothrow) WM_DIALOG(
+        found->x, found->y, found->width, found->height,
+        found->title ? translated(found->title) : nullptr, nullptr, nullptr, nullptr, effect);
+    if (!dialog)
+        return nullptr;
     dialog->user_data = data;
     dialog->user_data2 = data2;
     // Widgets built inside see their dialog; a dialog being monitored stays the active one after.
     WM_DIALOG* previous = WM_DIALOG::active_dialog;
     WM_DIALOG::active_dialog = dialog;
     WM_SCREEN_OBJECT* holder = dialog->content;
-    if (!holder) holder = dialog;
+    if (!holder)
+        holder = dialog;
     create_objects(holder, callback, found->objects, found->object_count);
     WM_DIALOG::active_dialog = previous;
     return dialog;

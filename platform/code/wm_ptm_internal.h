@@ -19,7 +19,6 @@ void wm_ptm_record_destroyed(WM_PTM_OBJECT_INFO* record);
 // stay inside the folder. The name to open goes to found: the name itself, or, when no entry has
 // it in that exact case, the one entry that matches it ignoring case (the substitution is written
 // to the modules debug channel). False when the path or the name is refused, or nothing matches.
-bool wm_ptm_locate_resource(const char* path, const char* name, FOLDER& folder,
-                            std::string& found);
+bool wm_ptm_locate_resource(const char* path, const char* name, FOLDER& folder, std::string& found);
 
 #endif

@@ -36,25 +36,32 @@ struct PENDING_BACKGROUND
 };
 std::vector<PENDING_BACKGROUND>* pending_backgrounds = nullptr;
 
-INT_U16 version() { return WM_PAGE_TOOL_MANAGER::file_version; }
+INT_U16 version()
+{
+    return WM_PAGE_TOOL_MANAGER::file_version;
+}
 
 // ---- exact transfers: a value cut short is a failure ----
 
-template <typename T> bool get(DATA_DEVICE& device, T& value)
+template <typename T>
+bool get(DATA_DEVICE& device, T& value)
 {
     T raw{};
     INT_S32 got = device.read_data_block(reinterpret_cast<INT_U8*>(&raw), INT_S32(sizeof(T)));
     device.failed = got != INT_S32(sizeof(T));
-    if (device.failed) return false;
+    if (device.failed)
+        return false;
     device.swap_bytes_if_needed(&raw, INT_S32(sizeof(T)));
     value = raw;
     return true;
 }
 
-template <typename T> bool put(DATA_DEVICE& device, T value)
+template <typename T>
+bool put(DATA_DEVICE& device, T value)
 {
     device.swap_bytes_if_needed(&value, INT_S32(sizeof(T)));
-    INT_S32 done = device.write_data_block(reinterpret_cast<const INT_U8*>(&value), INT_S32(sizeof(T)));
+    INT_S32 done =
+        device.write_data_block(reinterpret_cast<const INT_U8*>(&value), INT_S32(sizeof(T)));
     device.failed = done != INT_S32(sizeof(T));
     return !device.failed;
 }
@@ -62,20 +69,26 @@ template <typename T> bool put(DATA_DEVICE& device, T value)
 bool get_colour(DATA_DEVICE& device, COLOUR& colour)
 {
     INT_U32 value = 0;
-    if (!get(device, value)) return false;
+    if (!get(device, value))
+        return false;
     colour = COLOUR(value);
     return true;
 }
 
-bool put_colour(DATA_DEVICE& device, COLOUR colour) { return put(device, (INT_U32)colour); }
+bool put_colour(DATA_DEVICE& device, COLOUR colour)
+{
+    return put(device, (INT_U32)colour);
+}
 
 bool get_u64(DATA_DEVICE& device, INT_U64& value)
 {
     INT_U8 bytes[8];
     INT_S32 got = device.read_data_block(bytes, 8);
     device.failed = got != 8;
-    if (device.failed) return false;
-    if (device.swap) DATA_DEVICE::reverse_bytes(bytes, 8);
+    if (device.failed)
+        return false;
+    if (device.swap)
+        DATA_DEVICE::reverse_bytes(bytes, 8);
     std::memcpy(&value, bytes, 8);
     return true;
 }
@@ -84,7 +97,8 @@ bool put_u64(DATA_DEVICE& device, INT_U64 value)
 {
     INT_U8 bytes[8];
     std::memcpy(bytes, &value, 8);
-    if (device.swap) DATA_DEVICE::reverse_bytes(bytes, 8);
+    if (device.swap)
+        DATA_DEVICE::reverse_bytes(bytes, 8);
     device.failed = device.write_data_block(bytes, 8) != 8;
     return !device.failed;
 }
@@ -107,13 +121,15 @@ bool get_text(DATA_DEVICE& device, char*& member)
     delete[] member;
     member = nullptr;
     INT_S32 length = 0;
-    if (!get(device, length)) return false;
+    if (!get(device, length))
+        return false;
     if (length < 0 || length > DATA_DEVICE_MAX_RECORD_LENGTH || !have(device, length))
     {
         device.failed = true;
         return false;
     }
-    if (length == 0) return true;
+    if (length == 0)
+        return true;
     char* text = new (std::nothrow) char[size_t(length) + 1];
     if (!text)
     {
@@ -140,10 +156,12 @@ bool put_text(DATA_DEVICE& device, const char* text)
         device.failed = true;
         return false;
     }
-    if (!put(device, INT_S32(length))) return false;
-    if (length == 0) return true;
-    device.failed = device.write_data_block(reinterpret_cast<const INT_U8*>(text), INT_S32(length)) !=
-                    INT_S32(length);
+    if (!put(device, INT_S32(length)))
+        return false;
+    if (length == 0)
+        return true;
+    device.failed = device.write_data_block(reinterpret_cast<const INT_U8*>(text),
+                                            INT_S32(length)) != INT_S32(length);
     return !device.failed;
 }
 
@@ -159,8 +177,8 @@ bool put_path(DATA_DEVICE& device, const char* path)
 {
     char field[WM_PTM_PATH_SZ] = {};
     std::strncpy(field, path, WM_PTM_PATH_SZ - 1);
-    device.failed = device.write_data_block(reinterpret_cast<const INT_U8*>(field), WM_PTM_PATH_SZ) !=
-                    WM_PTM_PATH_SZ;
+    device.failed = device.write_data_block(reinterpret_cast<const INT_U8*>(field),
+                                            WM_PTM_PATH_SZ) != WM_PTM_PATH_SZ;
     return !device.failed;
 }
 
@@ -205,8 +223,10 @@ bool get_old_effect(DATA_DEVICE& device, EFFECT_INFO& effect)
     for (INT_U16 bit : bits)
     {
         INT_U8 on = 0;
-        if (!get(device, on)) return false;
-        if (on) flags |= bit;
+        if (!get(device, on))
+            return false;
+        if (on)
+            flags |= bit;
     }
     effect.flags = flags;
     return true;
@@ -230,7 +250,8 @@ bool put_record(DATA_DEVICE& device, DATA_DEVICE_CLIENT& record)
 // stream can still hold at least min_bytes bytes each.
 bool get_count(DATA_DEVICE& device, INT_S32& count, INT_S32 min_bytes)
 {
-    if (!get(device, count)) return false;
+    if (!get(device, count))
+        return false;
     if (count < 0 || count > WM_PTM_MAX_LIST_ENTRIES || !have(device, INT_S64(count) * min_bytes))
     {
         device.failed = true;
@@ -252,24 +273,31 @@ void call_loading_callback()
 
 void replace_text(char*& member, const char* text)
 {
-    if (member && text && std::strcmp(member, text) == 0) return;
+    if (member && text && std::strcmp(member, text) == 0)
+        return;
     delete[] member;
     member = nullptr;
-    if (!text) return;
+    if (!text)
+        return;
     size_t length = std::strlen(text);
     member = new (std::nothrow) char[length + 1];
-    if (member) std::memcpy(member, text, length + 1);
+    if (member)
+        std::memcpy(member, text, length + 1);
 }
 
-template <typename T> INT_S32 index_in(T** list, INT_S32 count, const T* entry)
+template <typename T>
+INT_S32 index_in(T** list, INT_S32 count, const T* entry)
 {
-    if (!entry) return -1;
+    if (!entry)
+        return -1;
     for (INT_S32 i = 0; i < count; i++)
-        if (list[i] == entry) return i;
+        if (list[i] == entry)
+            return i;
     return -1;
 }
 
-template <typename T> T* entry_at(T** list, INT_S32 count, INT_S32 index)
+template <typename T>
+T* entry_at(T** list, INT_S32 count, INT_S32 index)
 {
     return (index >= 0 && index < count) ? list[index] : nullptr;
 }
@@ -279,17 +307,21 @@ template <typename T> T* entry_at(T** list, INT_S32 count, INT_S32 index)
 bool is_data_path(const char* path, const char* file)
 {
     // "$USERDATA" and "$SYSDATA" are where "$DATA" resolves: old files store that resolved form.
-    static const char* const roots[] = {"$DATA",     "$APP",     "$APPDATA",  "$BASE",
-                                        "$INSTDATA", "$FONTDATA", "$ICONDATA", "$USERDATA",
-                                        "$SYSDATA"};
-    if (!file || !FOLDER::is_contained_path(file)) return false;
+    static const char* const roots[] = {"$DATA",     "$APP",      "$APPDATA",
+                                        "$BASE",     "$INSTDATA", "$FONTDATA",
+                                        "$ICONDATA", "$USERDATA", "$SYSDATA"};
+    if (!file || !FOLDER::is_contained_path(file))
+        return false;
     for (const char* root : roots)
     {
         size_t length = std::strlen(root);
-        if (strncmpi(path, root, (INT_S16)length) != 0) continue;
+        if (strncmpi(path, root, (INT_S16)length) != 0)
+            continue;
         const char* rest = path + length;
-        if (*rest == 0) return true;
-        if (*rest != '/') continue;
+        if (*rest == 0)
+            return true;
+        if (*rest != '/')
+            continue;
         return rest[1] == 0 || FOLDER::is_contained_path(rest + 1);
     }
     return false;
@@ -297,13 +329,15 @@ bool is_data_path(const char* path, const char* file)
 
 } // namespace
 
-bool wm_ptm_locate_resource(const char* path, const char* name, FOLDER& folder,
-                            std::string& found)
+bool wm_ptm_locate_resource(const char* path, const char* name, FOLDER& folder, std::string& found)
 {
-    if (!path || !is_data_path(path, name) || !FOLDER::has_known_root(path)) return false;
-    if (!folder.set(path)) return false;
+    if (!path || !is_data_path(path, name) || !FOLDER::has_known_root(path))
+        return false;
+    if (!folder.set(path))
+        return false;
     found = name;
-    if (folder.file_exists(name)) return true;
+    if (folder.file_exists(name))
+        return true;
     // Layouts made on a system whose names ignore case may name a file in another case. Only a
     // single match is taken: two candidates leave the choice open.
     const char* slash = std::strrchr(name, '/');
@@ -311,12 +345,14 @@ bool wm_ptm_locate_resource(const char* path, const char* name, FOLDER& folder,
     for (const char* part = name; part < slash;)
     {
         const char* end = std::strchr(part, '/');
-        if (!holder.move_down(std::string(part, (size_t)(end - part)).c_str(), 0, 1)) return false;
+        if (!holder.move_down(std::string(part, (size_t)(end - part)).c_str(), 0, 1))
+            return false;
         part = end + 1;
     }
     const char* leaf = slash ? slash + 1 : name;
     void* list = holder.start_contents_list(leaf, 1, FOLDER_FILTER_EQUALS_NOCASE, 1);
-    if (!list) return false;
+    if (!list)
+        return false;
     std::string match;
     int matches = 0;
     FOLDER_CONTENT_ENTRY entry;
@@ -327,10 +363,11 @@ bool wm_ptm_locate_resource(const char* path, const char* name, FOLDER& folder,
             matches++;
         }
     FOLDER::stop_contents_list(list);
-    if (matches != 1) return false;
+    if (matches != 1)
+        return false;
     found = slash ? std::string(name, (size_t)(slash - name) + 1) + match : match;
-    modules_debug_stream.printf("Page layout: \"%s\" is not in %s; \"%s\" is used\n", name,
-                                path, found.c_str());
+    modules_debug_stream.printf("Page layout: \"%s\" is not in %s; \"%s\" is used\n", name, path,
+                                found.c_str());
     return true;
 }
 
@@ -338,41 +375,51 @@ namespace {
 
 // ---- pointer lists ----
 
-template <typename T> void clear_list(T**& list, INT_S32& count)
+template <typename T>
+void clear_list(T**& list, INT_S32& count)
 {
-    for (INT_S32 i = 0; i < count; i++) delete list[i];
+    for (INT_S32 i = 0; i < count; i++)
+        delete list[i];
     delete[] list;
     list = nullptr;
     count = 0;
 }
 
-template <typename T> void alloc_list(T**& list, INT_S32& count, long wanted)
+template <typename T>
+void alloc_list(T**& list, INT_S32& count, long wanted)
 {
     clear_list(list, count);
-    if (wanted <= 0 || wanted > WM_PTM_MAX_LIST_ENTRIES) return;
+    if (wanted <= 0 || wanted > WM_PTM_MAX_LIST_ENTRIES)
+        return;
     list = new (std::nothrow) T*[size_t(wanted) + 1]();
-    if (!list) return;
+    if (!list)
+        return;
     for (long i = 0; i < wanted; i++)
     {
         list[i] = new (std::nothrow) T();
-        if (!list[i]) return; // the count stays short: the reader fails
+        if (!list[i])
+            return; // the count stays short: the reader fails
         count = (INT_S32)(i + 1);
     }
 }
 
 // The array grows by one slot and keeps a null slot past the count.
-template <typename T> T* append_entry(T**& list, INT_S32& count)
+template <typename T>
+T* append_entry(T**& list, INT_S32& count)
 {
-    if (count >= WM_PTM_MAX_LIST_ENTRIES) return nullptr;
+    if (count >= WM_PTM_MAX_LIST_ENTRIES)
+        return nullptr;
     T** grown = new (std::nothrow) T*[size_t(count) + 2]();
-    if (!grown) return nullptr;
+    if (!grown)
+        return nullptr;
     T* entry = new (std::nothrow) T();
     if (!entry)
     {
         delete[] grown;
         return nullptr;
     }
-    for (INT_S32 i = 0; i < count; i++) grown[i] = list[i];
+    for (INT_S32 i = 0; i < count; i++)
+        grown[i] = list[i];
     grown[count] = entry;
     delete[] list;
     list = grown;
@@ -380,11 +427,14 @@ template <typename T> T* append_entry(T**& list, INT_S32& count)
     return entry;
 }
 
-template <typename T> INT_U8 delete_entry(T** list, INT_S32& count, long index)
+template <typename T>
+INT_U8 delete_entry(T** list, INT_S32& count, long index)
 {
-    if (index < 0 || index >= count) return 0;
+    if (index < 0 || index >= count)
+        return 0;
     delete list[index];
-    for (INT_S32 i = (INT_S32)index; i + 1 < count; i++) list[i] = list[i + 1];
+    for (INT_S32 i = (INT_S32)index; i + 1 < count; i++)
+        list[i] = list[i + 1];
     list[count - 1] = nullptr;
     count--;
     return 1;
@@ -395,11 +445,13 @@ void default_name(char* buffer, const char* format, INT_S32 number)
     std::snprintf(buffer, WM_PTM_NAME_SZ, format, number);
 }
 
-template <typename T> INT_U8 create_named(T**& list, INT_S32& count, const char* format)
+template <typename T>
+INT_U8 create_named(T**& list, INT_S32& count, const char* format)
 {
     INT_S32 number = count + 1;
     T* entry = append_entry(list, count);
-    if (!entry) return 0;
+    if (!entry)
+        return 0;
     if (!entry->name)
     {
         char buffer[WM_PTM_NAME_SZ];
@@ -409,11 +461,13 @@ template <typename T> INT_U8 create_named(T**& list, INT_S32& count, const char*
     return 1;
 }
 
-template <typename T> bool read_list(DATA_DEVICE& device, T**& list, INT_S32& count,
-                                     INT_S32 min_bytes, void (*alloc)(T**&, INT_S32&, long))
+template <typename T>
+bool read_list(DATA_DEVICE& device, T**& list, INT_S32& count, INT_S32 min_bytes,
+               void (*alloc)(T**&, INT_S32&, long))
 {
     INT_S32 wanted = 0;
-    if (!get_count(device, wanted, min_bytes)) return false;
+    if (!get_count(device, wanted, min_bytes))
+        return false;
     alloc(list, count, wanted);
     if (count != wanted)
     {
@@ -423,60 +477,76 @@ template <typename T> bool read_list(DATA_DEVICE& device, T**& list, INT_S32& co
     for (INT_S32 i = 0; i < count; i++)
     {
         call_loading_callback();
-        if (!get_record(device, *list[i])) return false;
+        if (!get_record(device, *list[i]))
+            return false;
     }
     return true;
 }
 
-template <typename T> bool write_list(DATA_DEVICE& device, T** list, INT_S32 count)
+template <typename T>
+bool write_list(DATA_DEVICE& device, T** list, INT_S32 count)
 {
-    if (!put(device, count)) return false;
+    if (!put(device, count))
+        return false;
     for (INT_S32 i = 0; i < count; i++)
-        if (!put_record(device, *list[i])) return false;
+        if (!put_record(device, *list[i]))
+            return false;
     return true;
 }
 
 // ---- record arrays (built in place, moved on every change) ----
 
-template <typename T> void destroy_array(T*& array, INT_S32& count)
+template <typename T>
+void destroy_array(T*& array, INT_S32& count)
 {
     delete[] array;
     array = nullptr;
     count = 0;
 }
 
-template <typename T> void alloc_array(T*& array, INT_S32& count, long wanted)
+template <typename T>
+void alloc_array(T*& array, INT_S32& count, long wanted)
 {
     destroy_array(array, count);
-    if (wanted <= 0 || wanted > WM_PTM_MAX_LIST_ENTRIES) return;
+    if (wanted <= 0 || wanted > WM_PTM_MAX_LIST_ENTRIES)
+        return;
     array = new (std::nothrow) T[size_t(wanted)];
-    if (array) count = (INT_S32)wanted;
+    if (array)
+        count = (INT_S32)wanted;
 }
 
 // A new array of count + 1 records with the old ones moved in; the new last record, or null.
-template <typename T> T* grow_array(T*& array, INT_S32& count)
+template <typename T>
+T* grow_array(T*& array, INT_S32& count)
 {
-    if (count >= WM_PTM_MAX_LIST_ENTRIES) return nullptr;
+    if (count >= WM_PTM_MAX_LIST_ENTRIES)
+        return nullptr;
     T* grown = new (std::nothrow) T[size_t(count) + 1];
-    if (!grown) return nullptr;
-    for (INT_S32 i = 0; i < count; i++) grown[i].move_from(array[i]);
+    if (!grown)
+        return nullptr;
+    for (INT_S32 i = 0; i < count; i++)
+        grown[i].move_from(array[i]);
     delete[] array;
     array = grown;
     count++;
     return &array[count - 1];
 }
 
-template <typename T> INT_U8 shrink_array(T*& array, INT_S32& count, long index)
+template <typename T>
+INT_U8 shrink_array(T*& array, INT_S32& count, long index)
 {
-    if (index < 0 || index >= count) return 0;
+    if (index < 0 || index >= count)
+        return 0;
     T* shrunk = nullptr;
     if (count > 1)
     {
         shrunk = new (std::nothrow) T[size_t(count) - 1];
-        if (!shrunk) return 0;
+        if (!shrunk)
+            return 0;
     }
     for (INT_S32 i = 0, j = 0; i < count; i++)
-        if (i != index) shrunk[j++].move_from(array[i]);
+        if (i != index)
+            shrunk[j++].move_from(array[i]);
     delete[] array;
     array = shrunk;
     count--;
@@ -492,7 +562,8 @@ template <typename T> INT_U8 shrink_array(T*& array, INT_S32& count, long index)
 bool read_object_list(DATA_DEVICE& device, WM_PTM_OBJECT_INFO*& array, INT_S32& count, int depth)
 {
     INT_S32 wanted = 0;
-    if (!get_count(device, wanted, MIN_OBJECT_BYTES)) return false;
+    if (!get_count(device, wanted, MIN_OBJECT_BYTES))
+        return false;
     if (wanted > 0 && depth >= WM_PTM_MAX_OBJECT_DEPTH)
     {
         device.failed = true;
@@ -505,7 +576,8 @@ bool read_object_list(DATA_DEVICE& device, WM_PTM_OBJECT_INFO*& array, INT_S32& 
         return false;
     }
     for (INT_S32 i = 0; i < count; i++)
-        if (!array[i].read_record(device, depth + 1)) return false;
+        if (!array[i].read_record(device, depth + 1))
+            return false;
     return true;
 }
 
@@ -513,41 +585,50 @@ namespace {
 
 bool write_object_list(DATA_DEVICE& device, WM_PTM_OBJECT_INFO* array, INT_S32 count)
 {
-    if (!put(device, count)) return false;
+    if (!put(device, count))
+        return false;
     for (INT_S32 i = 0; i < count; i++)
-        if (!put_record(device, array[i])) return false;
+        if (!put_record(device, array[i]))
+            return false;
     return true;
 }
 
 INT_U64 type_of_kind(INT_S32 kind)
 {
-    if (kind == 2) return WM_OBJECT_TYPE_BUTTON;
-    if (kind == 4) return WM_OBJECT_TYPE_IMAGE;
+    if (kind == 2)
+        return WM_OBJECT_TYPE_BUTTON;
+    if (kind == 4)
+        return WM_OBJECT_TYPE_IMAGE;
     return WM_OBJECT_TYPE_SCRIPT;
 }
 
 INT_U8 trigger_of_kind(INT_S32 kind)
 {
-    if (kind == 0) return 1;
-    if (kind == 1) return 2;
+    if (kind == 0)
+        return 1;
+    if (kind == 1)
+        return 2;
     return 3;
 }
 
 // Old text-label flag bits and the ssf bits they give.
-const INT_U32 old_label_flags[][2] = {
-    {0x0001, 0x3},   {0x0002, 0x5},   {0x0004, 0x40},  {0x0008, 0x80},
-    {0x0040, 0x20},  {0x0080, 0x8},   {0x0100, 0x10},  {0x0800, 0x400},
-    {0x1000, 0x800}, {0x2000, 0x2000}, {0x4000, 0x4000}, {0x8000, 0x8000}};
+const INT_U32 old_label_flags[][2] = {{0x0001, 0x3},    {0x0002, 0x5},    {0x0004, 0x40},
+                                      {0x0008, 0x80},   {0x0040, 0x20},   {0x0080, 0x8},
+                                      {0x0100, 0x10},   {0x0800, 0x400},  {0x1000, 0x800},
+                                      {0x2000, 0x2000}, {0x4000, 0x4000}, {0x8000, 0x8000}};
 
 // Old button flag bits and the ssf bits they give (0x200 is handled apart).
-const INT_U32 old_button_ssf[][2] = {
-    {0x1, 0x40},          {0x2, 0x80},          {0x100, 0x20},        {0x400, 0x8},
-    {0x800, 0x10},        {0x1000, 0x1},        {0x8000, 0x400},      {0x10000, 0x800},
-    {0x20000, 0x2000},    {0x40000, 0x4000},    {0x80000, 0x8000},    {0x100000, 0x10000},
-    {0x200000, 0x20000},  {0x400000, 0x40000},  {0x800000, 0x80000}};
+const INT_U32 old_button_ssf[][2] = {{0x1, 0x40},         {0x2, 0x80},         {0x100, 0x20},
+                                     {0x400, 0x8},        {0x800, 0x10},       {0x1000, 0x1},
+                                     {0x8000, 0x400},     {0x10000, 0x800},    {0x20000, 0x2000},
+                                     {0x40000, 0x4000},   {0x80000, 0x8000},   {0x100000, 0x10000},
+                                     {0x200000, 0x20000}, {0x400000, 0x40000}, {0x800000, 0x80000}};
 const INT_U32 old_button_ssef[][2] = {{0x10, 0x4}, {0x20, 0x8}, {0x40, 0x10}, {0x80, 0x20}};
 
-WM_PTM_APP_INFO* resolving_app() { return WM_PTM_APP_INFO::current(); }
+WM_PTM_APP_INFO* resolving_app()
+{
+    return WM_PTM_APP_INFO::current();
+}
 
 } // namespace
 
@@ -599,7 +680,8 @@ void WM_PTM_OBJECT_INFO::clear()
 
 void WM_PTM_OBJECT_INFO::create_custom_style_set()
 {
-    if (!custom_style_set) custom_style_set = new (std::nothrow) WM_STYLE_SET();
+    if (!custom_style_set)
+        custom_style_set = new (std::nothrow) WM_STYLE_SET();
 }
 
 void WM_PTM_OBJECT_INFO::delete_custom_style_set()
@@ -608,8 +690,14 @@ void WM_PTM_OBJECT_INFO::delete_custom_style_set()
     custom_style_set = nullptr;
 }
 
-void WM_PTM_OBJECT_INFO::set_text(const char* value) { replace_text(text, value); }
-void WM_PTM_OBJECT_INFO::set_hint(const char* value) { replace_text(hint, value); }
+void WM_PTM_OBJECT_INFO::set_text(const char* value)
+{
+    replace_text(text, value);
+}
+void WM_PTM_OBJECT_INFO::set_hint(const char* value)
+{
+    replace_text(hint, value);
+}
 void WM_PTM_OBJECT_INFO::set_grid_column_ratios(const char* value)
 {
     replace_text(column_ratios, value);
@@ -617,7 +705,8 @@ void WM_PTM_OBJECT_INFO::set_grid_column_ratios(const char* value)
 
 void WM_PTM_OBJECT_INFO::move_from(WM_PTM_OBJECT_INFO& source)
 {
-    if (&source == this) return;
+    if (&source == this)
+        return;
     clear();
     skip = source.skip;
     type = source.type;
@@ -657,7 +746,8 @@ void WM_PTM_OBJECT_INFO::move_from(WM_PTM_OBJECT_INFO& source)
 
 void WM_PTM_OBJECT_INFO::copy_from(const WM_PTM_OBJECT_INFO& source)
 {
-    if (&source == this) return;
+    if (&source == this)
+        return;
     clear();
     skip = source.skip;
     type = source.type;
@@ -690,22 +780,28 @@ void WM_PTM_OBJECT_INFO::copy_from(const WM_PTM_OBJECT_INFO& source)
     if (source.custom_style_set)
     {
         create_custom_style_set();
-        if (custom_style_set) *custom_style_set = *source.custom_style_set;
+        if (custom_style_set)
+            *custom_style_set = *source.custom_style_set;
     }
     if (source.child_count > 0)
     {
         alloc(source.child_count);
-        for (INT_S32 i = 0; i < child_count; i++) children[i].copy_from(source.children[i]);
+        for (INT_S32 i = 0; i < child_count; i++)
+            children[i].copy_from(source.children[i]);
     }
 }
 
-void WM_PTM_OBJECT_INFO::alloc(long count) { alloc_array(children, child_count, count); }
+void WM_PTM_OBJECT_INFO::alloc(long count)
+{
+    alloc_array(children, child_count, count);
+}
 
 INT_U8 WM_PTM_OBJECT_INFO::create_new_object(INT_U64 new_type)
 {
     INT_S32 number = child_count + 1;
     WM_PTM_OBJECT_INFO* added = grow_array(children, child_count);
-    if (!added) return 0;
+    if (!added)
+        return 0;
     added->type = new_type;
     added->name = "Object ";
     added->name += number;
@@ -718,18 +814,21 @@ INT_U8 WM_PTM_OBJECT_INFO::delete_object(long index)
 }
 
 const char* WM_PTM_OBJECT_INFO::look_for_id(INT_U32 number,
-                                             const WM_PTM_OBJECT_INFO* skip_record) const
+                                            const WM_PTM_OBJECT_INFO* skip_record) const
 {
     // Only a named id counts: a matching number without a name hides nothing below it.
     if (this != skip_record)
     {
-        if (action_name && number == action_id) return action_name;
-        if (callback_name && number == callback_id) return callback_name;
+        if (action_name && number == action_id)
+            return action_name;
+        if (callback_name && number == callback_id)
+            return callback_name;
     }
     for (INT_S32 i = 0; i < child_count; i++)
     {
         const char* found = children[i].look_for_id(number, skip_record);
-        if (found) return found;
+        if (found)
+            return found;
     }
     return nullptr;
 }
@@ -737,29 +836,35 @@ const char* WM_PTM_OBJECT_INFO::look_for_id(INT_U32 number,
 INT_U32 WM_PTM_OBJECT_INFO::look_for_id(const char* id_name,
                                         const WM_PTM_OBJECT_INFO* skip_record) const
 {
-    if (!id_name) return 0;
+    if (!id_name)
+        return 0;
     if (this != skip_record)
     {
-        if (action_name && std::strcmp(action_name, id_name) == 0) return action_id;
-        if (callback_name && std::strcmp(callback_name, id_name) == 0) return callback_id;
+        if (action_name && std::strcmp(action_name, id_name) == 0)
+            return action_id;
+        if (callback_name && std::strcmp(callback_name, id_name) == 0)
+            return callback_id;
     }
     for (INT_S32 i = 0; i < child_count; i++)
     {
         INT_U32 found = children[i].look_for_id(id_name, skip_record);
-        if (found) return found;
+        if (found)
+            return found;
     }
     return 0;
 }
 
 void WM_PTM_OBJECT_INFO::set_id(char*& target, const char* text, const char* prefix)
 {
-    if (!text) text = "";
+    if (!text)
+        text = "";
     size_t prefix_length = std::strlen(prefix);
     bool has_prefix = strncmpi(text, prefix, (INT_S16)prefix_length) == 0;
     size_t length = std::strlen(text);
     size_t total = (has_prefix ? 0 : prefix_length) + length;
     target = new (std::nothrow) char[total + 1];
-    if (!target) return;
+    if (!target)
+        return;
     char* out = target;
     if (!has_prefix)
     {
@@ -790,7 +895,8 @@ struct ID_SCOPE
 bool number_in_use(const ID_SCOPE& scope, INT_U32 number, const WM_PTM_OBJECT_INFO* self)
 {
     for (const WM_PTM_OBJECT_INFO* record : scope.records)
-        if (record->look_for_id(number, self)) return true;
+        if (record->look_for_id(number, self))
+            return true;
     return false;
 }
 
@@ -800,7 +906,8 @@ INT_U32 number_of_name(const ID_SCOPE& scope, const char* id_name, const WM_PTM_
     for (const WM_PTM_OBJECT_INFO* record : scope.records)
     {
         INT_U32 found = record->look_for_id(id_name, self);
-        if (found) result = found;
+        if (found)
+            result = found;
     }
     return result;
 }
@@ -812,7 +919,8 @@ void assign_ids(WM_PTM_OBJECT_INFO& self, const char* action_text, const char* c
     self.action_name = nullptr;
     delete[] self.callback_name;
     self.callback_name = nullptr;
-    if (action_text && *action_text) WM_PTM_OBJECT_INFO::set_id(self.action_name, action_text, "AID_");
+    if (action_text && *action_text)
+        WM_PTM_OBJECT_INFO::set_id(self.action_name, action_text, "AID_");
     if (callback_text && *callback_text)
         WM_PTM_OBJECT_INFO::set_id(self.callback_name, callback_text, "CID_");
     self.action_id = 0;
@@ -820,14 +928,17 @@ void assign_ids(WM_PTM_OBJECT_INFO& self, const char* action_text, const char* c
 
     if (scope)
     {
-        if (self.action_name) self.action_id = number_of_name(*scope, self.action_name, &self);
-        if (self.callback_name) self.callback_id = number_of_name(*scope, self.callback_name, &self);
+        if (self.action_name)
+            self.action_id = number_of_name(*scope, self.action_name, &self);
+        if (self.callback_name)
+            self.callback_id = number_of_name(*scope, self.callback_name, &self);
     }
     bool searched_action = false;
     if (self.action_id == 0 && self.action_name)
     {
         INT_U32 n = 1;
-        while (scope && n != 0 && number_in_use(*scope, n, &self)) n++;
+        while (scope && n != 0 && number_in_use(*scope, n, &self))
+            n++;
         self.action_id = n;
         searched_action = true;
     }
@@ -849,7 +960,8 @@ void WM_PTM_OBJECT_INFO::set_ids(const char* action_text, const char* callback_t
 {
     ID_SCOPE scope;
     if (page)
-        for (INT_S32 i = 0; i < page->object_count; i++) scope.records.push_back(&page->objects[i]);
+        for (INT_S32 i = 0; i < page->object_count; i++)
+            scope.records.push_back(&page->objects[i]);
     assign_ids(*this, action_text, callback_text, page ? &scope : nullptr);
 }
 
@@ -874,23 +986,28 @@ bool WM_PTM_OBJECT_INFO::read_record(DATA_DEVICE& device, int depth)
     clear();
     name = (const char*)nullptr;
     const INT_U16 v = version();
-    if (v < 8) return read_old_form(device, v, depth);
+    if (v < 8)
+        return read_old_form(device, v, depth);
 
-    if (v >= 22 && !get(device, skip)) return false;
+    if (v >= 22 && !get(device, skip))
+        return false;
     if (v >= 27)
     {
-        if (!get_u64(device, type)) return false;
+        if (!get_u64(device, type))
+            return false;
     }
     else if (v >= 13)
     {
         INT_U32 low = 0;
-        if (!get(device, low)) return false;
+        if (!get(device, low))
+            return false;
         type = low;
     }
     else
     {
         INT_S32 kind = 0;
-        if (!get(device, kind)) return false;
+        if (!get(device, kind))
+            return false;
         type = type_of_kind(kind);
     }
     if (!get_text(device, action_name) || !get(device, action_id) || !get(device, user_data) ||
@@ -900,10 +1017,12 @@ bool WM_PTM_OBJECT_INFO::read_record(DATA_DEVICE& device, int depth)
     if (v >= 11 && v <= 17)
     {
         INT_S32 dropped = 0;
-        if (!get(device, dropped)) return false;
+        if (!get(device, dropped))
+            return false;
     }
     INT_U8 has_style = 0;
-    if (!get(device, has_style)) return false;
+    if (!get(device, has_style))
+        return false;
     if (has_style)
     {
         create_custom_style_set();
@@ -913,50 +1032,63 @@ bool WM_PTM_OBJECT_INFO::read_record(DATA_DEVICE& device, int depth)
             return false;
         }
     }
-    if (!get_text(device, text)) return false;
+    if (!get_text(device, text))
+        return false;
     if (v >= 26)
     {
-        if (!get_record(device, name)) return false;
+        if (!get_record(device, name))
+            return false;
     }
     else
         name = text ? text : "";
 
     WM_PTM_APP_INFO* app = resolving_app();
     INT_S32 index = -1;
-    if (!get(device, index)) return false;
+    if (!get(device, index))
+        return false;
     style_set = app ? entry_at(app->style_sets, app->style_set_count, index) : nullptr;
-    if (v >= 21 && !get(device, spare_word)) return false;
-    if (!get_text(device, hint) || !get(device, enabled)) return false;
+    if (v >= 21 && !get(device, spare_word))
+        return false;
+    if (!get_text(device, hint) || !get(device, enabled))
+        return false;
     if (v >= 12)
     {
-        if (!get(device, trigger_mode)) return false;
+        if (!get(device, trigger_mode))
+            return false;
     }
     else
     {
         INT_S32 kind = 0;
-        if (!get(device, kind)) return false;
+        if (!get(device, kind))
+            return false;
         trigger_mode = trigger_of_kind(kind);
     }
     if (v >= 19)
     {
         INT_U8 has_hotkey = 0;
-        if (!get(device, has_hotkey)) return false;
-        if (has_hotkey && !get(device, hotkey)) return false;
+        if (!get(device, has_hotkey))
+            return false;
+        if (has_hotkey && !get(device, hotkey))
+            return false;
     }
     if (v >= 12)
     {
-        if (!get(device, image_trigger_mode)) return false;
+        if (!get(device, image_trigger_mode))
+            return false;
     }
     else
     {
         INT_S32 kind = 0;
-        if (!get(device, kind)) return false;
+        if (!get(device, kind))
+            return false;
         image_trigger_mode = trigger_of_kind(kind);
     }
-    if (!get(device, image_visible)) return false;
+    if (!get(device, image_visible))
+        return false;
     if (v >= 17)
     {
-        if (!get(device, index)) return false;
+        if (!get(device, index))
+            return false;
         image = app ? entry_at(app->images, app->image_count, index) : nullptr;
     }
     if (v >= 21)
@@ -964,9 +1096,11 @@ bool WM_PTM_OBJECT_INFO::read_record(DATA_DEVICE& device, int depth)
         if (!get(device, row_height) || !get(device, column_count) ||
             !get_text(device, column_ratios) || !get(device, index))
             return false;
-        scrollbar_style_set = app ? entry_at(app->style_sets, app->style_set_count, index) : nullptr;
+        scrollbar_style_set =
+            app ? entry_at(app->style_sets, app->style_set_count, index) : nullptr;
     }
-    if (v >= 20 && (!get(device, cell_row) || !get(device, cell_column))) return false;
+    if (v >= 20 && (!get(device, cell_row) || !get(device, cell_column)))
+        return false;
     return read_object_list(device, children, child_count, depth);
 }
 
@@ -980,15 +1114,18 @@ bool WM_PTM_OBJECT_INFO::read_old_form(DATA_DEVICE& device, INT_U16 v, int depth
     }
     WM_STYLE_SET& style = *custom_style_set;
     INT_S32 kind = 0, shading = 0;
-    if (!get(device, kind)) return false;
+    if (!get(device, kind))
+        return false;
     type = type_of_kind(kind);
-    if (!get(device, shading)) return false;
+    if (!get(device, shading))
+        return false;
     style.shading_type = (SCROBJ_SHADING_TYPE)shading;
     if (!get(device, action_id) || !get(device, user_data) || !get(device, callback_id) ||
         !get(device, style.visible) || !get(device, x) || !get(device, y) || !get(device, width) ||
         !get(device, height))
         return false;
-    if (v >= 2 && (!get_text(device, action_name) || !get_text(device, callback_name))) return false;
+    if (v >= 2 && (!get_text(device, action_name) || !get_text(device, callback_name)))
+        return false;
 
     if (type == WM_OBJECT_TYPE_SCRIPT)
     {
@@ -1003,28 +1140,34 @@ bool WM_PTM_OBJECT_INFO::read_old_form(DATA_DEVICE& device, INT_U16 v, int depth
         style.ssf = 0;
         style.ssef = 0;
         for (const auto& bit : old_label_flags)
-            if (flags & bit[0]) style.ssf |= bit[1];
+            if (flags & bit[0])
+                style.ssf |= bit[1];
     }
     else if (type == WM_OBJECT_TYPE_BUTTON)
     {
-        if (!get_text(device, text)) return false;
-        if (v == 7 && !get_text(device, hint)) return false;
+        if (!get_text(device, text))
+            return false;
+        if (v == 7 && !get_text(device, hint))
+            return false;
         if (!get_colour(device, style.bg_colour) || !get_colour(device, style.fg_colour) ||
             !get_colour(device, style.fading_colour) || !get_colour(device, style.active_colour) ||
             !get_colour(device, style.highlight_colour) ||
             !get_colour(device, style.highlight_text_colour))
             return false;
         INT_S32 unused = 0;
-        if (!get(device, unused)) return false;
+        if (!get(device, unused))
+            return false;
         INT_U32 flags = 0;
         if (v >= 5)
         {
-            if (!get(device, flags)) return false;
+            if (!get(device, flags))
+                return false;
         }
         else
         {
             INT_U16 short_flags = 0;
-            if (!get(device, short_flags)) return false;
+            if (!get(device, short_flags))
+                return false;
             flags = short_flags;
         }
         INT_U8 dropped = 0, indent = 0;
@@ -1033,8 +1176,10 @@ bool WM_PTM_OBJECT_INFO::read_old_form(DATA_DEVICE& device, INT_U16 v, int depth
         if (v >= 3)
         {
             char* base = nullptr;
-            if (!get_text(device, base)) return false;
-            if (base && std::strlen(base) > 255) base[255] = 0;
+            if (!get_text(device, base))
+                return false;
+            if (base && std::strlen(base) > 255)
+                base[255] = 0;
             style.set_image_base_string(base);
             delete[] base;
             FOLDER buttons("$DATA");
@@ -1043,18 +1188,23 @@ bool WM_PTM_OBJECT_INFO::read_old_form(DATA_DEVICE& device, INT_U16 v, int depth
             buttons.get(path, nullptr);
             std::snprintf(style.image_path, sizeof style.image_path, "%s", path);
         }
-        if (v >= 4 && !get(device, enabled)) return false;
+        if (v >= 4 && !get(device, enabled))
+            return false;
         if (v >= 6 && (!get(device, style.font_id) || !get(device, style.font_x_sz) ||
                        !get(device, style.font_y_sz)))
             return false;
         style.ssf = 0;
         style.ssef = 0;
         for (const auto& bit : old_button_ssf)
-            if (flags & bit[0]) style.ssf |= bit[1];
+            if (flags & bit[0])
+                style.ssf |= bit[1];
         for (const auto& bit : old_button_ssef)
-            if (flags & bit[0]) style.ssef |= bit[1];
-        if (flags & 0x200) style.ssf |= ((INT_S16)style.shading_flags < 0) ? 0x3 : 0x5;
-        if (indent) style.ssef |= ssef_indent_when_active;
+            if (flags & bit[0])
+                style.ssef |= bit[1];
+        if (flags & 0x200)
+            style.ssf |= ((INT_S16)style.shading_flags < 0) ? 0x3 : 0x5;
+        if (indent)
+            style.ssef |= ssef_indent_when_active;
     }
     return read_object_list(device, children, child_count, depth);
 }
@@ -1073,12 +1223,14 @@ bool WM_PTM_OBJECT_INFO::put_to_data_device(DATA_DEVICE& device)
         !put(device, callback_id) || !put(device, x) || !put(device, y) || !put(device, width) ||
         !put(device, height) || !put(device, has_style))
         return false;
-    if (has_style && !put_record(device, *custom_style_set)) return false;
+    if (has_style && !put_record(device, *custom_style_set))
+        return false;
     if (!put_text(device, text) || !put_record(device, name) || !put(device, style_index) ||
         !put(device, spare_word) || !put_text(device, hint) || !put(device, enabled) ||
         !put(device, trigger_mode) || !put(device, has_hotkey))
         return false;
-    if (has_hotkey && !put(device, hotkey)) return false;
+    if (has_hotkey && !put(device, hotkey))
+        return false;
     return put(device, image_trigger_mode) && put(device, image_visible) &&
            put(device, image_index) && put(device, row_height) && put(device, column_count) &&
            put_text(device, column_ratios) && put(device, scrollbar_index) &&
@@ -1089,9 +1241,15 @@ bool WM_PTM_OBJECT_INFO::put_to_data_device(DATA_DEVICE& device)
 // ---------------------------------------------------------------------------------------------
 // Pages, areas and dialog templates
 
-WM_PTM_PAGE_INFO::~WM_PTM_PAGE_INFO() { clear(); }
+WM_PTM_PAGE_INFO::~WM_PTM_PAGE_INFO()
+{
+    clear();
+}
 
-void WM_PTM_PAGE_INFO::set_name(const char* text) { replace_text(name, text); }
+void WM_PTM_PAGE_INFO::set_name(const char* text)
+{
+    replace_text(name, text);
+}
 
 void WM_PTM_PAGE_INFO::clear()
 {
@@ -1105,9 +1263,11 @@ void WM_PTM_PAGE_INFO::clear()
 void WM_PTM_PAGE_INFO::set_background_from_filename(const char* file)
 {
     background = nullptr;
-    if (!file || !*file) return;
+    if (!file || !*file)
+        return;
     WM_PTM_APP_INFO* app = WM_PTM_APP_INFO::current();
-    if (!app || !app->create_new_image()) return;
+    if (!app || !app->create_new_image())
+        return;
     WM_PTM_IMAGE_INFO* entry = app->images[app->image_count - 1];
     char buffer[WM_PTM_NAME_SZ];
     std::snprintf(buffer, sizeof buffer, "Page %x", id);
@@ -1118,20 +1278,27 @@ void WM_PTM_PAGE_INFO::set_background_from_filename(const char* file)
 
 void WM_PTM_PAGE_INFO::copy_objects_from(const WM_PTM_PAGE_INFO& other)
 {
-    if (&other == this) return;
+    if (&other == this)
+        return;
     destroy_array(objects, object_count);
-    if (other.object_count <= 0) return;
+    if (other.object_count <= 0)
+        return;
     alloc(other.object_count);
-    for (INT_S32 i = 0; i < object_count; i++) objects[i].copy_from(other.objects[i]);
+    for (INT_S32 i = 0; i < object_count; i++)
+        objects[i].copy_from(other.objects[i]);
 }
 
-void WM_PTM_PAGE_INFO::alloc(long count) { alloc_array(objects, object_count, count); }
+void WM_PTM_PAGE_INFO::alloc(long count)
+{
+    alloc_array(objects, object_count, count);
+}
 
 INT_U8 WM_PTM_PAGE_INFO::create_new_object(INT_U64 new_type)
 {
     INT_S32 number = object_count + 1;
     WM_PTM_OBJECT_INFO* added = grow_array(objects, object_count);
-    if (!added) return 0;
+    if (!added)
+        return 0;
     added->type = new_type;
     added->name = "Object ";
     added->name += number;
@@ -1145,7 +1312,8 @@ INT_U8 WM_PTM_PAGE_INFO::delete_object(long index)
 
 void WM_PTM_PAGE_INFO::move_from(WM_PTM_PAGE_INFO& source)
 {
-    if (&source == this) return;
+    if (&source == this)
+        return;
     clear();
     id = source.id;
     name = std::exchange(source.name, nullptr);
@@ -1160,18 +1328,22 @@ bool WM_PTM_PAGE_INFO::get_from_data_device(DATA_DEVICE& device)
 {
     clear();
     const INT_U16 v = version();
-    if (!get(device, id) || !get_text(device, name)) return false;
+    if (!get(device, id) || !get_text(device, name))
+        return false;
     if (v >= 17)
     {
         INT_S32 index = -1;
-        if (!get(device, index) || !get(device, change_method)) return false;
+        if (!get(device, index) || !get(device, change_method))
+            return false;
         WM_PTM_APP_INFO* app = resolving_app();
         background = app ? entry_at(app->images, app->image_count, index) : nullptr;
-        if (v >= 26 && !get_record(device, spare_text)) return false;
+        if (v >= 26 && !get_record(device, spare_text))
+            return false;
         return read_object_list(device, objects, object_count, 0);
     }
     char* file = nullptr;
-    if (!get_text(device, file)) return false;
+    if (!get_text(device, file))
+        return false;
     if (file && pending_backgrounds)
     {
         // Named once the whole application record, image list included, has been read.
@@ -1203,9 +1375,15 @@ bool WM_PTM_PAGE_INFO::put_to_data_device(DATA_DEVICE& device)
            write_object_list(device, objects, object_count);
 }
 
-WM_PTM_AREA_INFO::~WM_PTM_AREA_INFO() { clear(); }
+WM_PTM_AREA_INFO::~WM_PTM_AREA_INFO()
+{
+    clear();
+}
 
-void WM_PTM_AREA_INFO::set_name(const char* text) { replace_text(name, text); }
+void WM_PTM_AREA_INFO::set_name(const char* text)
+{
+    replace_text(name, text);
+}
 
 void WM_PTM_AREA_INFO::clear()
 {
@@ -1218,13 +1396,17 @@ void WM_PTM_AREA_INFO::clear()
     destroy_array(pages, page_count);
 }
 
-void WM_PTM_AREA_INFO::alloc(long count) { alloc_array(pages, page_count, count); }
+void WM_PTM_AREA_INFO::alloc(long count)
+{
+    alloc_array(pages, page_count, count);
+}
 
 INT_U8 WM_PTM_AREA_INFO::create_new_page()
 {
     INT_S32 number = page_count + 1;
     WM_PTM_PAGE_INFO* added = grow_array(pages, page_count);
-    if (!added) return 0;
+    if (!added)
+        return 0;
     char buffer[WM_PTM_NAME_SZ];
     default_name(buffer, "Page %d", number);
     added->set_name(buffer);
@@ -1232,11 +1414,15 @@ INT_U8 WM_PTM_AREA_INFO::create_new_page()
     return 1;
 }
 
-INT_U8 WM_PTM_AREA_INFO::delete_page(long index) { return shrink_array(pages, page_count, index); }
+INT_U8 WM_PTM_AREA_INFO::delete_page(long index)
+{
+    return shrink_array(pages, page_count, index);
+}
 
 void WM_PTM_AREA_INFO::move_from(WM_PTM_AREA_INFO& source)
 {
-    if (&source == this) return;
+    if (&source == this)
+        return;
     clear();
     name = std::exchange(source.name, nullptr);
     x = source.x;
@@ -1255,7 +1441,8 @@ bool WM_PTM_AREA_INFO::get_from_data_device(DATA_DEVICE& device)
         !get(device, height) || !get(device, spare_index))
         return false;
     INT_S32 wanted = 0;
-    if (!get_count(device, wanted, MIN_RECORD_BYTES)) return false;
+    if (!get_count(device, wanted, MIN_RECORD_BYTES))
+        return false;
     alloc(wanted);
     if (page_count != wanted)
     {
@@ -1263,12 +1450,14 @@ bool WM_PTM_AREA_INFO::get_from_data_device(DATA_DEVICE& device)
         return false;
     }
     for (INT_S32 i = 0; i < page_count; i++)
-        if (!get_record(device, pages[i])) return false;
+        if (!get_record(device, pages[i]))
+            return false;
     const INT_U16 v = version();
     if (v >= 8 && v <= 17)
     {
         INT_U8 dropped[2];
-        if (!get(device, dropped[0]) || !get(device, dropped[1])) return false;
+        if (!get(device, dropped[0]) || !get(device, dropped[1]))
+            return false;
     }
     return true;
 }
@@ -1279,14 +1468,24 @@ bool WM_PTM_AREA_INFO::put_to_data_device(DATA_DEVICE& device)
         !put(device, height) || !put(device, spare_index) || !put(device, page_count))
         return false;
     for (INT_S32 i = 0; i < page_count; i++)
-        if (!put_record(device, pages[i])) return false;
+        if (!put_record(device, pages[i]))
+            return false;
     return true;
 }
 
-WM_PTM_DIALOG_INFO::~WM_PTM_DIALOG_INFO() { clear(); }
+WM_PTM_DIALOG_INFO::~WM_PTM_DIALOG_INFO()
+{
+    clear();
+}
 
-void WM_PTM_DIALOG_INFO::set_name(const char* text) { replace_text(name, text); }
-void WM_PTM_DIALOG_INFO::set_title(const char* text) { replace_text(title, text); }
+void WM_PTM_DIALOG_INFO::set_name(const char* text)
+{
+    replace_text(name, text);
+}
+void WM_PTM_DIALOG_INFO::set_title(const char* text)
+{
+    replace_text(title, text);
+}
 
 void WM_PTM_DIALOG_INFO::clear()
 {
@@ -1299,13 +1498,17 @@ void WM_PTM_DIALOG_INFO::clear()
     destroy_array(objects, object_count);
 }
 
-void WM_PTM_DIALOG_INFO::alloc(long count) { alloc_array(objects, object_count, count); }
+void WM_PTM_DIALOG_INFO::alloc(long count)
+{
+    alloc_array(objects, object_count, count);
+}
 
 INT_U8 WM_PTM_DIALOG_INFO::create_new_object(INT_U64 new_type)
 {
     INT_S32 number = object_count + 1;
     WM_PTM_OBJECT_INFO* added = grow_array(objects, object_count);
-    if (!added) return 0;
+    if (!added)
+        return 0;
     added->type = new_type;
     added->name = "Object ";
     added->name += number;
@@ -1335,12 +1538,24 @@ bool WM_PTM_DIALOG_INFO::put_to_data_device(DATA_DEVICE& device)
 // ---------------------------------------------------------------------------------------------
 // Resource records
 
-WM_PTM_FONT_INFO::WM_PTM_FONT_INFO() { std::strcpy(path, "$DATA/fonts"); }
+WM_PTM_FONT_INFO::WM_PTM_FONT_INFO()
+{
+    std::strcpy(path, "$DATA/fonts");
+}
 
-WM_PTM_FONT_INFO::~WM_PTM_FONT_INFO() { clear(); }
+WM_PTM_FONT_INFO::~WM_PTM_FONT_INFO()
+{
+    clear();
+}
 
-void WM_PTM_FONT_INFO::set_name(const char* text) { replace_text(name, text); }
-void WM_PTM_FONT_INFO::set_filename(const char* text) { replace_text(filename, text); }
+void WM_PTM_FONT_INFO::set_name(const char* text)
+{
+    replace_text(name, text);
+}
+void WM_PTM_FONT_INFO::set_filename(const char* text)
+{
+    replace_text(filename, text);
+}
 
 void WM_PTM_FONT_INFO::clear()
 {
@@ -1348,7 +1563,8 @@ void WM_PTM_FONT_INFO::clear()
     name = nullptr;
     delete[] filename;
     filename = nullptr;
-    if (slot != 255) IMAGE::free_font((INT_S8)slot);
+    if (slot != 255)
+        IMAGE::free_font((INT_S8)slot);
     slot = 255;
     std::memset(path, 0, sizeof path);
     std::strcpy(path, "$DATA/fonts");
@@ -1361,9 +1577,11 @@ INT_U8 WM_PTM_FONT_INFO::load_font()
     // A font file outside the application's data folders is not loaded.
     FOLDER folder;
     std::string file;
-    if (!wm_ptm_locate_resource(path, filename, folder, file)) return slot;
+    if (!wm_ptm_locate_resource(path, filename, folder, file))
+        return slot;
     INT_S8 got = IMAGE::load_font(file.c_str(), name, (INT_S8)wanted, &folder);
-    if (got < 0 && wanted != 255) got = IMAGE::load_font(file.c_str(), name, -1, &folder);
+    if (got < 0 && wanted != 255)
+        got = IMAGE::load_font(file.c_str(), name, -1, &folder);
     slot = got < 0 ? 255 : (INT_U8)got;
     return slot;
 }
@@ -1372,16 +1590,20 @@ bool WM_PTM_FONT_INFO::get_from_data_device(DATA_DEVICE& device)
 {
     clear();
     const INT_U16 v = version();
-    if (!get_text(device, name) || !get_text(device, filename)) return false;
+    if (!get_text(device, name) || !get_text(device, filename))
+        return false;
     INT_U8 recorded = 255;
     if (v >= 16)
     {
-        if (!get_path(device, path) || !get(device, recorded)) return false;
+        if (!get_path(device, path) || !get(device, recorded))
+            return false;
     }
     else if (v >= 10)
     {
-        if (!get_folder_path(device, path)) return false;
-        if (v >= 14 && !get(device, recorded)) return false;
+        if (!get_folder_path(device, path))
+            return false;
+        if (v >= 14 && !get(device, recorded))
+            return false;
     }
     slot = recorded;
     load_font();
@@ -1394,12 +1616,24 @@ bool WM_PTM_FONT_INFO::put_to_data_device(DATA_DEVICE& device)
            put(device, slot);
 }
 
-WM_PTM_IMAGE_INFO::WM_PTM_IMAGE_INFO() { std::strcpy(path, "$DATA/images"); }
+WM_PTM_IMAGE_INFO::WM_PTM_IMAGE_INFO()
+{
+    std::strcpy(path, "$DATA/images");
+}
 
-WM_PTM_IMAGE_INFO::~WM_PTM_IMAGE_INFO() { clear(); }
+WM_PTM_IMAGE_INFO::~WM_PTM_IMAGE_INFO()
+{
+    clear();
+}
 
-void WM_PTM_IMAGE_INFO::set_name(const char* text) { replace_text(name, text); }
-void WM_PTM_IMAGE_INFO::set_filename(const char* text) { replace_text(filename, text); }
+void WM_PTM_IMAGE_INFO::set_name(const char* text)
+{
+    replace_text(name, text);
+}
+void WM_PTM_IMAGE_INFO::set_filename(const char* text)
+{
+    replace_text(filename, text);
+}
 
 void WM_PTM_IMAGE_INFO::clear()
 {
@@ -1423,7 +1657,8 @@ IMAGE* WM_PTM_IMAGE_INFO::load_image()
     // An image file outside the application's data folders is not opened.
     FOLDER folder;
     std::string file;
-    if (!wm_ptm_locate_resource(path, filename, folder, file)) return nullptr;
+    if (!wm_ptm_locate_resource(path, filename, folder, file))
+        return nullptr;
     image = WM_SCREEN_OBJECT::image_cache.open_image(path, file.c_str(), -1, -1, 0);
     return image;
 }
@@ -1432,14 +1667,17 @@ bool WM_PTM_IMAGE_INFO::get_from_data_device(DATA_DEVICE& device)
 {
     clear();
     const INT_U16 v = version();
-    if (!get_text(device, name) || !get_text(device, filename)) return false;
+    if (!get_text(device, name) || !get_text(device, filename))
+        return false;
     if (v >= 16)
     {
-        if (!get_path(device, path)) return false;
+        if (!get_path(device, path))
+            return false;
     }
     else if (v >= 10)
     {
-        if (!get_folder_path(device, path)) return false;
+        if (!get_folder_path(device, path))
+            return false;
     }
     load_image();
     return true;
@@ -1450,9 +1688,15 @@ bool WM_PTM_IMAGE_INFO::put_to_data_device(DATA_DEVICE& device)
     return put_text(device, name) && put_text(device, filename) && put_path(device, path);
 }
 
-WM_PTM_COLOUR_INFO::~WM_PTM_COLOUR_INFO() { clear(); }
+WM_PTM_COLOUR_INFO::~WM_PTM_COLOUR_INFO()
+{
+    clear();
+}
 
-void WM_PTM_COLOUR_INFO::set_name(const char* text) { replace_text(name, text); }
+void WM_PTM_COLOUR_INFO::set_name(const char* text)
+{
+    replace_text(name, text);
+}
 
 void WM_PTM_COLOUR_INFO::clear()
 {
@@ -1472,9 +1716,15 @@ bool WM_PTM_COLOUR_INFO::put_to_data_device(DATA_DEVICE& device)
     return put_text(device, name) && put_colour(device, colour);
 }
 
-WM_PTM_CONSTANT_INFO::~WM_PTM_CONSTANT_INFO() { clear(); }
+WM_PTM_CONSTANT_INFO::~WM_PTM_CONSTANT_INFO()
+{
+    clear();
+}
 
-void WM_PTM_CONSTANT_INFO::set_name(const char* text) { replace_text(name, text); }
+void WM_PTM_CONSTANT_INFO::set_name(const char* text)
+{
+    replace_text(name, text);
+}
 
 void WM_PTM_CONSTANT_INFO::clear()
 {
@@ -1486,10 +1736,13 @@ void WM_PTM_CONSTANT_INFO::clear()
 bool WM_PTM_CONSTANT_INFO::get_from_data_device(DATA_DEVICE& device)
 {
     clear();
-    if (!get_text(device, name)) return false;
-    if (version() >= 17) return get_record(device, value);
+    if (!get_text(device, name))
+        return false;
+    if (version() >= 17)
+        return get_record(device, value);
     INT_S32 number = 0;
-    if (!get(device, number)) return false;
+    if (!get(device, number))
+        return false;
     char digits[16];
     std::snprintf(digits, sizeof digits, "%d", number);
     value = PARAMETER(digits);
@@ -1506,15 +1759,20 @@ bool WM_PTM_CONSTANT_INFO::put_to_data_device(DATA_DEVICE& device)
 
 WM_PTM_APP_INFO* WM_PTM_APP_INFO::current()
 {
-    if (active_app) return active_app;
+    if (active_app)
+        return active_app;
     return WM_PTM_OBJECT_INFO::ptm ? &WM_PTM_OBJECT_INFO::ptm->app_info : nullptr;
 }
 
-WM_PTM_APP_INFO::WM_PTM_APP_INFO() { clear(); }
+WM_PTM_APP_INFO::WM_PTM_APP_INFO()
+{
+    clear();
+}
 
 WM_PTM_APP_INFO::~WM_PTM_APP_INFO()
 {
-    if (active_app == this) active_app = nullptr;
+    if (active_app == this)
+        active_app = nullptr;
     clear_areas();
     clear_style_sets();
     clear_fonts();
@@ -1526,7 +1784,10 @@ WM_PTM_APP_INFO::~WM_PTM_APP_INFO()
     name = nullptr;
 }
 
-void WM_PTM_APP_INFO::set_name(const char* text) { replace_text(name, text); }
+void WM_PTM_APP_INFO::set_name(const char* text)
+{
+    replace_text(name, text);
+}
 
 void WM_PTM_APP_INFO::clear()
 {
@@ -1582,7 +1843,8 @@ void WM_PTM_APP_INFO::clear()
 namespace {
 
 // Calls visit for every record of the array and, depth first, for the records inside each.
-template <typename F> void each_object(WM_PTM_OBJECT_INFO* records, INT_S32 count, F& visit)
+template <typename F>
+void each_object(WM_PTM_OBJECT_INFO* records, INT_S32 count, F& visit)
 {
     for (INT_S32 i = 0; i < count; i++)
     {
@@ -1592,13 +1854,15 @@ template <typename F> void each_object(WM_PTM_OBJECT_INFO* records, INT_S32 coun
 }
 
 // The widget records of every page and every dialog template of the layout.
-template <typename F> void each_object(WM_PTM_APP_INFO& app, F visit)
+template <typename F>
+void each_object(WM_PTM_APP_INFO& app, F visit)
 {
     for (INT_S32 a = 0; a < app.area_count; a++)
         for (INT_S32 p = 0; p < app.areas[a].page_count; p++)
             each_object(app.areas[a].pages[p].objects, app.areas[a].pages[p].object_count, visit);
     for (INT_S32 d = 0; d < app.dialog_count; d++)
-        if (app.dialogs[d]) each_object(app.dialogs[d]->objects, app.dialogs[d]->object_count, visit);
+        if (app.dialogs[d])
+            each_object(app.dialogs[d]->objects, app.dialogs[d]->object_count, visit);
 }
 
 // Before a style-set entry is destroyed (null: every entry), the records that borrow it are left
@@ -1606,7 +1870,8 @@ template <typename F> void each_object(WM_PTM_APP_INFO& app, F visit)
 void forget_style_set(WM_PTM_APP_INFO& app, const WM_STYLE_SET* entry)
 {
     each_object(app, [entry](WM_PTM_OBJECT_INFO& record) {
-        if (record.style_set && (!entry || record.style_set == entry)) record.style_set = nullptr;
+        if (record.style_set && (!entry || record.style_set == entry))
+            record.style_set = nullptr;
         if (record.scrollbar_style_set && (!entry || record.scrollbar_style_set == entry))
             record.scrollbar_style_set = nullptr;
     });
@@ -1619,14 +1884,17 @@ void forget_image(WM_PTM_APP_INFO& app, const WM_PTM_IMAGE_INFO* entry)
         for (INT_S32 p = 0; p < app.areas[a].page_count; p++)
         {
             WM_PTM_PAGE_INFO& page = app.areas[a].pages[p];
-            if (page.background && (!entry || page.background == entry)) page.background = nullptr;
+            if (page.background && (!entry || page.background == entry))
+                page.background = nullptr;
         }
     each_object(app, [entry](WM_PTM_OBJECT_INFO& record) {
-        if (record.image && (!entry || record.image == entry)) record.image = nullptr;
+        if (record.image && (!entry || record.image == entry))
+            record.image = nullptr;
     });
 }
 
-template <typename T> const T* entry_or_null(T** list, INT_S32 count, long index)
+template <typename T>
+const T* entry_or_null(T** list, INT_S32 count, long index)
 {
     return index >= 0 && index < count ? list[index] : nullptr;
 }
@@ -1636,46 +1904,77 @@ template <typename T> const T* entry_or_null(T** list, INT_S32 count, long index
 void WM_PTM_APP_INFO::clear_areas()
 {
     // The areas go last first, each with its pages and their records.
-    for (INT_S32 i = area_count - 1; i >= 0; i--) areas[i].clear();
+    for (INT_S32 i = area_count - 1; i >= 0; i--)
+        areas[i].clear();
     destroy_array(areas, area_count);
 }
 void WM_PTM_APP_INFO::clear_style_sets()
 {
-    if (style_set_count) forget_style_set(*this, nullptr);
+    if (style_set_count)
+        forget_style_set(*this, nullptr);
     clear_list(style_sets, style_set_count);
 }
-void WM_PTM_APP_INFO::clear_fonts() { clear_list(fonts, font_count); }
-void WM_PTM_APP_INFO::clear_colours() { clear_list(colours, colour_count); }
+void WM_PTM_APP_INFO::clear_fonts()
+{
+    clear_list(fonts, font_count);
+}
+void WM_PTM_APP_INFO::clear_colours()
+{
+    clear_list(colours, colour_count);
+}
 void WM_PTM_APP_INFO::clear_images()
 {
-    if (image_count) forget_image(*this, nullptr);
+    if (image_count)
+        forget_image(*this, nullptr);
     clear_list(images, image_count);
 }
-void WM_PTM_APP_INFO::clear_constants() { clear_list(constants, constant_count); }
-void WM_PTM_APP_INFO::clear_dialogs() { clear_list(dialogs, dialog_count); }
+void WM_PTM_APP_INFO::clear_constants()
+{
+    clear_list(constants, constant_count);
+}
+void WM_PTM_APP_INFO::clear_dialogs()
+{
+    clear_list(dialogs, dialog_count);
+}
 
-void WM_PTM_APP_INFO::alloc_areas(long count) { alloc_array(areas, area_count, count); }
+void WM_PTM_APP_INFO::alloc_areas(long count)
+{
+    alloc_array(areas, area_count, count);
+}
 long WM_PTM_APP_INFO::alloc_style_sets(long count)
 {
     clear_style_sets();
     alloc_list(style_sets, style_set_count, count);
     return style_set_count;
 }
-void WM_PTM_APP_INFO::alloc_fonts(long count) { alloc_list(fonts, font_count, count); }
-void WM_PTM_APP_INFO::alloc_colours(long count) { alloc_list(colours, colour_count, count); }
+void WM_PTM_APP_INFO::alloc_fonts(long count)
+{
+    alloc_list(fonts, font_count, count);
+}
+void WM_PTM_APP_INFO::alloc_colours(long count)
+{
+    alloc_list(colours, colour_count, count);
+}
 void WM_PTM_APP_INFO::alloc_images(long count)
 {
     clear_images();
     alloc_list(images, image_count, count);
 }
-void WM_PTM_APP_INFO::alloc_constants(long count) { alloc_list(constants, constant_count, count); }
-void WM_PTM_APP_INFO::alloc_dialogs(long count) { alloc_list(dialogs, dialog_count, count); }
+void WM_PTM_APP_INFO::alloc_constants(long count)
+{
+    alloc_list(constants, constant_count, count);
+}
+void WM_PTM_APP_INFO::alloc_dialogs(long count)
+{
+    alloc_list(dialogs, dialog_count, count);
+}
 
 INT_U8 WM_PTM_APP_INFO::create_new_area()
 {
     INT_S32 number = area_count + 1;
     WM_PTM_AREA_INFO* added = grow_array(areas, area_count);
-    if (!added) return 0;
+    if (!added)
+        return 0;
     char buffer[WM_PTM_NAME_SZ];
     default_name(buffer, "Area %d", number);
     added->set_name(buffer);
@@ -1685,12 +1984,18 @@ INT_U8 WM_PTM_APP_INFO::create_new_style_set()
 {
     return create_named(style_sets, style_set_count, "Style Set %d");
 }
-INT_U8 WM_PTM_APP_INFO::create_new_font() { return create_named(fonts, font_count, "Font %d"); }
+INT_U8 WM_PTM_APP_INFO::create_new_font()
+{
+    return create_named(fonts, font_count, "Font %d");
+}
 INT_U8 WM_PTM_APP_INFO::create_new_colour()
 {
     return create_named(colours, colour_count, "Colour %d");
 }
-INT_U8 WM_PTM_APP_INFO::create_new_image() { return create_named(images, image_count, "Image %d"); }
+INT_U8 WM_PTM_APP_INFO::create_new_image()
+{
+    return create_named(images, image_count, "Image %d");
+}
 INT_U8 WM_PTM_APP_INFO::create_new_constant()
 {
     return create_named(constants, constant_count, "Constant %d");
@@ -1700,14 +2005,20 @@ INT_U8 WM_PTM_APP_INFO::create_new_dialog()
     return create_named(dialogs, dialog_count, "Dialog %d");
 }
 
-INT_U8 WM_PTM_APP_INFO::delete_area(long index) { return shrink_array(areas, area_count, index); }
+INT_U8 WM_PTM_APP_INFO::delete_area(long index)
+{
+    return shrink_array(areas, area_count, index);
+}
 INT_U8 WM_PTM_APP_INFO::delete_style_set(long index)
 {
     if (const WM_STYLE_SET* entry = entry_or_null(style_sets, style_set_count, index))
         forget_style_set(*this, entry);
     return delete_entry(style_sets, style_set_count, index);
 }
-INT_U8 WM_PTM_APP_INFO::delete_font(long index) { return delete_entry(fonts, font_count, index); }
+INT_U8 WM_PTM_APP_INFO::delete_font(long index)
+{
+    return delete_entry(fonts, font_count, index);
+}
 INT_U8 WM_PTM_APP_INFO::delete_colour(long index)
 {
     return delete_entry(colours, colour_count, index);
@@ -1729,9 +2040,11 @@ INT_U8 WM_PTM_APP_INFO::delete_dialog(long index)
 
 namespace {
 
-template <typename T> void sort_by_name(T** list, INT_S32 count)
+template <typename T>
+void sort_by_name(T** list, INT_S32 count)
 {
-    if (count < 2) return;
+    if (count < 2)
+        return;
     std::stable_sort(list, list + count, [](const T* a, const T* b) {
         return std::strcmp(a->name ? a->name : "", b->name ? b->name : "") < 0;
     });
@@ -1755,7 +2068,8 @@ public:
     PENDING_SCOPE() : previous(pending_backgrounds) { pending_backgrounds = &list; }
     ~PENDING_SCOPE()
     {
-        for (PENDING_BACKGROUND& entry : list) delete[] entry.file;
+        for (PENDING_BACKGROUND& entry : list)
+            delete[] entry.file;
         pending_backgrounds = previous;
     }
     void resolve()
@@ -1775,7 +2089,8 @@ private:
     std::vector<PENDING_BACKGROUND>* previous;
 };
 
-template <typename T> void alloc_into(T**& list, INT_S32& count, long wanted)
+template <typename T>
+void alloc_into(T**& list, INT_S32& count, long wanted)
 {
     alloc_list(list, count, wanted);
 }
@@ -1783,7 +2098,8 @@ template <typename T> void alloc_into(T**& list, INT_S32& count, long wanted)
 bool read_areas(DATA_DEVICE& device, WM_PTM_APP_INFO& app, bool report_each)
 {
     INT_S32 wanted = 0;
-    if (!get_count(device, wanted, MIN_RECORD_BYTES)) return false;
+    if (!get_count(device, wanted, MIN_RECORD_BYTES))
+        return false;
     app.alloc_areas(wanted);
     if (app.area_count != wanted)
     {
@@ -1792,8 +2108,10 @@ bool read_areas(DATA_DEVICE& device, WM_PTM_APP_INFO& app, bool report_each)
     }
     for (INT_S32 i = 0; i < app.area_count; i++)
     {
-        if (report_each) call_loading_callback();
-        if (!get_record(device, app.areas[i])) return false;
+        if (report_each)
+            call_loading_callback();
+        if (!get_record(device, app.areas[i]))
+            return false;
     }
     return true;
 }
@@ -1832,7 +2150,8 @@ void WM_PTM_APP_INFO::swap_contents(WM_PTM_APP_INFO& other)
     std::swap(menu_effect_info, other.menu_effect_info);
     std::swap(list_box_effect_info, other.list_box_effect_info);
     std::swap(dialog_effect_info, other.dialog_effect_info);
-    WM_STYLE_SET* mine[4] = {&hint_style_set, &dialog_style_set, &title_style_set, &object_style_set};
+    WM_STYLE_SET* mine[4] = {&hint_style_set, &dialog_style_set, &title_style_set,
+                             &object_style_set};
     WM_STYLE_SET* theirs[4] = {&other.hint_style_set, &other.dialog_style_set,
                                &other.title_style_set, &other.object_style_set};
     for (int i = 0; i < 4; i++)
@@ -1873,7 +2192,8 @@ bool WM_PTM_APP_INFO::get_from_data_device(DATA_DEVICE& device)
         return false;
     if (v >= 17)
     {
-        if (!get(device, page_change_method)) return false;
+        if (!get(device, page_change_method))
+            return false;
     }
     else
         page_change_method = 10;
@@ -1895,24 +2215,30 @@ bool WM_PTM_APP_INFO::get_from_data_device(DATA_DEVICE& device)
             !get(device, grey_background))
             return false;
         call_loading_callback();
-        if (!read_areas(device, *this, false)) return false;
-        if (v >= 1 && !get(device, system_default_shading_type)) return false;
+        if (!read_areas(device, *this, false))
+            return false;
+        if (v >= 1 && !get(device, system_default_shading_type))
+            return false;
         pending.resolve();
         call_loading_callback();
         return true;
     }
 
-    if (!get(device, show_logo)) return false;
-    if (v >= 23 && (!get(device, spare_flag_1) || !get(device, spare_flag_2))) return false;
+    if (!get(device, show_logo))
+        return false;
+    if (v >= 23 && (!get(device, spare_flag_1) || !get(device, spare_flag_2)))
+        return false;
     if (!get(device, object_effects_delay) || !get(device, system_default_shading_type) ||
         !get_colour(device, border_colour) || !get_colour(device, outline_colour))
         return false;
     if (v <= 17)
     {
         INT_U8 dropped[2];
-        if (!get(device, dropped[0]) || !get(device, dropped[1])) return false;
+        if (!get(device, dropped[0]) || !get(device, dropped[1]))
+            return false;
     }
-    if (!get(device, menu_mode)) return false;
+    if (!get(device, menu_mode))
+        return false;
     if (v >= 25)
     {
         if (!get_effect(device, menu_effect_info) || !get_effect(device, list_box_effect_info))
@@ -1921,16 +2247,22 @@ bool WM_PTM_APP_INFO::get_from_data_device(DATA_DEVICE& device)
     else if (!get_old_effect(device, menu_effect_info) ||
              !get_old_effect(device, list_box_effect_info))
         return false;
-    if (!get_record(device, hint_style_set)) return false;
-    if (v >= 25 && !get_effect(device, dialog_effect_info)) return false;
+    if (!get_record(device, hint_style_set))
+        return false;
+    if (v >= 25 && !get_effect(device, dialog_effect_info))
+        return false;
     if (!get_record(device, dialog_style_set) || !get_record(device, title_style_set) ||
         !get_record(device, object_style_set) || !get(device, drag_contents))
         return false;
-    if (v >= 25 && !get(device, default_can_drag)) return false;
-    if (!get(device, grey_background)) return false;
-    if (v >= 18 && !get(device, darken_background)) return false;
+    if (v >= 25 && !get(device, default_can_drag))
+        return false;
+    if (!get(device, grey_background))
+        return false;
+    if (v >= 18 && !get(device, darken_background))
+        return false;
     call_loading_callback();
-    if (v == 8 && !read_areas(device, *this, false)) return false;
+    if (v == 8 && !read_areas(device, *this, false))
+        return false;
     call_loading_callback();
 
     if (!read_list(device, style_sets, style_set_count, MIN_STYLE_SET_BYTES,
@@ -1946,7 +2278,8 @@ bool WM_PTM_APP_INFO::get_from_data_device(DATA_DEVICE& device)
         !read_list(device, dialogs, dialog_count, MIN_RECORD_BYTES, alloc_into<WM_PTM_DIALOG_INFO>))
         return false;
     call_loading_callback();
-    if (v >= 9 && !read_areas(device, *this, true)) return false;
+    if (v >= 9 && !read_areas(device, *this, true))
+        return false;
     pending.resolve();
     call_loading_callback();
     return true;
@@ -1969,12 +2302,14 @@ bool WM_PTM_APP_INFO::put_to_data_device(DATA_DEVICE& device)
         !put(device, drag_contents) || !put(device, default_can_drag) ||
         !put(device, grey_background) || !put(device, darken_background))
         return false;
-    if (!write_list(device, style_sets, style_set_count) || !write_list(device, fonts, font_count) ||
-        !write_list(device, colours, colour_count) || !write_list(device, images, image_count) ||
+    if (!write_list(device, style_sets, style_set_count) ||
+        !write_list(device, fonts, font_count) || !write_list(device, colours, colour_count) ||
+        !write_list(device, images, image_count) ||
         !write_list(device, constants, constant_count) ||
         !write_list(device, dialogs, dialog_count) || !put(device, area_count))
         return false;
     for (INT_S32 i = 0; i < area_count; i++)
-        if (!put_record(device, areas[i])) return false;
+        if (!put_record(device, areas[i]))
+            return false;
     return true;
 }

@@ -18,7 +18,7 @@
 
 namespace {
 
-const INT_S32 MAX_SCAN_DEPTH = 32;   // folders below the scanned one that are still entered
+const INT_S32 MAX_SCAN_DEPTH = 32; // folders below the scanned one that are still entered
 const size_t MAX_FONT_NAME = 255;
 
 // ---- Scan state --------------------------------------------------------------------------------
@@ -29,35 +29,45 @@ INT_S32 scan_depth = 0;
 
 // ---- Static helpers ----------------------------------------------------------------------------
 
-const char* name_or_empty(const char* name) { return name ? name : ""; }
+const char* name_or_empty(const char* name)
+{
+    return name ? name : "";
+}
 
-template <typename T> int compare_entries(const void* a, const void* b)
+template <typename T>
+int compare_entries(const void* a, const void* b)
 {
     const T* first = *static_cast<const T* const*>(a);
     const T* second = *static_cast<const T* const*>(b);
     return std::strcmp(name_or_empty(first->name), name_or_empty(second->name));
 }
 
-template <typename T> void sort_list(T** list, INT_S32 count)
+template <typename T>
+void sort_list(T** list, INT_S32 count)
 {
-    if (!list || count < 2) return;
-    std::stable_sort(list, list + count, [](const T* a, const T* b) {
-        return compare_entries<T>(&a, &b) < 0;
-    });
+    if (!list || count < 2)
+        return;
+    std::stable_sort(list, list + count,
+                     [](const T* a, const T* b) { return compare_entries<T>(&a, &b) < 0; });
 }
 
 // The first entry of that name in a list sorted by name, with its place (-1 when none).
-template <typename T> T* find_in(T** list, INT_S32 count, const char* name, long* index)
+template <typename T>
+T* find_in(T** list, INT_S32 count, const char* name, long* index)
 {
-    if (index) *index = -1;
-    if (!list || count <= 0) return nullptr;
+    if (index)
+        *index = -1;
+    if (!list || count <= 0)
+        return nullptr;
     const char* wanted = name_or_empty(name);
     T** end = list + count;
     T** at = std::lower_bound(list, end, wanted, [](const T* entry, const char* text) {
         return std::strcmp(name_or_empty(entry->name), text) < 0;
     });
-    if (at == end || std::strcmp(name_or_empty((*at)->name), wanted) != 0) return nullptr;
-    if (index) *index = (long)(at - list);
+    if (at == end || std::strcmp(name_or_empty((*at)->name), wanted) != 0)
+        return nullptr;
+    if (index)
+        *index = (long)(at - list);
     return *at;
 }
 
@@ -90,7 +100,8 @@ void walk(FOLDER& folder, const char* suffix, void (*callback)(FOLDER_CONTENT_EN
     {
         FOLDER_CONTENT_ENTRY entry;
         while (FOLDER::get_contents_list_entry(list, entry))
-            if (is_resource_name(entry.name)) callback(&entry, manager);
+            if (is_resource_name(entry.name))
+                callback(&entry, manager);
         FOLDER::stop_contents_list(list);
     }
     load_current_path = saved;
@@ -101,9 +112,11 @@ void walk(FOLDER& folder, const char* suffix, void (*callback)(FOLDER_CONTENT_EN
 void walk_into(FOLDER_CONTENT_ENTRY* entry, const char* suffix,
                void (*callback)(FOLDER_CONTENT_ENTRY*, void*), void* manager)
 {
-    if (!load_current_path || scan_depth >= MAX_SCAN_DEPTH) return;
+    if (!load_current_path || scan_depth >= MAX_SCAN_DEPTH)
+        return;
     FOLDER below(*load_current_path);
-    if (!below.move_down(entry->name, 0, 1)) return;
+    if (!below.move_down(entry->name, 0, 1))
+        return;
     scan_depth++;
     walk(below, suffix, callback, manager);
     scan_depth--;
@@ -124,7 +137,8 @@ bool resave_style_set(WM_STYLE_SET& style, FOLDER& folder, const char* name, voi
 {
     char temp_name[64] = "";
     FILE* created = folder.create_unique_file(temp_name, (INT_S16)sizeof temp_name, ".tmp");
-    if (!created) return false;
+    if (!created)
+        return false;
     FOLDER::close_file(created);
     bool ok;
     {
@@ -141,7 +155,8 @@ bool resave_style_set(WM_STYLE_SET& style, FOLDER& folder, const char* name, voi
         std::string to = folder.get_platform_specfic_full_path(name);
         ok = host_replace_file(from.c_str(), to.c_str());
     }
-    if (!ok) folder.remove(temp_name);
+    if (!ok)
+        folder.remove(temp_name);
     return ok;
 }
 
@@ -170,10 +185,22 @@ int WM_PAGE_TOOL_MANAGER::compare_constants(const void* a, const void* b)
     return compare_entries<WM_PTM_CONSTANT_INFO>(a, b);
 }
 
-void WM_PAGE_TOOL_MANAGER::sort_style_sets() { sort_list(app_info.style_sets, app_info.style_set_count); }
-void WM_PAGE_TOOL_MANAGER::sort_fonts() { sort_list(app_info.fonts, app_info.font_count); }
-void WM_PAGE_TOOL_MANAGER::sort_colours() { sort_list(app_info.colours, app_info.colour_count); }
-void WM_PAGE_TOOL_MANAGER::sort_images() { sort_list(app_info.images, app_info.image_count); }
+void WM_PAGE_TOOL_MANAGER::sort_style_sets()
+{
+    sort_list(app_info.style_sets, app_info.style_set_count);
+}
+void WM_PAGE_TOOL_MANAGER::sort_fonts()
+{
+    sort_list(app_info.fonts, app_info.font_count);
+}
+void WM_PAGE_TOOL_MANAGER::sort_colours()
+{
+    sort_list(app_info.colours, app_info.colour_count);
+}
+void WM_PAGE_TOOL_MANAGER::sort_images()
+{
+    sort_list(app_info.images, app_info.image_count);
+}
 void WM_PAGE_TOOL_MANAGER::sort_constants()
 {
     sort_list(app_info.constants, app_info.constant_count);
@@ -212,10 +239,12 @@ WM_PTM_PAGE_INFO* find_page(WM_PAGE_TOOL_MANAGER& manager, INT_U32 unique, INT_S
         area = pm ? pm->current_area_index : 0;
     }
     WM_PTM_APP_INFO& app = manager.app_info;
-    if (area < 0 || area >= app.area_count) return nullptr;
+    if (area < 0 || area >= app.area_count)
+        return nullptr;
     WM_PTM_AREA_INFO& holder = app.areas[area];
     for (INT_S32 i = 0; i < holder.page_count; i++)
-        if (holder.pages[i].id == unique) return &holder.pages[i];
+        if (holder.pages[i].id == unique)
+            return &holder.pages[i];
     return nullptr;
 }
 
@@ -238,7 +267,8 @@ INT_S32 WM_PAGE_TOOL_MANAGER::get_page_change_method(INT_U32 unique, INT_S32 are
 const char* WM_PAGE_TOOL_MANAGER::style_set_write_find_font(INT_S8 slot, void* manager)
 {
     WM_PAGE_TOOL_MANAGER* self = manager_of(manager);
-    if (!self) return nullptr;
+    if (!self)
+        return nullptr;
     WM_PTM_APP_INFO& app = self->app_info;
     for (INT_S32 i = 0; i < app.font_count; i++)
         if (app.fonts[i]->slot != 255 && app.fonts[i]->slot == (INT_U8)slot)
@@ -249,7 +279,8 @@ const char* WM_PAGE_TOOL_MANAGER::style_set_write_find_font(INT_S8 slot, void* m
 INT_S8 WM_PAGE_TOOL_MANAGER::style_set_read_find_font(const char* name, void* manager)
 {
     WM_PAGE_TOOL_MANAGER* self = manager_of(manager);
-    if (!self || !name) return -1;
+    if (!self || !name)
+        return -1;
     self->sort_fonts();
     WM_PTM_FONT_INFO* font = self->find_font(name);
     // Files written by earlier versions name the font file instead.
@@ -257,7 +288,8 @@ INT_S8 WM_PAGE_TOOL_MANAGER::style_set_read_find_font(const char* name, void* ma
     for (INT_S32 i = 0; !font && i < app.font_count; i++)
         if (app.fonts[i]->filename && std::strcmp(app.fonts[i]->filename, name) == 0)
             font = app.fonts[i];
-    if (!font || font->slot == 255) return -1;
+    if (!font || font->slot == 255)
+        return -1;
     return (INT_S8)font->slot;
 }
 
@@ -281,23 +313,28 @@ void WM_PAGE_TOOL_MANAGER::load_fonts(FOLDER& folder)
     }
     load_current_path = saved;
     master = outermost;
-    if (!outermost) return;
+    if (!outermost)
+        return;
     sort_fonts();
     // A font already in a slot keeps it: loading it again would take a second slot.
     for (INT_S32 i = 0; i < app_info.font_count; i++)
-        if (app_info.fonts[i]->slot == 255) app_info.fonts[i]->load_font();
+        if (app_info.fonts[i]->slot == 255)
+            app_info.fonts[i]->load_font();
 }
 
 void WM_PAGE_TOOL_MANAGER::load_fonts_callback(FOLDER_CONTENT_ENTRY* entry, void* manager)
 {
     WM_PAGE_TOOL_MANAGER* self = manager_of(manager);
-    if (!self || !entry || !load_current_path) return;
+    if (!self || !entry || !load_current_path)
+        return;
     if (entry->settings.is_folder)
     {
         // The subfolder's own ".otf" files are collected by load_fonts on it.
-        if (scan_depth >= MAX_SCAN_DEPTH) return;
+        if (scan_depth >= MAX_SCAN_DEPTH)
+            return;
         FOLDER below(*load_current_path);
-        if (!below.move_down(entry->name, 0, 1)) return;
+        if (!below.move_down(entry->name, 0, 1))
+            return;
         scan_depth++;
         self->load_fonts(below);
         scan_depth--;
@@ -312,12 +349,14 @@ void WM_PAGE_TOOL_MANAGER::load_fonts_callback(FOLDER_CONTENT_ENTRY* entry, void
             std::strcmp(app.fonts[i]->path, path) == 0)
             return;
     report_progress();
-    if (!app.create_new_font()) return;
+    if (!app.create_new_font())
+        return;
     WM_PTM_FONT_INFO* font = app.fonts[app.font_count - 1];
     font->set_filename(entry->name);
     std::string name(entry->name);
     name.resize(name.size() > 4 ? name.size() - 4 : 0);
-    if (name.size() > MAX_FONT_NAME) name.resize(MAX_FONT_NAME);
+    if (name.size() > MAX_FONT_NAME)
+        name.resize(MAX_FONT_NAME);
     font->set_name(name.c_str());
     std::memcpy(font->path, path, sizeof font->path);
     font->path[WM_PTM_PATH_SZ - 1] = 0;
@@ -333,7 +372,8 @@ void WM_PAGE_TOOL_MANAGER::load_style_sets(FOLDER& folder, INT_U8 resave)
 void WM_PAGE_TOOL_MANAGER::load_style_sets_callback(FOLDER_CONTENT_ENTRY* entry, void* manager)
 {
     WM_PAGE_TOOL_MANAGER* self = manager_of(manager);
-    if (!self || !entry || !load_current_path) return;
+    if (!self || !entry || !load_current_path)
+        return;
     if (entry->settings.is_folder)
     {
         walk_into(entry, ".ss", load_style_sets_callback, manager);
@@ -342,7 +382,8 @@ void WM_PAGE_TOOL_MANAGER::load_style_sets_callback(FOLDER_CONTENT_ENTRY* entry,
     WM_PTM_APP_INFO& app = self->app_info;
     CONFIG_FILE file(entry->name, 1);
     report_progress();
-    if (!app.create_new_style_set()) return;
+    if (!app.create_new_style_set())
+        return;
     WM_STYLE_SET* style = app.style_sets[app.style_set_count - 1];
     if (!style->read_from_config_file(file, style_set_read_find_font, self, load_current_path))
     {
@@ -353,8 +394,7 @@ void WM_PAGE_TOOL_MANAGER::load_style_sets_callback(FOLDER_CONTENT_ENTRY* entry,
         app.delete_style_set(app.style_set_count - 1);
         return;
     }
-    if (load_resave_style_sets &&
-        !resave_style_set(*style, *load_current_path, entry->name, self))
+    if (load_resave_style_sets && !resave_style_set(*style, *load_current_path, entry->name, self))
         modules_debug_stream.printf("Page layout: style set file \"%s\" could not be rewritten\n",
                                     entry->name);
 }
@@ -379,7 +419,8 @@ void WM_PAGE_TOOL_MANAGER::load_colours(FOLDER& folder)
 
 void WM_PAGE_TOOL_MANAGER::load_constants_callback(FOLDER_CONTENT_ENTRY* entry, void* manager)
 {
-    if (!entry || !load_current_path) return;
+    if (!entry || !load_current_path)
+        return;
     if (entry->settings.is_folder)
         walk_into(entry, ".cfg", load_constants_callback, manager);
     else
@@ -388,7 +429,8 @@ void WM_PAGE_TOOL_MANAGER::load_constants_callback(FOLDER_CONTENT_ENTRY* entry, 
 
 void WM_PAGE_TOOL_MANAGER::load_images_callback(FOLDER_CONTENT_ENTRY* entry, void* manager)
 {
-    if (!entry || !load_current_path) return;
+    if (!entry || !load_current_path)
+        return;
     if (entry->settings.is_folder)
         walk_into(entry, ".cfg", load_images_callback, manager);
     else
@@ -397,7 +439,8 @@ void WM_PAGE_TOOL_MANAGER::load_images_callback(FOLDER_CONTENT_ENTRY* entry, voi
 
 void WM_PAGE_TOOL_MANAGER::load_colours_callback(FOLDER_CONTENT_ENTRY* entry, void* manager)
 {
-    if (!entry || !load_current_path) return;
+    if (!entry || !load_current_path)
+        return;
     if (entry->settings.is_folder)
         walk_into(entry, ".cfg", load_colours_callback, manager);
     else
@@ -407,7 +450,8 @@ void WM_PAGE_TOOL_MANAGER::load_colours_callback(FOLDER_CONTENT_ENTRY* entry, vo
 void WM_PAGE_TOOL_MANAGER::add_constant(char* key, char* value, void* manager)
 {
     WM_PAGE_TOOL_MANAGER* self = manager_of(manager);
-    if (!self || !self->app_info.create_new_constant()) return;
+    if (!self || !self->app_info.create_new_constant())
+        return;
     WM_PTM_CONSTANT_INFO* constant = self->app_info.constants[self->app_info.constant_count - 1];
     constant->set_name(key);
     constant->value.set(constant->value.value, value ? value : "");
@@ -416,7 +460,8 @@ void WM_PAGE_TOOL_MANAGER::add_constant(char* key, char* value, void* manager)
 void WM_PAGE_TOOL_MANAGER::add_image(char* key, char* value, void* manager)
 {
     WM_PAGE_TOOL_MANAGER* self = manager_of(manager);
-    if (!self || !load_current_path || !self->app_info.create_new_image()) return;
+    if (!self || !load_current_path || !self->app_info.create_new_image())
+        return;
     WM_PTM_IMAGE_INFO* image = self->app_info.images[self->app_info.image_count - 1];
     image->set_name(key);
     load_current_path->get(image->path, nullptr);
@@ -428,8 +473,10 @@ void WM_PAGE_TOOL_MANAGER::add_image(char* key, char* value, void* manager)
 void WM_PAGE_TOOL_MANAGER::add_colour(char* key, char* value, void* manager)
 {
     WM_PAGE_TOOL_MANAGER* self = manager_of(manager);
-    if (!self || !self->app_info.create_new_colour()) return;
+    if (!self || !self->app_info.create_new_colour())
+        return;
     WM_PTM_COLOUR_INFO* colour = self->app_info.colours[self->app_info.colour_count - 1];
     colour->set_name(key);
-    if (value) colour->colour.set_from_string(value);
+    if (value)
+        colour->colour.set_from_string(value);
 }

@@ -8,8 +8,8 @@
 #include <new>
 
 #include "sound.h"
-#include "wm_compound_layout.h"
 #include "wm_button.h"
+#include "wm_compound_layout.h"
 #include "wm_grid.h"
 #include "wm_script.h"
 #include "wm_style_set.h"
@@ -42,8 +42,7 @@ WM_RANGE_SELECTOR::WM_RANGE_SELECTOR(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16
                                      PARAMETER* parameter, WM_STYLE_SET& first_style,
                                      WM_STYLE_SET& previous_style, WM_STYLE_SET& readout_style,
                                      WM_STYLE_SET& next_style, WM_STYLE_SET& last_style,
-                                     WM_CALLBACK action, void* data, void* data2,
-                                     INT_S16* ratios)
+                                     WM_CALLBACK action, void* data, void* data2, INT_S16* ratios)
     : WM_SCREEN_OBJECT(1, action, data, data2)
 {
     WM_STYLE_SET style = wm_plain_grid_style(-1, 1);
@@ -51,24 +50,23 @@ WM_RANGE_SELECTOR::WM_RANGE_SELECTOR(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16
     WM_STYLE_SET* styles[4] = {&first_style, &previous_style, &next_style, &last_style};
     const char* texts[4] = {"<<", "<", ">", ">>"};
     for (int i = 0; i < 4; ++i)
-        grid->add_button(button_columns[i], 0, texts[i], *styles[i], button_callback, this,
-                         nullptr, TRIGGER_ON_RELEASE | TRIGGER_AUTO_REPEAT);
+        grid->add_button(button_columns[i], 0, texts[i], *styles[i], button_callback, this, nullptr,
+                         TRIGGER_ON_RELEASE | TRIGGER_AUTO_REPEAT);
     grid->add_script(readout_column, 0, "", readout_style);
     setup(x1, y1, x2, y2, parameter);
 }
 
 WM_RANGE_SELECTOR::WM_RANGE_SELECTOR(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2,
                                      PARAMETER* parameter, COLOUR background, COLOUR text_col,
-                                     WM_CALLBACK action, void* data, void* data2,
-                                     INT_S16* ratios)
+                                     WM_CALLBACK action, void* data, void* data2, INT_S16* ratios)
     : WM_SCREEN_OBJECT(1, action, data, data2)
 {
     WM_STYLE_SET style = wm_plain_grid_style(0, 0);
     build_grid(x1, y1, x2, y2, ratios, style);
     const char* texts[4] = {"<<", "<", ">", ">>"};
     for (int i = 0; i < 4; ++i)
-        grid->add_button(button_columns[i], 0, texts[i], text_col, background, 0,
-                         button_callback, this, nullptr, TRIGGER_ON_PRESS | TRIGGER_AUTO_REPEAT);
+        grid->add_button(button_columns[i], 0, texts[i], text_col, background, 0, button_callback,
+                         this, nullptr, TRIGGER_ON_PRESS | TRIGGER_AUTO_REPEAT);
     grid->add_script(readout_column, 0, "", text_col, background, 0);
     setup(x1, y1, x2, y2, parameter);
 }
@@ -78,8 +76,7 @@ WM_RANGE_SELECTOR::~WM_RANGE_SELECTOR()
     delete[] readout_template;
 }
 
-void WM_RANGE_SELECTOR::setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2,
-                              PARAMETER* parameter)
+void WM_RANGE_SELECTOR::setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, PARAMETER* parameter)
 {
     value = parameter;
     x = x1;
@@ -139,7 +136,7 @@ std::string WM_RANGE_SELECTOR::expand_readout(const char* text, INT_S32 minimum,
         }
         const char next = p[1];
         if (next == 0)
-            break;    // a trailing "%" is dropped
+            break; // a trailing "%" is dropped
         ++p;
         if (next == 'l')
             out += std::to_string(minimum);
@@ -161,8 +158,8 @@ void WM_RANGE_SELECTOR::update_readout()
     if (cell == nullptr || !(cell->object_type & WM_OBJECT_TYPE_SCRIPT))
         return;
     const std::string text =
-        expand_readout(readout_template, value->get_long(value->min),
-                       value->get_long(value->value), value->get_long(value->max));
+        expand_readout(readout_template, value->get_long(value->min), value->get_long(value->value),
+                       value->get_long(value->max));
     static_cast<WM_SCRIPT*>(cell)->set_string(text.c_str(), 0);
 }
 
@@ -205,8 +202,8 @@ WM_MESG WM_RANGE_SELECTOR::button_callback(WM_SCREEN_OBJECT*, void* selector, vo
 
 // ---- Private operations ------------------------------------------------------------------------
 
-void WM_RANGE_SELECTOR::build_grid(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2,
-                                   INT_S16* ratios, WM_STYLE_SET& grid_style)
+void WM_RANGE_SELECTOR::build_grid(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16* ratios,
+                                   WM_STYLE_SET& grid_style)
 {
     grid = new WM_GRID(x1, y1, x2, y2, 5, ratios ? ratios : default_ratios, 1, grid_style,
                        grid_style, nullptr, nullptr, nullptr);

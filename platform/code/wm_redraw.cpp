@@ -124,8 +124,8 @@ void WM_SCREEN_OBJECT::add_update_region(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT
             const bool below = y1 >= e.y2 + j, above = y2 <= e.y1 - j;
             // Method 2 counts an entry as apart only when all four tests hold, which never happens:
             // every rectangle that no entry holds joins entry 0.
-            const bool separated = method == 2 ? (left && right && below && above)
-                                               : (left || right || below || above);
+            const bool separated =
+                method == 2 ? (left && right && below && above) : (left || right || below || above);
             if (!separated)
                 hit = i;
         }
@@ -289,7 +289,8 @@ void WM_PAGE_MANAGER::check_for_draw()
             areas[a].manager.check_for_redraw();
         if (area_count > 0)
             areas[0].manager.check_modal_redraw();
-        surface->set_active_area(0, 0, (INT_S16)(surface->width - 1), (INT_S16)(surface->height - 1));
+        surface->set_active_area(0, 0, (INT_S16)(surface->width - 1),
+                                 (INT_S16)(surface->height - 1));
     }
     WM_SCREEN_OBJECT::update_regions_index = -1;
     WM_SCREEN_OBJECT::update_regions_sz = 0;

@@ -306,7 +306,8 @@ void WM_SCREEN_OBJECT::resize(INT_S16 w, INT_S16 h, INT_U8 with_children)
     {
         const int dw = w - width, dh = h - height;
         wm_walk(children, true, [dw, dh](WM_SCREEN_OBJECT* child) {
-            child->resize((INT_S16)(child->get_width() + dw), (INT_S16)(child->get_height() + dh), 1);
+            child->resize((INT_S16)(child->get_width() + dw), (INT_S16)(child->get_height() + dh),
+                          1);
             return true;
         });
     }
@@ -396,10 +397,22 @@ void WM_SCREEN_OBJECT::show_focus_mark(INT_U8 on)
         focal->focus_callback(focal, focal->focus_data);
 }
 
-INT_S16 WM_SCREEN_OBJECT::get_x() { return x; }
-INT_S16 WM_SCREEN_OBJECT::get_y() { return y; }
-INT_S16 WM_SCREEN_OBJECT::get_width() { return width; }
-INT_S16 WM_SCREEN_OBJECT::get_height() { return height; }
+INT_S16 WM_SCREEN_OBJECT::get_x()
+{
+    return x;
+}
+INT_S16 WM_SCREEN_OBJECT::get_y()
+{
+    return y;
+}
+INT_S16 WM_SCREEN_OBJECT::get_width()
+{
+    return width;
+}
+INT_S16 WM_SCREEN_OBJECT::get_height()
+{
+    return height;
+}
 
 void WM_SCREEN_OBJECT::draw_object() {}
 

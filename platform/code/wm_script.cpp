@@ -12,8 +12,8 @@
 #include "input.h"
 #include "os_services.h"
 #include "sound.h"
-#include "wm_style_set.h"
 #include "wm_internal.h"
+#include "wm_style_set.h"
 
 // ---- Static helpers ----------------------------------------------------------------------------
 
@@ -223,8 +223,8 @@ WM_SCRIPT::WM_SCRIPT(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, WM_STYLE_SE
 WM_SCRIPT::WM_SCRIPT(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, const char* label_text,
                      INT_S8 font, INT_S16 font_x_size, INT_S16 font_y_size, COLOUR text_col,
                      COLOUR background, INT_U8 is_visible, INT_U32 flag_word)
-    : WM_SCREEN_OBJECT(is_visible), text(label_text), flashing_text(""),
-      images(&wm_image_cache()), flashing_images(&wm_image_cache())
+    : WM_SCREEN_OBJECT(is_visible), text(label_text), flashing_text(""), images(&wm_image_cache()),
+      flashing_images(&wm_image_cache())
 {
     draw_background = 1;
     flags = flag_word;
@@ -234,8 +234,8 @@ WM_SCRIPT::WM_SCRIPT(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, const char*
 
 WM_SCRIPT::WM_SCRIPT(INT_S16 px, INT_S16 py, const char* label_text, COLOUR text_col,
                      COLOUR background, INT_U8 is_visible)
-    : WM_SCREEN_OBJECT(is_visible), text(label_text), flashing_text(""),
-      images(&wm_image_cache()), flashing_images(&wm_image_cache())
+    : WM_SCREEN_OBJECT(is_visible), text(label_text), flashing_text(""), images(&wm_image_cache()),
+      flashing_images(&wm_image_cache())
 {
     flags = 0;
     draw_background = 0;
@@ -510,8 +510,7 @@ void WM_SCRIPT::draw_object()
 
     if (images.are_images_valid())
     {
-        IMAGE_BOX& box =
-            flashing && flashing_images.are_images_valid() ? flashing_images : images;
+        IMAGE_BOX& box = flashing && flashing_images.are_images_valid() ? flashing_images : images;
         box.draw(x1, y1, x2, y2, (flags & sf_dont_resize_image) ? 0 : 1, s, IMAGE_COPY_BLEND, 0);
     }
     else
@@ -545,8 +544,8 @@ void WM_SCRIPT::draw_object()
     INT_S16 text_flags = wm_text_drawing_flags(flags, text_bits);
     // Disabled text is always chiseled, without a shadow or an inset.
     if (!enabled)
-        text_flags = (INT_S16)((text_flags & ~(IMAGE_TEXT_SHADOW | IMAGE_TEXT_INSET)) |
-                               IMAGE_TEXT_CHISELED);
+        text_flags =
+            (INT_S16)((text_flags & ~(IMAGE_TEXT_SHADOW | IMAGE_TEXT_INSET)) | IMAGE_TEXT_CHISELED);
 
     const char* flash = flashing_text.type == STRING_TYPE ? flashing_text.value.str : nullptr;
     const char* shown = flashing && flash ? flash : get_string();
@@ -578,14 +577,30 @@ void WM_SCRIPT::draw_object()
         if (flags & sf_icon_attach_to_text)
         {
             const bool at_edge = (flags & sf_icon_at_edge) != 0;
-            ICON_AXIS across = {(flags & sf_icon_left) != 0, (flags & sf_icon_right) != 0,
+            ICON_AXIS across = {(flags & sf_icon_left) != 0,
+                                (flags & sf_icon_right) != 0,
                                 (flags & sf_left_justify_text) != 0,
                                 (flags & sf_right_justify_text) != 0,
-                                x_spacing, iw, tw, tx, box_x1, box_x2, 0, 0};
-            ICON_AXIS down = {(flags & sf_icon_top) != 0, (flags & sf_icon_bottom) != 0,
+                                x_spacing,
+                                iw,
+                                tw,
+                                tx,
+                                box_x1,
+                                box_x2,
+                                0,
+                                0};
+            ICON_AXIS down = {(flags & sf_icon_top) != 0,
+                              (flags & sf_icon_bottom) != 0,
                               (flags & sf_top_align_text) != 0,
                               (flags & sf_bottom_align_text) != 0,
-                              y_spacing, ih, th, ty, box_y1, box_y2, 0, 0};
+                              y_spacing,
+                              ih,
+                              th,
+                              ty,
+                              box_y1,
+                              box_y2,
+                              0,
+                              0};
             place_attached_icon(across, at_edge);
             place_attached_icon(down, at_edge);
             tx = across.text_pos, box_x1 = across.box1, box_x2 = across.box2;

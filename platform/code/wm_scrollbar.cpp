@@ -204,8 +204,7 @@ void WM_SCROLLBAR::set_travel()
         travel = along - slider_length - 2 * button_size;
         track_start = y + button_size;
         break;
-    default:
-        display_error(ERROR_SCROLLBAR_TYPE);
+    default: display_error(ERROR_SCROLLBAR_TYPE);
     }
     if (travel < 0)
     {
@@ -373,8 +372,8 @@ WM_MESG WM_SCROLLBAR::monitor()
         }
         if (left && !button_was_down && !picked && !dragging && has_slider())
         {
-            const bool across = horizontal ? (py >= y && py < y + height)
-                                           : (px >= x && px < x + width);
+            const bool across =
+                horizontal ? (py >= y && py < y + height) : (px >= x && px < x + width);
             const bool in_range =
                 horizontal
                     ? (along >= track_start - slider_length && along <= track_start + travel)
@@ -476,8 +475,7 @@ void WM_SCROLLBAR::update_hover(INT_S32 value, INT_U8& redraw)
     for (int part = 0; part < 4; ++part)
         if (get_part_rect(part, value, r[0], r[1], r[2], r[3]))
             now[part] = strictly_inside(px, py, r[0], r[1], r[2], r[3]);
-    if (now[0] != over_bar || now[1] != over_slider || now[2] != over_less ||
-        now[3] != over_more)
+    if (now[0] != over_bar || now[1] != over_slider || now[2] != over_less || now[3] != over_more)
     {
         over_bar = now[0];
         over_slider = now[1];
@@ -489,7 +487,8 @@ void WM_SCROLLBAR::update_hover(INT_S32 value, INT_U8& redraw)
 
 INT_S32 WM_SCROLLBAR::handle_key(INT_S32 key, INT_S32 value, INT_U8& redraw)
 {
-    const INT_U8 command = KEYBOARD::get_key_value(KEY_COMMAND) || KEYBOARD::get_key_value(KEY_CONTROL);
+    const INT_U8 command =
+        KEYBOARD::get_key_value(KEY_COMMAND) || KEYBOARD::get_key_value(KEY_CONTROL);
     const INT_S32 low = get_min(), high = get_max();
     const INT_S32 before = value;
     if (is_horizontal())

@@ -15,9 +15,10 @@
 namespace {
 
 const char* const image_suffixes[SB_IMAGE_COUNT] = {
-    "_bar",       "_bar_disabled", "_bar_over",      "_slider_up", "_slider_down",
-    "_slider_disabled", "_slider_over", "_less_up",  "_less_down", "_less_disabled",
-    "_less_over", "_more_up",      "_more_down",     "_more_disabled", "_more_over"};
+    "_bar",         "_bar_disabled",    "_bar_over",    "_slider_up",
+    "_slider_down", "_slider_disabled", "_slider_over", "_less_up",
+    "_less_down",   "_less_disabled",   "_less_over",   "_more_up",
+    "_more_down",   "_more_disabled",   "_more_over"};
 
 // Names are composed in a buffer of this size.
 const int IMAGE_NAME_SZ = 264;
@@ -75,7 +76,8 @@ INT_U8 WM_SCROLLBAR::set_images(FOLDER& folder, const char* base_name, WM_STYLE_
 
 INT_U8 WM_SCROLLBAR::is_graphical() const
 {
-    if (!images[SB_IMAGE_BAR].are_images_valid() || !images[SB_IMAGE_SLIDER_UP].are_images_valid() ||
+    if (!images[SB_IMAGE_BAR].are_images_valid() ||
+        !images[SB_IMAGE_SLIDER_UP].are_images_valid() ||
         !images[SB_IMAGE_SLIDER_DOWN].are_images_valid())
         return 0;
     if (has_buttons())
@@ -215,8 +217,8 @@ void WM_SCROLLBAR::draw_skin(INT_S32 value)
     auto draw_part = [&](int part, IMAGE_BOX* box) {
         INT_S32 r[4];
         if (get_part_rect(part, value, r[0], r[1], r[2], r[3]) && box->are_images_valid())
-            box->draw((INT_S16)r[0], (INT_S16)r[1], (INT_S16)r[2], (INT_S16)r[3], stretch,
-                      surface, IMAGE_COPY_BLEND, 0);
+            box->draw((INT_S16)r[0], (INT_S16)r[1], (INT_S16)r[2], (INT_S16)r[3], stretch, surface,
+                      IMAGE_COPY_BLEND, 0);
     };
     if (has_buttons())
     {
@@ -225,8 +227,7 @@ void WM_SCROLLBAR::draw_skin(INT_S32 value)
         draw_part(3, pick(SB_IMAGE_MORE_UP, SB_IMAGE_MORE_DOWN, SB_IMAGE_MORE_DISABLED,
                           SB_IMAGE_MORE_OVER, button_down == SCROLLBAR_LINE_INCREASE, over_more));
     }
-    draw_part(0, pick(SB_IMAGE_BAR, -1, SB_IMAGE_BAR_DISABLED, SB_IMAGE_BAR_OVER, false,
-                      over_bar));
+    draw_part(0, pick(SB_IMAGE_BAR, -1, SB_IMAGE_BAR_DISABLED, SB_IMAGE_BAR_OVER, false, over_bar));
     draw_part(1, pick(SB_IMAGE_SLIDER_UP, SB_IMAGE_SLIDER_DOWN, SB_IMAGE_SLIDER_DISABLED,
                       SB_IMAGE_SLIDER_OVER, dragging, over_slider));
 }
@@ -267,8 +268,7 @@ void WM_SCROLLBAR::fill_part(int x1, int y1, int x2, int y2, COLOUR colour, bool
 void WM_SCROLLBAR::draw_divider(int x1, int y1, int x2, int y2)
 {
     if (border_colour.is_visible())
-        surface->draw_line((INT_S16)x1, (INT_S16)y1, (INT_S16)x2, (INT_S16)y2, border_colour, 1,
-                           0);
+        surface->draw_line((INT_S16)x1, (INT_S16)y1, (INT_S16)x2, (INT_S16)y2, border_colour, 1, 0);
 }
 
 // The track under everything.

@@ -18,9 +18,9 @@ enum SHADE : INT_U8
 struct SHADING_STYLE
 {
     INT_S16 lines;
-    SHADE top_left[4];      // line 0 outermost
+    SHADE top_left[4]; // line 0 outermost
     SHADE bottom_right[4];
-    INT_S16 swap_from;      // pressed: lines from here on exchange their two colours
+    INT_S16 swap_from; // pressed: lines from here on exchange their two colours
 };
 
 // Styles 2 to 9.

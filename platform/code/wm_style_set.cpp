@@ -27,12 +27,38 @@ const INT_S32 STYLE_TEXT_MAX = 65535;
 // Where a ".ss" file's "$HERE" image path points when the reader is given no folder.
 const char* const DEFAULT_RELATIVE_IMAGE_PATH = "$APPDATA/config";
 
-const char* const state_suffixes[WM_STYLE_SET::RUNTIME_CACHE_SZ] = {
-    "", "_up", "_down", "_disabled", "_over", "_active_up", "_active_down", "_active_disabled",
-    "_active_over", "_highlighted", "_over_highlighted", "_alternate", "_flashing", "_dragging",
-    "_bg", "_empty", "_full", "_bar", "_bar_disabled", "_bar_over", "_slider_up", "_slider_down",
-    "_slider_disabled", "_slider_over", "_less_up", "_less_down", "_less_disabled", "_less_over",
-    "_more_up", "_more_down", "_more_disabled", "_more_over"};
+const char* const state_suffixes[WM_STYLE_SET::RUNTIME_CACHE_SZ] = {"",
+                                                                    "_up",
+                                                                    "_down",
+                                                                    "_disabled",
+                                                                    "_over",
+                                                                    "_active_up",
+                                                                    "_active_down",
+                                                                    "_active_disabled",
+                                                                    "_active_over",
+                                                                    "_highlighted",
+                                                                    "_over_highlighted",
+                                                                    "_alternate",
+                                                                    "_flashing",
+                                                                    "_dragging",
+                                                                    "_bg",
+                                                                    "_empty",
+                                                                    "_full",
+                                                                    "_bar",
+                                                                    "_bar_disabled",
+                                                                    "_bar_over",
+                                                                    "_slider_up",
+                                                                    "_slider_down",
+                                                                    "_slider_disabled",
+                                                                    "_slider_over",
+                                                                    "_less_up",
+                                                                    "_less_down",
+                                                                    "_less_disabled",
+                                                                    "_less_over",
+                                                                    "_more_up",
+                                                                    "_more_down",
+                                                                    "_more_disabled",
+                                                                    "_more_over"};
 
 struct FLAG_KEY
 {
@@ -169,15 +195,22 @@ const COLOUR_FIELD stream_colours[15] = {
 };
 
 // The sixteen 16-bit values at the end of the stream record, in order.
-INT_S16 WM_STYLE_SET::* const stream_sizes[16] = {
-    &WM_STYLE_SET::font_x_sz, &WM_STYLE_SET::font_y_sz,
-    &WM_STYLE_SET::border_left_gap, &WM_STYLE_SET::border_right_gap,
-    &WM_STYLE_SET::border_top_gap, &WM_STYLE_SET::border_bottom_gap,
-    &WM_STYLE_SET::cell_left_gap, &WM_STYLE_SET::cell_right_gap,
-    &WM_STYLE_SET::cell_top_gap, &WM_STYLE_SET::cell_bottom_gap,
-    &WM_STYLE_SET::x_spacing, &WM_STYLE_SET::y_spacing,
-    &WM_STYLE_SET::scrollbar_button_width, &WM_STYLE_SET::scrollbar_slider_width,
-    &WM_STYLE_SET::grid_scrollbar_width, &WM_STYLE_SET::grid_two_tone_value};
+INT_S16 WM_STYLE_SET::*const stream_sizes[16] = {&WM_STYLE_SET::font_x_sz,
+                                                 &WM_STYLE_SET::font_y_sz,
+                                                 &WM_STYLE_SET::border_left_gap,
+                                                 &WM_STYLE_SET::border_right_gap,
+                                                 &WM_STYLE_SET::border_top_gap,
+                                                 &WM_STYLE_SET::border_bottom_gap,
+                                                 &WM_STYLE_SET::cell_left_gap,
+                                                 &WM_STYLE_SET::cell_right_gap,
+                                                 &WM_STYLE_SET::cell_top_gap,
+                                                 &WM_STYLE_SET::cell_bottom_gap,
+                                                 &WM_STYLE_SET::x_spacing,
+                                                 &WM_STYLE_SET::y_spacing,
+                                                 &WM_STYLE_SET::scrollbar_button_width,
+                                                 &WM_STYLE_SET::scrollbar_slider_width,
+                                                 &WM_STYLE_SET::grid_scrollbar_width,
+                                                 &WM_STYLE_SET::grid_two_tone_value};
 
 // The ".ss" keys of the fourteen required sizes after the font, in key order.
 struct SIZE_KEY

@@ -33,8 +33,8 @@ VELK_STRING WM_TABLE::page_selector_end_label("Show last page.");
 VELK_STRING WM_TABLE::column_menu_label("Columns");
 VELK_STRING WM_TABLE::column_menu_hint_label("Select the table columns you want to see.");
 VELK_STRING WM_TABLE::filters_menu_label("Filters");
-VELK_STRING WM_TABLE::filters_menu_hint_label(
-    "Select a filter to reduce the amount of data shown.");
+VELK_STRING
+    WM_TABLE::filters_menu_hint_label("Select a filter to reduce the amount of data shown.");
 VELK_STRING WM_TABLE::search_hint_label("Select to enter a search string.");
 VELK_STRING WM_TABLE::filter_none_label("None");
 VELK_STRING WM_TABLE::filter_change_label("Change");
@@ -174,10 +174,9 @@ WM_TABLE::WM_TABLE(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 pages
         const bool five = ratios && ratios_sz == 5;
         if (five)
             std::copy(ratios, ratios + 5, own_ratios);
-        page_selector = new WM_RANGE_SELECTOR((INT_S16)(x2 - page_selector_width), y1, x2,
-                                              (INT_S16)(y1 + h), &page, s4, s5, s6, s7, s8,
-                                              handle_callback, (void*)(intptr_t)KIND_PAGE, this,
-                                              five ? own_ratios : nullptr);
+        page_selector = new WM_RANGE_SELECTOR(
+            (INT_S16)(x2 - page_selector_width), y1, x2, (INT_S16)(y1 + h), &page, s4, s5, s6, s7,
+            s8, handle_callback, (void*)(intptr_t)KIND_PAGE, this, five ? own_ratios : nullptr);
         if (!page_selector_readout_label.is_empty())
             page_selector->set_readout_template(text_of(page_selector_readout_label));
         VELK_STRING* hints[4] = {&page_selector_start_label, &page_selector_prev_label,
@@ -195,9 +194,9 @@ WM_TABLE::WM_TABLE(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 pages
 
     if (!(flags & WM_TABLE_NO_COLUMNS_MENU))
     {
-        columns_menu = new WM_MENU(cx, y1, -1, -1, text_of(column_menu_label), MENU_TYPE_BELOW,
-                                   p6 ? *p6 : s1, s2, p2, p3, nullptr, nullptr, nullptr, nullptr,
-                                   nullptr);
+        columns_menu =
+            new WM_MENU(cx, y1, -1, -1, text_of(column_menu_label), MENU_TYPE_BELOW, p6 ? *p6 : s1,
+                        s2, p2, p3, nullptr, nullptr, nullptr, nullptr, nullptr);
         columns_menu->set_hint_text(text_of(column_menu_hint_label));
         add_object(columns_menu, 0);
         controls_height =
@@ -207,8 +206,8 @@ WM_TABLE::WM_TABLE(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 pages
 
     if (!(flags & WM_TABLE_NO_FILTERS_MENU) && filter_count > 0)
     {
-        const char* label = show_filter_on_menu ? filter_names[widest_index].c_str()
-                                                : text_of(filters_menu_label);
+        const char* label =
+            show_filter_on_menu ? filter_names[widest_index].c_str() : text_of(filters_menu_label);
         filters_menu = new WM_MENU(cx, y1, -1, -1, label, MENU_TYPE_BELOW, p7 ? *p7 : s1, s2, p2,
                                    p3, nullptr, nullptr, nullptr, nullptr, nullptr);
         filters_menu->set_hint_text(text_of(filters_menu_hint_label));
@@ -234,9 +233,9 @@ WM_TABLE::WM_TABLE(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 pages
         cx = (INT_S16)(cx + filters_menu->width + control_gap);
         if (!(flags & WM_TABLE_NO_FILTER_READOUT))
         {
-            filter_readout = new WM_SCRIPT(cx, y1, (INT_S16)(cx + widest),
-                                           (INT_S16)(y1 + controls_height - control_gap - 1), s3,
-                                           "");
+            filter_readout =
+                new WM_SCRIPT(cx, y1, (INT_S16)(cx + widest),
+                              (INT_S16)(y1 + controls_height - control_gap - 1), s3, "");
             add_object(filter_readout, 0);
             cx = (INT_S16)(cx + filter_readout->width + control_gap);
         }
@@ -261,9 +260,9 @@ WM_TABLE::WM_TABLE(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 pages
         const INT_S16 bottom = controls_height > control_gap
                                    ? (INT_S16)(y1 + controls_height - control_gap - 1)
                                    : (INT_S16)(y1 + wm_style_line_height(look) - 1);
-        search_button = new WM_BUTTON(cx, y1, (INT_S16)(cx + w), bottom, look, "",
-                                      text_of(search_hint_label), handle_callback,
-                                      (void*)(intptr_t)KIND_SEARCH, this, TRIGGER_ON_RELEASE);
+        search_button =
+            new WM_BUTTON(cx, y1, (INT_S16)(cx + w), bottom, look, "", text_of(search_hint_label),
+                          handle_callback, (void*)(intptr_t)KIND_SEARCH, this, TRIGGER_ON_RELEASE);
         add_object(search_button, 0);
         controls_height =
             (INT_S16)std::max<INT_S32>(controls_height, search_button->height + control_gap);
@@ -294,8 +293,7 @@ WM_TABLE::~WM_TABLE()
     {
         WM_SCREEN_OBJECT* object = wm_node_object(node);
         if (object && object->right_click_data == this &&
-            (object->object_type &
-             (WM_OBJECT_TYPE_FLAGS_SELECT | WM_OBJECT_TYPE_TEXT_EDIT_DIALOG)))
+            (object->object_type & (WM_OBJECT_TYPE_FLAGS_SELECT | WM_OBJECT_TYPE_TEXT_EDIT_DIALOG)))
             object->right_click_data = nullptr;
     }
 }
@@ -519,8 +517,7 @@ WM_MESG WM_TABLE::handle_callback(WM_SCREEN_OBJECT* object, void* kind, void* th
         if (WM_TABLE* table = table_of(third))
             table->open_search_prompt();
         return WM_MESG_NONE;
-    default:
-        return WM_MESG_NONE;
+    default: return WM_MESG_NONE;
     }
 }
 
@@ -550,14 +547,12 @@ void WM_TABLE::rebuild_now()
 
         const bool filtered = current_filter >= 0 && current_filter < filter_count;
         if (show_filter_on_menu && filters_menu)
-            filters_menu->set_string(filtered ? filter_names[current_filter].c_str()
-                                              : text_of(filters_menu_label),
-                                     0);
+            filters_menu->set_string(
+                filtered ? filter_names[current_filter].c_str() : text_of(filters_menu_label), 0);
         if (filter_readout)
         {
             VELK_STRING readout(text_of(table_filter_label));
-            readout += filtered ? filter_names[current_filter].c_str()
-                                : text_of(filter_none_label);
+            readout += filtered ? filter_names[current_filter].c_str() : text_of(filter_none_label);
             filter_readout->set_string(text_of(readout), 0);
         }
         if (search_button)
@@ -621,8 +616,8 @@ void WM_TABLE::fill_columns_menu()
     WM_FLOATING_MENU* popup = columns_menu->popup;
     popup->clear();
     columns_menu->position_popup();
-    popup->add_button(text_of(filter_change_label), handle_callback,
-                      (void*)(intptr_t)KIND_COLUMNS, this, 0);
+    popup->add_button(text_of(filter_change_label), handle_callback, (void*)(intptr_t)KIND_COLUMNS,
+                      this, 0);
     columns_menu->position_popup();
     WM_BUTTON* reset = popup->add_button(text_of(filter_reset_label), handle_callback,
                                          (void*)(intptr_t)KIND_RESET, this, 0);
@@ -647,9 +642,9 @@ void WM_TABLE::fill_columns_menu()
 
 void WM_TABLE::open_column_dialog()
 {
-    WM_FLAGS_SELECT* dialog = new WM_FLAGS_SELECT(handle_callback, (void*)(intptr_t)KIND_COLUMNS,
-                                                  column_dialog_check_box_style,
-                                                  column_dialog_scrollbar_style);
+    WM_FLAGS_SELECT* dialog =
+        new WM_FLAGS_SELECT(handle_callback, (void*)(intptr_t)KIND_COLUMNS,
+                            column_dialog_check_box_style, column_dialog_scrollbar_style);
     dialog->set_title(text_of(viewable_cols_label));
     if (dialog->ok_button)
     {

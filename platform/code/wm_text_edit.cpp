@@ -68,8 +68,8 @@ void append_utf8(std::string& out, INT_U16 c)
 std::string encode(const CHARS& chars, size_t first = 0, size_t count = (size_t)-1)
 {
     std::string utf8;
-    const size_t end = count == (size_t)-1 || first + count > chars.size() ? chars.size()
-                                                                          : first + count;
+    const size_t end =
+        count == (size_t)-1 || first + count > chars.size() ? chars.size() : first + count;
     for (size_t i = first; i < end; ++i)
         append_utf8(utf8, chars[i]);
     return host_text_from_utf8(utf8.c_str());
@@ -169,8 +169,7 @@ WM_TEXT_EDIT::WM_TEXT_EDIT(INT_S16 px, INT_S16 py, INT_S16 w, INT_S16 max_length
 WM_TEXT_EDIT::WM_TEXT_EDIT(INT_S16 px, INT_S16 py, INT_S16 w, INT_S16 max_length,
                            const char* initial, COLOUR text_col, COLOUR background, INT_S8 font,
                            INT_S16 font_x_size, INT_S16 font_y_size, INT_S16 left, INT_S16 right,
-                           INT_S16 top, INT_S16 bottom, WM_CALLBACK action, void* data,
-                           void* data2)
+                           INT_S16 top, INT_S16 bottom, WM_CALLBACK action, void* data, void* data2)
     : WM_SCREEN_OBJECT(1, action, data, data2)
 {
     setup(px, py, w, max_length, initial, text_col, background, font, font_x_size, font_y_size,
@@ -190,10 +189,10 @@ WM_TEXT_EDIT::~WM_TEXT_EDIT()
     undo_text.clear();
 }
 
-void WM_TEXT_EDIT::setup(INT_S16 px, INT_S16 py, INT_S16 w, INT_S16 max_length,
-                         const char* initial, COLOUR text_col, COLOUR background, INT_S8 font,
-                         INT_S16 font_x_size, INT_S16 font_y_size, INT_S16 left, INT_S16 right,
-                         INT_S16 top, INT_S16 bottom)
+void WM_TEXT_EDIT::setup(INT_S16 px, INT_S16 py, INT_S16 w, INT_S16 max_length, const char* initial,
+                         COLOUR text_col, COLOUR background, INT_S8 font, INT_S16 font_x_size,
+                         INT_S16 font_y_size, INT_S16 left, INT_S16 right, INT_S16 top,
+                         INT_S16 bottom)
 {
     if (use_soft_keyboard == 0xFF)
     {
@@ -433,9 +432,8 @@ void WM_TEXT_EDIT::show_keyboard()
     auto font_y = [s](const WM_STYLE_SET& style) {
         return (INT_S32)(style.font_y_sz != -1 ? style.font_y_sz : (s ? s->font_y_sz : 0));
     };
-    const INT_S32 w_width = s ? s->get_string_width(object.font_id, object.font_x_sz,
-                                                    object.font_y_sz, "W")
-                              : 0;
+    const INT_S32 w_width =
+        s ? s->get_string_width(object.font_id, object.font_x_sz, object.font_y_sz, "W") : 0;
     INT_S32 w = 22 * (w_width + gap(object.border_left_gap, object) +
                       gap(object.border_right_gap, object)) +
                 gap(dialog.border_left_gap, dialog) + gap(dialog.border_right_gap, dialog) +
@@ -670,8 +668,7 @@ WM_MESG WM_TEXT_EDIT::handle_keys()
         KEYBOARD::get_code();
         return_pending = 1;
         break;
-    default:
-        break;
+    default: break;
     }
     if (return_pending && !KEYBOARD::get_key_value(KEY_RETURN))
     {
@@ -726,9 +723,7 @@ WM_MESG WM_TEXT_EDIT::handle_char()
     {
         switch (std::tolower(c))
         {
-        case 'c':
-            copy_selection();
-            break;
+        case 'c': copy_selection(); break;
         case 'v':
             if (!read_only)
             {
@@ -751,9 +746,7 @@ WM_MESG WM_TEXT_EDIT::handle_char()
                 changed();
             }
             break;
-        case 'a':
-            select_all();
-            break;
+        case 'a': select_all(); break;
         case 'z':
             if (!read_only)
             {
@@ -762,8 +755,7 @@ WM_MESG WM_TEXT_EDIT::handle_char()
                 changed();
             }
             break;
-        default:
-            break;
+        default: break;
         }
         return WM_MESG_NONE;
     }

@@ -55,19 +55,19 @@ bool command_down()
 
 // ---- Public operations -------------------------------------------------------------------------
 
-WM_TEXT_EDIT_BOX::WM_TEXT_EDIT_BOX(INT_S16 px, INT_S16 py, INT_S16 w, INT_S16 h,
-                                   INT_S16 max_length, const char* initial, WM_STYLE_SET& look,
-                                   WM_CALLBACK action, void* data, void* data2)
+WM_TEXT_EDIT_BOX::WM_TEXT_EDIT_BOX(INT_S16 px, INT_S16 py, INT_S16 w, INT_S16 h, INT_S16 max_length,
+                                   const char* initial, WM_STYLE_SET& look, WM_CALLBACK action,
+                                   void* data, void* data2)
     : WM_TEXT_EDIT(px, py, w, max_length, initial, look, action, data, data2), scroll(0, 0, 0)
 {
     finish_setup(h);
 }
 
-WM_TEXT_EDIT_BOX::WM_TEXT_EDIT_BOX(INT_S16 px, INT_S16 py, INT_S16 w, INT_S16 h,
-                                   INT_S16 max_length, const char* initial, COLOUR text_col,
-                                   COLOUR background, INT_S8 font, INT_S16 font_x_size,
-                                   INT_S16 font_y_size, INT_S16 left, INT_S16 right, INT_S16 top,
-                                   INT_S16 bottom, WM_CALLBACK action, void* data, void* data2)
+WM_TEXT_EDIT_BOX::WM_TEXT_EDIT_BOX(INT_S16 px, INT_S16 py, INT_S16 w, INT_S16 h, INT_S16 max_length,
+                                   const char* initial, COLOUR text_col, COLOUR background,
+                                   INT_S8 font, INT_S16 font_x_size, INT_S16 font_y_size,
+                                   INT_S16 left, INT_S16 right, INT_S16 top, INT_S16 bottom,
+                                   WM_CALLBACK action, void* data, void* data2)
     : WM_TEXT_EDIT(px, py, w, max_length, initial, text_col, background, font, font_x_size,
                    font_y_size, left, right, top, bottom, action, data, data2),
       scroll(0, 0, 0)
@@ -465,8 +465,7 @@ void WM_TEXT_EDIT_BOX::handle_line_keys()
         move_to_line(n, 0);
         break;
     }
-    default:
-        return;
+    default: return;
     }
     KEYBOARD::get_code();
     request_draw(0);

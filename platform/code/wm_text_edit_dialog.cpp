@@ -28,8 +28,8 @@ WM_STYLE_SET default_edit_style()
 
 void wm_fit_dialog_to_window(WM_DIALOG& dialog)
 {
-    const INT_S16 window = get_window_id_from_pos(dialog.x < 0 ? 0 : dialog.x,
-                                                  dialog.y < 0 ? 0 : dialog.y);
+    const INT_S16 window =
+        get_window_id_from_pos(dialog.x < 0 ? 0 : dialog.x, dialog.y < 0 ? 0 : dialog.y);
     const INT_S16 ww = get_window_width(window), wh = get_window_height(window);
     INT_S16 nx = dialog.x, ny = dialog.y, w = dialog.width, h = dialog.height;
     if (ww > 0 && w > ww)
@@ -94,26 +94,27 @@ void WM_TEXT_EDIT_DIALOG::setup(WM_CALLBACK action, void* data, WM_STYLE_SET& ed
     user_data = data;
 
     WM_STYLE_SET& d = dialog_style_set;
-    const INT_S16 cw =
-        (INT_S16)(width - d.border_left_gap - d.border_right_gap - d.cell_left_gap - d.cell_right_gap);
-    const INT_S16 ch = (INT_S16)(height - get_title_height() - d.border_bottom_gap - d.cell_bottom_gap);
+    const INT_S16 cw = (INT_S16)(width - d.border_left_gap - d.border_right_gap - d.cell_left_gap -
+                                 d.cell_right_gap);
+    const INT_S16 ch =
+        (INT_S16)(height - get_title_height() - d.border_bottom_gap - d.cell_bottom_gap);
 
     ok_button = new WM_BUTTON(0, 0, -1, -1, object_style_set, ok_text ? ok_text : "OK", nullptr,
                               handle_callback, (void*)1, this, TRIGGER_ON_RELEASE);
     const INT_S16 m = (INT_S16)(ok_button->height / 2);
     ok_button->move((INT_S16)(cw - ok_button->width - m), (INT_S16)(ch - 2 * m));
     ok_button->allow_focus = 1;
-    cancel_button = new WM_BUTTON(0, 0, -1, -1, object_style_set,
-                                  cancel_text ? cancel_text : "Cancel", nullptr, handle_callback,
-                                  (void*)2, this, TRIGGER_ON_RELEASE);
+    cancel_button =
+        new WM_BUTTON(0, 0, -1, -1, object_style_set, cancel_text ? cancel_text : "Cancel", nullptr,
+                      handle_callback, (void*)2, this, TRIGGER_ON_RELEASE);
     cancel_button->move((INT_S16)(cw - cancel_button->width - 2 * m - ok_button->width),
                         (INT_S16)(ch - 2 * m));
     cancel_button->allow_focus = 1;
 
     const INT_S16 f = surface ? surface->font_y_sz : 0;
-    prompt_label = new WM_SCRIPT(m, m, (INT_S16)(cw - m), (INT_S16)(m + f * lines), "Enter Text",
-                                 -1, -1, -1, d.fg_colour, COLOUR_INVISIBLE, 1,
-                                 sf_left_justify_text | sf_wrap_text);
+    prompt_label =
+        new WM_SCRIPT(m, m, (INT_S16)(cw - m), (INT_S16)(m + f * lines), "Enter Text", -1, -1, -1,
+                      d.fg_colour, COLOUR_INVISIBLE, 1, sf_left_justify_text | sf_wrap_text);
     prompt_label->left_gap = prompt_label->right_gap = 0;
     prompt_label->top_gap = prompt_label->bottom_gap = 0;
     if (prompt_label->visible)

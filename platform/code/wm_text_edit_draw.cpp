@@ -108,9 +108,9 @@ void WM_TEXT_EDIT::draw_object()
                 const char* place = placeholder_text.is_empty() ? default_placeholder_text.text
                                                                 : placeholder_text.text;
                 if (place && *place)
-                    s->process_and_render_string(tx, line_y, disabled_text_colour,
-                                                 COLOUR_INVISIBLE, COLOUR_INVISIBLE, font_id,
-                                                 font_x_sz, font_y_sz, place, 0);
+                    s->process_and_render_string(tx, line_y, disabled_text_colour, COLOUR_INVISIBLE,
+                                                 COLOUR_INVISIBLE, font_id, font_x_sz, font_y_sz,
+                                                 place, 0);
             }
         }
         else if (!(edit_flags & te_password))
@@ -128,10 +128,10 @@ void WM_TEXT_EDIT::draw_object()
             }
             // The whole text, shifted left by the characters before f (the clip hides them), so
             // that a wide run is never cut in the middle.
-            s->process_and_render_string(
-                (INT_S16)(tx - (f > 0 ? text_width(0, f) : 0)), line_y,
-                enabled ? text_colour : disabled_text_colour, COLOUR_INVISIBLE, COLOUR_INVISIBLE,
-                font_id, font_x_sz, font_y_sz, text.text, 0);
+            s->process_and_render_string((INT_S16)(tx - (f > 0 ? text_width(0, f) : 0)), line_y,
+                                         enabled ? text_colour : disabled_text_colour,
+                                         COLOUR_INVISIBLE, COLOUR_INVISIBLE, font_id, font_x_sz,
+                                         font_y_sz, text.text, 0);
             caret_x = tx + (caret > f ? text_width(f, (INT_S16)(caret - f)) : 0);
         }
         else
@@ -142,10 +142,9 @@ void WM_TEXT_EDIT::draw_object()
             while (n > 0 && n * star > avail)
                 --n;
             for (INT_S32 i = 0; i < n; ++i)
-                s->process_and_render_string((INT_S16)(tx + i * star), line_y,
-                                             enabled ? text_colour : disabled_text_colour,
-                                             background_colour, COLOUR_INVISIBLE, font_id,
-                                             font_x_sz, font_y_sz, "*", 0);
+                s->process_and_render_string(
+                    (INT_S16)(tx + i * star), line_y, enabled ? text_colour : disabled_text_colour,
+                    background_colour, COLOUR_INVISIBLE, font_id, font_x_sz, font_y_sz, "*", 0);
             caret_x = tx + (caret < n ? caret : n) * star + 1;
         }
         if (!read_only && focal_object == this && (!use_soft_keyboard || soft_keyboard))

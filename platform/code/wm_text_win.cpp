@@ -153,8 +153,8 @@ WM_TEXT_WIN::~WM_TEXT_WIN()
 void WM_TEXT_WIN::setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S32 lines,
                         INT_U8 can_mark, COLOUR background, COLOUR fading, INT_S8 font,
                         INT_S16 font_x_size, INT_S16 font_y_size, INT_U16 window_flags,
-                        INT_U16 border_flags, WM_STYLE_SET& bar_style, INT_S16 left,
-                        INT_S16 right, INT_S16 top, INT_S16 bottom)
+                        INT_U16 border_flags, WM_STYLE_SET& bar_style, INT_S16 left, INT_S16 right,
+                        INT_S16 top, INT_S16 bottom)
 {
     box.cache = &wm_image_cache();
     font_id = (font == -1) ? surface->font_id : font;
@@ -236,8 +236,8 @@ INT_U8 WM_TEXT_WIN::add_line(const char* line_text, const char* line_tag, COLOUR
         const char* end = start;
         while (*end && *end != '\n' && *end != '\r')
             ++end;
-        result = store_line(start, (INT_S32)(end - start), line_tag, colour, redraw,
-                            allow_scrollbar);
+        result =
+            store_line(start, (INT_S32)(end - start), line_tag, colour, redraw, allow_scrollbar);
         if (*end == 0)
             break;
         start = (end[0] == '\r' && end[1] == '\n') ? end + 2 : end + 1;
@@ -264,8 +264,8 @@ INT_U8 WM_TEXT_WIN::add_text_file(FOLDER& folder, const char* name, COLOUR colou
     return any;
 }
 
-INT_U8 WM_TEXT_WIN::add_line_to_screen(const char* line_text, const char* line_tag,
-                                       COLOUR colour, INT_U8 allow_scrollbar)
+INT_U8 WM_TEXT_WIN::add_line_to_screen(const char* line_text, const char* line_tag, COLOUR colour,
+                                       INT_U8 allow_scrollbar)
 {
     if (screen_lines == nullptr || line_text == nullptr)
         return 0;
@@ -457,9 +457,8 @@ INT_S32 WM_TEXT_WIN::get_wrap_length(const char* line_text, INT_S32 available)
     // Widths grow with the prefix: find the longest prefix narrower than the area.
     INT_S32 fits = 0;
     INT_S32 probe = next_unit(line_text, 0);
-    while (probe <= length &&
-           surface->get_string_width(font_id, font_x_sz, font_y_sz, line_text, probe, 0) <
-               available)
+    while (probe <= length && surface->get_string_width(font_id, font_x_sz, font_y_sz, line_text,
+                                                        probe, 0) < available)
     {
         fits = probe;
         if (probe == length)
@@ -519,9 +518,9 @@ void WM_TEXT_WIN::update_scrollbar_length()
         return;
     const INT_S32 hidden = screen_count - view_size - 1;
     const INT_S32 max_travel = scrollbar->get_max_travel();
-    INT_S32 slider = screen_count > 0 ? (INT_S32)((INT_S64)max_travel * (view_size + 1) /
-                                                  screen_count)
-                                      : max_travel;
+    INT_S32 slider = screen_count > 0
+                         ? (INT_S32)((INT_S64)max_travel * (view_size + 1) / screen_count)
+                         : max_travel;
     const INT_S16 bar_width = get_scrollbar_width();
     if (slider < bar_width)
         slider = bar_width;

@@ -116,7 +116,7 @@ WM_MESG WM_TICKER::update(INT_U8)
         if (centred)
             text_x = (INT_S16)(x + (width - text_width) / 2);
         else if (duration == 0)
-            text_x = x;     // no time to travel: the text shows at once
+            text_x = x; // no time to travel: the text shows at once
         else
             text_x = (INT_S16)(x + width -
                                (INT_S64)(width + text_width) * (INT_S64)(now - start_time) /
@@ -131,14 +131,12 @@ WM_MESG WM_TICKER::update(INT_U8)
         return 0;
     text_x = (INT_S16)(x + width);
     const char* text = get_current_text();
-    const INT_S32 pixels = surface && text ? surface->get_string_width(font_id, font_x_sz,
-                                                                        font_y_sz, text)
-                                           : 0;
+    const INT_S32 pixels =
+        surface && text ? surface->get_string_width(font_id, font_x_sz, font_y_sz, text) : 0;
     text_width = (INT_S16)(pixels > 0x7FFF ? 0x7FFF : pixels);
     start_time = now;
-    duration = width > 0 && speed_ms > 0
-                   ? (INT_U32)((INT_S64)speed_ms * (width + text_width) / width)
-                   : 0;
+    duration =
+        width > 0 && speed_ms > 0 ? (INT_U32)((INT_S64)speed_ms * (width + text_width) / width) : 0;
     if (centred)
         text_x = (INT_S16)(x + (width - text_width) / 2);
     else if (duration == 0)
@@ -304,8 +302,8 @@ void WM_VIDIPRINTER::vidiprinter_setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S
                                        INT_S16 font_y_size, INT_S16 flags,
                                        TICKER_CALLBACK_TYPE type, INT_U8 centre)
 {
-    setup(x1, y1, x2, y2, ms_per_char, maximum_lines, colour, font, font_x_size, font_y_size,
-          flags, type);
+    setup(x1, y1, x2, y2, ms_per_char, maximum_lines, colour, font, font_x_size, font_y_size, flags,
+          type);
     held_char = 0;
     typed_length = -1;
     typed_text.clear();
@@ -354,9 +352,9 @@ WM_MESG WM_VIDIPRINTER::update(INT_U8)
         return 1;
     }
     // An empty line or no time per character: the whole line shows at once.
-    const INT_S16 n = duration == 0 ? text_width
-                                    : (INT_S16)((INT_S64)(now - start_time) * text_width /
-                                                (INT_S64)duration);
+    const INT_S16 n = duration == 0
+                          ? text_width
+                          : (INT_S16)((INT_S64)(now - start_time) * text_width / (INT_S64)duration);
     const INT_S16 shown = n < text_width ? n : text_width;
     if (shown == typed_length)
         return 0;

@@ -217,9 +217,8 @@ void fade_grey(WM_PAGE_MANAGER& pm, bool out)
     IMAGE page;
     if (!capture_effect(buffer, r, page))
         return;
-    run_times(pm, [&](INT_U32 t, INT_U32 total) {
-        draw_grey_step(buffer, page, r, t, total, out);
-    });
+    run_times(pm,
+              [&](INT_U32 t, INT_U32 total) { draw_grey_step(buffer, page, r, t, total, out); });
     blit_to_window(-1);
     if (out)
         mark_faded(buffer, r);
@@ -294,8 +293,7 @@ void WM_PAGE_MANAGER::greyfade_out_page()
 
 void WM_PAGE_MANAGER::fade_out_in_page(INT_S32 area)
 {
-    fade_out_then_in(*this, area, &WM_PAGE_MANAGER::fade_out_page,
-                     &WM_PAGE_MANAGER::fade_in_page);
+    fade_out_then_in(*this, area, &WM_PAGE_MANAGER::fade_out_page, &WM_PAGE_MANAGER::fade_in_page);
 }
 
 void WM_PAGE_MANAGER::greyfade_out_in_page(INT_S32 area)

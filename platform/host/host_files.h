@@ -12,10 +12,10 @@
 struct HOST_FILE_INFO
 {
     bool is_folder = false;
-    bool is_link = false;   // the entry itself is a symbolic link (only without following)
-    INT_U16 mode = 0;       // permission bits (07777)
+    bool is_link = false; // the entry itself is a symbolic link (only without following)
+    INT_U16 mode = 0;     // permission bits (07777)
     INT_U64 size = 0;
-    INT_S64 modtime = 0;    // seconds since 1970-01-01 UTC
+    INT_S64 modtime = 0; // seconds since 1970-01-01 UTC
     INT_U64 device = 0;
     INT_U64 inode = 0;
 };

@@ -20,7 +20,7 @@ INT_U8 host_input_wait_event(INT_U32 ms);
 // One event of the system: keys and typed text into KEYBOARD, pointer, buttons
 // and wheel into MOUSE, window exposure into a redraw, close and quit into the
 // close handler.
-void main_window_events(const SDL_Event &event);
+void main_window_events(const SDL_Event& event);
 
 // ---- Keyboard --------------------------------------------------------------
 
@@ -65,17 +65,18 @@ INT_U8 host_pointer_set_shape(INT_S8 kind);
 
 // One sound: its samples converted to the output format, where playing stands
 // and how it is mixed. Records form one list headed by host_sound_head.
-struct HOST_SOUND_RECORD {
-  INT_U8 *samples;        // interleaved 16-bit stereo at the output rate; null = none
-  INT_U32 length;         // bytes
-  INT_U32 position;       // bytes mixed so far
-  INT_U8 playing;
-  INT_U8 loop;
-  INT_S32 volume;         // 0..256, 256 = full
-  INT_S32 balance;        // -127 full left .. 127 full right
-  HOST_SOUND_RECORD *next;
+struct HOST_SOUND_RECORD
+{
+    INT_U8* samples;  // interleaved 16-bit stereo at the output rate; null = none
+    INT_U32 length;   // bytes
+    INT_U32 position; // bytes mixed so far
+    INT_U8 playing;
+    INT_U8 loop;
+    INT_S32 volume;  // 0..256, 256 = full
+    INT_S32 balance; // -127 full left .. 127 full right
+    HOST_SOUND_RECORD* next;
 };
-extern HOST_SOUND_RECORD *host_sound_head;
+extern HOST_SOUND_RECORD* host_sound_head;
 
 // Opens the audio output; 0 when there is none (every sound is then silent).
 INT_U8 host_sound_start();
@@ -83,33 +84,34 @@ void host_sound_stop();
 INT_U8 host_sound_available();
 // Decodes WAVE data into the record (replacing what it held); 0 when the data
 // is not a WAVE sound SDL can convert.
-INT_U8 host_sound_load(HOST_SOUND_RECORD &record, const void *data, size_t size);
+INT_U8 host_sound_load(HOST_SOUND_RECORD& record, const void* data, size_t size);
 // Frees the record's samples.
-void host_sound_free(HOST_SOUND_RECORD &record);
+void host_sound_free(HOST_SOUND_RECORD& record);
 // Mixes the playing sounds ahead of the output and queues the result; never
 // blocks. A sound that reaches its end restarts when it loops, else stops.
 void host_sound_service();
 
 // ---- System queries --------------------------------------------------------
 
-struct HOST_SYSTEM_FACTS {
-  char os_release[50];    // kernel release text
-  INT_U8 word_bits;       // 32 or 64
-  INT_S32 cpus;
-  INT_S32 cpu_vendor;     // CPU_TYPE of platform_caps.h, 0 when unknown
-  INT_S64 phy_mem_bytes;  // -1 when unknown
-  INT_S64 swap_bytes;     // -1 when unknown
-  INT_S64 available_mem_bytes;  // -1 when unknown
-  INT_S64 free_swap_bytes;      // -1 when unknown
-  INT_U8 big_endian;
+struct HOST_SYSTEM_FACTS
+{
+    char os_release[50]; // kernel release text
+    INT_U8 word_bits;    // 32 or 64
+    INT_S32 cpus;
+    INT_S32 cpu_vendor;          // CPU_TYPE of platform_caps.h, 0 when unknown
+    INT_S64 phy_mem_bytes;       // -1 when unknown
+    INT_S64 swap_bytes;          // -1 when unknown
+    INT_S64 available_mem_bytes; // -1 when unknown
+    INT_S64 free_swap_bytes;     // -1 when unknown
+    INT_U8 big_endian;
 };
-void host_system_facts(HOST_SYSTEM_FACTS &facts);
+void host_system_facts(HOST_SYSTEM_FACTS& facts);
 // Clock of processor n in MHz; 0 when unknown.
 INT_S32 host_cpu_mhz(INT_S32 n);
 // The host name without any name resolution; "" when unavailable.
-void host_get_host_name(char *out, size_t out_sz);
+void host_get_host_name(char* out, size_t out_sz);
 // The first non-loopback IPv4 address of the machine's interfaces in dotted
 // form; "" when there is none. Asks no name server.
-void host_get_ip_address(char *out, size_t out_sz);
+void host_get_ip_address(char* out, size_t out_sz);
 // Free megabytes of the file system that holds the platform path; -1 on failure.
-INT_S64 host_free_mb_at(const char *path);
+INT_S64 host_free_mb_at(const char* path);

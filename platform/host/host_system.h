@@ -44,49 +44,49 @@ INT_U8 host_popups_to_console();
 // VELK_HEADLESS=1, or when video cannot start).
 INT_U8 host_has_display();
 // A modal message box; returns 0 when shown, non-zero when it could not be.
-INT_S32 host_show_message_box(const char *title_utf8, const char *text_utf8);
+INT_S32 host_show_message_box(const char* title_utf8, const char* text_utf8);
 // Writes text to standard error followed by a newline.
-void host_write_error_line(const char *text);
-void host_write_stdout(const char *text);
+void host_write_error_line(const char* text);
+void host_write_stdout(const char* text);
 
 // ---- Clipboard (UTF-8) -------------------------------------------------------
 
 INT_U8 host_clipboard_has_text();
 // The clipboard text in a heap copy the caller frees with host_free_text; null when none.
-char *host_clipboard_get_text();
-void host_free_text(char *text);
-INT_S32 host_clipboard_set_text(const char *text_utf8);
+char* host_clipboard_get_text();
+void host_free_text(char* text);
+INT_S32 host_clipboard_set_text(const char* text_utf8);
 
 // ---- Launching ---------------------------------------------------------------
 
 // Opens a URL or a file with the desktop's default handler (xdg-open) without
 // waiting; 0 when the opener started.
-INT_S32 host_open_with_default(const char *url_or_path);
+INT_S32 host_open_with_default(const char* url_or_path);
 // Starts a program with the given argument vector (argv[0] = the program's
 // path, null-terminated) without a shell and without waiting; 0 when started.
-INT_S32 host_launch_program(const char *path, char *const argv[]);
+INT_S32 host_launch_program(const char* path, char* const argv[]);
 
 // ---- Desktop and menu folders ------------------------------------------------
 
 // The user's desktop folder (XDG_DESKTOP_DIR from the environment or from
 // user-dirs.dirs, else ~/Desktop); false when no home folder is known.
-bool host_get_desktop_dir(char *buffer, size_t size);
+bool host_get_desktop_dir(char* buffer, size_t size);
 // ${XDG_DATA_HOME:-~/.local/share}/applications; false when no home is known.
-bool host_get_menu_dir(char *buffer, size_t size);
+bool host_get_menu_dir(char* buffer, size_t size);
 // True when name (UTF-8, as the file system sees it) is a plain file name: not empty, not "."
 // or "..", no "/".
-bool host_is_plain_file_name(const char *name);
+bool host_is_plain_file_name(const char* name);
 // True when path (UTF-8) is one or more "/"-separated plain file names.
-bool host_is_contained_path(const char *path);
+bool host_is_contained_path(const char* path);
 // Creates a symbolic link dir/name -> target. An existing link of that name is replaced;
 // any other existing entry is left alone and the result is EEXIST.
-INT_S32 host_make_symlink(const char *dir, const char *name, const char *target);
+INT_S32 host_make_symlink(const char* dir, const char* name, const char* target);
 // Creates or truncates dir/name (mode mode) with the bytes; 0 on success.
 // Makes dir (and missing parents) first when create_dir is set.
-INT_S32 host_write_small_file(const char *dir, const char *name, const char *bytes,
-                              size_t length, INT_U32 mode, INT_U8 create_dir);
+INT_S32 host_write_small_file(const char* dir, const char* name, const char* bytes, size_t length,
+                              INT_U32 mode, INT_U8 create_dir);
 // Removes the entry dir/name (a link itself, never its target); 0 on success.
-INT_S32 host_remove_named_entry(const char *dir, const char *name);
+INT_S32 host_remove_named_entry(const char* dir, const char* name);
 
 // ---- Process end ---------------------------------------------------------------
 

@@ -17,29 +17,29 @@ bool host_display_reachable();
 void host_video_stop();
 
 // Size of the main display; false when video cannot start.
-bool host_get_desktop_size(INT_S32 &width, INT_S32 &height);
+bool host_get_desktop_size(INT_S32& width, INT_S32& height);
 // The part of the main display available for windows (without panels).
-bool host_get_usable_area(INT_S32 &x, INT_S32 &y, INT_S32 &width, INT_S32 &height);
+bool host_get_usable_area(INT_S32& x, INT_S32& y, INT_S32& width, INT_S32& height);
 
 // Opens the one window with content rectangle (x, y, width, height); the
 // title is UTF-8. Full screen uses the desktop-sized full-screen mode.
-bool host_window_open(const char *title_utf8, INT_S32 x, INT_S32 y, INT_S32 width,
-                      INT_S32 height, INT_U8 borderless, INT_U8 fullscreen);
+bool host_window_open(const char* title_utf8, INT_S32 x, INT_S32 y, INT_S32 width, INT_S32 height,
+                      INT_U8 borderless, INT_U8 fullscreen);
 void host_window_close();
 bool host_window_is_open();
-void host_window_set_title(const char *title_utf8);
+void host_window_set_title(const char* title_utf8);
 void host_window_raise();
 // The window's icon from 32-bit B, G, R, A pixels (pitch in pixels).
-void host_window_set_icon(const INT_U32 *pixels, INT_S32 width, INT_S32 height,
+void host_window_set_icon(const INT_U32* pixels, INT_S32 width, INT_S32 height,
                           INT_S32 pitch_pixels);
 // The SDL window, for the event pump (null while closed).
-SDL_Window *host_get_sdl_window();
+SDL_Window* host_get_sdl_window();
 // The window's content size in pixels.
-void host_window_get_size(INT_S32 &width, INT_S32 &height);
+void host_window_get_size(INT_S32& width, INT_S32& height);
 
 // The back buffer's surface: 32 bits per pixel, B, G, R, A in memory.
 // Returns the pixels and the pitch in pixels; null when it cannot be made.
-INT_U32 *host_surface_create(INT_S32 width, INT_S32 height, INT_S32 &pitch_pixels);
+INT_U32* host_surface_create(INT_S32 width, INT_S32 height, INT_S32& pitch_pixels);
 void host_surface_destroy();
 // Copies the rectangle (inclusive corners, already clipped to the surface)
 // of the back buffer's surface to the window and shows it.

@@ -30,7 +30,8 @@ public:
     // Fractions normally 0..1 (hue 1 is 360 degrees). Every setter overwrites the whole colour.
     void set_ahsl(FLOAT_64 alpha, FLOAT_64 hue, FLOAT_64 saturation, FLOAT_64 lightness);
     void get_ahsl(FLOAT_64& alpha, FLOAT_64& hue, FLOAT_64& saturation, FLOAT_64& lightness) const;
-    void set_acmyk(FLOAT_64 alpha, FLOAT_64 cyan, FLOAT_64 magenta, FLOAT_64 yellow, FLOAT_64 black);
+    void set_acmyk(FLOAT_64 alpha, FLOAT_64 cyan, FLOAT_64 magenta, FLOAT_64 yellow,
+                   FLOAT_64 black);
     // Pure black answers cyan, magenta and yellow 0.
     void get_acmyk(FLOAT_64& alpha, FLOAT_64& cyan, FLOAT_64& magenta, FLOAT_64& yellow,
                    FLOAT_64& black) const;
@@ -73,10 +74,7 @@ public:
     }
 
     // Sets red, green and blue to the grey value, alpha kept.
-    void make_grey()
-    {
-        colour = greyed(colour);
-    }
+    void make_grey() { colour = greyed(colour); }
 
     // The arithmetic of darken for a percentage already known to lie in -100..100, without the
     // soft error bookkeeping; for raster loops.
@@ -97,7 +95,8 @@ public:
     static INT_U32 greyed(INT_U32 value)
     {
         const INT_U32 r = (value >> 16) & 0xFF, g = (value >> 8) & 0xFF, b = value & 0xFF;
-        const INT_U32 grey = use_fast_greyscale ? (r + g + b) / 3 : (30 * r + 59 * g + 11 * b) / 100;
+        const INT_U32 grey =
+            use_fast_greyscale ? (r + g + b) / 3 : (30 * r + 59 * g + 11 * b) / 100;
         return (value & 0xFF000000u) | (grey << 16) | (grey << 8) | grey;
     }
 

@@ -23,14 +23,14 @@ public:
     // One loaded entry.
     struct CONFIG_KEY
     {
-        INT_S16 id;            // place in file order
+        INT_S16 id; // place in file order
         char key[KEY_SZ];
         char value[VALUE_SZ];
     };
 
-    FOLDER folder;                  // the settings folder, "$USERPREFS" unless changed
-    char filename[FILENAME_SZ];     // "settings" by default
-    PTRARRAY keys;                  // loaded entries (cached mode), sorted by key
+    FOLDER folder;              // the settings folder, "$USERPREFS" unless changed
+    char filename[FILENAME_SZ]; // "settings" by default
+    PTRARRAY keys;              // loaded entries (cached mode), sorted by key
     bool cached;
 
     explicit CONFIG_FILE(INT_U8 cached_mode = 1);

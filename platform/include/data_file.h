@@ -18,20 +18,20 @@ const char DATA_FILE_BYTE_ORDER_HEADER = -1;
 class DATA_FILE : public DATA_DEVICE
 {
 public:
-    INT_U8* cache = nullptr;   // the cache buffer
-    INT_S32 cache_pos = 0;     // current position within the cache
-    INT_S32 cache_len = 0;     // valid bytes in the cache (read from the file or written into it)
-    INT_S32 cache_sz = 0;      // size of the cache
+    INT_U8* cache = nullptr; // the cache buffer
+    INT_S32 cache_pos = 0;   // current position within the cache
+    INT_S32 cache_len = 0;   // valid bytes in the cache (read from the file or written into it)
+    INT_S32 cache_sz = 0;    // size of the cache
     FILE_MODE mode = FILE_MODE_READ;
-    FILE* file = nullptr;      // the open file, null while closed
-    bool header = false;       // the data begins with the byte-order header
-    bool dirty = false;        // the cache holds bytes not yet written
-    gzFile gz = nullptr;       // the compressed stream over file, or null
+    FILE* file = nullptr;                   // the open file, null while closed
+    bool header = false;                    // the data begins with the byte-order header
+    bool dirty = false;                     // the cache holds bytes not yet written
+    gzFile gz = nullptr;                    // the compressed stream over file, or null
     FOLDER folder{FOLDER::UNCHECKED_APP()}; // the folder the file was opened in ("$APP" before)
-    VELK_STRING filename;      // the name given at opening (empty before)
-    INT_U32 known_length = 0;  // physical length as far as known
-    INT_U32 cache_start = 0;   // physical offset of the cache's first byte
-    INT_S16 pool_index = -1;   // pool slot whose buffer is the cache, -1 for a buffer of its own
+    VELK_STRING filename;                   // the name given at opening (empty before)
+    INT_U32 known_length = 0;               // physical length as far as known
+    INT_U32 cache_start = 0;                // physical offset of the cache's first byte
+    INT_S16 pool_index = -1; // pool slot whose buffer is the cache, -1 for a buffer of its own
 
     // Cache size of a data file constructed with -1 (524288).
     static INT_S32 default_cache_sz;
@@ -83,7 +83,7 @@ public:
     INT_U8 close_stream();
 
 private:
-    bool write_error = false;  // a write failed since opening; close_stream reports it
+    bool write_error = false; // a write failed since opening; close_stream reports it
 
     void take_cache_buffer(INT_S32 size);
     bool stream_seek(INT_U32 physical);

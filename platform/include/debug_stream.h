@@ -18,7 +18,7 @@ enum DEBUG_STREAM_FLAGS : INT_U16
     DEBUG_WRITE_FILE_HEADER = 0x0020,
     DEBUG_WRITE_STREAM_NAME = 0x0040,
     DEBUG_WRITE_CODE_LOCATION = 0x0080,
-    DEBUG_TRIGGER_BREAKPOINT = 0x0100,     // saved only; nothing acts on it
+    DEBUG_TRIGGER_BREAKPOINT = 0x0100, // saved only; nothing acts on it
     DEBUG_FILE_ROLLING_BACKUP = 0x0200,
     DEBUG_SAVE_CONFIG_ON_DESTROY = 0x0400, // set by code only
     DEBUG_WRITE_DATE = 0x0800              // set by code only
@@ -27,14 +27,18 @@ enum DEBUG_STREAM_FLAGS : INT_U16
 class DEBUG_STREAM
 {
 public:
-    enum { NAME_SZ = 256, MESSAGE_SZ = 2048 };
+    enum
+    {
+        NAME_SZ = 256,
+        MESSAGE_SZ = 2048
+    };
 
-    char name[NAME_SZ];         // channel name: popup title and stem of its file names
-    char filename[NAME_SZ];     // log file inside "$USERPREFS/debug"
+    char name[NAME_SZ];     // channel name: popup title and stem of its file names
+    char filename[NAME_SZ]; // log file inside "$USERPREFS/debug"
     INT_U16 flags = 0;
-    INT_U8 first_write = 1;     // until the first message reaches the file
-    TEXT_FILE* file = nullptr;  // the open log, or none
-    INT_S16 write_count = 0;    // messages in the current log
+    INT_U8 first_write = 1;    // until the first message reaches the file
+    TEXT_FILE* file = nullptr; // the open log, or none
+    INT_S16 write_count = 0;   // messages in the current log
     INT_S16 rolling_limit = 100;
 
     // Registry of every set-up channel, in set-up order (a channel's number is its index). The

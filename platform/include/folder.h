@@ -23,9 +23,9 @@ extern DEBUG_STREAM default_path_trace;
 #define VELK_FILE_MODE_DEFINED
 enum FILE_MODE : INT_S32
 {
-    FILE_MODE_READ = 0,       // read
-    FILE_MODE_WRITE = 1,      // create or truncate, write
-    FILE_MODE_READ_WRITE = 2  // read and write at the end (append for text files)
+    FILE_MODE_READ = 0,      // read
+    FILE_MODE_WRITE = 1,     // create or truncate, write
+    FILE_MODE_READ_WRITE = 2 // read and write at the end (append for text files)
 };
 #endif
 
@@ -297,11 +297,11 @@ private:
 // One record of get_dir_list.
 struct FOLDER_FILE_INFO
 {
-    FOLDER folder;               // the listed folder
+    FOLDER folder; // the listed folder
     char name[FOLDER::NAME_SIZE];
     INT_U8 is_folder = 0;
     INT_U8 hidden = 0;
-    INT_U8 read_only = 0;        // the owner's write bit is clear
+    INT_U8 read_only = 0; // the owner's write bit is clear
     INT_U32 size = 0;
     INT_S32 modtime = 0;
 };

@@ -28,7 +28,7 @@ VELK_STRING* get_http_request(const char* url, const char* form_data, INT_S16 ti
 // What the head of a response says, as far as the request reads it.
 struct HTTP_RESPONSE_HEAD
 {
-    size_t body_start = 0;      // bytes up to and including the blank line that ends the head
+    size_t body_start = 0;       // bytes up to and including the blank line that ends the head
     INT_S32 content_length = -1; // -1 when no Content-Length line gives a number
 };
 

@@ -3,9 +3,9 @@
 #ifndef IMAGE_H
 #define IMAGE_H
 
-#include "velk_types.h"
 #include "colour.h"
 #include "data_device.h"
+#include "velk_types.h"
 
 class DEBUG_STREAM;
 // The image layer's trace channel, "Image Class Debug".
@@ -14,10 +14,10 @@ extern DEBUG_STREAM img_debug;
 // How a blit combines each source pixel S with the destination pixel D. Any other value blends.
 enum IMAGE_COPY_TYPE
 {
-    IMAGE_COPY_BLEND = 0,           // the blend rule with S's own alpha
-    IMAGE_COPY_SOLID = 1,           // D = S, alpha included
-    IMAGE_COPY_ALPHA_STENCIL = 2,   // D's alpha becomes 255 where S's alpha is non-zero, else 0
-    IMAGE_COPY_ALPHA_MULTIPLY = 3   // D's alpha becomes S's alpha x D's alpha / 255
+    IMAGE_COPY_BLEND = 0,         // the blend rule with S's own alpha
+    IMAGE_COPY_SOLID = 1,         // D = S, alpha included
+    IMAGE_COPY_ALPHA_STENCIL = 2, // D's alpha becomes 255 where S's alpha is non-zero, else 0
+    IMAGE_COPY_ALPHA_MULTIPLY = 3 // D's alpha becomes S's alpha x D's alpha / 255
 };
 
 // Rectangles are always two inclusive corners given in any order. Every drawing operation clips
@@ -26,8 +26,8 @@ enum IMAGE_COPY_TYPE
 class IMAGE : public DATA_DEVICE_CLIENT
 {
 public:
-    INT_S16 x_origin;       // image coordinate of the first pixel column (0)
-    INT_S16 y_origin;       // image coordinate of the first pixel row (0)
+    INT_S16 x_origin; // image coordinate of the first pixel column (0)
+    INT_S16 y_origin; // image coordinate of the first pixel row (0)
     INT_S16 height;
     INT_S16 width;
     INT_S16 pitch;          // pixels per row of the array
@@ -38,12 +38,12 @@ public:
     INT_U8 external_pixels; // the array belongs to someone else: never resized or freed here
     INT_S16 active_x1, active_x2, active_y1, active_y2; // all -1: nothing drawable
     INT_U8 drawing_enabled;
-    INT_U8 keep_aspect;     // resizing keeps the aspect ratio
-    INT_S8 font_id;         // default font slot of the short text calls
+    INT_U8 keep_aspect; // resizing keeps the aspect ratio
+    INT_S8 font_id;     // default font slot of the short text calls
     INT_S16 font_x_sz, font_y_sz;
-    INT_S16 dirty_x1, dirty_x2, dirty_y1, dirty_y2;     // -1: not set; all -1: clean
-    INT_S16 max_width, max_height;                      // size caps of resizing, 0 = none
-    void* cache_entry;      // the image cache entry that owns this image, or null
+    INT_S16 dirty_x1, dirty_x2, dirty_y1, dirty_y2; // -1: not set; all -1: clean
+    INT_S16 max_width, max_height;                  // size caps of resizing, 0 = none
+    void* cache_entry; // the image cache entry that owns this image, or null
 
     IMAGE();
     ~IMAGE() override;
@@ -69,8 +69,8 @@ public:
     void mark_dirty_area(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2);
 
     // Blits the w x h rectangle of src at (sx, sy) to (dx, dy) of this image.
-    void copy(const IMAGE* src, INT_S16 sx, INT_S16 sy, INT_S16 dx, INT_S16 dy, INT_S16 w, INT_S16 h,
-              IMAGE_COPY_TYPE type);
+    void copy(const IMAGE* src, INT_S16 sx, INT_S16 sy, INT_S16 dx, INT_S16 dy, INT_S16 w,
+              INT_S16 h, IMAGE_COPY_TYPE type);
     // Draws a rectangle of this image into dest; a null dest is the window's back buffer.
     void put(INT_S16 dx, INT_S16 dy, INT_S16 sx, INT_S16 sy, INT_S16 w, INT_S16 h, IMAGE* dest,
              IMAGE_COPY_TYPE type);
@@ -82,11 +82,11 @@ public:
     // Lines, rectangles and fills. An invisible colour for a line, an outline or an XOR frame is a
     // fatal error, as is drawing into a drawable image without pixels.
     void fill_rect(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, COLOUR colour, INT_U8 blend);
-    void draw_line(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, COLOUR colour, INT_S16 line_width,
-                   INT_U8 blend);
+    void draw_line(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, COLOUR colour,
+                   INT_S16 line_width, INT_U8 blend);
     // Sides: 1 left, 2 right, 4 top, 8 bottom.
-    void draw_rect(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, COLOUR colour, INT_S16 line_width,
-                   INT_U8 sides);
+    void draw_rect(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, COLOUR colour,
+                   INT_S16 line_width, INT_U8 sides);
     // Corners: 1 top-left, 2 top-right, 4 bottom-left, 8 bottom-right (the lowest set bit counts).
     void draw_rounding(INT_S16 x, INT_S16 y, INT_S16 radius, INT_U8 corner, COLOUR colour);
     // Radius -1 takes calc_rounded_rect_radius.
@@ -114,8 +114,8 @@ public:
     // the image width), direction 1 top-down or -1 bottom-up, transpose turning the image a
     // quarter turn. Formats: 0 as stored (32-bit), 1 red and blue exchanged (32-bit), 2 5-6-5
     // (16-bit units), 3 rotated left by 8 bits (32-bit).
-    void get_opengl_format_buffer(void* buffer, INT_S16 buffer_width, INT_S8 direction, INT_S8 format,
-                                  INT_U8 transpose);
+    void get_opengl_format_buffer(void* buffer, INT_S16 buffer_width, INT_S8 direction,
+                                  INT_S8 format, INT_U8 transpose);
 
     // Text drawing (image_text.cpp)
 
@@ -171,13 +171,14 @@ public:
                      COLOUR line, INT_S8 font, INT_S16 x_sz, INT_S16 y_sz, const char* text,
                      INT_S16 flags);
     // One line at (x, y) in this image's default font, without an underline.
-    void draw_string(INT_S16 x, INT_S16 y, COLOUR fg, COLOUR bg, const char* text, INT_S16 flags = 0,
-                     INT_S32 len = -1);
+    void draw_string(INT_S16 x, INT_S16 y, COLOUR fg, COLOUR bg, const char* text,
+                     INT_S16 flags = 0, INT_S32 len = -1);
     void draw_char(INT_S16 x, INT_S16 y, COLOUR fg, COLOUR bg, COLOUR line, INT_S8 font,
                    INT_S16 x_sz, INT_S16 y_sz, char c, INT_S16 flags);
     // printf-style lines (at most 5119 characters).
-    void draw_text(INT_S16 x, INT_S16 y, COLOUR fg, COLOUR bg, COLOUR line, INT_S8 font, INT_S16 x_sz,
-                   INT_S16 y_sz, const char* format, ...) __attribute__((format(printf, 10, 11)));
+    void draw_text(INT_S16 x, INT_S16 y, COLOUR fg, COLOUR bg, COLOUR line, INT_S8 font,
+                   INT_S16 x_sz, INT_S16 y_sz, const char* format, ...)
+        __attribute__((format(printf, 10, 11)));
     void draw_text(INT_S16 x, INT_S16 y, COLOUR fg, COLOUR bg, INT_S8 font, INT_S16 x_sz,
                    INT_S16 y_sz, const char* format, ...) __attribute__((format(printf, 9, 10)));
     void draw_text(INT_S16 x, INT_S16 y, COLOUR fg, COLOUR bg, const char* format, ...)
@@ -189,9 +190,9 @@ public:
 
     enum PLOT_CIRCLE_TYPE
     {
-        PLOT_CIRCLE_OUTLINE = 0,  // a ring
-        PLOT_CIRCLE_FILLED = 1,   // a disc in the colour
-        PLOT_CIRCLE_SHADED = 2    // the pixels under the disc darkened
+        PLOT_CIRCLE_OUTLINE = 0, // a ring
+        PLOT_CIRCLE_FILLED = 1,  // a disc in the colour
+        PLOT_CIRCLE_SHADED = 2   // the pixels under the disc darkened
     };
     enum PLOT_ROUNDED_RECT_TYPE
     {

@@ -13,7 +13,7 @@ class IMAGE_CACHE;
 class IMAGE_BOX
 {
 public:
-    IMAGE_CACHE* cache;     // where the slices come from (not owned)
+    IMAGE_CACHE* cache; // where the slices come from (not owned)
     // Slices; each holds one cache reference.
     IMAGE* mid_left;
     IMAGE* mid_mid;
@@ -28,10 +28,10 @@ public:
     IMAGE* colay;
     IMAGE* solay;
     IMAGE* tolay;
-    IMAGE* result;          // the composed box, owned; null until first composed
+    IMAGE* result; // the composed box, owned; null until first composed
     INT_S16 overlay_x_offset, overlay_y_offset;
-    INT_U8 rebuild;         // recompose at the next composed draw even at the same size
-    INT_U8 private_slices;  // slices fitted for drawing become private copies in the cache
+    INT_U8 rebuild;        // recompose at the next composed draw even at the same size
+    INT_U8 private_slices; // slices fitted for drawing become private copies in the cache
 
     // Boxes compose once per size into result and reuse it (1, the default).
     static INT_U8 store_local_result;

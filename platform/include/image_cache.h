@@ -14,28 +14,31 @@ class FOLDER;
 // Flags of IMAGE_CACHE::open_image; they may be combined.
 enum
 {
-    IMAGE_CACHE_FAIL_NULL = 1,      // a file that fails leaves no placeholder entry
-    IMAGE_CACHE_RELOAD = 2,         // a matching entry is read from its file again
-    IMAGE_CACHE_ORIGINAL_SIZE = 4,  // an entry at its file's size matches any requested size
-    IMAGE_CACHE_LOOKUP_ONLY = 8     // never load: null when nothing cached matches
+    IMAGE_CACHE_FAIL_NULL = 1,     // a file that fails leaves no placeholder entry
+    IMAGE_CACHE_RELOAD = 2,        // a matching entry is read from its file again
+    IMAGE_CACHE_ORIGINAL_SIZE = 4, // an entry at its file's size matches any requested size
+    IMAGE_CACHE_LOOKUP_ONLY = 8    // never load: null when nothing cached matches
 };
 
 class IMAGE_CACHE : public DATA_DEVICE_CLIENT
 {
 public:
-    enum { PATH_SIZE = 2048 };
+    enum
+    {
+        PATH_SIZE = 2048
+    };
 
     class CACHE_ENTRY
     {
     public:
-        char path[PATH_SIZE];       // root-relative folder path text
-        char* name;                 // owned copy of the file name, or null
+        char path[PATH_SIZE];            // root-relative folder path text
+        char* name;                      // owned copy of the file name, or null
         INT_S16 req_width, req_height;   // the size this entry was asked for
         INT_S16 orig_width, orig_height; // the size the file (or the copy source) gave
-        IMAGE image;                // its cache_entry points back at this entry
-        INT_S16 refcount;           // references handed out and not yet closed
-        INT_U8 custom;              // a private copy: never matched, never written
-        INT_U8 temporary;           // freed at its last close: never matched, written or reloaded
+        IMAGE image;                     // its cache_entry points back at this entry
+        INT_S16 refcount;                // references handed out and not yet closed
+        INT_U8 custom;                   // a private copy: never matched, never written
+        INT_U8 temporary; // freed at its last close: never matched, written or reloaded
 
         CACHE_ENTRY();
         ~CACHE_ENTRY();
@@ -43,8 +46,8 @@ public:
         CACHE_ENTRY& operator=(const CACHE_ENTRY&) = delete;
     };
 
-    PTRLLIST entries;       // CACHE_ENTRY pointers, owned
-    INT_U8 free_unused;     // free an entry as soon as its last reference is closed
+    PTRLLIST entries;   // CACHE_ENTRY pointers, owned
+    INT_U8 free_unused; // free an entry as soon as its last reference is closed
 
     explicit IMAGE_CACHE(INT_U8 free_unused_entries = 0);
     ~IMAGE_CACHE() override;

@@ -12,14 +12,14 @@ class IMAGE_CACHE;
 class MOVING_IMAGE
 {
 public:
-    INT_S16 x, y;                       // where the viewport is drawn on the screen
+    INT_S16 x, y; // where the viewport is drawn on the screen
     INT_S16 view_width, view_height;
-    INT_S16 x_offset, y_offset;         // the viewport's top-left corner inside the image
-    INT_S16 image_width, image_height;  // the size the image is loaded at
-    INT_S32 period;                     // ms per full cycle; 0: still
-    INT_U32 start_time;                 // ms count at which the current cycle began
+    INT_S16 x_offset, y_offset;        // the viewport's top-left corner inside the image
+    INT_S16 image_width, image_height; // the size the image is loaded at
+    INT_S32 period;                    // ms per full cycle; 0: still
+    INT_U32 start_time;                // ms count at which the current cycle began
     IMAGE* image;
-    IMAGE_CACHE* cache;                 // set when image is a reference of this cache
+    IMAGE_CACHE* cache; // set when image is a reference of this cache
 
     // Image sizes of 0 or less take twice the viewport's.
     MOVING_IMAGE(INT_S16 x, INT_S16 y, FOLDER& folder, const char* name, INT_S16 view_width,

@@ -15,7 +15,7 @@ class FOLDER;
 // returns 1 and a null heading returns 0, both without showing anything.
 // While popups go to standard error the call writes one line there and
 // returns at once.
-INT_S32 display_popup_dialog(const char *heading, const char *text);
+INT_S32 display_popup_dialog(const char* heading, const char* text);
 
 // Library switch: popups become lines on standard error that return at once.
 // Tests and non-interactive modes set it; it is also in force whenever no
@@ -25,9 +25,9 @@ void set_popups_to_console(INT_U8 on);
 INT_U8 are_popups_on_console();
 
 // Writes the text to standard output unchanged.
-void write_to_console(const char *text);
+void write_to_console(const char* text);
 // With a source path: "Debug - File: %s Line %d: = ", the text and a newline.
-void write_to_console(const char *source_path, INT_S32 line, const char *text);
+void write_to_console(const char* source_path, INT_S32 line, const char* text);
 
 // ---- Time ------------------------------------------------------------------
 
@@ -42,23 +42,23 @@ void wait_in_ms(INT_U32 ms);
 INT_U8 is_text_in_clipboard();
 INT_S32 get_clipboard_text_length();
 // Copies at most size - 1 bytes and terminates them; 0 (buffer untouched) when there is no text.
-INT_U8 get_clipboard_text(char *buffer, INT_S32 size);
+INT_U8 get_clipboard_text(char* buffer, INT_S32 size);
 // Replaces the clipboard's text; 0 on success. A null text does nothing and returns 0.
-INT_S32 set_clipboard_text(const char *text);
+INT_S32 set_clipboard_text(const char* text);
 
 // ---- Launching and locating ------------------------------------------------
 
 // Opens the address in the user's preferred handler without waiting; 0 when started.
-INT_S32 open_url_in_default_browser(const char *url);
+INT_S32 open_url_in_default_browser(const char* url);
 // Opens folder/name with its default application without waiting (the name
 // alone when folder is null, the folder alone when name is null); 0 when started.
-INT_S32 open_file_with_default_app(FOLDER *folder, const char *name);
+INT_S32 open_file_with_default_app(FOLDER* folder, const char* name);
 // Launches the program name in folder as a separate process, then closes
 // every window and ends this process as exit_app does.
-[[noreturn]] void run_program(FOLDER &folder, const char *name);
+[[noreturn]] void run_program(FOLDER& folder, const char* name);
 // Sets folder to the running executable's folder and copies its file name
 // (at most 255 characters) into name.
-void get_running_app(FOLDER &folder, char *name);
+void get_running_app(FOLDER& folder, char* name);
 // Kept for portable callers; false on this host.
 INT_U8 is_macosx();
 
@@ -78,7 +78,7 @@ INT_S32 get_termination_signal();
 // ---- Failures ----------------------------------------------------------------
 
 // The system's reason for the call that has just failed, for logs and messages.
-const char *get_last_error_text();
+const char* get_last_error_text();
 
 // ---- A skin appended to the executable -----------------------------------------
 
@@ -88,14 +88,15 @@ constexpr const char SKIN_TRAILER_MAGIC[9] = "VELKSKN1";
 constexpr INT_S32 SKIN_TRAILER_SIZE = 16;
 // True, with the offset, when the file at that platform path ends with the trailer and the
 // offset lies inside it.
-bool find_appended_skin(const char *platform_path, INT_U64 &offset);
+bool find_appended_skin(const char* platform_path, INT_U64& offset);
 
 // ---- Desktop and menu shortcuts --------------------------------------------
 
-enum SHORTCUT_TYPE : INT_U8 {
-  SHORTCUT_APPLICATION = 1,
-  SHORTCUT_WEBLINK = 2,
-  SHORTCUT_TEXTFILE = 3
+enum SHORTCUT_TYPE : INT_U8
+{
+    SHORTCUT_APPLICATION = 1,
+    SHORTCUT_WEBLINK = 2,
+    SHORTCUT_TEXTFILE = 3
 };
 
 // A desktop shortcut to target (inside target_folder when given): for a program or a file an
@@ -106,42 +107,42 @@ enum SHORTCUT_TYPE : INT_U8 {
 // the shortcut's icon file (used when it is there); an extra_text of "terminal" marks a console
 // program. An earlier desktop entry of that name is replaced, any other file left alone.
 // 0 on success.
-INT_S32 create_desktop_shortcut(INT_U8 type, const char *target, const char *extra_text,
-                                const char *name, FOLDER *extra_folder,
-                                const char *extra_filename, FOLDER *target_folder);
-INT_S32 remove_desktop_shortcut(INT_U8 type, const char *target, const char *extra_text,
-                                const char *name, FOLDER *extra_folder,
-                                const char *extra_filename, FOLDER *target_folder);
+INT_S32 create_desktop_shortcut(INT_U8 type, const char* target, const char* extra_text,
+                                const char* name, FOLDER* extra_folder, const char* extra_filename,
+                                FOLDER* target_folder);
+INT_S32 remove_desktop_shortcut(INT_U8 type, const char* target, const char* extra_text,
+                                const char* name, FOLDER* extra_folder, const char* extra_filename,
+                                FOLDER* target_folder);
 // A desktop entry in the user's applications menu folder, named and written as the desktop's,
 // with the menu group's registered categories ("Utility" for a group that names none);
 // 0 on success. The remove operations delete what the create operations with the same
 // arguments made.
-INT_S32 create_os_menu_shortcut(INT_U8 type, const char *target, const char *extra_text,
-                                const char *name, const char *menu_group, FOLDER *extra_folder,
-                                const char *extra_filename, FOLDER *target_folder);
-INT_S32 remove_os_menu_shortcut(INT_U8 type, const char *target, const char *extra_text,
-                                const char *name, const char *menu_group, FOLDER *extra_folder,
-                                const char *extra_filename, FOLDER *target_folder);
+INT_S32 create_os_menu_shortcut(INT_U8 type, const char* target, const char* extra_text,
+                                const char* name, const char* menu_group, FOLDER* extra_folder,
+                                const char* extra_filename, FOLDER* target_folder);
+INT_S32 remove_os_menu_shortcut(INT_U8 type, const char* target, const char* extra_text,
+                                const char* name, const char* menu_group, FOLDER* extra_folder,
+                                const char* extra_filename, FOLDER* target_folder);
 // The system's text for an error number the shortcut operations return (static buffer).
-const char *get_system_error_text(INT_S32 code);
+const char* get_system_error_text(INT_S32 code);
 
 // ---- Services other hosts offer; empty here ---------------------------------
 
-INT_U8 speak_text(const char *text);
+INT_U8 speak_text(const char* text);
 INT_U8 is_text_speaking();
 void stop_text_speaking();
-void disable_logout(const char *reason);
+void disable_logout(const char* reason);
 
 // ---- Text conversions ------------------------------------------------------
 
 // Length-prefixed copies hold at most 254 characters.
-INT_U8 *C_TO_P_STR_BUFFER(const char *text, INT_U8 *destination);
-INT_U8 *C_TO_P_STR(const char *text);                        // static buffer
-char *P_TO_C_STR(const INT_U8 *source);                      // static buffer
-char *P_TO_C_STR_BUFFER(const INT_U8 *source, char *destination);
+INT_U8* C_TO_P_STR_BUFFER(const char* text, INT_U8* destination);
+INT_U8* C_TO_P_STR(const char* text);   // static buffer
+char* P_TO_C_STR(const INT_U8* source); // static buffer
+char* P_TO_C_STR_BUFFER(const INT_U8* source, char* destination);
 // count > 0 copies that many units, count < 0 up to the first 0 unit; each
 // unit becomes its low byte. At most 255 units fit the static buffer.
-char *UTF16_TO_C_STR(const INT_U16 *source, INT_S16 count);
-char *UTF16_TO_C_STR_BUFFER(const INT_U16 *source, INT_S16 count, char *destination);
+char* UTF16_TO_C_STR(const INT_U16* source, INT_S16 count);
+char* UTF16_TO_C_STR_BUFFER(const INT_U16* source, INT_S16 count, char* destination);
 
 #endif

@@ -19,8 +19,8 @@ public:
     INT_S32 start = 0;
     PTRARRAY_REMOVE_CALLBACK remove_callback = nullptr;
 
-    static INT_S16 min_step_sz; // 10
-    static INT_S16 max_step_sz; // 1024
+    static INT_S16 min_step_sz;  // 10
+    static INT_S16 max_step_sz;  // 1024
     static INT_S32 min_start_sz; // 0
     static INT_S32 max_start_sz; // 1024
 

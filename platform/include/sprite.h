@@ -10,10 +10,10 @@
 class SPRITE
 {
 public:
-    IMAGE* strip;           // frames of equal width side by side (not owned)
-    IMAGE* destination;     // where the sprite is drawn (not owned)
-    IMAGE background;       // the saved area under the sprite; width 0 when nothing is saved
-    INT_S16 frame;          // current frame, 1-based
+    IMAGE* strip;       // frames of equal width side by side (not owned)
+    IMAGE* destination; // where the sprite is drawn (not owned)
+    IMAGE background;   // the saved area under the sprite; width 0 when nothing is saved
+    INT_S16 frame;      // current frame, 1-based
     INT_S16 frame_count;
     INT_S16 frame_height, frame_width;
     INT_S16 x, y;

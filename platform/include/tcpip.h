@@ -95,7 +95,8 @@ public:
 
     // ---- UDP ----
     void send(INT_U16 local_port, const void* data, INT_S32 length, const char* host, INT_U16 port);
-    INT_S32 receive(void* buffer, INT_S32 size, char*& sender, INT_U16& sender_port, INT_U16& local_port);
+    INT_S32 receive(void* buffer, INT_S32 size, char*& sender, INT_U16& sender_port,
+                    INT_U16& local_port);
 
     // ---- closing ports (0 = every entry) ----
     void close_stream_listen_sockets(INT_U16 port);

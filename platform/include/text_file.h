@@ -14,18 +14,18 @@
 class TEXT_FILE
 {
 public:
-    INT_S16 line_sz = 256;        // line length readers use for their own line buffers
-    INT_S16 buffer_sz = 1024;     // size of the work buffer
-    char* buffer = nullptr;       // work buffer of printf and operator>>(VELK_STRING&)
+    INT_S16 line_sz = 256;           // line length readers use for their own line buffers
+    INT_S16 buffer_sz = 1024;        // size of the work buffer
+    char* buffer = nullptr;          // work buffer of printf and operator>>(VELK_STRING&)
     FILE_MODE mode = FILE_MODE_READ; // 0 read, 1 write, 2 append
-    FILE* file = nullptr;         // null while closed
-    INT_S32 last_line_end = 0;    // the last line-end character read (CR or LF)
-    INT_S32 pending[3] = {0, 0, 0}; // bytes given back by the UTF-8 decoder, 0 = empty
-    bool utf16 = false;           // the file holds 16-bit units
-    bool swap = false;            // the units are big-endian
-    bool utf8 = true;             // 8-bit data is UTF-8; cleared at the first invalid sequence
+    FILE* file = nullptr;            // null while closed
+    INT_S32 last_line_end = 0;       // the last line-end character read (CR or LF)
+    INT_S32 pending[3] = {0, 0, 0};  // bytes given back by the UTF-8 decoder, 0 = empty
+    bool utf16 = false;              // the file holds 16-bit units
+    bool swap = false;               // the units are big-endian
+    bool utf8 = true;                // 8-bit data is UTF-8; cleared at the first invalid sequence
     FOLDER folder{FOLDER::UNCHECKED_APP()}; // the folder the file was opened in ("$APP" before)
-    VELK_STRING filename;         // the name given at opening
+    VELK_STRING filename;                   // the name given at opening
 
     TEXT_FILE();
     // Frees the work buffer; does not close the file (FOLDER::close does).
@@ -74,16 +74,22 @@ public:
     INT_U8 close_stream();
 
 private:
-    bool bom_possible = false;    // nothing read yet: a UTF-8 byte-order mark may come
-    INT_S32 held = -1;            // a character that did not fit the last _read_file, or -1
+    bool bom_possible = false; // nothing read yet: a UTF-8 byte-order mark may come
+    INT_S32 held = -1;         // a character that did not fit the last _read_file, or -1
 
     INT_S32 read_unit();
     INT_S32 read_code_point();
     bool write_unit(INT_U16 unit);
     bool write_code_point(INT_S32 code_point);
     bool write_failed();
-    bool can_read() const { return file && mode == FILE_MODE_READ; }
-    bool can_write() const { return file && mode != FILE_MODE_READ; }
+    bool can_read() const
+    {
+        return file && mode == FILE_MODE_READ;
+    }
+    bool can_write() const
+    {
+        return file && mode != FILE_MODE_READ;
+    }
 };
 
 #endif

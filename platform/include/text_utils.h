@@ -54,7 +54,8 @@ constexpr INT_U8 PASSWORD_DIGIT_REQUIRED = 0x08;
 constexpr INT_U8 PASSWORD_TO_CLIPBOARD = 0x10;
 // A random password of least..greatest letters (and digits); the buffer holds greatest + 1 bytes
 // (at most 257), NULL uses a static one. NULL when the arguments are refused.
-char* generate_random_password(INT_S16 least_length, INT_S16 greatest_length, INT_U8 flags, char* buffer);
+char* generate_random_password(INT_S16 least_length, INT_S16 greatest_length, INT_U8 flags,
+                               char* buffer);
 
 // A new string with a random version-4 style GUID text.
 VELK_STRING get_guid_string();

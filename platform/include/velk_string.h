@@ -15,10 +15,11 @@ public:
     INT_S32 alloc_size = 0; // bytes allocated for text; 0 when text is NULL
     INT_S32 min_size = 0;   // least size of any allocation
 
-    static INT_S32 default_min_str_sz; // minimum size taken for a negative constructor argument (50)
-    static bool extended_charset;      // false: capitalize_words also upper-cases 0xE0..0xFF
-    static char workspace[64];         // digits of the numeric appends, one-character results
-    static VELK_STRING ret_tmp;        // scratch string for text builders
+    static INT_S32
+        default_min_str_sz;       // minimum size taken for a negative constructor argument (50)
+    static bool extended_charset; // false: capitalize_words also upper-cases 0xE0..0xFF
+    static char workspace[64];    // digits of the numeric appends, one-character results
+    static VELK_STRING ret_tmp;   // scratch string for text builders
 
     VELK_STRING(const char* initial = nullptr, INT_S32 minimum_size = -1);
     VELK_STRING(const VELK_STRING& other);
@@ -44,7 +45,8 @@ public:
     char* get_string(INT_S32 index = 0);
     INT_S32 compare(const char* other, INT_U8 case_insensitive = 0) const;
     INT_S32 find(const char* pattern, INT_S32 first = 0, INT_U8 case_sensitive = 1) const;
-    INT_S32 find_backwards(const char* pattern, INT_S32 start = -1, INT_U8 case_sensitive = 1) const;
+    INT_S32 find_backwards(const char* pattern, INT_S32 start = -1,
+                           INT_U8 case_sensitive = 1) const;
     INT_S32 get_number(INT_S32 first = 0, INT_S32 last = -1) const;
     VELK_STRING get(INT_S32 first, INT_S32 last = -1) const;
     // Decodes the text as base64 into output; the decoded length, or -1 for invalid base64. With

@@ -10,46 +10,54 @@
 class IMAGE;
 
 // A window request; -1 means the default in every size, limit and position.
-struct OPEN_WINDOW_SETTINGS {
-  const char *title;   // internal text form; null = empty
-  INT_S16 width;       // -1 = desktop width
-  INT_S16 height;      // -1 = desktop height
-  INT_U8 fullscreen;
-  INT_S16 min_width;
-  INT_S16 max_width;
-  INT_S16 min_height;
-  INT_S16 max_height;
-  INT_U8 borderless;
-  INT_S16 x;           // -1 = centred
-  INT_S16 y;           // -1 = centred
+struct OPEN_WINDOW_SETTINGS
+{
+    const char* title; // internal text form; null = empty
+    INT_S16 width;     // -1 = desktop width
+    INT_S16 height;    // -1 = desktop height
+    INT_U8 fullscreen;
+    INT_S16 min_width;
+    INT_S16 max_width;
+    INT_S16 min_height;
+    INT_S16 max_height;
+    INT_U8 borderless;
+    INT_S16 x; // -1 = centred
+    INT_S16 y; // -1 = centred
 };
 
 // ---- Window ids and the shared coordinate space ----------------------------
 // Each window owns a 4096 x 4096 tile; bits 3 to 5 of the id pick the tile
 // column, bits 0 to 2 the row.
 
-inline INT_S16 get_window_x(INT_S16 id) { return (INT_S16)((id & 0x38) << 9); }
-inline INT_S16 get_window_y(INT_S16 id) { return (INT_S16)((id & 7) << 12); }
-inline INT_S16 get_window_id_from_pos(INT_S16 x, INT_S16 y) {
-  if (x < 0 || y < 0) return 0;
-  return (INT_S16)(((x & 0x7000) >> 9) | ((y & 0x7000) >> 12));
+inline INT_S16 get_window_x(INT_S16 id)
+{
+    return (INT_S16)((id & 0x38) << 9);
+}
+inline INT_S16 get_window_y(INT_S16 id)
+{
+    return (INT_S16)((id & 7) << 12);
+}
+inline INT_S16 get_window_id_from_pos(INT_S16 x, INT_S16 y)
+{
+    if (x < 0 || y < 0)
+        return 0;
+    return (INT_S16)(((x & 0x7000) >> 9) | ((y & 0x7000) >> 12));
 }
 
 // ---- Windows ---------------------------------------------------------------
 
-INT_U8 open_window(OPEN_WINDOW_SETTINGS &settings, INT_S16 id);
-INT_U8 open_window(const char *title, INT_S16 width, INT_S16 height, INT_U8 fullscreen,
-                   INT_S16 id);
+INT_U8 open_window(OPEN_WINDOW_SETTINGS& settings, INT_S16 id);
+INT_U8 open_window(const char* title, INT_S16 width, INT_S16 height, INT_U8 fullscreen, INT_S16 id);
 // 0 or -1 (all windows) closes window 0; other ids do nothing.
 void close_window(INT_S16 id);
 INT_U8 is_window_open(INT_S16 id);
 // Whether windows can be shown at all: a graphical session, or the dummy driver chosen on purpose.
 INT_U8 is_display_available();
-void set_window_title(const char *title, INT_S16 id);
+void set_window_title(const char* title, INT_S16 id);
 INT_S16 get_window_width(INT_S16 id);
 INT_S16 get_window_height(INT_S16 id);
 // The back buffer of window 0 (empty while closed); null for other ids.
-IMAGE *get_back_buffer(INT_S16 id);
+IMAGE* get_back_buffer(INT_S16 id);
 INT_S16 get_focal_window_id();
 INT_S16 get_next_unused_window_id();
 INT_S16 get_desktop_width();

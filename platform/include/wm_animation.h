@@ -21,7 +21,7 @@ enum ANIMATION_CALLBACK_TYPE : INT_S32
 class WM_ANIMATION : public WM_SCREEN_OBJECT
 {
 public:
-    SPRITE sprite;                      // over the back buffer; frame 1 .. count
+    SPRITE sprite; // over the back buffer; frame 1 .. count
     INT_U8 button_was_down = 0;
     INT_U8 playing = 1;
     INT_U8 play_once = 0;               // stop on frame 1 after one cycle

@@ -72,9 +72,9 @@ enum : INT_U32
 // How a button treats the pointer.
 enum BUTTON_TYPE : INT_S32
 {
-    BUTTON_TYPE_NORMAL = 0,         // drawn pressed while held
-    BUTTON_TYPE_AUTO_DEPRESS = 1,   // drawn pressed while the pointer is over it
-    BUTTON_TYPE_AUTO_ACTIVATE = 2   // hovering counts as holding it down
+    BUTTON_TYPE_NORMAL = 0,       // drawn pressed while held
+    BUTTON_TYPE_AUTO_DEPRESS = 1, // drawn pressed while the pointer is over it
+    BUTTON_TYPE_AUTO_ACTIVATE = 2 // hovering counts as holding it down
 };
 
 // Indexes of WM_BUTTON::state_images.
@@ -104,8 +104,8 @@ class WM_BUTTON : public WM_SCREEN_OBJECT
 public:
     INT_U8 indent_when_active = 0;
     INT_U16 shading_flags = 0x000F;
-    char tick_mark[2] = {0, 0};         // one character and its terminator
-    char* text = nullptr;               // owned
+    char tick_mark[2] = {0, 0}; // one character and its terminator
+    char* text = nullptr;       // owned
     COLOUR bg_colour;
     COLOUR active_colour;
     COLOUR active_text_colour = COLOUR_INVISIBLE;
@@ -143,8 +143,8 @@ public:
     INT_U32 flags = 0;
     INT_S8 font_id = -1;
     INT_S16 font_x_sz = -1, font_y_sz = -1;
-    WM_SCRIPT* hint = nullptr;          // owned tooltip label
-    INT_S32 hint_time = 0;              // whole seconds
+    WM_SCRIPT* hint = nullptr; // owned tooltip label
+    INT_S32 hint_time = 0;     // whole seconds
     INT_S16 hint_x = -1, hint_y = -1;
     INT_U8 hint_on_press = 0;
     WM_SCREEN_OBJECT* saved_focal_object = nullptr;
@@ -160,7 +160,7 @@ public:
     // The object whose keyboard focus this button marks (itself unless told otherwise; null: it
     // draws no mark). A check box's label marks the focus of its box.
     WM_SCREEN_OBJECT* focus_mark_for = this;
-    PARAMETER flash_text;               // text type; the button flashes while it is not empty
+    PARAMETER flash_text; // text type; the button flashes while it is not empty
     INT_U8 flash_on = 0;
     INT_U8 flashing_mask = 32;
     INT_U32 press_time = 0;
@@ -194,8 +194,8 @@ public:
     static INT_U8 default_ignore_clicked_in_me;
 
     // The look from a style set.
-    WM_BUTTON(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, WM_STYLE_SET& style, const char* label,
-              const char* hint_text, WM_CALLBACK action, void* data, void* data2,
+    WM_BUTTON(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, WM_STYLE_SET& style,
+              const char* label, const char* hint_text, WM_CALLBACK action, void* data, void* data2,
               INT_U8 trigger);
     // Explicit colours, font and flags.
     WM_BUTTON(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, COLOUR background, COLOUR text_col,
@@ -264,8 +264,7 @@ private:
     void draw_background(const DRAW_STATE& d);
     void place_text(DRAW_STATE& d);
     void draw_icon(DRAW_STATE& d);
-    void place_attached_icon(DRAW_STATE& d, int iw, int ih, int& bx1, int& by1, int& bx2,
-                             int& by2);
+    void place_attached_icon(DRAW_STATE& d, int iw, int ih, int& bx1, int& by1, int& bx2, int& by2);
     void place_icon_in_gaps(const DRAW_STATE& d, int& bx1, int& by1, int& bx2, int& by2);
     void draw_text(const DRAW_STATE& d);
     void draw_tick_mark(const DRAW_STATE& d);

@@ -17,8 +17,8 @@ class WM_CHECK_BOX : public WM_SCREEN_OBJECT
 public:
     INT_S16 label_gap = 0;
     INT_U8 checked = 0;
-    WM_BUTTON* box = nullptr;       // owned as a child
-    WM_BUTTON* label = nullptr;     // owned as a child
+    WM_BUTTON* box = nullptr;   // owned as a child
+    WM_BUTTON* label = nullptr; // owned as a child
 
     WM_CHECK_BOX(INT_S16 px, INT_S16 py, WM_STYLE_SET& style, const char* text, WM_CALLBACK action,
                  void* data, void* data2);
@@ -29,9 +29,8 @@ public:
                  void* data, void* data2, INT_U8 is_visible);
     ~WM_CHECK_BOX() override;
 
-    void setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, COLOUR background,
-               COLOUR text_col, const char* text, INT_S8 font, INT_S16 font_x_size,
-               INT_S16 font_y_size);
+    void setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, COLOUR background, COLOUR text_col,
+               const char* text, INT_S8 font, INT_S16 font_x_size, INT_S16 font_y_size);
 
     // ---- Virtual operations of the screen object ----
     void hide(INT_U8 modals, INT_U8 with_children) override;

@@ -22,8 +22,8 @@ public:
     // The model: three fractions (not clamped here; the colour conversion clamps them) and an
     // alpha of 0..255, which hides the dialog's own fade alpha inside this class.
     FLOAT_64 hue = 0, saturation = 0, level = 0;
-    PARAMETER alpha;                      // INT_S16, 0..255; the alpha slider's variable
-    WM_BUTTON* ok_button = nullptr;       // the pointers name children of the content
+    PARAMETER alpha;                // INT_S16, 0..255; the alpha slider's variable
+    WM_BUTTON* ok_button = nullptr; // the pointers name children of the content
     WM_BUTTON* cancel_button = nullptr;
     WM_IMAGE* hs_image = nullptr;
     WM_IMAGE* level_image = nullptr;

@@ -37,10 +37,9 @@ public:
                void* second_data2, INT_S16 px, INT_S16 py, INT_U8 one_button, INT_S16 lines,
                EFFECT_INFO* effects, WM_CALLBACK text_action, void* text_data, void* text_data2);
     // "Yes" and "No" (second data words 1 and 0), or "Close" alone.
-    WM_CONFIRM(INT_S16 w, INT_S16 h, const char* title_text, INT_U8 is_visible,
-               WM_CALLBACK action, void* data, INT_S16 px, INT_S16 py, INT_U8 close_only,
-               INT_S16 lines, EFFECT_INFO* effects, WM_CALLBACK text_action, void* text_data,
-               void* text_data2);
+    WM_CONFIRM(INT_S16 w, INT_S16 h, const char* title_text, INT_U8 is_visible, WM_CALLBACK action,
+               void* data, INT_S16 px, INT_S16 py, INT_U8 close_only, INT_S16 lines,
+               EFFECT_INFO* effects, WM_CALLBACK text_action, void* text_data, void* text_data2);
     // Centred text lines above "Yes" and "No", or "Close".
     WM_CONFIRM(INT_S16 px, INT_S16 py, const char* title_text, char** text_lines,
                INT_S16 line_count, INT_U8 is_visible, WM_CALLBACK action, void* data,

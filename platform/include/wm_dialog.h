@@ -18,12 +18,12 @@ class WM_SCRIPT;
 // Effect flags of EFFECT_INFO::flags.
 enum : INT_U16
 {
-    EFFECT_FADE_IN = 0x0001,          // a fade up from invisible is animated (else it jumps)
-    EFFECT_FADE_OUT = 0x0002,         // a fade down to invisible is animated
-    EFFECT_FADE_DOWN = 0x0004,        // a fade down to a lower visible opacity is animated
-    EFFECT_FADE_UP = 0x0008,          // a fade up from a visible opacity is animated
-    EFFECT_SLIDE_IN = 0x0010,         // opening slides in
-    EFFECT_SLIDE_OUT = 0x0020,        // closing slides out
+    EFFECT_FADE_IN = 0x0001,   // a fade up from invisible is animated (else it jumps)
+    EFFECT_FADE_OUT = 0x0002,  // a fade down to invisible is animated
+    EFFECT_FADE_DOWN = 0x0004, // a fade down to a lower visible opacity is animated
+    EFFECT_FADE_UP = 0x0008,   // a fade up from a visible opacity is animated
+    EFFECT_SLIDE_IN = 0x0010,  // opening slides in
+    EFFECT_SLIDE_OUT = 0x0020, // closing slides out
     EFFECT_FROM_TOP = 0x0040,
     EFFECT_FROM_LEFT = 0x0080,
     EFFECT_FROM_BOTTOM = 0x0100,
@@ -36,9 +36,9 @@ enum : INT_U16
 struct EFFECT_INFO
 {
     INT_U16 flags;
-    INT_U32 open_delay;       // ms: slides and fades from or to invisible
-    INT_U32 display_delay;    // ms: fades between two visible opacities
-    INT_U8 dragging_alpha;    // opacity while dragged
+    INT_U32 open_delay;    // ms: slides and fades from or to invisible
+    INT_U32 display_delay; // ms: fades between two visible opacities
+    INT_U8 dragging_alpha; // opacity while dragged
 };
 
 class WM_DIALOG : public WM_SCREEN_OBJECT, public WM_DIALOG_CLOSING
@@ -49,10 +49,10 @@ public:
     WM_STYLE_SET dialog_style_set;
     WM_STYLE_SET title_style_set;
     WM_STYLE_SET object_style_set;
-    WM_SCRIPT* title = nullptr;       // a child; null without a title
+    WM_SCRIPT* title = nullptr; // a child; null without a title
     INT_S16 drag_dx = 0, drag_dy = 0;
     INT_S16 outline_x = 0, outline_y = 0;
-    WM_MANAGER* content = nullptr;    // a child
+    WM_MANAGER* content = nullptr; // a child
     INT_U8 can_drag = 1;
     INT_U8 button_was_down = 0;
     INT_U8 animate_next_update = 1;
@@ -62,7 +62,7 @@ public:
     EFFECT_INFO effect_info;
     // Animation state.
     INT_S32 effect_duration = 0;
-    INT_U32 effect_start_ms = 0;      // 0: not started
+    INT_U32 effect_start_ms = 0; // 0: not started
     INT_U8 delete_when_closed = 0;
     INT_U8 skip_effects = 0;
     INT_U8 alpha = 0;
@@ -80,10 +80,10 @@ public:
     static INT_S16 default_positioning_x1, default_positioning_y1;
     static INT_S16 default_positioning_x2, default_positioning_y2;
     static INT_U8 default_can_drag;
-    static INT_U8 drag_contents;      // 1: live drag; 0: an outline follows the pointer
+    static INT_U8 drag_contents; // 1: live drag; 0: an outline follows the pointer
     static INT_U8 darken_background;
     static INT_U8 grey_background;
-    static WM_DIALOG* active_dialog;  // the dialog whose content is being monitored
+    static WM_DIALOG* active_dialog; // the dialog whose content is being monitored
 
     static void init_style_sets();
     static void set_default_dialog_style_set(WM_STYLE_SET& style);

@@ -25,7 +25,7 @@ enum
     FILE_SELECT_MODE_EXISTING_FILE = 1,
     FILE_SELECT_MODE_NEW_FILE = 2,
     FILE_SELECT_MODE_FOLDER = 3,
-    FILE_SELECT_NAME_MAX = 256,     // characters of the Location box
+    FILE_SELECT_NAME_MAX = 256, // characters of the Location box
     FILE_SELECT_DISK_ICONS = 10
 };
 
@@ -70,8 +70,8 @@ public:
                    const char* ok_text, const char* cancel_text, const char* new_folder_text);
     ~WM_FILE_SELECT() override;
 
-    void setup(WM_CALLBACK action, void* data, WM_STYLE_SET& menu_style,
-               WM_STYLE_SET& popup_style, WM_STYLE_SET& text_edit_style, WM_STYLE_SET& list_style,
+    void setup(WM_CALLBACK action, void* data, WM_STYLE_SET& menu_style, WM_STYLE_SET& popup_style,
+               WM_STYLE_SET& text_edit_style, WM_STYLE_SET& list_style,
                WM_STYLE_SET& list_bar_style, const char* ok_text, const char* cancel_text,
                const char* new_folder_text, WM_STYLE_SET* item_style,
                WM_STYLE_SET* alternate_item_style);

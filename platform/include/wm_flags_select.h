@@ -25,10 +25,10 @@ class WM_FLAGS_SELECT : public WM_DIALOG
 {
 public:
     INT_U64 flags = 0;
-    WM_BUTTON* ok_button = nullptr;        // children of the content
+    WM_BUTTON* ok_button = nullptr; // children of the content
     WM_BUTTON* cancel_button = nullptr;
     WM_GRID* grid = nullptr;
-    char** flag_names = nullptr;           // owned copies; a null entry has no check box
+    char** flag_names = nullptr; // owned copies; a null entry has no check box
     INT_S16 name_count = 0;
     INT_S16 shown_count = 0;
     WM_STYLE_SET check_box_style;
@@ -51,7 +51,7 @@ public:
     static WM_MESG callback(WM_SCREEN_OBJECT* object, void* kind, void* dialog);
 
 private:
-    INT_S16 setup_width = 0;    // the width the names' layout starts from on every run
+    INT_S16 setup_width = 0; // the width the names' layout starts from on every run
     void create_flag_edits();
     INT_S16 horizontal_frame();
     INT_S16 button_width();

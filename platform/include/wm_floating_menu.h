@@ -17,9 +17,9 @@ class WM_MENU;
 
 enum
 {
-    WM_FLOATING_MENU_TYPE_SZ = 8,        // bytes of the type-ahead buffer
-    WM_FLOATING_MENU_TYPE_MAX = 5,       // characters kept in it
-    WM_FLOATING_MENU_TYPE_GAP_MS = 400   // a longer pause starts a new search
+    WM_FLOATING_MENU_TYPE_SZ = 8,      // bytes of the type-ahead buffer
+    WM_FLOATING_MENU_TYPE_MAX = 5,     // characters kept in it
+    WM_FLOATING_MENU_TYPE_GAP_MS = 400 // a longer pause starts a new search
 };
 
 // ---- Types -------------------------------------------------------------------------------------
@@ -35,8 +35,8 @@ public:
     INT_S16 last_visible = 0;
     INT_S16 min_width = 0;
     WM_STYLE_SET grid_style;
-    WM_STYLE_SET* alternate_item_style = nullptr;   // not owned
-    WM_STYLE_SET* separator_style = nullptr;        // owned copies
+    WM_STYLE_SET* alternate_item_style = nullptr; // not owned
+    WM_STYLE_SET* separator_style = nullptr;      // owned copies
     WM_STYLE_SET* scroll_up_style = nullptr;
     WM_STYLE_SET* scroll_down_style = nullptr;
     INT_U8 mouse_was_down = 0, escape_was_down = 0, return_was_down = 0;
@@ -46,7 +46,7 @@ public:
     INT_U8 finished = 0;
     WM_SCREEN_OBJECT* top_hidden_item = nullptr;
     WM_SCREEN_OBJECT* bottom_hidden_item = nullptr;
-    WM_BUTTON* scroll_up_button = nullptr;          // owned
+    WM_BUTTON* scroll_up_button = nullptr; // owned
     WM_BUTTON* scroll_down_button = nullptr;
     INT_S16 top_hidden_row = 0, bottom_hidden_row = 0;
     WM_MENU* owner_menu = nullptr;
@@ -54,7 +54,7 @@ public:
     INT_U8 ignore_hotkey = 1;
     INT_U32 type_time = 0;
     char type_buffer[WM_FLOATING_MENU_TYPE_SZ] = {0};
-    WM_STYLE_SET* submenu_style = nullptr;          // owned copy
+    WM_STYLE_SET* submenu_style = nullptr; // owned copy
 
     static WM_FLOATING_MENU* active_menu;
     static EFFECT_INFO default_floating_menu_effect_info;

@@ -58,12 +58,12 @@ struct WM_FOOTBALL_PITCH_SETTINGS
     INT_S16 length = 110;
     INT_S16 width = 70;
     INT_S16 border = 5;
-    INT_S16 goal_depth = 2;          // 0: no goals
+    INT_S16 goal_depth = 2; // 0: no goals
     INT_S16 goal_width = 8;
-    INT_S16 line_width = 2;          // tenths of a unit
-    INT_S16 player_size = 12;        // pixels
-    INT_S16 ball_size = 6;           // pixels
-    INT_U8 number_font = 255;        // 255: the back buffer's default font
+    INT_S16 line_width = 2;   // tenths of a unit
+    INT_S16 player_size = 12; // pixels
+    INT_S16 ball_size = 6;    // pixels
+    INT_U8 number_font = 255; // 255: the back buffer's default font
     INT_S16 number_font_x_sz = -1, number_font_y_sz = -1;
     INT_U8 grass = fpg_standard;
     INT_U8 pattern = fpp_across_bands;
@@ -84,10 +84,10 @@ struct WM_FOOTBALL_PITCH_SETTINGS
     COLOUR away_gk_text_colour = COLOUR_BLACK;
     COLOUR away_gk_outline_colour = COLOUR_BLACK;
     COLOUR ball_colour = COLOUR_WHITE;
-    INT_S16 ball_roll_distance = 4;  // pixels of travel per roll frame
-    INT_S16 ball_max_height = 30;    // pixels
-    INT_S16 shadow_max_offset = 6;   // pixels
-    INT_S16 shadow_strength = 40;    // percent
+    INT_S16 ball_roll_distance = 4; // pixels of travel per roll frame
+    INT_S16 ball_max_height = 30;   // pixels
+    INT_S16 shadow_max_offset = 6;  // pixels
+    INT_S16 shadow_strength = 40;   // percent
     INT_U8 small_sided = 0;
     INT_S16 small_sided_radius = 8;
     INT_U8 small_sided_halfway = 0;
@@ -95,14 +95,14 @@ struct WM_FOOTBALL_PITCH_SETTINGS
 
 struct WM_FOOTBALL_PITCH_PLAYER
 {
-    INT_S16 x = FOOTBALL_PITCH_OFF, y = FOOTBALL_PITCH_OFF;   // object pixels
+    INT_S16 x = FOOTBALL_PITCH_OFF, y = FOOTBALL_PITCH_OFF; // object pixels
     INT_U8 goalkeeper = 0;
     INT_U8 alpha = 255;
-    INT_S16 direction = 0;           // degrees as drawn, 0 up, clockwise
+    INT_S16 direction = 0; // degrees as drawn, 0 up, clockwise
     INT_S16 from_x = 0, from_y = 0, to_x = 0, to_y = 0;
-    INT_U32 move_duration = 0;       // ms; 0: not moving
+    INT_U32 move_duration = 0; // ms; 0: not moving
     INT_U32 move_start = 0;
-    INT_S16 number = -1;             // -1: none
+    INT_S16 number = -1; // -1: none
 };
 
 class WM_FOOTBALL_PITCH : public WM_SCREEN_OBJECT
@@ -113,13 +113,13 @@ public:
     INT_S16 player_frames = 1;
     INT_S16 ball_image_count = 0;
     IMAGE pitch_image;
-    IMAGE* ball_images = nullptr;    // owned, smallest height first
+    IMAGE* ball_images = nullptr; // owned, smallest height first
     IMAGE home_image, away_image, home_gk_image, away_gk_image;
     INT_U8 portrait = 0;
     INT_S16 drawn_width = 0, drawn_height = 0;
     INT_U8 show_thirds = 0;
     INT_S16 players_per_team = 0;
-    WM_FOOTBALL_PITCH_PLAYER* players[2] = {nullptr, nullptr};   // owned; 0 home, 1 away
+    WM_FOOTBALL_PITCH_PLAYER* players[2] = {nullptr, nullptr}; // owned; 0 home, 1 away
     INT_S16 ball_x = FOOTBALL_PITCH_OFF, ball_y = FOOTBALL_PITCH_OFF;
     INT_S16 ball_height = 0;
     INT_U8 ball_alpha = 255;
@@ -156,8 +156,8 @@ public:
     // penalty spots); (0, 0) for anything else.
     void get_point_of_interest(INT_U8 which, INT_S16& out_x, INT_S16& out_y);
     // Move time 0 jumps. A position off the pitch takes the token off.
-    void set_player_position(INT_S16 team, INT_S16 index, INT_S16 px, INT_S16 py,
-                             INT_S16 direction, INT_U8 goalkeeper, INT_U32 move_ms);
+    void set_player_position(INT_S16 team, INT_S16 index, INT_S16 px, INT_S16 py, INT_S16 direction,
+                             INT_U8 goalkeeper, INT_U32 move_ms);
     void set_ball_position(INT_S16 px, INT_S16 py, INT_S16 height, INT_U32 move_ms);
     // Absolute window coordinates; -1 for an unknown token or a coordinate off the pitch. With
     // target set, a running move's target.
@@ -220,7 +220,7 @@ private:
 class WM_RZ_FOOTBALL_PITCH : public WM_FOOTBALL_PITCH
 {
 public:
-    char* grass_image_name = nullptr;    // owned texts
+    char* grass_image_name = nullptr; // owned texts
     char* ball_image_name = nullptr;
     char* player_image_name = nullptr;
     INT_S16 player_image_frames = 1;
@@ -234,8 +234,8 @@ public:
 
     // Stores the names and counts; it draws nothing and runs before WM_FOOTBALL_PITCH::setup.
     // Frame counts below 1 become 1, a negative image count 0.
-    void setup(const char* grass, const char* ball, INT_S16 ball_frame_count,
-               INT_S16 ball_count, const char* player, INT_S16 player_frame_count);
+    void setup(const char* grass, const char* ball, INT_S16 ball_frame_count, INT_S16 ball_count,
+               const char* player, INT_S16 player_frame_count);
     using WM_FOOTBALL_PITCH::setup;
 
     void draw_grass_on_pitch() override;

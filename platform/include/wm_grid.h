@@ -24,8 +24,8 @@ class WM_LIST_BOX;
 
 enum
 {
-    WM_GRID_MAX_CSV_RATIOS = 112,   // entries of the ratio buffer of get_ratios_from_csv_string
-    WM_GRID_CSV_FIELD_SZ = 108      // bytes of one field of a ratio text, terminator included
+    WM_GRID_MAX_CSV_RATIOS = 112, // entries of the ratio buffer of get_ratios_from_csv_string
+    WM_GRID_CSV_FIELD_SZ = 108    // bytes of one field of a ratio text, terminator included
 };
 
 // ---- Types -------------------------------------------------------------------------------------
@@ -34,15 +34,15 @@ enum
 struct WM_GRID_ROW
 {
     INT_U8 highlighted = 0;
-    WM_SCREEN_OBJECT** objects = nullptr;   // objects_sz entries, owned objects, null = empty
+    WM_SCREEN_OBJECT** objects = nullptr; // objects_sz entries, owned objects, null = empty
     INT_S16 objects_sz = 0;
-    INT_S16 height = 0;                     // band height, the spacing below excluded
-    INT_S16 cell_y1 = 0, cell_y2 = 0;       // content top and bottom from the row's top
-    INT_S16 bottom = 0;                     // from the top of row 0 to the top of the next row
-    INT_S16* cell_x1[2] = {nullptr, nullptr};  // [0] without, [1] with scroll bar
+    INT_S16 height = 0;                       // band height, the spacing below excluded
+    INT_S16 cell_y1 = 0, cell_y2 = 0;         // content top and bottom from the row's top
+    INT_S16 bottom = 0;                       // from the top of row 0 to the top of the next row
+    INT_S16* cell_x1[2] = {nullptr, nullptr}; // [0] without, [1] with scroll bar
     INT_S16* cell_x2[2] = {nullptr, nullptr};
     INT_S16* ratios = nullptr;
-    INT_S16 extra_width = 0;                // added to the last column's right edge
+    INT_S16 extra_width = 0; // added to the last column's right edge
     INT_S16 drawn_x1 = 0, drawn_y1 = 0, drawn_x2 = 0, drawn_y2 = 0;
 
     // Deletes the objects and frees every array.
@@ -75,8 +75,8 @@ public:
     INT_S16 over_row = -1;
     IMAGE_BOX image, over_image, over_highlighted_image, highlighted_image, alternate_image;
     INT_U8 keyboard_navigation = 0;
-    PARAMETER scroll;                       // maximum = top of the rows, 0 = bottom
-    WM_SCROLLBAR* scrollbar = nullptr;      // owned; only while the rows overflow
+    PARAMETER scroll;                  // maximum = top of the rows, 0 = bottom
+    WM_SCROLLBAR* scrollbar = nullptr; // owned; only while the rows overflow
     long last_scroll_value = 0, last_scroll_max = 0;
     long fixed_line_step = 0, fixed_page_step = 0;
 
@@ -134,8 +134,8 @@ public:
     WM_SCRIPT* add_script(INT_S16 column, INT_S16 row, const char* text, WM_STYLE_SET& style);
     WM_SCRIPT* add_script(INT_S16 column, INT_S16 row, const char* text, COLOUR text_colour,
                           COLOUR background, INT_U32 flag_word);
-    WM_IMAGE* add_image(INT_S16 column, INT_S16 row, IMAGE& picture, WM_CALLBACK action,
-                        void* data, void* data2);
+    WM_IMAGE* add_image(INT_S16 column, INT_S16 row, IMAGE& picture, WM_CALLBACK action, void* data,
+                        void* data2);
     WM_IMAGE* add_image(INT_S16 column, INT_S16 row, FOLDER& folder, const char* name,
                         WM_CALLBACK action, void* data, void* data2);
     WM_LIST_BOX* add_list_box(INT_S16 column, INT_S16 row, INT_S16 a, INT_S16 b, char** lines,
@@ -202,8 +202,8 @@ private:
                    INT_S32 share);
     void draw_border(const DRAW_STATE& d);
     void fill_band(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, COLOUR colour, INT_U8 rounded);
-    void darken_band(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 amount,
-                     INT_U8 rounded, INT_S16 radius);
+    void darken_band(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 amount, INT_U8 rounded,
+                     INT_S16 radius);
     void draw_row_background(INT_S16 i, WM_GRID_ROW& r, INT_S16 x1, INT_S16 y1, INT_S16 x2,
                              INT_S16 y2);
     void place_row_objects(WM_GRID_ROW& r, INT_S16 top, INT_S16 share);

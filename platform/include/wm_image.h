@@ -16,9 +16,9 @@ public:
     IMAGE image;
     INT_U8 button_was_down = 0;
     INT_U8 repeat_while_held = 0;
-    INT_S16 click_x = -1, click_y = -1;     // relative click position while the callback runs
+    INT_S16 click_x = -1, click_y = -1; // relative click position while the callback runs
     INT_U16 shading_flags = 0;
-    INT_U8 trigger_mode = 0;                // TRIGGER_ON_PRESS 1, TRIGGER_ON_RELEASE 2
+    INT_U8 trigger_mode = 0; // TRIGGER_ON_PRESS 1, TRIGGER_ON_RELEASE 2
     INT_U8 over = 0;
     COLOUR highlight_colour = COLOUR_INVISIBLE;
     INT_U8 return_was_down = 0;

@@ -18,7 +18,7 @@ class WM_STYLE_SET;
 // Key bytes of a mapping that are not characters; 32 is the space bar.
 enum : INT_U8
 {
-    WMK_NONE = 0,           // a spacer: the key is hidden
+    WMK_NONE = 0, // a spacer: the key is hidden
     WMK_SHIFT = 2,
     WMK_CAPS = 3,
     WMK_EXT = 4,
@@ -35,16 +35,16 @@ enum
 {
     WMK_MAX_ROWS = 5,
     WMK_MAX_KEYS = 15,
-    WMK_LAYERS = 4,         // normal, shifted, extended, extended shifted
-    WMK_LABELS = 11         // backspace, tab, shift, caps, ext, space, enter, left, down, up, right
+    WMK_LAYERS = 4, // normal, shifted, extended, extended shifted
+    WMK_LABELS = 11 // backspace, tab, shift, caps, ext, space, enter, left, down, up, right
 };
 
 // ---- Types -------------------------------------------------------------------------------------
 
 struct WMK_ROW
 {
-    INT_S16 keys;                   // keys in the row
-    INT_S16 widths[WMK_MAX_KEYS];   // each key's share of the row's width
+    INT_S16 keys;                 // keys in the row
+    INT_S16 widths[WMK_MAX_KEYS]; // each key's share of the row's width
 };
 
 // A keyboard layout. Each key row of a layer holds `keys` bytes: a character of the library's
@@ -65,10 +65,10 @@ extern const WMK_KEY_MAPPING wkbm_compact_default;
 class WM_KEYBOARD : public WM_SCREEN_OBJECT
 {
 public:
-    const WMK_KEY_MAPPING* mapping;     // not owned
-    WM_GRID* key_grid = nullptr;        // a child
-    KEYBOARD keyboard;                  // keeps the typed-character buffer in being
-    INT_S32 pending_code = -1;          // fed at the next monitor
+    const WMK_KEY_MAPPING* mapping; // not owned
+    WM_GRID* key_grid = nullptr;    // a child
+    KEYBOARD keyboard;              // keeps the typed-character buffer in being
+    INT_S32 pending_code = -1;      // fed at the next monitor
     INT_U8 pending_char = 0;
     INT_U8 shift_latched = 0, caps_latched = 0, ext_latched = 0;
     INT_U8 key_ignore_clicked_in_me = 0;

@@ -17,7 +17,7 @@ struct WMK_KEY_MAPPING;
 class WM_KEYBOARD_DIALOG : public WM_DIALOG
 {
 public:
-    WM_TEXT_EDIT* edit_box = nullptr;   // children of the content
+    WM_TEXT_EDIT* edit_box = nullptr; // children of the content
     WM_KEYBOARD* keyboard = nullptr;
     WM_BUTTON* close_button = nullptr;
 

@@ -19,7 +19,7 @@ public:
     void* current_data = nullptr;
     INT_U8 show_icon = 1;
     INT_U8 pointer_inside = 0;
-    WM_CALLBACK list_callback = nullptr;    // called as (box, data, data2) for a user change
+    WM_CALLBACK list_callback = nullptr; // called as (box, data, data2) for a user change
     void* data = nullptr;
     void* data2 = nullptr;
     INT_S16 line_count = 0;
@@ -40,10 +40,9 @@ public:
     // alternate item style, effect (null: the default).
     WM_LIST_BOX(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 unused, INT_S16 lines_sz,
                 char** lines, INT_S16 selected, WM_STYLE_SET& button_style,
-                WM_STYLE_SET& unused_style, WM_STYLE_SET& popup_style,
-                WM_STYLE_SET& unused_style2, WM_STYLE_SET* item_style, WM_CALLBACK action,
-                void* action_data, void* action_data2, WM_STYLE_SET* alternate_item_style,
-                EFFECT_INFO* effects);
+                WM_STYLE_SET& unused_style, WM_STYLE_SET& popup_style, WM_STYLE_SET& unused_style2,
+                WM_STYLE_SET* item_style, WM_CALLBACK action, void* action_data, void* action_data2,
+                WM_STYLE_SET* alternate_item_style, EFFECT_INFO* effects);
     // Explicit colours: corners, an unused short, lines, selected line, background, text and
     // highlight colours, visible flag, callback, data words, effect (null: the default). The
     // face is left-justified with a down arrow.

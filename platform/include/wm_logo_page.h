@@ -26,15 +26,14 @@ struct LOGO_IMAGE
 {
     IMAGE image;
     INT_U8 flags = 0;
-    INT_S16 margin = 0;                     // from the chosen edges
-    COLOUR fill_colour = COLOUR_INVISIBLE;  // painted behind the image when visible
+    INT_S16 margin = 0;                    // from the chosen edges
+    COLOUR fill_colour = COLOUR_INVISIBLE; // painted behind the image when visible
 };
 
 // Shows one image file, scaled to window 0 when scale is set. A file that cannot be loaded calls
 // next_pages at once (its result is the result) and registers nothing.
-WM_MESG wm_logo_page(WM_PAGE_MANAGER& pm, FOLDER& folder, const char* name,
-                     WM_MESG (*next_pages)(), INT_S32 seconds, INT_S32 fade_in_ms,
-                     INT_S32 fade_out_ms, INT_U8 scale);
+WM_MESG wm_logo_page(WM_PAGE_MANAGER& pm, FOLDER& folder, const char* name, WM_MESG (*next_pages)(),
+                     INT_S32 seconds, INT_S32 fade_in_ms, INT_S32 fade_out_ms, INT_U8 scale);
 // Shows count images composed on a background colour (transparent: the window's background).
 WM_MESG wm_logo_page(WM_PAGE_MANAGER& pm, LOGO_IMAGE* images, INT_S16 count, COLOUR background,
                      WM_MESG (*next_pages)(), INT_S32 seconds, INT_S32 fade_in_ms,

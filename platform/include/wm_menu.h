@@ -27,18 +27,18 @@ enum MENU_TYPE : INT_S32
 class WM_MENU : public WM_BUTTON
 {
 public:
-    WM_FLOATING_MENU* popup = nullptr;      // owned; never deleted by the modal list
+    WM_FLOATING_MENU* popup = nullptr; // owned; never deleted by the modal list
     MENU_TYPE menu_type = MENU_TYPE_BELOW;
     INT_U8 popup_open = 0;
-    WM_SCREEN_OBJECT* parent = nullptr;     // the menu or popup holding a submenu item
-    WM_CALLBACK open_callback = nullptr;    // result ignored
+    WM_SCREEN_OBJECT* parent = nullptr;  // the menu or popup holding a submenu item
+    WM_CALLBACK open_callback = nullptr; // result ignored
     void* open_data = nullptr;
     void* open_data2 = nullptr;
     INT_S16 popup_x_gap = 0, popup_y_gap = 0;
     WM_MENU* group_next = nullptr;
     WM_MENU* group_prev = nullptr;
 
-    static int menu_mode;                   // 0 keep, 1 open on press, 2 open on hover
+    static int menu_mode; // 0 keep, 1 open on press, 2 open on hover
     static EFFECT_INFO default_menu_effect_info;
 
     WM_MENU(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, const char* text, MENU_TYPE type,
@@ -53,8 +53,8 @@ public:
 
     void setup(MENU_TYPE type, WM_STYLE_SET& popup_style, WM_STYLE_SET* item_style,
                WM_STYLE_SET* alternate_item_style, WM_STYLE_SET* separator_style,
-               WM_STYLE_SET* scroll_up_style, WM_STYLE_SET* scroll_down_style,
-               EFFECT_INFO* effects, WM_STYLE_SET* submenu_style);
+               WM_STYLE_SET* scroll_up_style, WM_STYLE_SET* scroll_down_style, EFFECT_INFO* effects,
+               WM_STYLE_SET* submenu_style);
 
     // ---- Virtual operations ----
     void hide(INT_U8 modals, INT_U8 with_children) override;

@@ -15,7 +15,7 @@ class WM_SCRIPT;
 
 enum : INT_S32
 {
-    WM_NUMPAD_DISPLAY_SZ = 14       // characters of the entry display
+    WM_NUMPAD_DISPLAY_SZ = 14 // characters of the entry display
 };
 
 // ---- Types -------------------------------------------------------------------------------------
@@ -51,7 +51,7 @@ public:
     const char* get_display() const;
 
 private:
-    INT_S16 column_width = 0;       // W: the width of "Cancel" plus one font width
+    INT_S16 column_width = 0; // W: the width of "Cancel" plus one font width
     INT_S16 font_height = 0;
 
     void take_parameter(PARAMETER* edited);

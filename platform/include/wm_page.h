@@ -13,9 +13,9 @@
 class WM_PAGE_BASE
 {
 public:
-    INT_U32 unique = 0;             // the page's identity in the page history
-    INT_S32 area = -1;              // -1: whatever area is current when asked
-    WM_PAGE_MANAGER* pm = nullptr;  // the page manager it was registered with
+    INT_U32 unique = 0;            // the page's identity in the page history
+    INT_S32 area = -1;             // -1: whatever area is current when asked
+    WM_PAGE_MANAGER* pm = nullptr; // the page manager it was registered with
 
     // Set by every base platform hook to ask for the generic create.
     static INT_U8 call_generic_create;

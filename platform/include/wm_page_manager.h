@@ -14,14 +14,14 @@ class WM_PAGE_TOOL_MANAGER;
 // One page: the callbacks that build, run and release it. Copied by value.
 struct WM_SCREEN_INFO
 {
-    void (*setup)(WM_PAGE_MANAGER& pm) = nullptr;  // null: the record is empty
+    void (*setup)(WM_PAGE_MANAGER& pm) = nullptr; // null: the record is empty
     void (*destroy)(void*& data) = nullptr;
     WM_MESG (*monitor)() = nullptr;
     INT_U8 (*compare)(void* a, void* b) = nullptr;
     void (*objects_deleting)() = nullptr;
     void* data = nullptr;
-    INT_U8 store = 0;      // 1: kept in the history when the next page comes; 0: replaced by it
-    INT_U32 unique = 0;    // page identity, fresh whenever the record is emptied
+    INT_U8 store = 0;   // 1: kept in the history when the next page comes; 0: replaced by it
+    INT_U32 unique = 0; // page identity, fresh whenever the record is emptied
 
     // Same callbacks and unique, and the same data (or compare says so); store is not compared.
     bool operator==(const WM_SCREEN_INFO& other) const;
@@ -57,14 +57,17 @@ public:
 class WM_AREA
 {
 public:
-    enum { HISTORY_SZ = 20 };
+    enum
+    {
+        HISTORY_SZ = 20
+    };
 
-    WM_MANAGER manager;                     // the area's container; its area member is the index
+    WM_MANAGER manager; // the area's container; its area member is the index
     WM_SCREEN_INFO history[HISTORY_SZ];
-    WM_SCREEN_INFO next_page;               // pending page; empty when nothing is pending
-    INT_S32 current = 0;                    // current page in history
-    INT_S32 count = 1;                      // entries in use
-    INT_S32 target = -1;                    // history index to go to, -1 none
+    WM_SCREEN_INFO next_page; // pending page; empty when nothing is pending
+    INT_S32 current = 0;      // current page in history
+    INT_S32 count = 1;        // entries in use
+    INT_S32 target = -1;      // history index to go to, -1 none
     INT_U8 clear_requested = 0;
     INT_U8 reload_requested = 0;
     INT_U8 rebuild_requested = 0;
@@ -82,19 +85,22 @@ public:
 class WM_PAGE_MANAGER
 {
 public:
-    enum { WINDOW_COUNT = 64 };
+    enum
+    {
+        WINDOW_COUNT = 64
+    };
 
-    WM_AREA* current_area = nullptr;        // the area being processed
-    IMAGE backgrounds[WINDOW_COUNT];        // what every redraw of a window starts from
+    WM_AREA* current_area = nullptr; // the area being processed
+    IMAGE backgrounds[WINDOW_COUNT]; // what every redraw of a window starts from
     WM_AREA* areas = nullptr;
     INT_S16 area_count = 0;
     INT_S16 current_area_index = 0;
-    INT_U8 fade_first_page = 0;             // an area's first page fades in
+    INT_U8 fade_first_page = 0; // an area's first page fades in
     INT_U32 transition_ms = 700;
-    INT_S16 injected_x = -1, injected_y = -1;  // pointer injected for one frame; -1 none
+    INT_S16 injected_x = -1, injected_y = -1; // pointer injected for one frame; -1 none
     INT_U8 injected_button = 0;
     INT_S16 known_window_width = 0, known_window_height = 0;
-    INT_U8 cursor = 0;                      // pointer shape wanted for this frame, 255 none
+    INT_U8 cursor = 0; // pointer shape wanted for this frame, 255 none
 
     static INT_S16 monitor_delay_ms;
     static INT_U8 check_screen_resize;
@@ -168,8 +174,8 @@ public:
 
 private:
     INT_U32 last_page_monitor_ms = 0;
-    INT_S32 pointer_buttons_seen = 0;       // the pointer buttons held in the last frame
-    INT_S32 key_code_seen = -1;             // the key code waiting in the last frame
+    INT_S32 pointer_buttons_seen = 0; // the pointer buttons held in the last frame
+    INT_S32 key_code_seen = -1;       // the key code waiting in the last frame
 
     WM_AREA* get_area(INT_S32 area);
     void make_current(INT_S32 area);

@@ -7,8 +7,8 @@
 
 #include "folder.h"
 #include "velk_types.h"
-#include "wm_screen_object.h"
 #include "wm_ptm_records.h"
+#include "wm_screen_object.h"
 
 class PTRLLIST;
 class WM_DIALOG;
@@ -20,17 +20,17 @@ class WM_PAGE_TOOL_MANAGER
 {
 public:
     WM_PTM_APP_INFO app_info;
-    INT_U8 loaded = 0;                         // the last load succeeded
-    WM_PAGE_MANAGER* page_manager = nullptr;   // the page manager the layout drives
-    INT_U8 owns_page_manager = 0;              // init_app made it: the destructor deletes it
+    INT_U8 loaded = 0;                       // the last load succeeded
+    WM_PAGE_MANAGER* page_manager = nullptr; // the page manager the layout drives
+    INT_U8 owns_page_manager = 0;            // init_app made it: the destructor deletes it
 
-    static WM_PAGE_TOOL_MANAGER* me;           // the single manager
-    static INT_U16 file_version;               // version of the file being read
+    static WM_PAGE_TOOL_MANAGER* me; // the single manager
+    static INT_U16 file_version;     // version of the file being read
     static void (*loading_callback)(void* data);
     static void* loading_data;
     // Builds the widget of a record whose type is 0; null lets the record become a label.
     static WM_SCREEN_OBJECT* (*generic_object_callback)(WM_PTM_OBJECT_INFO* record,
-                                                       WM_CALLBACK callback, void* data);
+                                                        WM_CALLBACK callback, void* data);
     static void* generic_object_data;
 
     // A second manager is fatal.
@@ -121,8 +121,8 @@ public:
     INT_U8 setup_page(INT_U32 unique, WM_CALLBACK callback, INT_S32 area = -1);
     // Builds the records (and their children) into the parent; callback, when set, also hears
     // of every widget whose record has a callback id, once that widget's children exist.
-    void create_objects(WM_SCREEN_OBJECT* parent, WM_CALLBACK callback,
-                        WM_PTM_OBJECT_INFO* records, long count);
+    void create_objects(WM_SCREEN_OBJECT* parent, WM_CALLBACK callback, WM_PTM_OBJECT_INFO* records,
+                        long count);
     // A new dialog from the template of that name (null when none has it); not yet shown.
     WM_DIALOG* create_dialog(const char* name, WM_CALLBACK callback, void* data, void* data2,
                              EFFECT_INFO* effect = nullptr);

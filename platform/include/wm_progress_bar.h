@@ -31,8 +31,8 @@ enum : INT_U8
 class WM_PROGRESS_BAR : public WM_SCREEN_OBJECT
 {
 public:
-    char* label = nullptr;              // owned; never for vertical bars
-    char* custom_bar_string = nullptr;  // owned; shown instead of the percentage
+    char* label = nullptr;             // owned; never for vertical bars
+    char* custom_bar_string = nullptr; // owned; shown instead of the percentage
     INT_S32 max_steps = 0;
     INT_S32 pos = 0;
     COLOUR bg_colour;
@@ -46,7 +46,7 @@ public:
     INT_S16 left_gap = -1, right_gap = -1, top_gap = -1, bottom_gap = -1;
     INT_U8 flags = 0;
     INT_U32 last_x_step = 0, last_y_step = 0;
-    INT_S16 x_rate = 0, y_rate = 0;     // ms per pixel of texture pan; the sign is the direction
+    INT_S16 x_rate = 0, y_rate = 0; // ms per pixel of texture pan; the sign is the direction
     INT_S16 update_rate = 300;
     SCROBJ_SHADING_TYPE bar_shading_type = SCROBJ_SHADING_DOUBLE;
     IMAGE_BOX bg_box, empty_box, full_box, alt_box;
@@ -60,8 +60,8 @@ public:
 
     void setup(INT_S16 px, INT_S16 py, INT_S16 w, INT_S16 h, const char* label_text,
                INT_S32 maximum, COLOUR background, COLOUR text, COLOUR bar, INT_U8 bar_flags,
-               INT_S8 font, INT_S16 font_x_size, INT_S16 font_y_size, INT_S16 left,
-               INT_S16 right, INT_S16 top, INT_S16 bottom);
+               INT_S8 font, INT_S16 font_x_size, INT_S16 font_y_size, INT_S16 left, INT_S16 right,
+               INT_S16 top, INT_S16 bottom);
 
     // ---- Virtual operations of the screen object ----
     WM_MESG update(INT_U8 modal_pass) override;

@@ -19,10 +19,10 @@ class WM_STYLE_SET;
 class WM_PROGRESS_BAR_DIALOG : public WM_DIALOG
 {
 public:
-    WM_SCRIPT* message = nullptr;       // in the content; null without a message
-    WM_PROGRESS_BAR* bar = nullptr;     // in the content
+    WM_SCRIPT* message = nullptr;   // in the content; null without a message
+    WM_PROGRESS_BAR* bar = nullptr; // in the content
     INT_U8 immediate = 0;
-    WM_ANIMATION* animation = nullptr;  // in the content once added
+    WM_ANIMATION* animation = nullptr; // in the content once added
 
     // The dialog's arguments, then those of setup, which it calls last.
     WM_PROGRESS_BAR_DIALOG(INT_S16 px, INT_S16 py, INT_S16 w, INT_S16 h, const char* title_text,

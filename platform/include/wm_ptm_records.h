@@ -38,9 +38,9 @@ enum
 class WM_PTM_FONT_INFO : public DATA_DEVICE_CLIENT
 {
 public:
-    char* name = nullptr;           // resource name and the font's display name
-    char path[WM_PTM_PATH_SZ];      // folder of the font file
-    INT_U8 slot = 255;              // font table slot, 255 = not loaded
+    char* name = nullptr;      // resource name and the font's display name
+    char path[WM_PTM_PATH_SZ]; // folder of the font file
+    INT_U8 slot = 255;         // font table slot, 255 = not loaded
     char* filename = nullptr;
 
     WM_PTM_FONT_INFO();
@@ -63,8 +63,8 @@ class WM_PTM_IMAGE_INFO : public DATA_DEVICE_CLIENT
 {
 public:
     char* name = nullptr;
-    char path[WM_PTM_PATH_SZ];      // folder of the image file
-    IMAGE* image = nullptr;         // one reference of the image cache, or null
+    char path[WM_PTM_PATH_SZ]; // folder of the image file
+    IMAGE* image = nullptr;    // one reference of the image cache, or null
     char* filename = nullptr;
 
     WM_PTM_IMAGE_INFO();
@@ -103,7 +103,7 @@ class WM_PTM_CONSTANT_INFO : public DATA_DEVICE_CLIENT
 {
 public:
     char* name = nullptr;
-    PARAMETER value{""};            // a text parameter unless the file says otherwise
+    PARAMETER value{""}; // a text parameter unless the file says otherwise
 
     WM_PTM_CONSTANT_INFO() = default;
     ~WM_PTM_CONSTANT_INFO() override;
@@ -120,32 +120,32 @@ public:
 class WM_PTM_OBJECT_INFO : public DATA_DEVICE_CLIENT
 {
 public:
-    INT_U8 skip;                    // no widget is built for this record nor its children
-    INT_U64 type;                   // a WM_OBJECT_TYPE_* value, 0 = the application's hook
-    char* action_name;              // "AID_" name of action_id
+    INT_U8 skip;       // no widget is built for this record nor its children
+    INT_U64 type;      // a WM_OBJECT_TYPE_* value, 0 = the application's hook
+    char* action_name; // "AID_" name of action_id
     INT_U32 action_id;
     INT_U32 user_data;
-    char* callback_name;            // "CID_" name of callback_id
+    char* callback_name; // "CID_" name of callback_id
     INT_U32 callback_id;
     INT_S16 x, y, width, height;
     WM_STYLE_SET* custom_style_set; // owned, takes precedence over style_set
     char* text;
     VELK_STRING name;
-    WM_STYLE_SET* style_set;        // borrowed from the style-set list
+    WM_STYLE_SET* style_set; // borrowed from the style-set list
     INT_U32 spare_word;
     char* hint;
     INT_U8 enabled;
     INT_U8 trigger_mode;
-    INT_S32 hotkey;                 // -1 = none
+    INT_S32 hotkey; // -1 = none
     INT_U8 image_trigger_mode;
     INT_U8 image_visible;
-    WM_PTM_IMAGE_INFO* image;       // borrowed from the image list
+    WM_PTM_IMAGE_INFO* image; // borrowed from the image list
     INT_S16 row_height;
     INT_S16 column_count;
     char* column_ratios;
     WM_STYLE_SET* scrollbar_style_set; // borrowed from the style-set list
     INT_S16 cell_row, cell_column;
-    WM_PTM_OBJECT_INFO* children;   // owned array of child_count records
+    WM_PTM_OBJECT_INFO* children; // owned array of child_count records
     INT_S32 child_count;
 
     // The manager whose lists the references are resolved against.
@@ -185,8 +185,8 @@ public:
     // Names the record's action and callback ids and gives them numbers: those of records of the
     // page (or of the dialog templates) that share the name, else the first free numbers.
     void set_ids(const char* action_text, const char* callback_text, WM_PTM_PAGE_INFO* page);
-    void set_ids(const char* action_text, const char* callback_text,
-                 WM_PTM_DIALOG_INFO** templates, long template_count);
+    void set_ids(const char* action_text, const char* callback_text, WM_PTM_DIALOG_INFO** templates,
+                 long template_count);
 
     // The widget of this record (null when skipped or of no known type), not yet placed.
     WM_SCREEN_OBJECT* create(WM_CALLBACK callback);

@@ -19,10 +19,10 @@ class WM_STYLE_SET;
 class WM_RANGE_SELECTOR : public WM_SCREEN_OBJECT
 {
 public:
-    PARAMETER* value = nullptr;           // not owned
-    PARAMETER last_seen;                  // value, minimum and maximum as last shown
-    WM_GRID* grid = nullptr;              // a child
-    char* readout_template = nullptr;     // owned (array new); an owner may replace it
+    PARAMETER* value = nullptr;       // not owned
+    PARAMETER last_seen;              // value, minimum and maximum as last shown
+    WM_GRID* grid = nullptr;          // a child
+    char* readout_template = nullptr; // owned (array new); an owner may replace it
 
     // Corners, parameter, the styles of "<<", "<", the readout, ">" and ">>", callback, data
     // words, column ratios (null: 1, 1, 5, 1, 1).

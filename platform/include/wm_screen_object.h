@@ -110,27 +110,27 @@ struct WM_UPDATE_REGION
 class WM_SCREEN_OBJECT
 {
 public:
-    INT_S16 x = 0, y = 0;          // absolute window coordinates of the top-left corner
+    INT_S16 x = 0, y = 0; // absolute window coordinates of the top-left corner
     INT_S16 width = 0, height = 0;
-    INT_U8 activated = 0;          // the widget's "active" look
-    INT_U8 visible;                // shown; takes part in update, monitor, hit tests and drawing
-    INT_U8 draw_requested;         // a redraw was asked for and not done yet
-    INT_U8 drawn = 0;              // drawn at least once since last hidden
-    INT_U8 not_owned = 0;          // a parent or the modal list that drops it hides it instead
+    INT_U8 activated = 0;  // the widget's "active" look
+    INT_U8 visible;        // shown; takes part in update, monitor, hit tests and drawing
+    INT_U8 draw_requested; // a redraw was asked for and not done yet
+    INT_U8 drawn = 0;      // drawn at least once since last hidden
+    INT_U8 not_owned = 0;  // a parent or the modal list that drops it hides it instead
     COLOUR shading_base_colour = COLOUR_INVISIBLE;
-    PTRLLIST children;             // owned, first drawn first
-    INT_U8 fixed_size = 0;         // resize is ignored
-    INT_S16 area = -1;             // -1 none; 0.. page-manager area; -2 and below modal above (-area-2)
+    PTRLLIST children;     // owned, first drawn first
+    INT_U8 fixed_size = 0; // resize is ignored
+    INT_S16 area = -1;     // -1 none; 0.. page-manager area; -2 and below modal above (-area-2)
     INT_U64 object_type = 0;
     SCROBJ_SHADING_TYPE shading_type = SCROBJ_SHADING_DEFAULT;
     WM_CALLBACK callback;
     WM_CALLBACK right_click_callback = nullptr;
-    int right_click_mode = 2;      // 0 call on press, 1 on release, 2 on both
+    int right_click_mode = 2; // 0 call on press, 1 on release, 2 on both
     void* user_data;
     void* user_data2;
     void* right_click_data = nullptr;
     void* right_click_data2 = nullptr;
-    INT_U8 return_key_down = 0;    // Return held in the previous monitor pass
+    INT_U8 return_key_down = 0; // Return held in the previous monitor pass
     WM_PTM_OBJECT_INFO* layout_record = nullptr;
     WM_FOCUS_CALLBACK focus_callback = nullptr;
     void* focus_data = nullptr;
@@ -202,9 +202,9 @@ public:
                       SCROBJ_SHADING_TYPE type, INT_S16 radius);
 
     // ---- Class-wide state ----
-    static IMAGE* surface;                    // the image every object draws on
-    static WM_PAGE_MANAGER* pm;               // set by the page manager's constructor
-    static WM_SCREEN_OBJECT* focal_object;    // keyboard focus
+    static IMAGE* surface;                 // the image every object draws on
+    static WM_PAGE_MANAGER* pm;            // set by the page manager's constructor
+    static WM_SCREEN_OBJECT* focal_object; // keyboard focus
     static INT_U8 focal_object_monitored;
     // The focal object shows its focus mark: a key was pressed since the last pointer press.
     static INT_U8 focus_mark_shown;
@@ -213,7 +213,7 @@ public:
     static void show_focus_mark(INT_U8 on);
     static WM_SCREEN_OBJECT* right_mouse_object;
     static WM_SCREEN_OBJECT* mouse_wheel_focus;
-    static PTRLLIST modal_screen_objects;     // last = topmost; owns them
+    static PTRLLIST modal_screen_objects; // last = topmost; owns them
     static WM_OBJECT_CALLBACK creation_callback;
     static void* creation_data;
     static WM_OBJECT_CALLBACK deletion_callback;
@@ -239,9 +239,12 @@ public:
     static COLOUR default_shading_base_colour;
     static IMAGE up_arrow_image, down_arrow_image, left_arrow_image, right_arrow_image;
 
-    enum { UPDATE_REGIONS_MAX = 128 };
+    enum
+    {
+        UPDATE_REGIONS_MAX = 128
+    };
     static WM_UPDATE_REGION update_regions[UPDATE_REGIONS_MAX];
-    static INT_S16 update_regions_index;      // entry being flushed; -1 outside a flush
+    static INT_S16 update_regions_index; // entry being flushed; -1 outside a flush
     static INT_S16 update_regions_sz;
     static INT_S16 update_region_joining_value;
     // 0 bounding box, 1 list, 2 merge with entry 0, 3 merging list, 4 whole window, other: ignored

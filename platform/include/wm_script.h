@@ -51,15 +51,15 @@ typedef WM_MESG (*WM_SCRIPT_HOVER_CALLBACK)(WM_SCRIPT* label, INT_U8 inside, voi
 class WM_SCRIPT : public WM_SCREEN_OBJECT
 {
 public:
-    PARAMETER text;                 // text parameter, an owned copy
-    PARAMETER flashing_text;        // shown while flashing; the label flashes only when not empty
+    PARAMETER text;          // text parameter, an owned copy
+    PARAMETER flashing_text; // shown while flashing; the label flashes only when not empty
     INT_U8 flashing = 0;
     COLOUR text_colour;
     COLOUR underline_colour;
     COLOUR background_colour;
-    COLOUR fading_colour;           // second gradient colour
-    COLOUR flashing_colour;         // background while flashing; invisible: none
-    COLOUR flashing_text_colour;    // text while flashing; invisible: none
+    COLOUR fading_colour;        // second gradient colour
+    COLOUR flashing_colour;      // background while flashing; invisible: none
+    COLOUR flashing_text_colour; // text while flashing; invisible: none
     INT_U8 draw_background = 0;
     INT_S8 font_id = -1;
     INT_S16 font_x_sz = -1, font_y_sz = -1;
@@ -67,9 +67,9 @@ public:
     INT_S16 x_spacing = 0, y_spacing = 0;
     INT_U32 flags = 0;
     INT_U16 shading_flags = 15;
-    INT_U8 enabled = 1;             // 0: drawn chiselled, without shadow or inset
-    INT_U8 flash_mask = 0x20;       // over WM_SCREEN_OBJECT::flashing_flags
-    WM_SCREEN_OBJECT* owner = nullptr;  // its monitor runs first
+    INT_U8 enabled = 1;                // 0: drawn chiselled, without shadow or inset
+    INT_U8 flash_mask = 0x20;          // over WM_SCREEN_OBJECT::flashing_flags
+    WM_SCREEN_OBJECT* owner = nullptr; // its monitor runs first
     WM_SCRIPT_HOVER_CALLBACK hover_callback = nullptr;
     void* hover_data = nullptr;
     void* hover_data2 = nullptr;
@@ -133,12 +133,12 @@ protected:
 class WM_TYPING_SCRIPT : public WM_SCRIPT
 {
 public:
-    VELK_STRING full_text;          // the whole text while a part of it shows
-    INT_U16 reserved_word = 0;      // cleared by start, used for nothing else
-    INT_U16 typing_length = 0;      // characters to reveal; 0: not typing
-    INT_U32 start_time = 0;         // clock at which the first character shows; 0 until drawn
-    INT_U32 char_delay = 20;        // 0: no typing effect
-    INT_U32 newline_delay = 0;      // 0: char_delay applies to newlines too
+    VELK_STRING full_text;     // the whole text while a part of it shows
+    INT_U16 reserved_word = 0; // cleared by start, used for nothing else
+    INT_U16 typing_length = 0; // characters to reveal; 0: not typing
+    INT_U32 start_time = 0;    // clock at which the first character shows; 0 until drawn
+    INT_U32 char_delay = 20;   // 0: no typing effect
+    INT_U32 newline_delay = 0; // 0: char_delay applies to newlines too
     INT_U16 start_delay = 0;
 
     // A label from a style set with the default delays, typing its text.

@@ -63,7 +63,7 @@ class WM_SCROLLBAR : public WM_SCREEN_OBJECT
 {
 public:
     SCROLLBAR_TYPE type = SCROLLBAR_TYPE_VERTICAL;
-    PARAMETER* slew_variable = nullptr;     // not owned
+    PARAMETER* slew_variable = nullptr; // not owned
     INT_S32 last_value = 0;
     INT_S32 travel = 0;
     INT_S32 drag_offset = 0;
@@ -75,7 +75,7 @@ public:
     COLOUR arrow_over_colour = COLOUR_INVISIBLE;
     INT_U8 dragging = 0;
     INT_U8 button_was_down = 0;
-    INT_U8 draw_flags = 0;  // 0x01 rounded, 0x02 vertical fades, 0x04 horizontal, 0x10 own size
+    INT_U8 draw_flags = 0; // 0x01 rounded, 0x02 vertical fades, 0x04 horizontal, 0x10 own size
     INT_S32 page_step = 1, line_step = 1;
     INT_U8 enabled = 1;
     INT_U32 repeat_time = 0;

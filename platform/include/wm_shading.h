@@ -11,14 +11,14 @@ enum SCROBJ_SHADING_TYPE : INT_S32
 {
     SCROBJ_SHADING_NONE = 0,
     SCROBJ_SHADING_DEFAULT = 1,
-    SCROBJ_SHADING_BORDERED_BEVEL = 2,   // 3 lines: shade, border colour, shade
-    SCROBJ_SHADING_OUTLINE = 3,          // 1 line in the outline colour
-    SCROBJ_SHADING_SINGLE = 4,           // 1 bevel line
-    SCROBJ_SHADING_OUTLINED_SINGLE = 5,  // outline, then 1 bevel line
-    SCROBJ_SHADING_DOUBLE = 6,           // 2 bevel lines
-    SCROBJ_SHADING_OUTLINED_DOUBLE = 7,  // outline, then 2 bevel lines
-    SCROBJ_SHADING_TRIPLE = 8,           // 3 bevel lines
-    SCROBJ_SHADING_OUTLINED_TRIPLE = 9   // outline, then 3 bevel lines
+    SCROBJ_SHADING_BORDERED_BEVEL = 2,  // 3 lines: shade, border colour, shade
+    SCROBJ_SHADING_OUTLINE = 3,         // 1 line in the outline colour
+    SCROBJ_SHADING_SINGLE = 4,          // 1 bevel line
+    SCROBJ_SHADING_OUTLINED_SINGLE = 5, // outline, then 1 bevel line
+    SCROBJ_SHADING_DOUBLE = 6,          // 2 bevel lines
+    SCROBJ_SHADING_OUTLINED_DOUBLE = 7, // outline, then 2 bevel lines
+    SCROBJ_SHADING_TRIPLE = 8,          // 3 bevel lines
+    SCROBJ_SHADING_OUTLINED_TRIPLE = 9  // outline, then 3 bevel lines
 };
 
 // Bits of the shading flags word passed to draw_shading.

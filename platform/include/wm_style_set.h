@@ -140,11 +140,11 @@ public:
     {
         IMAGE_PATH_SZ = 2048,
         RUNTIME_CACHE_SZ = 32,
-        STATE_NAME_SZ = 256,   // a base name plus its longest suffix must fit
+        STATE_NAME_SZ = 256, // a base name plus its longest suffix must fit
         STREAM_VERSION = 9
     };
 
-    char image_path[IMAGE_PATH_SZ];   // folder of the skin images, a path text with a root
+    char image_path[IMAGE_PATH_SZ]; // folder of the skin images, a path text with a root
     SCROBJ_SHADING_TYPE shading_type;
     COLOUR fg_colour;
     COLOUR bg_colour;
@@ -166,18 +166,18 @@ public:
     INT_U32 ssef;
     INT_U8 sssf;
     INT_U16 shading_flags;
-    INT_S8 font_id;                   // -1: the drawing image's default font
-    INT_S16 font_x_sz, font_y_sz;     // -1: the image's default size
-    INT_S16 border_left_gap, border_right_gap, border_top_gap, border_bottom_gap;  // -1: border
-    INT_S16 cell_left_gap, cell_right_gap, cell_top_gap, cell_bottom_gap;          // -1: user's
+    INT_S8 font_id;               // -1: the drawing image's default font
+    INT_S16 font_x_sz, font_y_sz; // -1: the image's default size
+    INT_S16 border_left_gap, border_right_gap, border_top_gap, border_bottom_gap; // -1: border
+    INT_S16 cell_left_gap, cell_right_gap, cell_top_gap, cell_bottom_gap;         // -1: user's
     INT_S16 x_spacing, y_spacing;
     INT_S16 scrollbar_button_width;
     INT_S16 scrollbar_slider_width;
     INT_S16 grid_scrollbar_width;
     INT_S16 grid_two_tone_value;
-    IMAGE_BOX* runtime_image_cache[RUNTIME_CACHE_SZ];  // owned; null where no images were found
-    char* image_filename;             // skin image base name, owned, or null
-    char* name;                       // owned, or null
+    IMAGE_BOX* runtime_image_cache[RUNTIME_CACHE_SZ]; // owned; null where no images were found
+    char* image_filename;                             // skin image base name, owned, or null
+    char* name;                                       // owned, or null
     INT_U8 image_cache_loaded;
 
     // Open flags of every state image, and whether load_runtime_image_cache loads anything.

@@ -60,8 +60,8 @@ struct COLUMN_PRESET
 };
 
 typedef void (*WM_TABLE_POPULATE_CALLBACK)(WM_TABLE* table, PARAMETER& page,
-                                           unsigned char* column_visible, short sort,
-                                           short filter, void* data);
+                                           unsigned char* column_visible, short sort, short filter,
+                                           void* data);
 typedef void (*WM_TABLE_CLEANUP_CALLBACK)(WM_TABLE* table, void* data);
 
 class WM_TABLE : public WM_SCREEN_OBJECT
@@ -70,9 +70,9 @@ public:
     INT_S16 control_gap = 0;
     INT_S16 page_selector_width = 0;
     INT_S16 search_button_width = 0;
-    IMAGE ok_icon, cancel_icon;             // copied into the dialogs' OK and Cancel buttons
+    IMAGE ok_icon, cancel_icon; // copied into the dialogs' OK and Cancel buttons
     VELK_STRING search_label;
-    WM_GRID* grid = nullptr;                // the children below are owned through the list
+    WM_GRID* grid = nullptr; // the children below are owned through the list
     WM_RANGE_SELECTOR* page_selector = nullptr;
     WM_MENU* columns_menu = nullptr;
     WM_MENU* filters_menu = nullptr;
@@ -82,14 +82,14 @@ public:
     INT_S16 rows_per_page = 0;
     WM_STYLE_SET header_style, header_sorted_down_style, header_sorted_up_style;
     IMAGE active_item_image;
-    WM_STYLE_SET* column_dialog_check_box_style = nullptr;   // not owned
+    WM_STYLE_SET* column_dialog_check_box_style = nullptr; // not owned
     WM_STYLE_SET* column_dialog_scrollbar_style = nullptr;
     WM_STYLE_SET* search_dialog_style = nullptr;
     INT_S16 search_dialog_width = -1, search_dialog_height = -1;
     std::vector<INT_U8> column_visible;
     std::vector<WM_TABLE_COLUMN_INFO> columns;
     std::vector<INT_S16> visible_ratios;
-    std::vector<char*> column_names;        // the columns' hint texts
+    std::vector<char*> column_names; // the columns' hint texts
     INT_S16 column_count = 0;
     INT_S16 visible_count = 0;
     std::vector<std::string> filter_names;
@@ -98,17 +98,17 @@ public:
     INT_S16 preset_count = 0;
     VELK_STRING search_string;
     INT_U8 show_filter_on_menu = 0;
-    PARAMETER page;                         // INT_S16: 1 .. pages
+    PARAMETER page; // INT_S16: 1 .. pages
     WM_TABLE_POPULATE_CALLBACK populate_callback = nullptr;
     void* populate_data = nullptr;
-    INT_S16 sort_column = 0;                // c + 1 ascending by column c, -(c + 1) descending
+    INT_S16 sort_column = 0; // c + 1 ascending by column c, -(c + 1) descending
     INT_S16 requested_sort = WM_TABLE_NO_REQUEST;
     INT_S16 current_filter = -1;
     INT_S16 requested_filter = WM_TABLE_NO_REQUEST;
     INT_U8 columns_changed = 0;
     INT_U64 requested_columns = 0;
     INT_U8 search_changed = 0;
-    INT_S16 free_area[4] = {0, 0, 0, 0};    // top, left, right, bottom
+    INT_S16 free_area[4] = {0, 0, 0, 0}; // top, left, right, bottom
     WM_TABLE_CLEANUP_CALLBACK cleanup_callback = nullptr;
     void* cleanup_data = nullptr;
 
@@ -127,13 +127,13 @@ public:
     // button; control gap, page selector width, its ratios as "a,b,c,d,e", search button width
     // (0: computed) and whether to populate at once.
     WM_TABLE(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 pages, INT_S16 rows,
-             INT_S16 count, WM_TABLE_COLUMN_INFO* column_info, char** filters,
-             INT_S16 filters_sz, WM_TABLE_POPULATE_CALLBACK populate, void* data, INT_U8 flags,
-             WM_STYLE_SET& s1, WM_STYLE_SET& s2, WM_STYLE_SET& s3, WM_STYLE_SET& s4,
-             WM_STYLE_SET& s5, WM_STYLE_SET& s6, WM_STYLE_SET& s7, WM_STYLE_SET& s8,
-             WM_STYLE_SET& s9, WM_STYLE_SET& s10, WM_STYLE_SET& s11, WM_STYLE_SET& s12,
-             WM_STYLE_SET* p1, WM_STYLE_SET* p2, WM_STYLE_SET* p3, WM_STYLE_SET* p4,
-             WM_STYLE_SET* p5, WM_STYLE_SET* p6, WM_STYLE_SET* p7, WM_STYLE_SET* p8, INT_S16 gap,
+             INT_S16 count, WM_TABLE_COLUMN_INFO* column_info, char** filters, INT_S16 filters_sz,
+             WM_TABLE_POPULATE_CALLBACK populate, void* data, INT_U8 flags, WM_STYLE_SET& s1,
+             WM_STYLE_SET& s2, WM_STYLE_SET& s3, WM_STYLE_SET& s4, WM_STYLE_SET& s5,
+             WM_STYLE_SET& s6, WM_STYLE_SET& s7, WM_STYLE_SET& s8, WM_STYLE_SET& s9,
+             WM_STYLE_SET& s10, WM_STYLE_SET& s11, WM_STYLE_SET& s12, WM_STYLE_SET* p1,
+             WM_STYLE_SET* p2, WM_STYLE_SET* p3, WM_STYLE_SET* p4, WM_STYLE_SET* p5,
+             WM_STYLE_SET* p6, WM_STYLE_SET* p7, WM_STYLE_SET* p8, INT_S16 gap,
              INT_S16 selector_width, const char* selector_ratios, INT_S16 search_width,
              INT_U8 populate_now);
     ~WM_TABLE() override;
@@ -155,9 +155,9 @@ public:
                                         INT_S16 gap);
 
 private:
-    INT_U8 children_monitored = 0;    // the controls and rows are being monitored
+    INT_U8 children_monitored = 0; // the controls and rows are being monitored
     INT_U8 rebuilding = 0;
-    INT_U8 rebuild_pending = 0;       // a rebuild asked for while it could not run safely
+    INT_U8 rebuild_pending = 0; // a rebuild asked for while it could not run safely
     void rebuild_now();
     void apply_columns(INT_U64 set);
     void mark_filters();

@@ -74,7 +74,7 @@ public:
     IMAGE icon;
     IMAGE_BOX skin;
 
-    static WM_DIALOG* soft_keyboard;        // the open keyboard dialog
+    static WM_DIALOG* soft_keyboard; // the open keyboard dialog
     static const WMK_KEY_MAPPING* soft_key_mapping;
     // 0xFF undecided: the first box made asks the system whether it has a keyboard.
     static INT_U8 use_soft_keyboard;
@@ -123,7 +123,7 @@ public:
     static WM_MESG soft_keyboard_callback(WM_SCREEN_OBJECT* dialog_box, void* owner, void* unused);
 
 protected:
-    INT_U8 return_pending = 0;      // Return was pressed; it acts once released
+    INT_U8 return_pending = 0; // Return was pressed; it acts once released
 
     INT_S16 font_height() const;
     // Byte offset of a character index in the stored text, and the width of characters.

@@ -29,8 +29,8 @@ public:
     std::vector<WM_TEXT_EDIT_BOX_LINE> lines;
     INT_U16 caret_line = 0;
     INT_S16 caret_column = 0;
-    INT_S16 line_spacing = 0;       // extra pixels between lines
-    PARAMETER scroll;               // pixels from the top, 0 .. set by the wrapping
+    INT_S16 line_spacing = 0; // extra pixels between lines
+    PARAMETER scroll;         // pixels from the top, 0 .. set by the wrapping
     INT_S32 drawn_scroll = 0;
     INT_S16 visible_height = 0;
     INT_S16 line_height = 0;

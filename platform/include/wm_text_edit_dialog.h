@@ -22,9 +22,9 @@ public:
     INT_S16 lines = 1;
 
     WM_TEXT_EDIT_DIALOG(INT_S16 px, INT_S16 py, INT_S16 w, INT_S16 h, INT_S16 line_count,
-                        WM_STYLE_SET& edit_style, INT_U8 is_visible, WM_CALLBACK action,
-                        void* data, const char* ok_text, const char* cancel_text,
-                        const char* title_text, INT_S16 max_length);
+                        WM_STYLE_SET& edit_style, INT_U8 is_visible, WM_CALLBACK action, void* data,
+                        const char* ok_text, const char* cancel_text, const char* title_text,
+                        INT_S16 max_length);
     WM_TEXT_EDIT_DIALOG(INT_S16 px, INT_S16 py, INT_S16 w, INT_S16 h, WM_STYLE_SET& edit_style,
                         INT_U8 is_visible, WM_CALLBACK action, void* data, const char* ok_text,
                         const char* cancel_text, const char* title_text, INT_S16 max_length);

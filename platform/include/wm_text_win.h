@@ -39,8 +39,8 @@ enum : INT_U16
 // One stored line.
 struct WM_TEXT_WIN_DATA_LINE
 {
-    char* text = nullptr;   // owned
-    char* tag = nullptr;    // owned
+    char* text = nullptr; // owned
+    char* tag = nullptr;  // owned
     COLOUR colour = COLOUR_BLACK;
 };
 
@@ -56,17 +56,17 @@ struct WM_TEXT_WIN_SCREEN_LINE
 class WM_TEXT_WIN : public WM_SCREEN_OBJECT
 {
 public:
-    WM_TEXT_WIN_DATA_LINE* data_lines = nullptr;       // stored lines, oldest first
-    WM_TEXT_WIN_SCREEN_LINE* screen_lines = nullptr;   // display lines, oldest first
-    WM_SCROLLBAR* scrollbar = nullptr;                 // owned child
-    PARAMETER scroll_pos;                              // lines scrolled up from the newest
+    WM_TEXT_WIN_DATA_LINE* data_lines = nullptr;     // stored lines, oldest first
+    WM_TEXT_WIN_SCREEN_LINE* screen_lines = nullptr; // display lines, oldest first
+    WM_SCROLLBAR* scrollbar = nullptr;               // owned child
+    PARAMETER scroll_pos;                            // lines scrolled up from the newest
     FLOAT_64 travel_scale = 1.0;
-    INT_S32 screen_next = 0, screen_count = 0;   // next slot is always the count
+    INT_S32 screen_next = 0, screen_count = 0; // next slot is always the count
     INT_S32 data_next = 0, data_count = 0;
     FLOAT_64 travel_per_line = 0;
     INT_S16 view_size = 0;
-    INT_S32 max_lines = 0;          // stored lines allocated; grows as lines arrive
-    INT_S32 screen_capacity = 0;    // display lines allocated; grows with wrapping
+    INT_S32 max_lines = 0;       // stored lines allocated; grows as lines arrive
+    INT_S32 screen_capacity = 0; // display lines allocated; grows with wrapping
     const char* clicked_tag = nullptr;
     INT_U8 show_from_top = 0;
     INT_U8 markable = 0;

@@ -24,33 +24,33 @@ enum TICKER_CALLBACK_TYPE : INT_S32
 // One line of a ticker.
 struct WM_TICKER_LINE
 {
-    char* text;         // owned copy, in the internal text form
+    char* text; // owned copy, in the internal text form
     void* data;
-    INT_U8 keep;        // never dropped to make room under max_lines
-    INT_S16 cycles;     // cycles left after this one; -1 = for ever
+    INT_U8 keep;    // never dropped to make room under max_lines
+    INT_S16 cycles; // cycles left after this one; -1 = for ever
 };
 
 class WM_TICKER : public WM_SCREEN_OBJECT
 {
 public:
-    PTRARRAY lines;                     // of WM_TICKER_LINE*
+    PTRARRAY lines; // of WM_TICKER_LINE*
     INT_S16 current_line = -1;
     INT_S16 text_x = -1;
-    INT_S16 text_width = -1;            // pixels (the vidiprinter: characters of the line)
-    INT_S16 max_lines = 0;              // 0 = unlimited
+    INT_S16 text_width = -1; // pixels (the vidiprinter: characters of the line)
+    INT_S16 max_lines = 0;   // 0 = unlimited
     COLOUR text_colour;
     INT_S8 font_id = -1;
     INT_S16 font_x_sz = -1, font_y_sz = -1;
     INT_S16 text_flags = 0;
-    char* separator_text = nullptr;     // owned; set: every line passes as one joined text
-    char* overall_text = nullptr;       // owned; the joined text
+    char* separator_text = nullptr; // owned; set: every line passes as one joined text
+    char* overall_text = nullptr;   // owned; the joined text
     void (*end_of_cycle_callback)(void*) = nullptr;
     void* end_of_cycle_data = nullptr;
     INT_U8 centred = 0;
     INT_U8 button_was_down = 0;
     INT_U8 fire_while_held = 0;
     INT_S16 click_x = -1, click_y = -1;
-    INT_S16 speed_ms = 0;               // time a text needs to cross the ticker once
+    INT_S16 speed_ms = 0; // time a text needs to cross the ticker once
     INT_U32 start_time = 0, duration = 0, pause_time = 0;
     INT_U16 shading_flags = 0;
     TICKER_CALLBACK_TYPE callback_type = TICKER_CALLBACK_TYPE_ON_PRESS;
@@ -62,8 +62,8 @@ public:
 
     // Font -1 and sizes -1 take the back buffer's; a negative maximum becomes 0.
     void setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 speed, INT_S16 maximum_lines,
-               COLOUR colour, INT_S8 font, INT_S16 font_x_size, INT_S16 font_y_size,
-               INT_S16 flags, TICKER_CALLBACK_TYPE type);
+               COLOUR colour, INT_S8 font, INT_S16 font_x_size, INT_S16 font_y_size, INT_S16 flags,
+               TICKER_CALLBACK_TYPE type);
 
     // ---- Virtual operations of the screen object ----
     WM_MESG monitor() override;
@@ -100,11 +100,11 @@ private:
 class WM_VIDIPRINTER : public WM_TICKER
 {
 public:
-    char held_char = 0;                 // the character after the typed part
-    INT_S16 typed_length = -1;          // characters typed of the current line
-    INT_S16 hold_ms = 0;                // a finished line stays this long
+    char held_char = 0;        // the character after the typed part
+    INT_S16 typed_length = -1; // characters typed of the current line
+    INT_S16 hold_ms = 0;       // a finished line stays this long
     INT_U8 centre_line = 0;
-    std::string typed_text;             // the typed part of the current line, a whole text
+    std::string typed_text; // the typed part of the current line, a whole text
 
     WM_VIDIPRINTER(INT_U8 is_visible = 1, WM_CALLBACK action = nullptr, void* data = nullptr,
                    void* data2 = nullptr);

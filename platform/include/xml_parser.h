@@ -54,9 +54,9 @@ public:
     static void text_callback(void* user_data, const char* text, int length);
 
 private:
-    void* parser;  // the expat parser, null when it could not be created
-    bool failed;   // an error was reported; the document is over
-    bool fed_any;  // some input reached the parser
+    void* parser;             // the expat parser, null when it could not be created
+    bool failed;              // an error was reported; the document is over
+    bool fed_any;             // some input reached the parser
     std::string pending_text; // the UTF-8 pieces of the character-data run being read
 
     INT_U8 feed(const char* data, size_t length, bool final_piece);

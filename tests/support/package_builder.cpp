@@ -33,9 +33,9 @@ bool pack_bytes(PACKAGE& package, const std::string& packed_name, const std::str
     DATA_FILE* file = package.open_data_file(packed_name.c_str(), FILE_MODE_WRITE, 0);
     if (file == nullptr)
         return false;
-    bool written = bytes.empty() ||
-                   file->write_data_block(reinterpret_cast<const INT_U8*>(bytes.data()),
-                                          INT_S32(bytes.size())) == INT_S32(bytes.size());
+    bool written =
+        bytes.empty() || file->write_data_block(reinterpret_cast<const INT_U8*>(bytes.data()),
+                                                INT_S32(bytes.size())) == INT_S32(bytes.size());
     PACKAGE::close(file);
     return written && package.is_file_packed(packed_name.c_str());
 }
@@ -60,19 +60,29 @@ std::string printable(const std::string& path)
     static const char hex[] = "0123456789ABCDEF";
     bool utf8 = utf8_is_valid(path.data(), path.size());
     std::string out;
-    for (unsigned char c : path) {
-        if (c == '\\' || c == '"') {
+    for (unsigned char c : path)
+    {
+        if (c == '\\' || c == '"')
+        {
             out += '\\';
             out += char(c);
-        } else if (c == '\t') {
+        }
+        else if (c == '\t')
+        {
             out += "\\t";
-        } else if (c == '\n') {
+        }
+        else if (c == '\n')
+        {
             out += "\\n";
-        } else if (c < 0x20 || c == 0x7F || (c >= 0x80 && !utf8)) {
+        }
+        else if (c < 0x20 || c == 0x7F || (c >= 0x80 && !utf8))
+        {
             out += "\\x";
             out += hex[c >> 4];
             out += hex[c & 0xF];
-        } else {
+        }
+        else
+        {
             out += char(c);
         }
     }
@@ -108,8 +118,8 @@ struct TREE_WALK
 {
     PACKAGE_BUILDER::INSTALLATION_ENTRY& installation;
     std::vector<PACKAGE_BUILDER::TREE_NOTE>& notes;
-    std::set<std::string> destinations;  // "folder/name" in the internal form, taken already
-    size_t file_count;                   // over all installations
+    std::set<std::string> destinations; // "folder/name" in the internal form, taken already
+    size_t file_count;                  // over all installations
     bool refused = false;
 
     void note(PACKAGE_BUILDER::TREE_NOTE_KIND kind, const std::string& path,
@@ -125,23 +135,27 @@ struct TREE_WALK
     {
         std::error_code error;
         INT_U64 size = fs::file_size(source, error);
-        if (error) {
+        if (error)
+        {
             note(PACKAGE_BUILDER::TREE_REFUSED, raw, "the file cannot be read: " + error.message());
             return;
         }
-        if (size > PACKAGE_BUILDER::MAX_FILE_BYTES) {
+        if (size > PACKAGE_BUILDER::MAX_FILE_BYTES)
+        {
             note(PACKAGE_BUILDER::TREE_REFUSED, raw,
                  "the file has " + std::to_string(size) + " bytes; a package holds at most " +
                      std::to_string(PACKAGE_BUILDER::MAX_FILE_BYTES) + " in one file");
             return;
         }
-        if (file_count >= PACKAGE_BUILDER::MAX_FILES) {
+        if (file_count >= PACKAGE_BUILDER::MAX_FILES)
+        {
             note(PACKAGE_BUILDER::TREE_REFUSED, raw,
                  "a package holds at most " + std::to_string(PACKAGE_BUILDER::MAX_FILES) +
                      " files");
             return;
         }
-        if (!destinations.insert(join_path(dest_path, name)).second) {
+        if (!destinations.insert(join_path(dest_path, name)).second)
+        {
             note(PACKAGE_BUILDER::TREE_REFUSED, raw,
                  "another file of the installation already goes to the same destination");
             return;
@@ -159,40 +173,45 @@ struct TREE_WALK
     }
 
     // Adds what is below one folder; returns how many files were added.
-    size_t walk(const fs::path& folder, const std::string& raw_folder,
-                const std::string& dest_path)
+    size_t walk(const fs::path& folder, const std::string& raw_folder, const std::string& dest_path)
     {
         std::error_code error;
         std::vector<fs::path> entries;
         for (fs::directory_iterator it(folder, error), end; !error && it != end;
              it.increment(error))
             entries.push_back(it->path());
-        if (error) {
+        if (error)
+        {
             note(PACKAGE_BUILDER::TREE_REFUSED, raw_folder,
                  "the folder cannot be listed: " + error.message());
             return 0;
         }
-        if (entries.empty() && !raw_folder.empty()) {
+        if (entries.empty() && !raw_folder.empty())
+        {
             note(PACKAGE_BUILDER::TREE_LEFT_OUT, raw_folder,
                  "an empty folder: a package makes folders only for the files in them");
             return 0;
         }
         std::sort(entries.begin(), entries.end());
         size_t added = 0;
-        for (const fs::path& entry : entries) {
+        for (const fs::path& entry : entries)
+        {
             const std::string raw_name = entry.filename().string();
             const std::string raw = join_path(raw_folder, raw_name);
             fs::file_status status = fs::symlink_status(entry, error);
-            if (error) {
+            if (error)
+            {
                 note(PACKAGE_BUILDER::TREE_REFUSED, raw, "cannot be examined: " + error.message());
                 continue;
             }
-            if (fs::is_symlink(status)) {
+            if (fs::is_symlink(status))
+            {
                 note(PACKAGE_BUILDER::TREE_LEFT_OUT, raw,
                      "a symbolic link: a package carries regular files only");
                 continue;
             }
-            if (!fs::is_directory(status) && !fs::is_regular_file(status)) {
+            if (!fs::is_directory(status) && !fs::is_regular_file(status))
+            {
                 note(PACKAGE_BUILDER::TREE_LEFT_OUT, raw,
                      "not a regular file: a package carries regular files only");
                 continue;
@@ -205,19 +224,23 @@ struct TREE_WALK
                 problem = "the folder path takes " + std::to_string(path.size()) +
                           " bytes in the package's text form; at most " +
                           std::to_string(PACKAGE_BUILDER::MAX_PATH_BYTES) + " fit";
-            if (!problem.empty()) {
+            if (!problem.empty())
+            {
                 if (fs::is_directory(status))
                     problem += "; nothing below it is packed";
                 note(PACKAGE_BUILDER::TREE_REFUSED, raw, problem);
                 continue;
             }
-            if (fs::is_directory(status)) {
+            if (fs::is_directory(status))
+            {
                 size_t below = walk(entry, raw, path);
                 if (below == 0 && (notes.empty() || notes.back().path != raw))
                     note(PACKAGE_BUILDER::TREE_LEFT_OUT, raw,
                          "no file below it can be packed, so the folder is not made");
                 added += below;
-            } else {
+            }
+            else
+            {
                 size_t before = installation.files.size();
                 add_file(entry, raw, dest_path, name);
                 added += installation.files.size() - before;
@@ -238,8 +261,8 @@ std::string PACKAGE_BUILDER::TREE_NOTE::message() const
 // ---------------------------------------------------------------------------------------------
 // Describing the model
 
-PACKAGE_BUILDER::INSTALLATION_ENTRY& PACKAGE_BUILDER::add_installation(const std::string& name,
-                                                                      const std::string& default_path)
+PACKAGE_BUILDER::INSTALLATION_ENTRY&
+PACKAGE_BUILDER::add_installation(const std::string& name, const std::string& default_path)
 {
     installations.emplace_back();
     installations.back().name = name;
@@ -248,9 +271,9 @@ PACKAGE_BUILDER::INSTALLATION_ENTRY& PACKAGE_BUILDER::add_installation(const std
 }
 
 PACKAGE_BUILDER::FILE_ENTRY& PACKAGE_BUILDER::add_file(INSTALLATION_ENTRY& installation,
-                                                      const std::string& dest_path,
-                                                      const std::string& dest_name,
-                                                      const std::string& contents)
+                                                       const std::string& dest_path,
+                                                       const std::string& dest_name,
+                                                       const std::string& contents)
 {
     installation.files.emplace_back();
     FILE_ENTRY& file = installation.files.back();
@@ -262,9 +285,9 @@ PACKAGE_BUILDER::FILE_ENTRY& PACKAGE_BUILDER::add_file(INSTALLATION_ENTRY& insta
 }
 
 PACKAGE_BUILDER::SHORTCUT_ENTRY& PACKAGE_BUILDER::add_shortcut(INSTALLATION_ENTRY& installation,
-                                                              INT_U8 type, const std::string& name,
-                                                              const std::string& target,
-                                                              const std::string& menu_group)
+                                                               INT_U8 type, const std::string& name,
+                                                               const std::string& target,
+                                                               const std::string& menu_group)
 {
     installation.shortcuts.emplace_back();
     SHORTCUT_ENTRY& shortcut = installation.shortcuts.back();
@@ -426,16 +449,18 @@ bool PACKAGE_BUILDER::check(std::string& problem) const
     };
     bool ok = fits(default_language_name, DATABASE_TEXT_SZ, "the default language name");
     size_t count = 0;
-    for (size_t i = 0; ok && i < installations.size(); ++i) {
+    for (size_t i = 0; ok && i < installations.size(); ++i)
+    {
         const INSTALLATION_ENTRY& installation = installations[i];
         const std::string where = "installation \"" + installation.name + "\"";
         ok = fits(installation.name, DATABASE_TEXT_SZ, "the name of " + where) &&
              fits(installation.default_path, DATABASE_TEXT_SZ, "the default path of " + where);
         count += installation.files.size();
-        for (size_t j = 0; ok && j < installation.files.size(); ++j) {
+        for (size_t j = 0; ok && j < installation.files.size(); ++j)
+        {
             const FILE_ENTRY& file = installation.files[j];
-            const std::string what = "file " + std::to_string(j) + " (\"" + file.dest_path +
-                                     "/" + file.dest_name + "\") of " + where;
+            const std::string what = "file " + std::to_string(j) + " (\"" + file.dest_path + "/" +
+                                     file.dest_name + "\") of " + where;
             ok = fits(file.src_name, DATABASE_TEXT_SZ, "the source name of " + what) &&
                  fits(file.dest_path, DATABASE_TEXT_SZ, "the folder path of " + what) &&
                  fits(file.dest_name, DATABASE_TEXT_SZ, "the name of " + what) &&
@@ -443,7 +468,8 @@ bool PACKAGE_BUILDER::check(std::string& problem) const
                  fits(get_packed_name(file, i, j), DATABASE_PACKED_NAME_SZ,
                       "the packed name of " + what);
         }
-        for (size_t j = 0; ok && j < installation.shortcuts.size(); ++j) {
+        for (size_t j = 0; ok && j < installation.shortcuts.size(); ++j)
+        {
             const SHORTCUT_ENTRY& shortcut = installation.shortcuts[j];
             const std::string what = "shortcut " + std::to_string(j) + " of " + where;
             for (const std::string* text :
@@ -453,12 +479,14 @@ bool PACKAGE_BUILDER::check(std::string& problem) const
                 ok = ok && fits(*text, DATABASE_TEXT_SZ, "a text of " + what);
         }
     }
-    if (ok && count > MAX_FILES) {
-        problem = std::to_string(count) + " files; a package holds at most " +
-                  std::to_string(MAX_FILES);
+    if (ok && count > MAX_FILES)
+    {
+        problem =
+            std::to_string(count) + " files; a package holds at most " + std::to_string(MAX_FILES);
         ok = false;
     }
-    for (size_t l = 0; ok && l < languages.size(); ++l) {
+    for (size_t l = 0; ok && l < languages.size(); ++l)
+    {
         const LANGUAGE_ENTRY& language = languages[l];
         const std::string what = "a text of language " + std::to_string(l);
         for (INT_S16 k = 0; ok && k < DATABASE::LANGUAGE::STRING_COUNT; ++k)
@@ -488,7 +516,8 @@ bool PACKAGE_BUILDER::write(FOLDER& folder, const char* name, DATABASE& db) cons
         folder.remove(name);
     // Preloaded: each packed name is looked up in memory instead of along the chain on disk.
     PACKAGE package(folder, name, 1, 1024, 1, 0);
-    if (package.file == nullptr) {
+    if (package.file == nullptr)
+    {
         error = std::string("the package ") + name + " cannot be created";
         return false;
     }
@@ -545,7 +574,8 @@ bool PACKAGE_BUILDER::write(FOLDER& folder, const char* name, DATABASE& db) cons
         ok = package.pack_file(source, font.file.c_str(), packed, 1, nullptr, nullptr) != 0;
     }
     // The preloaded records reach the disk here, so that a failed write shows in the result.
-    if (ok) {
+    if (ok)
+    {
         package.save_preloaded_file();
         ok = package.file->flush_cache();
     }

@@ -17,17 +17,17 @@ public:
     struct FILE_ENTRY
     {
         std::string src_name;
-        std::string dest_path;         // relative to the installation location
+        std::string dest_path; // relative to the installation location
         std::string dest_name;
         std::string system_dest_path;
         std::string platform;
-        std::string packed_name;       // empty: a name the builder makes up
+        std::string packed_name; // empty: a name the builder makes up
         std::string contents;
         // A file of the file system (a platform path): packed as it is read, instead of contents.
         std::string source;
         INT_S8 overwrite = OVERWRITE_ALWAYS;
         INT_U8 switch_user = 0;
-        bool packed = true;            // false: the record names no packed data
+        bool packed = true; // false: the record names no packed data
     };
 
     struct SHORTCUT_ENTRY
@@ -35,14 +35,14 @@ public:
         INT_U8 type = SHORTCUT_APPLICATION;
         std::string target;
         std::string name;
-        std::string menu_group;        // empty: a desktop shortcut
+        std::string menu_group; // empty: a desktop shortcut
         std::string platform;
-        std::string target_path;       // relative to the installation location
+        std::string target_path; // relative to the installation location
         std::string system_target_path;
         // Passed to the shortcut operations: on this host the extra folder and file name name
         // the shortcut's icon, an extra text of "terminal" marks a console program.
         std::string extra_text;
-        std::string extra_path;        // relative to the installation location
+        std::string extra_path; // relative to the installation location
         std::string system_extra_path;
         std::string extra_filename;
     };
@@ -59,7 +59,7 @@ public:
     struct LANGUAGE_ENTRY
     {
         std::string strings[DATABASE::LANGUAGE::STRING_COUNT];
-        std::vector<std::string> installation_names;  // missing ones: the installation's name
+        std::vector<std::string> installation_names; // missing ones: the installation's name
         // Empty: the text is not packed.
         std::string licence;
         std::string release_notes;
@@ -70,7 +70,7 @@ public:
 
     struct FONT_ENTRY
     {
-        INT_S8 index;     // built-in font slot; packed under that slot's file name
+        INT_S8 index; // built-in font slot; packed under that slot's file name
         FOLDER folder;
         std::string file;
     };
@@ -78,23 +78,23 @@ public:
     // What add_tree did not pack as the file system shows it, one note per entry.
     enum TREE_NOTE_KIND
     {
-        TREE_REFUSED,    // a name or size the package cannot hold faithfully; nothing is packed
-        TREE_LEFT_OUT,   // something a package cannot carry: a link, a folder without files
-        TREE_HARD_LINK   // packed, but as a file of its own: it installs as a separate copy
+        TREE_REFUSED,  // a name or size the package cannot hold faithfully; nothing is packed
+        TREE_LEFT_OUT, // something a package cannot carry: a link, a folder without files
+        TREE_HARD_LINK // packed, but as a file of its own: it installs as a separate copy
     };
     struct TREE_NOTE
     {
         TREE_NOTE_KIND kind;
-        std::string path;    // relative to the tree, the bytes the file system gave
+        std::string path; // relative to the tree, the bytes the file system gave
         std::string reason;
         // "refused "path": reason" with every byte of the path that would not print escaped.
         std::string message() const;
     };
 
     // The limits of what a package holds, as the installer reads it back.
-    static constexpr size_t MAX_NAME_BYTES = 255;          // one name, in the internal text form
-    static constexpr size_t MAX_PATH_BYTES = 1023;         // a destination folder path, likewise
-    static constexpr size_t MAX_FILES = 32767;             // files over all installations
+    static constexpr size_t MAX_NAME_BYTES = 255;  // one name, in the internal text form
+    static constexpr size_t MAX_PATH_BYTES = 1023; // a destination folder path, likewise
+    static constexpr size_t MAX_FILES = 32767;     // files over all installations
     // The contents of one file: the package layer takes a source's length as a signed 32-bit
     // value.
     static constexpr INT_U64 MAX_FILE_BYTES = 0x7FFFFFFF;
@@ -108,10 +108,10 @@ public:
 
     INSTALLATION_ENTRY& add_installation(const std::string& name, const std::string& default_path);
     FILE_ENTRY& add_file(INSTALLATION_ENTRY& installation, const std::string& dest_path,
-                        const std::string& dest_name, const std::string& contents);
+                         const std::string& dest_name, const std::string& contents);
     SHORTCUT_ENTRY& add_shortcut(INSTALLATION_ENTRY& installation, INT_U8 type,
-                                const std::string& name, const std::string& target,
-                                const std::string& menu_group = "");
+                                 const std::string& name, const std::string& target,
+                                 const std::string& menu_group = "");
     // Every string starts as its key; the name and the language's title as the given name.
     LANGUAGE_ENTRY& add_language(const std::string& name);
     void add_font(INT_S8 index, const FOLDER& folder, const std::string& file);

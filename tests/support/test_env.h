@@ -8,17 +8,17 @@
 namespace velk_test {
 
 // The scratch folder of this test program; removed when the program ends.
-const std::string &scratch_dir();
+const std::string& scratch_dir();
 
 // A fresh, empty folder below the scratch folder, for one test.
-std::string make_scratch_subdir(const std::string &name);
+std::string make_scratch_subdir(const std::string& name);
 
 // Writes bytes to a file, creating it; returns false on failure.
-bool write_file(const std::string &path, const std::string &bytes);
+bool write_file(const std::string& path, const std::string& bytes);
 
 // Reads a whole file; returns false when it cannot be read.
-bool read_file(const std::string &path, std::string &bytes);
+bool read_file(const std::string& path, std::string& bytes);
 
-}  // namespace velk_test
+} // namespace velk_test
 
 #endif

@@ -60,12 +60,16 @@ INT_U32 unique_name_bits()
 bool split_path(const std::string& path, std::string& parent, std::string& name)
 {
     std::string p = path;
-    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
     size_t slash = p.rfind('/');
-    if (slash == std::string::npos) {
+    if (slash == std::string::npos)
+    {
         parent = ".";
         name = p;
-    } else {
+    }
+    else
+    {
         parent = slash == 0 ? "/" : p.substr(0, slash);
         name = p.substr(slash + 1);
     }
@@ -76,13 +80,16 @@ bool split_path(const std::string& path, std::string& parent, std::string& name)
 bool read_names(int fd, std::vector<std::string>& names)
 {
     DIR* dir = fdopendir(fd);
-    if (!dir) {
+    if (!dir)
+    {
         ::close(fd);
         return false;
     }
     errno = 0;
-    while (struct dirent* entry = readdir(dir)) {
-        if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) continue;
+    while (struct dirent* entry = readdir(dir))
+    {
+        if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
+            continue;
         names.emplace_back(entry->d_name);
     }
     bool ok = errno == 0;
@@ -92,10 +99,13 @@ bool read_names(int fd, std::vector<std::string>& names)
 
 bool write_all(int fd, const char* data, size_t count)
 {
-    while (count > 0) {
+    while (count > 0)
+    {
         ssize_t written = ::write(fd, data, count);
-        if (written < 0) {
-            if (errno == EINTR) continue;
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
             return false;
         }
         data += written;
@@ -110,33 +120,43 @@ bool copy_fd_to_path(int source, const char* to, mode_t mode)
 {
     std::string temp = std::string(to) + ".velk-XXXXXX";
     int target = mkstemp(&temp[0]);
-    if (target < 0) return false;
+    if (target < 0)
+        return false;
     bool ok = true;
     std::vector<char> block(COPY_BLOCK_SIZE);
-    for (;;) {
+    for (;;)
+    {
         ssize_t got = ::read(source, block.data(), block.size());
-        if (got < 0) {
-            if (errno == EINTR) continue;
+        if (got < 0)
+        {
+            if (errno == EINTR)
+                continue;
             ok = false;
             break;
         }
-        if (got == 0) break;
-        if (!write_all(target, block.data(), static_cast<size_t>(got))) {
+        if (got == 0)
+            break;
+        if (!write_all(target, block.data(), static_cast<size_t>(got)))
+        {
             ok = false;
             break;
         }
     }
-    if (ok && fchmod(target, mode & 0777) != 0) ok = false;
+    if (ok && fchmod(target, mode & 0777) != 0)
+        ok = false;
     int saved = errno;
-    if (::close(target) != 0 && ok) {
+    if (::close(target) != 0 && ok)
+    {
         ok = false;
         saved = errno;
     }
-    if (ok && rename(temp.c_str(), to) != 0) {
+    if (ok && rename(temp.c_str(), to) != 0)
+    {
         ok = false;
         saved = errno;
     }
-    if (!ok) {
+    if (!ok)
+    {
         unlink(temp.c_str());
         errno = saved;
     }
@@ -149,12 +169,14 @@ bool copy_fd_to_path(int source, const char* to, mode_t mode)
 int open_subfolder(int parent_fd, const char* name, int depth, std::vector<std::string>& names,
                    bool& listed)
 {
-    if (depth >= MAX_TREE_DEPTH) {
+    if (depth >= MAX_TREE_DEPTH)
+    {
         errno = ELOOP;
         return -1;
     }
     int fd = openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return -1;
+    if (fd < 0)
+        return -1;
     // read_names closes the descriptor it reads through: keep a second one.
     int work_fd = dup(fd);
     listed = read_names(fd, names);
@@ -164,17 +186,23 @@ int open_subfolder(int parent_fd, const char* name, int depth, std::vector<std::
 bool remove_tree_at(int parent_fd, const char* name, int depth)
 {
     struct stat st;
-    if (fstatat(parent_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
-    if (!S_ISDIR(st.st_mode)) return unlinkat(parent_fd, name, 0) == 0;
+    if (fstatat(parent_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    if (!S_ISDIR(st.st_mode))
+        return unlinkat(parent_fd, name, 0) == 0;
     std::vector<std::string> names;
     bool ok = false;
     int work_fd = open_subfolder(parent_fd, name, depth, names, ok);
-    if (work_fd < 0) return false;
-    for (const std::string& child : names) {
-        if (!remove_tree_at(work_fd, child.c_str(), depth + 1)) ok = false;
+    if (work_fd < 0)
+        return false;
+    for (const std::string& child : names)
+    {
+        if (!remove_tree_at(work_fd, child.c_str(), depth + 1))
+            ok = false;
     }
     ::close(work_fd);
-    if (unlinkat(parent_fd, name, AT_REMOVEDIR) != 0) ok = false;
+    if (unlinkat(parent_fd, name, AT_REMOVEDIR) != 0)
+        ok = false;
     return ok;
 }
 
@@ -182,32 +210,44 @@ bool remove_tree_at(int parent_fd, const char* name, int depth)
 bool copy_tree_at(int source_parent, const char* name, const std::string& to, int depth)
 {
     struct stat st;
-    if (fstatat(source_parent, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    if (S_ISLNK(st.st_mode)) {
+    if (fstatat(source_parent, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (S_ISLNK(st.st_mode))
+    {
         std::vector<char> target(static_cast<size_t>(PATH_MAX) + 1);
         ssize_t len = readlinkat(source_parent, name, target.data(), target.size() - 1);
-        if (len < 0) return false;
+        if (len < 0)
+            return false;
         target[static_cast<size_t>(len)] = 0;
         return symlink(target.data(), to.c_str()) == 0;
     }
-    if (S_ISREG(st.st_mode)) {
+    if (S_ISREG(st.st_mode))
+    {
         int fd = openat(source_parent, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) return false;
+        if (fd < 0)
+            return false;
         bool ok = copy_fd_to_path(fd, to.c_str(), st.st_mode);
         ::close(fd);
         return ok;
     }
-    if (!S_ISDIR(st.st_mode)) return true; // devices, pipes and sockets are not copied
+    if (!S_ISDIR(st.st_mode))
+        return true; // devices, pipes and sockets are not copied
     std::vector<std::string> names;
     bool ok = false;
     int work_fd = open_subfolder(source_parent, name, depth, names, ok);
-    if (work_fd < 0) return false;
-    if (ok && mkdir(to.c_str(), 0700) != 0) ok = false;
-    if (ok) {
-        for (const std::string& child : names) {
-            if (!copy_tree_at(work_fd, child.c_str(), to + "/" + child, depth + 1)) ok = false;
+    if (work_fd < 0)
+        return false;
+    if (ok && mkdir(to.c_str(), 0700) != 0)
+        ok = false;
+    if (ok)
+    {
+        for (const std::string& child : names)
+        {
+            if (!copy_tree_at(work_fd, child.c_str(), to + "/" + child, depth + 1))
+                ok = false;
         }
-        if (chmod(to.c_str(), st.st_mode & 0777) != 0) ok = false;
+        if (chmod(to.c_str(), st.st_mode & 0777) != 0)
+            ok = false;
     }
     ::close(work_fd);
     return ok;
@@ -217,7 +257,8 @@ bool copy_tree_at(int source_parent, const char* name, const std::string& to, in
 int open_parent(const char* path, std::string& name)
 {
     std::string parent;
-    if (!path || !split_path(path, parent, name)) {
+    if (!path || !split_path(path, parent, name))
+    {
         errno = EINVAL;
         return -1;
     }
@@ -227,7 +268,8 @@ int open_parent(const char* path, std::string& name)
 // Does `inner` lie inside (or at) `outer`? Both are compared in canonical form.
 bool path_inside(const std::string& outer, const std::string& inner)
 {
-    if (outer == "/") return true;
+    if (outer == "/")
+        return true;
     return inner.compare(0, outer.size(), outer) == 0 &&
            (inner.size() == outer.size() || inner[outer.size()] == '/');
 }
@@ -236,12 +278,16 @@ std::string decode_mount_field(const char* field)
 {
     // /proc/self/mounts writes blanks, tabs, newlines and backslashes as \ooo.
     std::string out;
-    for (const char* p = field; *p; ++p) {
+    for (const char* p = field; *p; ++p)
+    {
         if (p[0] == '\\' && p[1] >= '0' && p[1] <= '3' && p[2] >= '0' && p[2] <= '7' &&
-            p[3] >= '0' && p[3] <= '7') {
+            p[3] >= '0' && p[3] <= '7')
+        {
             out += static_cast<char>(((p[1] - '0') << 6) | ((p[2] - '0') << 3) | (p[3] - '0'));
             p += 3;
-        } else {
+        }
+        else
+        {
             out += *p;
         }
     }
@@ -251,22 +297,27 @@ std::string decode_mount_field(const char* field)
 bool is_user_file_system(const std::string& type)
 {
     static const char* const types[] = {
-        "ext2", "ext3", "ext4", "xfs", "btrfs", "vfat", "msdos", "exfat", "ntfs", "ntfs3",
-        "fuseblk", "hfs", "hfsplus", "iso9660", "udf", "jfs", "reiserfs", "f2fs", "zfs",
-        "nfs", "nfs4", "cifs", "smb3", "fuse.sshfs", "9p", "virtiofs"};
-    for (const char* t : types) {
-        if (type == t) return true;
+        "ext2",  "ext3",    "ext4", "xfs",     "btrfs",   "vfat",       "msdos", "exfat",    "ntfs",
+        "ntfs3", "fuseblk", "hfs",  "hfsplus", "iso9660", "udf",        "jfs",   "reiserfs", "f2fs",
+        "zfs",   "nfs",     "nfs4", "cifs",    "smb3",    "fuse.sshfs", "9p",    "virtiofs"};
+    for (const char* t : types)
+    {
+        if (type == t)
+            return true;
     }
     return false;
 }
 
 bool is_system_mount_point(const std::string& target)
 {
-    static const char* const prefixes[] = {"/proc", "/sys", "/dev", "/run", "/boot", "/snap",
-                                           "/etc", "/usr", "/var/lib", "/efi"};
-    if (path_inside("/run/media", target)) return false;
-    for (const char* prefix : prefixes) {
-        if (path_inside(prefix, target)) return true;
+    static const char* const prefixes[] = {"/proc", "/sys", "/dev", "/run",     "/boot",
+                                           "/snap", "/etc", "/usr", "/var/lib", "/efi"};
+    if (path_inside("/run/media", target))
+        return false;
+    for (const char* prefix : prefixes)
+    {
+        if (path_inside(prefix, target))
+            return true;
     }
     return false;
 }
@@ -276,7 +327,8 @@ bool is_system_mount_point(const std::string& target)
 bool host_file_info(const char* path, HOST_FILE_INFO& info, bool follow_links)
 {
     struct stat st;
-    if (!path || (follow_links ? stat(path, &st) : lstat(path, &st)) != 0) return false;
+    if (!path || (follow_links ? stat(path, &st) : lstat(path, &st)) != 0)
+        return false;
     fill_info(st, info);
     return true;
 }
@@ -296,7 +348,8 @@ bool host_entry_exists(const char* path)
 bool host_same_entry(const char* a, const char* b)
 {
     struct stat sa, sb;
-    if (!a || !b || stat(a, &sa) != 0 || stat(b, &sb) != 0) return false;
+    if (!a || !b || stat(a, &sa) != 0 || stat(b, &sb) != 0)
+        return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
@@ -304,7 +357,8 @@ bool host_executable_path(std::string& path)
 {
     std::vector<char> buffer(static_cast<size_t>(PATH_MAX) + 1);
     ssize_t len = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (len <= 0) return false;
+    if (len <= 0)
+        return false;
     path.assign(buffer.data(), static_cast<size_t>(len));
     return path[0] == '/';
 }
@@ -312,7 +366,8 @@ bool host_executable_path(std::string& path)
 bool host_working_folder(std::string& path)
 {
     std::vector<char> buffer(static_cast<size_t>(PATH_MAX) + 1);
-    if (!getcwd(buffer.data(), buffer.size())) return false;
+    if (!getcwd(buffer.data(), buffer.size()))
+        return false;
     path = buffer.data();
     return path[0] == '/';
 }
@@ -325,7 +380,8 @@ const char* host_get_env(const char* name)
 
 bool host_home_folder(std::string& path)
 {
-    if (const char* home = host_get_env("HOME")) {
+    if (const char* home = host_get_env("HOME"))
+    {
         path = home;
         return path[0] == '/';
     }
@@ -341,9 +397,11 @@ bool host_home_folder(std::string& path)
 
 bool host_real_path(const char* path, std::string& out)
 {
-    if (!path) return false;
+    if (!path)
+        return false;
     char* resolved = realpath(path, nullptr);
-    if (!resolved) return false;
+    if (!resolved)
+        return false;
     out = resolved;
     free(resolved);
     return true;
@@ -351,19 +409,24 @@ bool host_real_path(const char* path, std::string& out)
 
 bool host_make_folder(const char* path, INT_U16 mode)
 {
-    if (!path) return false;
-    if (mkdir(path, mode) == 0) return true;
+    if (!path)
+        return false;
+    if (mkdir(path, mode) == 0)
+        return true;
     int saved = errno;
-    if (saved == EEXIST && host_is_folder(path)) return true;
+    if (saved == EEXIST && host_is_folder(path))
+        return true;
     errno = saved;
     return false;
 }
 
 bool host_make_temp_folder(const char* parent, const char* prefix, std::string& made)
 {
-    if (!parent || !prefix) return false;
+    if (!parent || !prefix)
+        return false;
     std::string pattern = std::string(parent) + "/" + prefix + "XXXXXX";
-    if (!mkdtemp(&pattern[0])) return false;
+    if (!mkdtemp(&pattern[0]))
+        return false;
     chmod(pattern.c_str(), 0700);
     made = pattern;
     return true;
@@ -372,38 +435,46 @@ bool host_make_temp_folder(const char* parent, const char* prefix, std::string& 
 bool host_list_folder(const char* path, std::vector<std::string>& names)
 {
     names.clear();
-    if (!path) return false;
+    if (!path)
+        return false;
     int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     return read_names(fd, names);
 }
 
 FILE* host_open_file(const char* path, const char* mode)
 {
-    if (!path || !mode) return nullptr;
+    if (!path || !mode)
+        return nullptr;
     return fopen(path, mode);
 }
 
 FILE* host_create_unique_file(const char* folder, const char* suffix, std::string& name)
 {
-    if (!folder || !suffix || strchr(suffix, '/')) {
+    if (!folder || !suffix || strchr(suffix, '/'))
+    {
         errno = EINVAL;
         return nullptr;
     }
     std::string base = folder;
-    if (base.empty() || base.back() != '/') base += '/';
-    for (int tries = 0; tries < UNIQUE_NAME_TRIES; ++tries) {
+    if (base.empty() || base.back() != '/')
+        base += '/';
+    for (int tries = 0; tries < UNIQUE_NAME_TRIES; ++tries)
+    {
         char digits[16];
         snprintf(digits, sizeof(digits), "%08X", unique_name_bits());
         std::string candidate = std::string(digits) + suffix;
         // "x" creates with O_EXCL, which never follows a link and fails on any entry that is
         // there; "e" keeps the file from programs started later.
         FILE* file = fopen((base + candidate).c_str(), "wbxe");
-        if (file) {
+        if (file)
+        {
             name = candidate;
             return file;
         }
-        if (errno != EEXIST) return nullptr;
+        if (errno != EEXIST)
+            return nullptr;
     }
     errno = EEXIST;
     return nullptr;
@@ -412,7 +483,8 @@ FILE* host_create_unique_file(const char* folder, const char* suffix, std::strin
 bool host_remove_entry(const char* path)
 {
     struct stat st;
-    if (!path || lstat(path, &st) != 0) return false;
+    if (!path || lstat(path, &st) != 0)
+        return false;
     return (S_ISDIR(st.st_mode) ? rmdir(path) : unlink(path)) == 0;
 }
 
@@ -420,7 +492,8 @@ bool host_remove_tree(const char* path)
 {
     std::string name;
     int parent = open_parent(path, name);
-    if (parent < 0) return false;
+    if (parent < 0)
+        return false;
     bool ok = remove_tree_at(parent, name.c_str(), 0);
     int saved = errno;
     ::close(parent);
@@ -430,16 +503,20 @@ bool host_remove_tree(const char* path)
 
 bool host_copy_file(const char* from, const char* to)
 {
-    if (!from || !to) return false;
+    if (!from || !to)
+        return false;
     int source = open(from, O_RDONLY | O_CLOEXEC);
-    if (source < 0) return false;
+    if (source < 0)
+        return false;
     struct stat st;
     bool ok = fstat(source, &st) == 0;
-    if (ok && !S_ISREG(st.st_mode)) {
+    if (ok && !S_ISREG(st.st_mode))
+    {
         errno = EINVAL;
         ok = false;
     }
-    if (ok) ok = copy_fd_to_path(source, to, st.st_mode);
+    if (ok)
+        ok = copy_fd_to_path(source, to, st.st_mode);
     int saved = errno;
     ::close(source);
     errno = saved;
@@ -448,12 +525,16 @@ bool host_copy_file(const char* from, const char* to)
 
 bool host_copy_tree(const char* from, const char* to)
 {
-    if (!from || !to) return false;
+    if (!from || !to)
+        return false;
     struct stat st;
-    if (stat(from, &st) != 0) return false;
-    if (!S_ISDIR(st.st_mode)) return host_copy_file(from, to);
+    if (stat(from, &st) != 0)
+        return false;
+    if (!S_ISDIR(st.st_mode))
+        return host_copy_file(from, to);
     struct stat existing;
-    if (lstat(to, &existing) == 0) {
+    if (lstat(to, &existing) == 0)
+    {
         errno = EEXIST; // never merged into, and never removed on failure
         return false;
     }
@@ -462,45 +543,59 @@ bool host_copy_tree(const char* from, const char* to)
     if (!host_real_path(from, source_real) || !split_path(to, target_parent, target_name) ||
         !host_real_path(target_parent.c_str(), target_parent_real))
         return false;
-    if (path_inside(source_real, target_parent_real)) {
+    if (path_inside(source_real, target_parent_real))
+    {
         errno = EINVAL; // a tree copied into itself would never end
         return false;
     }
     std::string name;
     int parent = open_parent(source_real.c_str(), name);
-    if (parent < 0) return false;
+    if (parent < 0)
+        return false;
     bool ok = copy_tree_at(parent, name.c_str(), to, 0);
     int saved = errno;
     ::close(parent);
-    if (!ok) host_remove_tree(to);
+    if (!ok)
+        host_remove_tree(to);
     errno = saved;
     return ok;
 }
 
 bool host_move(const char* from, const char* to)
 {
-    if (!from || !to) return false;
-    if (rename(from, to) == 0) return true;
-    if (errno != EXDEV) return false;
+    if (!from || !to)
+        return false;
+    if (rename(from, to) == 0)
+        return true;
+    if (errno != EXDEV)
+        return false;
 
     // Another file system: copy, then remove the source.
     struct stat st;
-    if (lstat(from, &st) != 0) return false;
+    if (lstat(from, &st) != 0)
+        return false;
     bool ok;
-    if (S_ISLNK(st.st_mode)) {
+    if (S_ISLNK(st.st_mode))
+    {
         std::vector<char> target(static_cast<size_t>(PATH_MAX) + 1);
         ssize_t len = readlink(from, target.data(), target.size() - 1);
-        if (len < 0) return false;
+        if (len < 0)
+            return false;
         target[static_cast<size_t>(len)] = 0;
         unlink(to);
         ok = symlink(target.data(), to) == 0;
-    } else if (S_ISDIR(st.st_mode)) {
+    }
+    else if (S_ISDIR(st.st_mode))
+    {
         rmdir(to); // rename would replace an empty folder too
         ok = host_copy_tree(from, to);
-    } else {
+    }
+    else
+    {
         ok = host_copy_file(from, to);
     }
-    if (!ok) return false;
+    if (!ok)
+        return false;
     return host_remove_tree(from);
 }
 
@@ -514,19 +609,27 @@ void host_list_volumes(std::vector<std::string>& mount_points)
     mount_points.clear();
     mount_points.push_back("/");
     FILE* mounts = fopen("/proc/self/mounts", "re");
-    if (!mounts) return;
+    if (!mounts)
+        return;
     char* line = nullptr;
     size_t line_sz = 0;
-    while (getline(&line, &line_sz, mounts) > 0) {
+    while (getline(&line, &line_sz, mounts) > 0)
+    {
         char source[1024], target[4096], type[256];
-        if (sscanf(line, "%1023s %4095s %255s", source, target, type) != 3) continue;
+        if (sscanf(line, "%1023s %4095s %255s", source, target, type) != 3)
+            continue;
         std::string point = decode_mount_field(target);
-        if (point.empty() || point[0] != '/' || point == "/") continue;
-        if (!is_user_file_system(type) || is_system_mount_point(point)) continue;
-        if (!host_is_folder(point.c_str())) continue; // bind mounts of single files
+        if (point.empty() || point[0] != '/' || point == "/")
+            continue;
+        if (!is_user_file_system(type) || is_system_mount_point(point))
+            continue;
+        if (!host_is_folder(point.c_str()))
+            continue; // bind mounts of single files
         bool seen = false;
-        for (const std::string& known : mount_points) seen = seen || known == point;
-        if (!seen) mount_points.push_back(point);
+        for (const std::string& known : mount_points)
+            seen = seen || known == point;
+        if (!seen)
+            mount_points.push_back(point);
     }
     free(line);
     fclose(mounts);

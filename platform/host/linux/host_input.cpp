@@ -19,76 +19,163 @@
 
 // ---- Key table ---------------------------------------------------------------
 
-struct KEY_MAP_ENTRY {
-  SDL_Scancode scancode;
-  INT_U8 code;
+struct KEY_MAP_ENTRY
+{
+    SDL_Scancode scancode;
+    INT_U8 code;
 };
 
 // One entry per physical key. Where a PC key has no Mac counterpart it takes the
 // code of the key that sits in its place on a Mac keyboard (Insert is Help,
 // Print Screen, Scroll Lock and Pause are F13 to F15). The first entry of a
 // code is the one reported back by host_scancode_from_key_code.
-static const KEY_MAP_ENTRY key_map[] = {
-    {SDL_SCANCODE_A, 0x00}, {SDL_SCANCODE_S, 0x01}, {SDL_SCANCODE_D, 0x02}, {SDL_SCANCODE_F, 0x03},
-    {SDL_SCANCODE_H, 0x04}, {SDL_SCANCODE_G, 0x05}, {SDL_SCANCODE_Z, 0x06}, {SDL_SCANCODE_X, 0x07},
-    {SDL_SCANCODE_C, 0x08}, {SDL_SCANCODE_V, 0x09}, {SDL_SCANCODE_NONUSBACKSLASH, 0x0A},
-    {SDL_SCANCODE_B, 0x0B}, {SDL_SCANCODE_Q, 0x0C}, {SDL_SCANCODE_W, 0x0D}, {SDL_SCANCODE_E, 0x0E},
-    {SDL_SCANCODE_R, 0x0F}, {SDL_SCANCODE_Y, 0x10}, {SDL_SCANCODE_T, 0x11}, {SDL_SCANCODE_1, 0x12},
-    {SDL_SCANCODE_2, 0x13}, {SDL_SCANCODE_3, 0x14}, {SDL_SCANCODE_4, 0x15}, {SDL_SCANCODE_6, 0x16},
-    {SDL_SCANCODE_5, 0x17}, {SDL_SCANCODE_EQUALS, 0x18}, {SDL_SCANCODE_9, 0x19}, {SDL_SCANCODE_7, 0x1A},
-    {SDL_SCANCODE_MINUS, 0x1B}, {SDL_SCANCODE_8, 0x1C}, {SDL_SCANCODE_0, 0x1D},
-    {SDL_SCANCODE_RIGHTBRACKET, 0x1E}, {SDL_SCANCODE_O, 0x1F}, {SDL_SCANCODE_U, 0x20},
-    {SDL_SCANCODE_LEFTBRACKET, 0x21}, {SDL_SCANCODE_I, 0x22}, {SDL_SCANCODE_P, 0x23},
-    {SDL_SCANCODE_RETURN, 0x24}, {SDL_SCANCODE_L, 0x25}, {SDL_SCANCODE_J, 0x26},
-    {SDL_SCANCODE_APOSTROPHE, 0x27}, {SDL_SCANCODE_K, 0x28}, {SDL_SCANCODE_SEMICOLON, 0x29},
-    {SDL_SCANCODE_BACKSLASH, 0x2A}, {SDL_SCANCODE_NONUSHASH, 0x2A}, {SDL_SCANCODE_COMMA, 0x2B},
-    {SDL_SCANCODE_SLASH, 0x2C}, {SDL_SCANCODE_N, 0x2D}, {SDL_SCANCODE_M, 0x2E},
-    {SDL_SCANCODE_PERIOD, 0x2F}, {SDL_SCANCODE_TAB, 0x30}, {SDL_SCANCODE_SPACE, 0x31},
-    {SDL_SCANCODE_GRAVE, 0x32}, {SDL_SCANCODE_BACKSPACE, 0x33}, {SDL_SCANCODE_ESCAPE, 0x35},
-    {SDL_SCANCODE_RGUI, 0x36}, {SDL_SCANCODE_LGUI, 0x37}, {SDL_SCANCODE_LSHIFT, 0x38},
-    {SDL_SCANCODE_CAPSLOCK, 0x39}, {SDL_SCANCODE_LALT, 0x3A}, {SDL_SCANCODE_LCTRL, 0x3B},
-    {SDL_SCANCODE_RSHIFT, 0x3C}, {SDL_SCANCODE_RALT, 0x3D}, {SDL_SCANCODE_RCTRL, 0x3E},
-    {SDL_SCANCODE_F17, 0x40}, {SDL_SCANCODE_KP_PERIOD, 0x41}, {SDL_SCANCODE_KP_MULTIPLY, 0x43},
-    {SDL_SCANCODE_KP_PLUS, 0x45}, {SDL_SCANCODE_NUMLOCKCLEAR, 0x47}, {SDL_SCANCODE_VOLUMEUP, 0x48},
-    {SDL_SCANCODE_VOLUMEDOWN, 0x49}, {SDL_SCANCODE_MUTE, 0x4A}, {SDL_SCANCODE_KP_DIVIDE, 0x4B},
-    {SDL_SCANCODE_KP_ENTER, 0x4C}, {SDL_SCANCODE_KP_MINUS, 0x4E}, {SDL_SCANCODE_F18, 0x4F},
-    {SDL_SCANCODE_F19, 0x50}, {SDL_SCANCODE_KP_EQUALS, 0x51}, {SDL_SCANCODE_KP_0, 0x52},
-    {SDL_SCANCODE_KP_1, 0x53}, {SDL_SCANCODE_KP_2, 0x54}, {SDL_SCANCODE_KP_3, 0x55},
-    {SDL_SCANCODE_KP_4, 0x56}, {SDL_SCANCODE_KP_5, 0x57}, {SDL_SCANCODE_KP_6, 0x58},
-    {SDL_SCANCODE_KP_7, 0x59}, {SDL_SCANCODE_F20, 0x5A}, {SDL_SCANCODE_KP_8, 0x5B},
-    {SDL_SCANCODE_KP_9, 0x5C}, {SDL_SCANCODE_INTERNATIONAL3, 0x5D}, {SDL_SCANCODE_INTERNATIONAL1, 0x5E},
-    {SDL_SCANCODE_KP_COMMA, 0x5F}, {SDL_SCANCODE_F5, 0x60}, {SDL_SCANCODE_F6, 0x61},
-    {SDL_SCANCODE_F7, 0x62}, {SDL_SCANCODE_F3, 0x63}, {SDL_SCANCODE_F8, 0x64}, {SDL_SCANCODE_F9, 0x65},
-    {SDL_SCANCODE_LANG2, 0x66}, {SDL_SCANCODE_F11, 0x67}, {SDL_SCANCODE_LANG1, 0x68},
-    {SDL_SCANCODE_F13, 0x69}, {SDL_SCANCODE_PRINTSCREEN, 0x69}, {SDL_SCANCODE_F16, 0x6A},
-    {SDL_SCANCODE_F14, 0x6B}, {SDL_SCANCODE_SCROLLLOCK, 0x6B}, {SDL_SCANCODE_F10, 0x6D},
-    {SDL_SCANCODE_APPLICATION, 0x6E}, {SDL_SCANCODE_F12, 0x6F}, {SDL_SCANCODE_F15, 0x71},
-    {SDL_SCANCODE_PAUSE, 0x71}, {SDL_SCANCODE_HELP, 0x72}, {SDL_SCANCODE_INSERT, 0x72},
-    {SDL_SCANCODE_HOME, 0x73}, {SDL_SCANCODE_PAGEUP, 0x74}, {SDL_SCANCODE_DELETE, 0x75},
-    {SDL_SCANCODE_F4, 0x76}, {SDL_SCANCODE_END, 0x77}, {SDL_SCANCODE_F2, 0x78},
-    {SDL_SCANCODE_PAGEDOWN, 0x79}, {SDL_SCANCODE_F1, 0x7A}, {SDL_SCANCODE_LEFT, 0x7B},
-    {SDL_SCANCODE_RIGHT, 0x7C}, {SDL_SCANCODE_DOWN, 0x7D}, {SDL_SCANCODE_UP, 0x7E},
-    {SDL_SCANCODE_POWER, 0x7F}};
+static const KEY_MAP_ENTRY key_map[] = {{SDL_SCANCODE_A, 0x00},
+                                        {SDL_SCANCODE_S, 0x01},
+                                        {SDL_SCANCODE_D, 0x02},
+                                        {SDL_SCANCODE_F, 0x03},
+                                        {SDL_SCANCODE_H, 0x04},
+                                        {SDL_SCANCODE_G, 0x05},
+                                        {SDL_SCANCODE_Z, 0x06},
+                                        {SDL_SCANCODE_X, 0x07},
+                                        {SDL_SCANCODE_C, 0x08},
+                                        {SDL_SCANCODE_V, 0x09},
+                                        {SDL_SCANCODE_NONUSBACKSLASH, 0x0A},
+                                        {SDL_SCANCODE_B, 0x0B},
+                                        {SDL_SCANCODE_Q, 0x0C},
+                                        {SDL_SCANCODE_W, 0x0D},
+                                        {SDL_SCANCODE_E, 0x0E},
+                                        {SDL_SCANCODE_R, 0x0F},
+                                        {SDL_SCANCODE_Y, 0x10},
+                                        {SDL_SCANCODE_T, 0x11},
+                                        {SDL_SCANCODE_1, 0x12},
+                                        {SDL_SCANCODE_2, 0x13},
+                                        {SDL_SCANCODE_3, 0x14},
+                                        {SDL_SCANCODE_4, 0x15},
+                                        {SDL_SCANCODE_6, 0x16},
+                                        {SDL_SCANCODE_5, 0x17},
+                                        {SDL_SCANCODE_EQUALS, 0x18},
+                                        {SDL_SCANCODE_9, 0x19},
+                                        {SDL_SCANCODE_7, 0x1A},
+                                        {SDL_SCANCODE_MINUS, 0x1B},
+                                        {SDL_SCANCODE_8, 0x1C},
+                                        {SDL_SCANCODE_0, 0x1D},
+                                        {SDL_SCANCODE_RIGHTBRACKET, 0x1E},
+                                        {SDL_SCANCODE_O, 0x1F},
+                                        {SDL_SCANCODE_U, 0x20},
+                                        {SDL_SCANCODE_LEFTBRACKET, 0x21},
+                                        {SDL_SCANCODE_I, 0x22},
+                                        {SDL_SCANCODE_P, 0x23},
+                                        {SDL_SCANCODE_RETURN, 0x24},
+                                        {SDL_SCANCODE_L, 0x25},
+                                        {SDL_SCANCODE_J, 0x26},
+                                        {SDL_SCANCODE_APOSTROPHE, 0x27},
+                                        {SDL_SCANCODE_K, 0x28},
+                                        {SDL_SCANCODE_SEMICOLON, 0x29},
+                                        {SDL_SCANCODE_BACKSLASH, 0x2A},
+                                        {SDL_SCANCODE_NONUSHASH, 0x2A},
+                                        {SDL_SCANCODE_COMMA, 0x2B},
+                                        {SDL_SCANCODE_SLASH, 0x2C},
+                                        {SDL_SCANCODE_N, 0x2D},
+                                        {SDL_SCANCODE_M, 0x2E},
+                                        {SDL_SCANCODE_PERIOD, 0x2F},
+                                        {SDL_SCANCODE_TAB, 0x30},
+                                        {SDL_SCANCODE_SPACE, 0x31},
+                                        {SDL_SCANCODE_GRAVE, 0x32},
+                                        {SDL_SCANCODE_BACKSPACE, 0x33},
+                                        {SDL_SCANCODE_ESCAPE, 0x35},
+                                        {SDL_SCANCODE_RGUI, 0x36},
+                                        {SDL_SCANCODE_LGUI, 0x37},
+                                        {SDL_SCANCODE_LSHIFT, 0x38},
+                                        {SDL_SCANCODE_CAPSLOCK, 0x39},
+                                        {SDL_SCANCODE_LALT, 0x3A},
+                                        {SDL_SCANCODE_LCTRL, 0x3B},
+                                        {SDL_SCANCODE_RSHIFT, 0x3C},
+                                        {SDL_SCANCODE_RALT, 0x3D},
+                                        {SDL_SCANCODE_RCTRL, 0x3E},
+                                        {SDL_SCANCODE_F17, 0x40},
+                                        {SDL_SCANCODE_KP_PERIOD, 0x41},
+                                        {SDL_SCANCODE_KP_MULTIPLY, 0x43},
+                                        {SDL_SCANCODE_KP_PLUS, 0x45},
+                                        {SDL_SCANCODE_NUMLOCKCLEAR, 0x47},
+                                        {SDL_SCANCODE_VOLUMEUP, 0x48},
+                                        {SDL_SCANCODE_VOLUMEDOWN, 0x49},
+                                        {SDL_SCANCODE_MUTE, 0x4A},
+                                        {SDL_SCANCODE_KP_DIVIDE, 0x4B},
+                                        {SDL_SCANCODE_KP_ENTER, 0x4C},
+                                        {SDL_SCANCODE_KP_MINUS, 0x4E},
+                                        {SDL_SCANCODE_F18, 0x4F},
+                                        {SDL_SCANCODE_F19, 0x50},
+                                        {SDL_SCANCODE_KP_EQUALS, 0x51},
+                                        {SDL_SCANCODE_KP_0, 0x52},
+                                        {SDL_SCANCODE_KP_1, 0x53},
+                                        {SDL_SCANCODE_KP_2, 0x54},
+                                        {SDL_SCANCODE_KP_3, 0x55},
+                                        {SDL_SCANCODE_KP_4, 0x56},
+                                        {SDL_SCANCODE_KP_5, 0x57},
+                                        {SDL_SCANCODE_KP_6, 0x58},
+                                        {SDL_SCANCODE_KP_7, 0x59},
+                                        {SDL_SCANCODE_F20, 0x5A},
+                                        {SDL_SCANCODE_KP_8, 0x5B},
+                                        {SDL_SCANCODE_KP_9, 0x5C},
+                                        {SDL_SCANCODE_INTERNATIONAL3, 0x5D},
+                                        {SDL_SCANCODE_INTERNATIONAL1, 0x5E},
+                                        {SDL_SCANCODE_KP_COMMA, 0x5F},
+                                        {SDL_SCANCODE_F5, 0x60},
+                                        {SDL_SCANCODE_F6, 0x61},
+                                        {SDL_SCANCODE_F7, 0x62},
+                                        {SDL_SCANCODE_F3, 0x63},
+                                        {SDL_SCANCODE_F8, 0x64},
+                                        {SDL_SCANCODE_F9, 0x65},
+                                        {SDL_SCANCODE_LANG2, 0x66},
+                                        {SDL_SCANCODE_F11, 0x67},
+                                        {SDL_SCANCODE_LANG1, 0x68},
+                                        {SDL_SCANCODE_F13, 0x69},
+                                        {SDL_SCANCODE_PRINTSCREEN, 0x69},
+                                        {SDL_SCANCODE_F16, 0x6A},
+                                        {SDL_SCANCODE_F14, 0x6B},
+                                        {SDL_SCANCODE_SCROLLLOCK, 0x6B},
+                                        {SDL_SCANCODE_F10, 0x6D},
+                                        {SDL_SCANCODE_APPLICATION, 0x6E},
+                                        {SDL_SCANCODE_F12, 0x6F},
+                                        {SDL_SCANCODE_F15, 0x71},
+                                        {SDL_SCANCODE_PAUSE, 0x71},
+                                        {SDL_SCANCODE_HELP, 0x72},
+                                        {SDL_SCANCODE_INSERT, 0x72},
+                                        {SDL_SCANCODE_HOME, 0x73},
+                                        {SDL_SCANCODE_PAGEUP, 0x74},
+                                        {SDL_SCANCODE_DELETE, 0x75},
+                                        {SDL_SCANCODE_F4, 0x76},
+                                        {SDL_SCANCODE_END, 0x77},
+                                        {SDL_SCANCODE_F2, 0x78},
+                                        {SDL_SCANCODE_PAGEDOWN, 0x79},
+                                        {SDL_SCANCODE_F1, 0x7A},
+                                        {SDL_SCANCODE_LEFT, 0x7B},
+                                        {SDL_SCANCODE_RIGHT, 0x7C},
+                                        {SDL_SCANCODE_DOWN, 0x7D},
+                                        {SDL_SCANCODE_UP, 0x7E},
+                                        {SDL_SCANCODE_POWER, 0x7F}};
 
 static const size_t key_map_count = sizeof(key_map) / sizeof(key_map[0]);
 
 // Characters of the keys on a US layout (unshifted, shifted), by key code; the
 // fallback of host_key_ascii when SDL has no keyboard layout (no video).
-static const char *const us_plain =
-    "asdfhgzxcvSbqweryt123465=97-80]ou[ip\rlj'k;\\,/nm.\t `\b";
-static const char *const us_shifted =
-    "ASDFHGZXCVSBQWERYT!@#$^%+(&_*)}OU{IP\rLJ\"K:|<?NM>\t ~\b";
+static const char* const us_plain = "asdfhgzxcvSbqweryt123465=97-80]ou[ip\rlj'k;\\,/nm.\t `\b";
+static const char* const us_shifted = "ASDFHGZXCVSBQWERYT!@#$^%+(&_*)}OU{IP\rLJ\"K:|<?NM>\t ~\b";
 
-INT_S32 host_key_code_from_scancode(INT_S32 scancode) {
-  for (size_t i = 0; i < key_map_count; ++i)
-    if (key_map[i].scancode == scancode) return key_map[i].code;
-  return -1;
+INT_S32 host_key_code_from_scancode(INT_S32 scancode)
+{
+    for (size_t i = 0; i < key_map_count; ++i)
+        if (key_map[i].scancode == scancode)
+            return key_map[i].code;
+    return -1;
 }
 
-INT_S32 host_scancode_from_key_code(INT_S32 key_code) {
-  for (size_t i = 0; i < key_map_count; ++i)
-    if (key_map[i].code == key_code) return key_map[i].scancode;
-  return SDL_SCANCODE_UNKNOWN;
+INT_S32 host_scancode_from_key_code(INT_S32 key_code)
+{
+    for (size_t i = 0; i < key_map_count; ++i)
+        if (key_map[i].code == key_code)
+            return key_map[i].scancode;
+    return SDL_SCANCODE_UNKNOWN;
 }
 
 // ---- Key state -----------------------------------------------------------------
@@ -96,85 +183,119 @@ INT_S32 host_scancode_from_key_code(INT_S32 key_code) {
 static INT_U8 keys_down[128];
 static INT_U8 window_active = 0;
 
-INT_U8 host_input_key_down(INT_U32 key_code) { return key_code < 128 ? keys_down[key_code] : 0; }
-
-void host_input_set_key_down(INT_U32 key_code, INT_U8 down) {
-  if (key_code < 128) keys_down[key_code] = down ? 1 : 0;
+INT_U8 host_input_key_down(INT_U32 key_code)
+{
+    return key_code < 128 ? keys_down[key_code] : 0;
 }
 
-void host_input_release_all_keys() { std::memset(keys_down, 0, sizeof(keys_down)); }
-
-INT_U16 host_input_modifiers() {
-  INT_U16 bits = 0;
-  if (keys_down[0x37] || keys_down[0x36]) bits |= MODIFIER_COMMAND;
-  if (keys_down[0x38] || keys_down[0x3C]) bits |= MODIFIER_SHIFT;
-  if (keys_down[0x39]) bits |= MODIFIER_CAPS_LOCK;
-  if (keys_down[0x3A] || keys_down[0x3D]) bits |= MODIFIER_OPTION;
-  if (keys_down[0x3B] || keys_down[0x3E]) bits |= MODIFIER_CONTROL;
-  return bits;
+void host_input_set_key_down(INT_U32 key_code, INT_U8 down)
+{
+    if (key_code < 128)
+        keys_down[key_code] = down ? 1 : 0;
 }
 
-INT_U8 host_input_window_active() {
-  if (window_active) return 1;
-  // A window that had the focus before the pump saw any focus event.
-  SDL_Window *window = host_get_sdl_window();
-  return window && SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetKeyboardFocus() == window;
+void host_input_release_all_keys()
+{
+    std::memset(keys_down, 0, sizeof(keys_down));
 }
 
-void host_input_set_window_active(INT_U8 active) { window_active = active ? 1 : 0; }
+INT_U16 host_input_modifiers()
+{
+    INT_U16 bits = 0;
+    if (keys_down[0x37] || keys_down[0x36])
+        bits |= MODIFIER_COMMAND;
+    if (keys_down[0x38] || keys_down[0x3C])
+        bits |= MODIFIER_SHIFT;
+    if (keys_down[0x39])
+        bits |= MODIFIER_CAPS_LOCK;
+    if (keys_down[0x3A] || keys_down[0x3D])
+        bits |= MODIFIER_OPTION;
+    if (keys_down[0x3B] || keys_down[0x3E])
+        bits |= MODIFIER_CONTROL;
+    return bits;
+}
+
+INT_U8 host_input_window_active()
+{
+    if (window_active)
+        return 1;
+    // A window that had the focus before the pump saw any focus event.
+    SDL_Window* window = host_get_sdl_window();
+    return window && SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetKeyboardFocus() == window;
+}
+
+void host_input_set_window_active(INT_U8 active)
+{
+    window_active = active ? 1 : 0;
+}
 
 static INT_U8 keyboard_present = 1;
 
-INT_U8 host_input_keyboard_present() { return keyboard_present; }
-
-void host_input_set_keyboard_present(INT_U8 present) { keyboard_present = present ? 1 : 0; }
-
-INT_U8 host_key_control_char(INT_S32 scancode, INT_U16 modifiers) {
-  switch (scancode) {
-    case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER:
-      return 10;
-    case SDL_SCANCODE_BACKSPACE:
-      return 8;
-    case SDL_SCANCODE_TAB:
-      return 9;
-    case SDL_SCANCODE_ESCAPE:
-      return 27;
-    case SDL_SCANCODE_DELETE:
-      return 127;
-    default:
-      break;
-  }
-  // Control or Command with a letter gives the letter itself, as edit boxes
-  // test the typed letter together with the held modifier (copy, paste...).
-  // The system sends no typed text for these combinations.
-  if ((modifiers & (MODIFIER_CONTROL | MODIFIER_COMMAND)) && scancode >= SDL_SCANCODE_A &&
-      scancode <= SDL_SCANCODE_Z) {
-    char letter = 'a' + static_cast<char>(scancode - SDL_SCANCODE_A);
-    if (SDL_WasInit(SDL_INIT_VIDEO)) {
-      // The letter the current layout puts on that key (AZERTY, Dvorak...).
-      SDL_Keycode key = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode));
-      if (key >= 'a' && key <= 'z') letter = static_cast<char>(key);
-    }
-    if (modifiers & MODIFIER_SHIFT) letter = static_cast<char>(letter - 'a' + 'A');
-    return static_cast<INT_U8>(letter);
-  }
-  return 0;
+INT_U8 host_input_keyboard_present()
+{
+    return keyboard_present;
 }
 
-INT_U8 host_key_ascii(INT_U32 key_code, INT_U8 shift) {
-  if (key_code >= 128) return 0;
-  if (SDL_WasInit(SDL_INIT_VIDEO)) {
-    SDL_Keycode key = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(host_scancode_from_key_code(key_code)));
-    if (key >= 'a' && key <= 'z') return static_cast<INT_U8>(shift ? key - 'a' + 'A' : key);
-    if (key > 0 && key < 128 && !shift) return static_cast<INT_U8>(key);
-  }
-  if (key_code < std::strlen(us_plain)) {
-    char c = shift ? us_shifted[key_code] : us_plain[key_code];
-    if (key_code == 0x0A) return 0;  // the ISO key beside Shift has no US character
-    return static_cast<INT_U8>(c);
-  }
-  switch (key_code) {
+void host_input_set_keyboard_present(INT_U8 present)
+{
+    keyboard_present = present ? 1 : 0;
+}
+
+INT_U8 host_key_control_char(INT_S32 scancode, INT_U16 modifiers)
+{
+    switch (scancode)
+    {
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER: return 10;
+    case SDL_SCANCODE_BACKSPACE: return 8;
+    case SDL_SCANCODE_TAB: return 9;
+    case SDL_SCANCODE_ESCAPE: return 27;
+    case SDL_SCANCODE_DELETE: return 127;
+    default: break;
+    }
+    // Control or Command with a letter gives the letter itself, as edit boxes
+    // test the typed letter together with the held modifier (copy, paste...).
+    // The system sends no typed text for these combinations.
+    if ((modifiers & (MODIFIER_CONTROL | MODIFIER_COMMAND)) && scancode >= SDL_SCANCODE_A &&
+        scancode <= SDL_SCANCODE_Z)
+    {
+        char letter = 'a' + static_cast<char>(scancode - SDL_SCANCODE_A);
+        if (SDL_WasInit(SDL_INIT_VIDEO))
+        {
+            // The letter the current layout puts on that key (AZERTY, Dvorak...).
+            SDL_Keycode key = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode));
+            if (key >= 'a' && key <= 'z')
+                letter = static_cast<char>(key);
+        }
+        if (modifiers & MODIFIER_SHIFT)
+            letter = static_cast<char>(letter - 'a' + 'A');
+        return static_cast<INT_U8>(letter);
+    }
+    return 0;
+}
+
+INT_U8 host_key_ascii(INT_U32 key_code, INT_U8 shift)
+{
+    if (key_code >= 128)
+        return 0;
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+    {
+        SDL_Keycode key = SDL_GetKeyFromScancode(
+            static_cast<SDL_Scancode>(host_scancode_from_key_code(key_code)));
+        if (key >= 'a' && key <= 'z')
+            return static_cast<INT_U8>(shift ? key - 'a' + 'A' : key);
+        if (key > 0 && key < 128 && !shift)
+            return static_cast<INT_U8>(key);
+    }
+    if (key_code < std::strlen(us_plain))
+    {
+        char c = shift ? us_shifted[key_code] : us_plain[key_code];
+        if (key_code == 0x0A)
+            return 0; // the ISO key beside Shift has no US character
+        return static_cast<INT_U8>(c);
+    }
+    switch (key_code)
+    {
     case 0x35: return 27;
     case 0x75: return 127;
     case 0x4C: return '\r';
@@ -185,82 +306,102 @@ INT_U8 host_key_ascii(INT_U32 key_code, INT_U8 shift) {
     case 0x4E: return '-';
     case 0x51: return '=';
     default: break;
-  }
-  if (key_code >= 0x52 && key_code <= 0x59) return static_cast<INT_U8>('0' + key_code - 0x52);
-  if (key_code == 0x5B) return '8';
-  if (key_code == 0x5C) return '9';
-  return 0;
+    }
+    if (key_code >= 0x52 && key_code <= 0x59)
+        return static_cast<INT_U8>('0' + key_code - 0x52);
+    if (key_code == 0x5B)
+        return '8';
+    if (key_code == 0x5C)
+        return '9';
+    return 0;
 }
 
 // ---- Pointer -------------------------------------------------------------------
 
-void host_pointer_warp(INT_S16 x, INT_S16 y) {
-  SDL_Window *window = host_get_sdl_window();
-  if (window) SDL_WarpMouseInWindow(window, x, y);
+void host_pointer_warp(INT_S16 x, INT_S16 y)
+{
+    SDL_Window* window = host_get_sdl_window();
+    if (window)
+        SDL_WarpMouseInWindow(window, x, y);
 }
 
-void host_pointer_show(INT_U8 visible) {
-  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+void host_pointer_show(INT_U8 visible)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
-INT_U8 host_pointer_set_shape(INT_S8 kind) {
-  SDL_SystemCursor shape;
-  switch (kind) {
+INT_U8 host_pointer_set_shape(INT_S8 kind)
+{
+    SDL_SystemCursor shape;
+    switch (kind)
+    {
     case -1:
     case 0: shape = SDL_SYSTEM_CURSOR_ARROW; break;
     case 1: shape = SDL_SYSTEM_CURSOR_HAND; break;
-    case 3: shape = SDL_SYSTEM_CURSOR_SIZEALL; break;  // the nearest to an open hand
-    case 4: shape = SDL_SYSTEM_CURSOR_HAND; break;     // SDL has no closed hand
+    case 3: shape = SDL_SYSTEM_CURSOR_SIZEALL; break; // the nearest to an open hand
+    case 4: shape = SDL_SYSTEM_CURSOR_HAND; break;    // SDL has no closed hand
     case 5: shape = SDL_SYSTEM_CURSOR_IBEAM; break;
     default: return 0;
-  }
-  if (!SDL_WasInit(SDL_INIT_VIDEO)) return 1;
-  // The window system asks every frame: a shape already showing is kept. A
-  // restarted video system has dropped the old cursor, so it is made again.
-  static SDL_Cursor *current = nullptr;
-  static SDL_SystemCursor current_shape = SDL_SYSTEM_CURSOR_ARROW;
-  if (current && current_shape == shape && SDL_GetCursor() == current) return 1;
-  SDL_Cursor *cursor = SDL_CreateSystemCursor(shape);
-  if (!cursor) return 1;
-  SDL_SetCursor(cursor);
-  if (current) SDL_FreeCursor(current);  // a cursor SDL no longer knows is ignored
-  current = cursor;
-  current_shape = shape;
-  return 1;
+    }
+    if (!SDL_WasInit(SDL_INIT_VIDEO))
+        return 1;
+    // The window system asks every frame: a shape already showing is kept. A
+    // restarted video system has dropped the old cursor, so it is made again.
+    static SDL_Cursor* current = nullptr;
+    static SDL_SystemCursor current_shape = SDL_SYSTEM_CURSOR_ARROW;
+    if (current && current_shape == shape && SDL_GetCursor() == current)
+        return 1;
+    SDL_Cursor* cursor = SDL_CreateSystemCursor(shape);
+    if (!cursor)
+        return 1;
+    SDL_SetCursor(cursor);
+    if (current)
+        SDL_FreeCursor(current); // a cursor SDL no longer knows is ignored
+    current = cursor;
+    current_shape = shape;
+    return 1;
 }
 
 // ---- Events --------------------------------------------------------------------
 
 // The trace tag of an event, in the names the event loop has always logged.
-static const char *event_tag(const SDL_Event &event) {
-  switch (event.type) {
+static const char* event_tag(const SDL_Event& event)
+{
+    switch (event.type)
+    {
     case SDL_MOUSEBUTTONDOWN: return "\tmouseDown\n";
     case SDL_MOUSEBUTTONUP: return "\tmouseUp\n";
     case SDL_KEYDOWN:
     case SDL_TEXTINPUT: return "\tKeyDown/autoKey\n";
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_EXPOSED) return "\tupdateEvt\n";
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-        return "\ractivateEvt\n";
-      return "\tosEvt\n";
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
+            return "\tupdateEvt\n";
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+            event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            return "\ractivateEvt\n";
+        return "\tosEvt\n";
     case SDL_QUIT: return "\tkHighLevelEvent\n";
     default: return "\t*** unknown ***\n";
-  }
+    }
 }
 
 // More than this many events in one pump are left for the next one, so a
 // flood of events cannot hold a frame.
 static const INT_U32 max_events_per_pump = 4096;
 
-static bool start_event_queue() {
-  static bool hint_set = false;
-  if (!hint_set) {
-    // The close box asks the close handler; SDL must not add a quit of its own.
-    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    hint_set = true;
-  }
-  if (SDL_WasInit(SDL_INIT_EVENTS)) return true;
-  return SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+static bool start_event_queue()
+{
+    static bool hint_set = false;
+    if (!hint_set)
+    {
+        // The close box asks the close handler; SDL must not add a quit of its own.
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        hint_set = true;
+    }
+    if (SDL_WasInit(SDL_INIT_EVENTS))
+        return true;
+    return SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
 }
 
 // Widgets look at the key and button state once a frame, so a press and its release taken in the
@@ -276,257 +417,312 @@ static bool button_changed_this_frame = false;
 // the next frame, whose drain must not start the count again.
 static bool next_frame_started = false;
 
-static void start_frame() {
-  std::memset(key_changed_this_frame, 0, sizeof(key_changed_this_frame));
-  button_changed_this_frame = false;
+static void start_frame()
+{
+    std::memset(key_changed_this_frame, 0, sizeof(key_changed_this_frame));
+    button_changed_this_frame = false;
 }
 
-static INT_S32 key_code_of(const SDL_Event &event) {
-  INT_S32 code = host_key_code_from_scancode(event.key.keysym.scancode);
-  return code >= 0 && code < 128 ? code : -1;
+static INT_S32 key_code_of(const SDL_Event& event)
+{
+    INT_S32 code = host_key_code_from_scancode(event.key.keysym.scancode);
+    return code >= 0 && code < 128 ? code : -1;
 }
 
-static bool must_wait_for_next_frame(const SDL_Event &event) {
-  switch (event.type) {
+static bool must_wait_for_next_frame(const SDL_Event& event)
+{
+    switch (event.type)
+    {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-    case SDL_MOUSEMOTION:
-      return button_changed_this_frame;
+    case SDL_MOUSEMOTION: return button_changed_this_frame;
     case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-      INT_S32 code = key_code_of(event);
-      return code >= 0 && key_changed_this_frame[code];
+    case SDL_KEYUP:
+    {
+        INT_S32 code = key_code_of(event);
+        return code >= 0 && key_changed_this_frame[code];
     }
-    default:
-      return false;
-  }
+    default: return false;
+    }
 }
 
 // Takes one event into the state; false when it was held back for the next frame instead.
-static bool take_event(const SDL_Event &event) {
-  if (must_wait_for_next_frame(event)) {
-    held_back = event;
-    have_held_back = true;
-    return false;
-  }
-  if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
-    button_changed_this_frame = true;
-  if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
-    INT_S32 code = key_code_of(event);
-    if (code >= 0) key_changed_this_frame[code] = 1;
-  }
-  main_window_events(event);
-  return true;
+static bool take_event(const SDL_Event& event)
+{
+    if (must_wait_for_next_frame(event))
+    {
+        held_back = event;
+        have_held_back = true;
+        return false;
+    }
+    if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+        button_changed_this_frame = true;
+    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)
+    {
+        INT_S32 code = key_code_of(event);
+        if (code >= 0)
+            key_changed_this_frame[code] = 1;
+    }
+    main_window_events(event);
+    return true;
 }
 
-INT_U32 host_input_drain_events() {
-  if (!start_event_queue()) return 0;
-  if (!next_frame_started) start_frame();
-  next_frame_started = false;
-  INT_U32 count = 0;
-  if (have_held_back) {
-    have_held_back = false;
-    take_event(held_back);
-    ++count;
-  }
-  SDL_Event event;
-  while (count < max_events_per_pump && SDL_PollEvent(&event)) {
-    if (!take_event(event)) break;
-    ++count;
-  }
-  return count;
+INT_U32 host_input_drain_events()
+{
+    if (!start_event_queue())
+        return 0;
+    if (!next_frame_started)
+        start_frame();
+    next_frame_started = false;
+    INT_U32 count = 0;
+    if (have_held_back)
+    {
+        have_held_back = false;
+        take_event(held_back);
+        ++count;
+    }
+    SDL_Event event;
+    while (count < max_events_per_pump && SDL_PollEvent(&event))
+    {
+        if (!take_event(event))
+            break;
+        ++count;
+    }
+    return count;
 }
 
 // Whether SDL's wait for an event sleeps in the system until one comes. Without a video driver
 // that can wait (the dummy driver of headless runs, no video at all) SDL polls every millisecond
 // instead, which would wake an idle program a thousand times a second.
-static bool sdl_wait_sleeps() {
-  const char *driver = SDL_GetCurrentVideoDriver();
-  return driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+static bool sdl_wait_sleeps()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
 }
 
 // Posted whenever an event is pushed into SDL's queue (from any thread), so that a wait without
 // the window system's help sleeps until then and no longer.
-static SDL_sem *event_pushed = nullptr;
+static SDL_sem* event_pushed = nullptr;
 
-static int SDLCALL note_pushed_event(void *, SDL_Event *) {
-  if (event_pushed) SDL_SemPost(event_pushed);
-  return 1;
+static int SDLCALL note_pushed_event(void*, SDL_Event*)
+{
+    if (event_pushed)
+        SDL_SemPost(event_pushed);
+    return 1;
 }
 
 // Takes the oldest queued event, without the marker event that SDL_PollEvent queues.
-static bool take_queued_event(SDL_Event &event) {
-  SDL_PumpEvents();
-  return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
+static bool take_queued_event(SDL_Event& event)
+{
+    SDL_PumpEvents();
+    return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
 }
 
 // Sleeps until an event is queued or ms have passed; true when one was taken into event.
-static bool wait_without_window_system(SDL_Event &event, INT_U32 ms) {
-  if (!event_pushed) event_pushed = SDL_CreateSemaphore(0);
-  // Watches end with SDL's event queue; set again, once, for the queue of the moment.
-  SDL_DelEventWatch(note_pushed_event, nullptr);
-  if (event_pushed) SDL_AddEventWatch(note_pushed_event, nullptr);
-  if (take_queued_event(event)) return true;
-  if (!event_pushed || host_termination_requested()) return false;
-  // Posts of events already taken are dropped; one pushed meanwhile is seen by the look after.
-  while (SDL_SemTryWait(event_pushed) == 0) {
-  }
-  if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) return true;
-  SDL_SemWaitTimeout(event_pushed, ms);
-  return take_queued_event(event);
+static bool wait_without_window_system(SDL_Event& event, INT_U32 ms)
+{
+    if (!event_pushed)
+        event_pushed = SDL_CreateSemaphore(0);
+    // Watches end with SDL's event queue; set again, once, for the queue of the moment.
+    SDL_DelEventWatch(note_pushed_event, nullptr);
+    if (event_pushed)
+        SDL_AddEventWatch(note_pushed_event, nullptr);
+    if (take_queued_event(event))
+        return true;
+    if (!event_pushed || host_termination_requested())
+        return false;
+    // Posts of events already taken are dropped; one pushed meanwhile is seen by the look after.
+    while (SDL_SemTryWait(event_pushed) == 0)
+    {
+    }
+    if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+        return true;
+    SDL_SemWaitTimeout(event_pushed, ms);
+    return take_queued_event(event);
 }
 
-INT_U8 host_input_wait_event(INT_U32 ms) {
-  if (ms == 0 || !start_event_queue()) return 0;
-  // An event held back for the next frame: that frame comes at once.
-  if (have_held_back) return 1;
-  SDL_Event event;
-  // Under the tests' fake clock time moves only when a test moves it: an idle frame takes
-  // what is queued and returns at once.
-  if (host_is_fake_clock()) {
-    if (!SDL_PollEvent(&event)) return 0;
-  } else if (!sdl_wait_sleeps()) {
-    if (!wait_without_window_system(event, ms)) return 0;
-  } else {
-    if (ms > 0x7FFFFFFF) ms = 0x7FFFFFFF;
-    if (!SDL_WaitEventTimeout(&event, static_cast<int>(ms))) return 0;
-  }
-  start_frame();
-  next_frame_started = true;
-  take_event(event);
-  return 1;
+INT_U8 host_input_wait_event(INT_U32 ms)
+{
+    if (ms == 0 || !start_event_queue())
+        return 0;
+    // An event held back for the next frame: that frame comes at once.
+    if (have_held_back)
+        return 1;
+    SDL_Event event;
+    // Under the tests' fake clock time moves only when a test moves it: an idle frame takes
+    // what is queued and returns at once.
+    if (host_is_fake_clock())
+    {
+        if (!SDL_PollEvent(&event))
+            return 0;
+    }
+    else if (!sdl_wait_sleeps())
+    {
+        if (!wait_without_window_system(event, ms))
+            return 0;
+    }
+    else
+    {
+        if (ms > 0x7FFFFFFF)
+            ms = 0x7FFFFFFF;
+        if (!SDL_WaitEventTimeout(&event, static_cast<int>(ms)))
+            return 0;
+    }
+    start_frame();
+    next_frame_started = true;
+    take_event(event);
+    return 1;
 }
 
-static void move_pointer(INT_S32 x, INT_S32 y) {
-  if (x < -32768) x = -32768;
-  if (x > 32767) x = 32767;
-  if (y < -32768) y = -32768;
-  if (y > 32767) y = 32767;
-  if (x == MOUSE::x && y == MOUSE::y) return;
-  MOUSE::x = static_cast<INT_S16>(x);
-  MOUSE::y = static_cast<INT_S16>(y);
-  MOUSE::last_event_time = static_cast<INT_S32>(std::time(nullptr));
+static void move_pointer(INT_S32 x, INT_S32 y)
+{
+    if (x < -32768)
+        x = -32768;
+    if (x > 32767)
+        x = 32767;
+    if (y < -32768)
+        y = -32768;
+    if (y > 32767)
+        y = 32767;
+    if (x == MOUSE::x && y == MOUSE::y)
+        return;
+    MOUSE::x = static_cast<INT_S16>(x);
+    MOUSE::y = static_cast<INT_S16>(y);
+    MOUSE::last_event_time = static_cast<INT_S32>(std::time(nullptr));
 }
 
-static void redraw_window() {
-  IMAGE *back_buffer = get_back_buffer(0);
-  if (!back_buffer || !back_buffer->pixels || back_buffer->width <= 0 || back_buffer->height <= 0) return;
-  back_buffer->mark_dirty_area(0, 0, back_buffer->width - 1, back_buffer->height - 1);
-  blit_to_window(0);
+static void redraw_window()
+{
+    IMAGE* back_buffer = get_back_buffer(0);
+    if (!back_buffer || !back_buffer->pixels || back_buffer->width <= 0 || back_buffer->height <= 0)
+        return;
+    back_buffer->mark_dirty_area(0, 0, back_buffer->width - 1, back_buffer->height - 1);
+    blit_to_window(0);
 }
 
 // A press reports all three buttons: the held modifiers turn a left press
 // into a right or middle one, so a one-button pointer reaches every button.
-static void press_button(INT_U8 sdl_button) {
-  INT_U16 modifiers = host_input_modifiers();
-  INT_U8 middle = 0, right = 0;
-  if (sdl_button == SDL_BUTTON_MIDDLE) {
-    middle = 1;
-  } else if (sdl_button == SDL_BUTTON_RIGHT) {
-    right = 1;
-  } else if (sdl_button == SDL_BUTTON_LEFT) {
-    INT_U16 middle_bits = static_cast<INT_U16>(middle_mouse_modifier);
-    INT_U16 right_bits = static_cast<INT_U16>(right_mouse_modifier);
-    if (middle_bits && (modifiers & middle_bits) == middle_bits)
-      middle = 1;
-    else if (right_bits && (modifiers & right_bits) == right_bits)
-      right = 1;
-  } else {
-    return;  // side buttons have no meaning here
-  }
-  MOUSE::process_mouse_button(3, middle);
-  MOUSE::process_mouse_button(2, right);
-  MOUSE::process_mouse_button(1, !middle && !right);
+static void press_button(INT_U8 sdl_button)
+{
+    INT_U16 modifiers = host_input_modifiers();
+    INT_U8 middle = 0, right = 0;
+    if (sdl_button == SDL_BUTTON_MIDDLE)
+    {
+        middle = 1;
+    }
+    else if (sdl_button == SDL_BUTTON_RIGHT)
+    {
+        right = 1;
+    }
+    else if (sdl_button == SDL_BUTTON_LEFT)
+    {
+        INT_U16 middle_bits = static_cast<INT_U16>(middle_mouse_modifier);
+        INT_U16 right_bits = static_cast<INT_U16>(right_mouse_modifier);
+        if (middle_bits && (modifiers & middle_bits) == middle_bits)
+            middle = 1;
+        else if (right_bits && (modifiers & right_bits) == right_bits)
+            right = 1;
+    }
+    else
+    {
+        return; // side buttons have no meaning here
+    }
+    MOUSE::process_mouse_button(3, middle);
+    MOUSE::process_mouse_button(2, right);
+    MOUSE::process_mouse_button(1, !middle && !right);
 }
 
-static void typed_text(const char *utf8) {
-  // Control and Command with a letter were already typed from the key press.
-  INT_U16 modifiers = host_input_modifiers();
-  if ((modifiers & (MODIFIER_CONTROL | MODIFIER_COMMAND)) && utf8[0] && !utf8[1] &&
-      ((utf8[0] >= 'a' && utf8[0] <= 'z') || (utf8[0] >= 'A' && utf8[0] <= 'Z')))
-    return;
-  std::string text = host_text_from_utf8(utf8);
-  HOST_TEXT_WALKER walker(text.c_str());
-  for (INT_S32 c = walker.next(); c >= 0; c = walker.next()) {
-    // The queue holds single characters of the library's set; a wider
-    // character cannot be typed into it and arrives as '?'.
-    KEYBOARD::process_text_char(c <= 0xFF ? static_cast<INT_U8>(c) : '?');
-  }
+static void typed_text(const char* utf8)
+{
+    // Control and Command with a letter were already typed from the key press.
+    INT_U16 modifiers = host_input_modifiers();
+    if ((modifiers & (MODIFIER_CONTROL | MODIFIER_COMMAND)) && utf8[0] && !utf8[1] &&
+        ((utf8[0] >= 'a' && utf8[0] <= 'z') || (utf8[0] >= 'A' && utf8[0] <= 'Z')))
+        return;
+    std::string text = host_text_from_utf8(utf8);
+    HOST_TEXT_WALKER walker(text.c_str());
+    for (INT_S32 c = walker.next(); c >= 0; c = walker.next())
+    {
+        // The queue holds single characters of the library's set; a wider
+        // character cannot be typed into it and arrives as '?'.
+        KEYBOARD::process_text_char(c <= 0xFF ? static_cast<INT_U8>(c) : '?');
+    }
 }
 
-void main_window_events(const SDL_Event &event) {
-  static long event_count = 0;
-  ++event_count;
-  if (mac_event_loop_debug.flags) {
-    mac_event_loop_debug.printf("%ld Got id %d\n", event_count, static_cast<int>(event.type));
-    mac_event_loop_debug.printf("%s", event_tag(event));
-  }
-  switch (event.type) {
-    case SDL_KEYDOWN: {
-      INT_S32 code = host_key_code_from_scancode(event.key.keysym.scancode);
-      if (code < 0) break;
-      host_input_set_key_down(static_cast<INT_U32>(code), 1);
-      // Modifier keys only change the held state, as they never count as a
-      // key press of their own: "press any key" must not fire on Shift.
-      if (code >= 0x36 && code <= 0x3F) break;
-      KEYBOARD::process_key_event(static_cast<INT_U32>(code));
-      INT_U8 c = host_key_control_char(event.key.keysym.scancode, host_input_modifiers());
-      if (c) KEYBOARD::process_char_event(c);
-      break;
+void main_window_events(const SDL_Event& event)
+{
+    static long event_count = 0;
+    ++event_count;
+    if (mac_event_loop_debug.flags)
+    {
+        mac_event_loop_debug.printf("%ld Got id %d\n", event_count, static_cast<int>(event.type));
+        mac_event_loop_debug.printf("%s", event_tag(event));
     }
-    case SDL_KEYUP: {
-      INT_S32 code = host_key_code_from_scancode(event.key.keysym.scancode);
-      if (code >= 0) host_input_set_key_down(static_cast<INT_U32>(code), 0);
-      break;
+    switch (event.type)
+    {
+    case SDL_KEYDOWN:
+    {
+        INT_S32 code = host_key_code_from_scancode(event.key.keysym.scancode);
+        if (code < 0)
+            break;
+        host_input_set_key_down(static_cast<INT_U32>(code), 1);
+        // Modifier keys only change the held state, as they never count as a
+        // key press of their own: "press any key" must not fire on Shift.
+        if (code >= 0x36 && code <= 0x3F)
+            break;
+        KEYBOARD::process_key_event(static_cast<INT_U32>(code));
+        INT_U8 c = host_key_control_char(event.key.keysym.scancode, host_input_modifiers());
+        if (c)
+            KEYBOARD::process_char_event(c);
+        break;
     }
-    case SDL_TEXTINPUT:
-      typed_text(event.text.text);
-      break;
-    case SDL_MOUSEMOTION:
-      move_pointer(event.motion.x, event.motion.y);
-      break;
+    case SDL_KEYUP:
+    {
+        INT_S32 code = host_key_code_from_scancode(event.key.keysym.scancode);
+        if (code >= 0)
+            host_input_set_key_down(static_cast<INT_U32>(code), 0);
+        break;
+    }
+    case SDL_TEXTINPUT: typed_text(event.text.text); break;
+    case SDL_MOUSEMOTION: move_pointer(event.motion.x, event.motion.y); break;
     case SDL_MOUSEBUTTONDOWN:
-      move_pointer(event.button.x, event.button.y);
-      press_button(event.button.button);
-      break;
+        move_pointer(event.button.x, event.button.y);
+        press_button(event.button.button);
+        break;
     case SDL_MOUSEBUTTONUP:
-      // Releasing any button releases them all, as a press reported all three.
-      move_pointer(event.button.x, event.button.y);
-      MOUSE::buttons = 0;
-      break;
-    case SDL_MOUSEWHEEL: {
-      INT_S32 steps = event.wheel.y;
-      if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
-      if (steps == 0) break;  // horizontal movement only
-      MOUSE::wheel_pos += steps;
-      MOUSE::last_event_time = static_cast<INT_S32>(std::time(nullptr));
-      break;
+        // Releasing any button releases them all, as a press reported all three.
+        move_pointer(event.button.x, event.button.y);
+        MOUSE::buttons = 0;
+        break;
+    case SDL_MOUSEWHEEL:
+    {
+        INT_S32 steps = event.wheel.y;
+        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+            steps = -steps;
+        if (steps == 0)
+            break; // horizontal movement only
+        MOUSE::wheel_pos += steps;
+        MOUSE::last_event_time = static_cast<INT_S32>(std::time(nullptr));
+        break;
     }
     case SDL_WINDOWEVENT:
-      switch (event.window.event) {
-        case SDL_WINDOWEVENT_EXPOSED:
-          redraw_window();
-          break;
+        switch (event.window.event)
+        {
+        case SDL_WINDOWEVENT_EXPOSED: redraw_window(); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-          window_active = 1;
-          redraw_window();
-          break;
+            window_active = 1;
+            redraw_window();
+            break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-          // Key releases now go to another window: forget what was held.
-          window_active = 0;
-          host_input_release_all_keys();
-          break;
-        case SDL_WINDOWEVENT_CLOSE:
-          process_quit_request(0);
-          break;
-        default:
-          break;
-      }
-      break;
-    case SDL_QUIT:
-      process_quit_request(0);
-      break;
-    default:
-      break;
-  }
+            // Key releases now go to another window: forget what was held.
+            window_active = 0;
+            host_input_release_all_keys();
+            break;
+        case SDL_WINDOWEVENT_CLOSE: process_quit_request(0); break;
+        default: break;
+        }
+        break;
+    case SDL_QUIT: process_quit_request(0); break;
+    default: break;
+    }
 }

@@ -7,7 +7,10 @@
 
 #include <cstring>
 
-INT_U8 host_is_superuser() { return geteuid() == 0 ? 1 : 0; }
+INT_U8 host_is_superuser()
+{
+    return geteuid() == 0 ? 1 : 0;
+}
 
 bool host_find_appended_skin(const char* platform_path, INT_U64& offset)
 {
@@ -18,11 +21,10 @@ bool host_find_appended_skin(const char* platform_path, INT_U64& offset)
         return false;
     struct stat info;
     unsigned char trailer[SKIN_TRAILER_SIZE];
-    bool found = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-                 info.st_size >= SKIN_TRAILER_SIZE &&
-                 pread(fd, trailer, sizeof trailer, info.st_size - SKIN_TRAILER_SIZE) ==
-                     SKIN_TRAILER_SIZE &&
-                 std::memcmp(trailer, SKIN_TRAILER_MAGIC, 8) == 0;
+    bool found =
+        fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= SKIN_TRAILER_SIZE &&
+        pread(fd, trailer, sizeof trailer, info.st_size - SKIN_TRAILER_SIZE) == SKIN_TRAILER_SIZE &&
+        std::memcmp(trailer, SKIN_TRAILER_MAGIC, 8) == 0;
     close(fd);
     if (!found)
         return false;

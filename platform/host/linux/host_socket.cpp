@@ -14,7 +14,10 @@
 
 namespace {
 
-bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
+bool would_block(int error)
+{
+    return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
+}
 
 sockaddr_in ipv4_target(INT_S32 address, INT_U16 port)
 {
@@ -75,8 +78,9 @@ INT_S32 host_socket_open(bool datagram)
     if (fd < 0)
         return -1;
     int on = 1;
-    bool ok = host_socket_non_blocking(fd) &&
-              setsockopt(fd, SOL_SOCKET, datagram ? SO_BROADCAST : SO_REUSEADDR, &on, sizeof(on)) == 0;
+    bool ok =
+        host_socket_non_blocking(fd) &&
+        setsockopt(fd, SOL_SOCKET, datagram ? SO_BROADCAST : SO_REUSEADDR, &on, sizeof(on)) == 0;
     if (!ok)
     {
         host_socket_close(fd);
@@ -131,7 +135,10 @@ bool host_socket_bind(INT_S32 socket, INT_U16 port)
     return bind(socket, reinterpret_cast<sockaddr*>(&target), sizeof(target)) == 0;
 }
 
-bool host_socket_listen(INT_S32 socket, INT_S32 backlog) { return listen(socket, backlog) == 0; }
+bool host_socket_listen(INT_S32 socket, INT_S32 backlog)
+{
+    return listen(socket, backlog) == 0;
+}
 
 INT_S32 host_socket_accept(INT_S32 socket)
 {

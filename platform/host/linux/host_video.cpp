@@ -8,183 +8,233 @@
 #include <cstdlib>
 #include <cstring>
 
-static int video_state = 0;  // 0 not tried, 1 running, -1 cannot start
-static SDL_Window *window = nullptr;
-static SDL_Surface *back_surface = nullptr;
-static bool frame_hints_due = false;  // the window's surface may replace the X window
+static int video_state = 0; // 0 not tried, 1 running, -1 cannot start
+static SDL_Window* window = nullptr;
+static SDL_Surface* back_surface = nullptr;
+static bool frame_hints_due = false; // the window's surface may replace the X window
 
-static bool env_set(const char *name) {
-  const char *value = getenv(name);
-  return value && *value;
+static bool env_set(const char* name)
+{
+    const char* value = getenv(name);
+    return value && *value;
 }
 
-static bool env_is(const char *name, const char *value) {
-  const char *v = getenv(name);
-  return v && strcmp(v, value) == 0;
+static bool env_is(const char* name, const char* value)
+{
+    const char* v = getenv(name);
+    return v && strcmp(v, value) == 0;
 }
 
 // A window can be shown only in a graphical session; without one the dummy driver runs only when
 // it was chosen on purpose (tests, CI). SDL would otherwise settle for a driver that shows
 // nothing and the program would run on unseen.
-bool host_display_reachable() {
-  if (env_is("VELK_HEADLESS", "1") || env_is("SDL_VIDEODRIVER", "dummy")) return true;
-  return env_set("DISPLAY") || env_set("WAYLAND_DISPLAY");
+bool host_display_reachable()
+{
+    if (env_is("VELK_HEADLESS", "1") || env_is("SDL_VIDEODRIVER", "dummy"))
+        return true;
+    return env_set("DISPLAY") || env_set("WAYLAND_DISPLAY");
 }
 
-bool host_video_start() {
-  if (video_state != 0) return video_state > 0;
-  if (!host_display_reachable()) {
-    video_state = -1;
-    return false;
-  }
-  // Headless runs use the dummy driver, so windows and presentation still work.
-  if (env_is("VELK_HEADLESS", "1")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-  video_state = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? 1 : -1;
-  return video_state > 0;
+bool host_video_start()
+{
+    if (video_state != 0)
+        return video_state > 0;
+    if (!host_display_reachable())
+    {
+        video_state = -1;
+        return false;
+    }
+    // Headless runs use the dummy driver, so windows and presentation still work.
+    if (env_is("VELK_HEADLESS", "1"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    video_state = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? 1 : -1;
+    return video_state > 0;
 }
 
-void host_video_stop() {
-  host_window_close();
-  host_surface_destroy();
-  if (video_state > 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  video_state = 0;
+void host_video_stop()
+{
+    host_window_close();
+    host_surface_destroy();
+    if (video_state > 0)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    video_state = 0;
 }
 
-bool host_get_desktop_size(INT_S32 &width, INT_S32 &height) {
-  SDL_DisplayMode mode;
-  if (!host_video_start() || SDL_GetDesktopDisplayMode(0, &mode) != 0) return false;
-  width = mode.w;
-  height = mode.h;
-  return true;
-}
-
-bool host_get_usable_area(INT_S32 &x, INT_S32 &y, INT_S32 &width, INT_S32 &height) {
-  SDL_Rect r;
-  if (!host_video_start()) return false;
-  if (SDL_GetDisplayUsableBounds(0, &r) != 0) {
+bool host_get_desktop_size(INT_S32& width, INT_S32& height)
+{
     SDL_DisplayMode mode;
-    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return false;
-    r.x = 0;
-    r.y = 0;
-    r.w = mode.w;
-    r.h = mode.h;
-  }
-  x = r.x;
-  y = r.y;
-  width = r.w;
-  height = r.h;
-  return true;
+    if (!host_video_start() || SDL_GetDesktopDisplayMode(0, &mode) != 0)
+        return false;
+    width = mode.w;
+    height = mode.h;
+    return true;
+}
+
+bool host_get_usable_area(INT_S32& x, INT_S32& y, INT_S32& width, INT_S32& height)
+{
+    SDL_Rect r;
+    if (!host_video_start())
+        return false;
+    if (SDL_GetDisplayUsableBounds(0, &r) != 0)
+    {
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
+            return false;
+        r.x = 0;
+        r.y = 0;
+        r.w = mode.w;
+        r.h = mode.h;
+    }
+    x = r.x;
+    y = r.y;
+    width = r.w;
+    height = r.h;
+    return true;
 }
 
 // A window of fixed size offers no maximise button: SDL pins its size, yet window managers go by
 // the Motif hints for the frame's buttons, so on X11 they name every function but resize and
 // maximise. Xlib is reached through the library SDL itself loaded, so there is no link to it.
-static void offer_no_maximise(SDL_Window *w) {
+static void offer_no_maximise(SDL_Window* w)
+{
 #if defined(SDL_VIDEO_DRIVER_X11)
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  void *xlib = SDL_LoadObject("libX11.so.6");
-  if (!xlib) return;
-  typedef Atom (*INTERN_ATOM)(Display *, const char *, Bool);
-  typedef int (*CHANGE_PROPERTY)(Display *, Window, Atom, Atom, int, int, const unsigned char *,
-                                 int);
-  typedef int (*FLUSH)(Display *);
-  const auto intern = reinterpret_cast<INTERN_ATOM>(SDL_LoadFunction(xlib, "XInternAtom"));
-  const auto change = reinterpret_cast<CHANGE_PROPERTY>(SDL_LoadFunction(xlib, "XChangeProperty"));
-  const auto flush = reinterpret_cast<FLUSH>(SDL_LoadFunction(xlib, "XFlush"));
-  if (intern && change && flush) {
-    const long functions = 0x04 | 0x08 | 0x20;      // move, minimise, close
-    const long decorations = 0x02 | 0x08 | 0x10 | 0x20;  // border, title, menu, minimise button
-    const long hints[5] = {0x1 | 0x2, functions, decorations, 0, 0};
-    Display *display = info.info.x11.display;
-    const Atom motif = intern(display, "_MOTIF_WM_HINTS", False);
-    change(display, info.info.x11.window, motif, motif, 32, PropModeReplace,
-           reinterpret_cast<const unsigned char *>(hints), 5);
-    flush(display);
-  }
-  SDL_UnloadObject(xlib);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    void* xlib = SDL_LoadObject("libX11.so.6");
+    if (!xlib)
+        return;
+    typedef Atom (*INTERN_ATOM)(Display*, const char*, Bool);
+    typedef int (*CHANGE_PROPERTY)(Display*, Window, Atom, Atom, int, int, const unsigned char*,
+                                   int);
+    typedef int (*FLUSH)(Display*);
+    const auto intern = reinterpret_cast<INTERN_ATOM>(SDL_LoadFunction(xlib, "XInternAtom"));
+    const auto change =
+        reinterpret_cast<CHANGE_PROPERTY>(SDL_LoadFunction(xlib, "XChangeProperty"));
+    const auto flush = reinterpret_cast<FLUSH>(SDL_LoadFunction(xlib, "XFlush"));
+    if (intern && change && flush)
+    {
+        const long functions = 0x04 | 0x08 | 0x20;          // move, minimise, close
+        const long decorations = 0x02 | 0x08 | 0x10 | 0x20; // border, title, menu, minimise button
+        const long hints[5] = {0x1 | 0x2, functions, decorations, 0, 0};
+        Display* display = info.info.x11.display;
+        const Atom motif = intern(display, "_MOTIF_WM_HINTS", False);
+        change(display, info.info.x11.window, motif, motif, 32, PropModeReplace,
+               reinterpret_cast<const unsigned char*>(hints), 5);
+        flush(display);
+    }
+    SDL_UnloadObject(xlib);
 #else
-  (void)w;
+    (void)w;
 #endif
 }
 
-bool host_window_open(const char *title_utf8, INT_S32 x, INT_S32 y, INT_S32 width,
-                      INT_S32 height, INT_U8 borderless, INT_U8 fullscreen) {
-  if (!host_video_start()) return false;
-  host_window_close();
-  Uint32 flags = SDL_WINDOW_SHOWN;
-  if (fullscreen)
-    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  else if (borderless)
-    flags |= SDL_WINDOW_BORDERLESS;
-  window = SDL_CreateWindow(title_utf8 ? title_utf8 : "", x, y, width, height, flags);
-  frame_hints_due = window && !fullscreen && !borderless;
-  return window != nullptr;
+bool host_window_open(const char* title_utf8, INT_S32 x, INT_S32 y, INT_S32 width, INT_S32 height,
+                      INT_U8 borderless, INT_U8 fullscreen)
+{
+    if (!host_video_start())
+        return false;
+    host_window_close();
+    Uint32 flags = SDL_WINDOW_SHOWN;
+    if (fullscreen)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    else if (borderless)
+        flags |= SDL_WINDOW_BORDERLESS;
+    window = SDL_CreateWindow(title_utf8 ? title_utf8 : "", x, y, width, height, flags);
+    frame_hints_due = window && !fullscreen && !borderless;
+    return window != nullptr;
 }
 
-void host_window_close() {
-  if (window) SDL_DestroyWindow(window);
-  window = nullptr;
+void host_window_close()
+{
+    if (window)
+        SDL_DestroyWindow(window);
+    window = nullptr;
 }
 
-bool host_window_is_open() { return window != nullptr; }
-
-void host_window_set_title(const char *title_utf8) {
-  if (window) SDL_SetWindowTitle(window, title_utf8 ? title_utf8 : "");
+bool host_window_is_open()
+{
+    return window != nullptr;
 }
 
-void host_window_raise() {
-  if (window) SDL_RaiseWindow(window);
+void host_window_set_title(const char* title_utf8)
+{
+    if (window)
+        SDL_SetWindowTitle(window, title_utf8 ? title_utf8 : "");
 }
 
-void host_window_set_icon(const INT_U32 *pixels, INT_S32 width, INT_S32 height,
-                          INT_S32 pitch_pixels) {
-  if (!window || !pixels || width <= 0 || height <= 0) return;
-  SDL_Surface *icon = SDL_CreateRGBSurfaceWithFormatFrom(
-      const_cast<INT_U32 *>(pixels), width, height, 32, pitch_pixels * 4, SDL_PIXELFORMAT_ARGB8888);
-  if (!icon) return;
-  SDL_SetWindowIcon(window, icon);
-  SDL_FreeSurface(icon);
+void host_window_raise()
+{
+    if (window)
+        SDL_RaiseWindow(window);
 }
 
-SDL_Window *host_get_sdl_window() { return window; }
-
-void host_window_get_size(INT_S32 &width, INT_S32 &height) {
-  width = height = 0;
-  if (window) SDL_GetWindowSize(window, &width, &height);
+void host_window_set_icon(const INT_U32* pixels, INT_S32 width, INT_S32 height,
+                          INT_S32 pitch_pixels)
+{
+    if (!window || !pixels || width <= 0 || height <= 0)
+        return;
+    SDL_Surface* icon =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<INT_U32*>(pixels), width, height, 32,
+                                           pitch_pixels * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon)
+        return;
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
 }
 
-INT_U32 *host_surface_create(INT_S32 width, INT_S32 height, INT_S32 &pitch_pixels) {
-  host_surface_destroy();
-  pitch_pixels = 0;
-  if (width <= 0 || height <= 0) return nullptr;
-  back_surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!back_surface) return nullptr;
-  // A plain copy: the back buffer's alpha bytes must not blend with the window.
-  SDL_SetSurfaceBlendMode(back_surface, SDL_BLENDMODE_NONE);
-  SDL_FillRect(back_surface, nullptr, 0xFF000000u);
-  pitch_pixels = back_surface->pitch / 4;
-  return static_cast<INT_U32 *>(back_surface->pixels);
+SDL_Window* host_get_sdl_window()
+{
+    return window;
 }
 
-void host_surface_destroy() {
-  if (back_surface) SDL_FreeSurface(back_surface);
-  back_surface = nullptr;
+void host_window_get_size(INT_S32& width, INT_S32& height)
+{
+    width = height = 0;
+    if (window)
+        SDL_GetWindowSize(window, &width, &height);
 }
 
-void host_present_rect(INT_S32 x1, INT_S32 y1, INT_S32 x2, INT_S32 y2) {
-  if (!window || !back_surface) return;
-  SDL_Surface *target = SDL_GetWindowSurface(window);
-  if (!target) return;
-  // The first surface can recreate the X window (for an accelerated renderer), which drops its
-  // properties; the frame's hints go onto the window that stays.
-  if (frame_hints_due) {
-    frame_hints_due = false;
-    offer_no_maximise(window);
-  }
-  SDL_Rect r = {x1, y1, x2 - x1 + 1, y2 - y1 + 1};
-  SDL_Rect d = r;
-  SDL_BlitSurface(back_surface, &r, target, &d);
-  SDL_UpdateWindowSurfaceRects(window, &d, 1);
+INT_U32* host_surface_create(INT_S32 width, INT_S32 height, INT_S32& pitch_pixels)
+{
+    host_surface_destroy();
+    pitch_pixels = 0;
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    back_surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!back_surface)
+        return nullptr;
+    // A plain copy: the back buffer's alpha bytes must not blend with the window.
+    SDL_SetSurfaceBlendMode(back_surface, SDL_BLENDMODE_NONE);
+    SDL_FillRect(back_surface, nullptr, 0xFF000000u);
+    pitch_pixels = back_surface->pitch / 4;
+    return static_cast<INT_U32*>(back_surface->pixels);
+}
+
+void host_surface_destroy()
+{
+    if (back_surface)
+        SDL_FreeSurface(back_surface);
+    back_surface = nullptr;
+}
+
+void host_present_rect(INT_S32 x1, INT_S32 y1, INT_S32 x2, INT_S32 y2)
+{
+    if (!window || !back_surface)
+        return;
+    SDL_Surface* target = SDL_GetWindowSurface(window);
+    if (!target)
+        return;
+    // The first surface can recreate the X window (for an accelerated renderer), which drops its
+    // properties; the frame's hints go onto the window that stays.
+    if (frame_hints_due)
+    {
+        frame_hints_due = false;
+        offer_no_maximise(window);
+    }
+    SDL_Rect r = {x1, y1, x2 - x1 + 1, y2 - y1 + 1};
+    SDL_Rect d = r;
+    SDL_BlitSurface(back_surface, &r, target, &d);
+    SDL_UpdateWindowSurfaceRects(window, &d, 1);
 }
