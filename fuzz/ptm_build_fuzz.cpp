@@ -11,8 +11,8 @@
 
 #include "font.h"
 #include "fuzz_scratch.h"
-#include "host_system.h"
 #include "image.h"
+#include "os_services.h"
 #include "window.h"
 #include "wm_dialog.h"
 #include "wm_page_manager.h"
@@ -44,8 +44,7 @@ void set_up_once()
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("VELK_HEADLESS", "1", 1);
-    host_set_popups_to_console(1);
-    host_use_fake_clock(1);
+    set_popups_to_console(1);
     // No skin images are looked up for whatever names the file carries.
     WM_STYLE_SET::cache_ibox_data = 0;
     // The built-in fonts are not installed beside the fuzz programs: texts are laid out without
