@@ -607,7 +607,7 @@ void INSTALL_DIALOG::build_options_page()
     // Every control and question below the first question gets a band of its own; the bands
     // share what the page leaves, so that the rows are evenly spaced down to the wizard's
     // buttons. The columns are the same for all controls, so that the boxes line up.
-    INT_S16 four_columns[4] = {2, 11, 1, 2};
+    INT_S16 four_columns[4] = {4, 21, 3, 4};
     const bool system_box = can_use_system_paths(db);
     const DATABASE::INSTALLATION* installation =
         db.installations && db.current_installation < db.installation_count
