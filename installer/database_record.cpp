@@ -18,26 +18,13 @@ namespace {
 template <typename T>
 bool get(DATA_DEVICE& device, T& value)
 {
-    T raw = 0;
-    INT_S32 got = device.read_data_block(reinterpret_cast<INT_U8*>(&raw), INT_S32(sizeof(T)));
-    if (got != INT_S32(sizeof(T)))
-    {
-        device.failed = true;
-        return false;
-    }
-    device.swap_bytes_if_needed(&raw, INT_S32(sizeof(T)));
-    value = raw;
-    return true;
+    return device.read_whole(value);
 }
 
 template <typename T>
 bool put(DATA_DEVICE& device, T value)
 {
-    device.swap_bytes_if_needed(&value, INT_S32(sizeof(T)));
-    INT_S32 done =
-        device.write_data_block(reinterpret_cast<const INT_U8*>(&value), INT_S32(sizeof(T)));
-    device.failed = done != INT_S32(sizeof(T));
-    return !device.failed;
+    return device.write_whole(value);
 }
 
 // A text into a field of size bytes: the first size - 1 characters are kept, the rest skipped.

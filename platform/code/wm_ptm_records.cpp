@@ -46,24 +46,13 @@ INT_U16 version()
 template <typename T>
 bool get(DATA_DEVICE& device, T& value)
 {
-    T raw{};
-    INT_S32 got = device.read_data_block(reinterpret_cast<INT_U8*>(&raw), INT_S32(sizeof(T)));
-    device.failed = got != INT_S32(sizeof(T));
-    if (device.failed)
-        return false;
-    device.swap_bytes_if_needed(&raw, INT_S32(sizeof(T)));
-    value = raw;
-    return true;
+    return device.read_whole(value);
 }
 
 template <typename T>
 bool put(DATA_DEVICE& device, T value)
 {
-    device.swap_bytes_if_needed(&value, INT_S32(sizeof(T)));
-    INT_S32 done =
-        device.write_data_block(reinterpret_cast<const INT_U8*>(&value), INT_S32(sizeof(T)));
-    device.failed = done != INT_S32(sizeof(T));
-    return !device.failed;
+    return device.write_whole(value);
 }
 
 bool get_colour(DATA_DEVICE& device, COLOUR& colour)

@@ -42,6 +42,32 @@ public:
     bool operator<<(INT_S32 value);
     bool operator<<(INT_U32 value);
 
+    // Whole-value transfers for records, where a value cut short damages the record: true only
+    // when every byte of the value moved. A short read sets failed and leaves the value as it was
+    // (a whole one leaves failed as it is); a write sets failed to the opposite of its result.
+    template <typename T>
+    bool read_whole(T& value)
+    {
+        T raw{};
+        if (read_data_block(reinterpret_cast<INT_U8*>(&raw), INT_S32(sizeof(T))) !=
+            INT_S32(sizeof(T)))
+        {
+            failed = true;
+            return false;
+        }
+        swap_bytes_if_needed(&raw, INT_S32(sizeof(T)));
+        value = raw;
+        return true;
+    }
+    template <typename T>
+    bool write_whole(T value)
+    {
+        swap_bytes_if_needed(&value, INT_S32(sizeof(T)));
+        failed = write_data_block(reinterpret_cast<const INT_U8*>(&value), INT_S32(sizeof(T))) !=
+                 INT_S32(sizeof(T));
+        return !failed;
+    }
+
     // Length-prefixed text into a caller's buffer of buffer_size bytes (at least 1); an over-long
     // record is cut to fit and the rest skipped, so the device ends after the whole record.
     bool read_dynamic_text(char* buffer, INT_S32 buffer_size);
