@@ -217,23 +217,7 @@ void WM_TEXT_EDIT_BOX::draw_object()
             draw_shading(x, y, x2, y2, 0x000F, background_colour, SCROBJ_SHADING_DEFAULT, -1);
     }
     const WM_CLIP saved = wm_save_clip(*s);
-    if (icon.width > 0)
-    {
-        INT_S16 ix1 = x, ix2 = x2, iy1 = y, iy2 = y2;
-        if (edit_flags & te_icon_left)
-            ix2 = (INT_S16)(x + left_gap);
-        else if (edit_flags & te_icon_right)
-            ix1 = (INT_S16)(x + width - right_gap - 1);
-        if (edit_flags & te_icon_top)
-            iy2 = (INT_S16)(y + top_gap);
-        else if (edit_flags & te_icon_bottom)
-            iy1 = (INT_S16)(y + height - bottom_gap - 1);
-        s->add_rect_to_active_area(ix1, iy1, ix2, iy2);
-        if (s->active_x1 != -1)
-            icon.put((INT_S16)(ix1 + (ix2 - ix1 + 1 - icon.width) / 2),
-                     (INT_S16)(iy1 + (iy2 - iy1 + 1 - icon.height) / 2), s, IMAGE_COPY_BLEND);
-        wm_restore_clip(*s, saved);
-    }
+    draw_icon(s, x2, y2);
 
     update_scrolling();
     s->add_rect_to_active_area((INT_S16)(x + left_gap), (INT_S16)(y + top_gap),

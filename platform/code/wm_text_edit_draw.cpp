@@ -4,17 +4,7 @@
 
 #include "folder.h"
 #include "font.h"
-
-// ---- Static helpers ----------------------------------------------------------------------------
-
-namespace {
-
-struct CLIP
-{
-    INT_S16 x1, y1, x2, y2;
-};
-
-} // namespace
+#include "wm_internal.h"
 
 // ---- Public operations -------------------------------------------------------------------------
 
@@ -67,27 +57,8 @@ void WM_TEXT_EDIT::draw_object()
             draw_shading(x, y, x2, y2, 0x000F, background_colour, SCROBJ_SHADING_DEFAULT, -1);
     }
 
-    const CLIP saved = {s->active_x1, s->active_y1, s->active_x2, s->active_y2};
-    if (icon.width > 0)
-    {
-        INT_S16 ix1 = x, ix2 = x2, iy1 = y, iy2 = y2;
-        if (edit_flags & te_icon_left)
-            ix2 = (INT_S16)(x + left_gap);
-        else if (edit_flags & te_icon_right)
-            ix1 = (INT_S16)(x + width - right_gap - 1);
-        if (edit_flags & te_icon_top)
-            iy2 = (INT_S16)(y + top_gap);
-        else if (edit_flags & te_icon_bottom)
-            iy1 = (INT_S16)(y + height - bottom_gap - 1);
-        s->add_rect_to_active_area(ix1, iy1, ix2, iy2);
-        if (s->active_x1 != -1)
-            icon.put((INT_S16)(ix1 + (ix2 - ix1 + 1 - icon.width) / 2),
-                     (INT_S16)(iy1 + (iy2 - iy1 + 1 - icon.height) / 2), s, IMAGE_COPY_BLEND);
-        s->active_x1 = saved.x1;
-        s->active_y1 = saved.y1;
-        s->active_x2 = saved.x2;
-        s->active_y2 = saved.y2;
-    }
+    const WM_CLIP saved = wm_save_clip(*s);
+    draw_icon(s, x2, y2);
 
     s->add_rect_to_active_area((INT_S16)(x + left_gap), (INT_S16)(y + top_gap),
                                (INT_S16)(x + width - right_gap - 1),
@@ -151,8 +122,28 @@ void WM_TEXT_EDIT::draw_object()
             s->draw_line((INT_S16)caret_x, line_y, (INT_S16)caret_x, (INT_S16)(line_y + fh - 1),
                          caret_colour.is_visible() ? caret_colour : COLOUR_BLACK, 1, 0);
     }
-    s->active_x1 = saved.x1;
-    s->active_y1 = saved.y1;
-    s->active_x2 = saved.x2;
-    s->active_y2 = saved.y2;
+    wm_restore_clip(*s, saved);
+}
+
+// ---- Protected operations ----------------------------------------------------------------------
+
+void WM_TEXT_EDIT::draw_icon(IMAGE* s, INT_S16 x2, INT_S16 y2)
+{
+    if (icon.width <= 0)
+        return;
+    const WM_CLIP saved = wm_save_clip(*s);
+    INT_S16 ix1 = x, ix2 = x2, iy1 = y, iy2 = y2;
+    if (edit_flags & te_icon_left)
+        ix2 = (INT_S16)(x + left_gap);
+    else if (edit_flags & te_icon_right)
+        ix1 = (INT_S16)(x + width - right_gap - 1);
+    if (edit_flags & te_icon_top)
+        iy2 = (INT_S16)(y + top_gap);
+    else if (edit_flags & te_icon_bottom)
+        iy1 = (INT_S16)(y + height - bottom_gap - 1);
+    s->add_rect_to_active_area(ix1, iy1, ix2, iy2);
+    if (s->active_x1 != -1)
+        icon.put((INT_S16)(ix1 + (ix2 - ix1 + 1 - icon.width) / 2),
+                 (INT_S16)(iy1 + (iy2 - iy1 + 1 - icon.height) / 2), s, IMAGE_COPY_BLEND);
+    wm_restore_clip(*s, saved);
 }

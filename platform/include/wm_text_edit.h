@@ -126,6 +126,8 @@ protected:
     INT_U8 return_pending = 0; // Return was pressed; it acts once released
 
     INT_S16 font_height() const;
+    // The icon, centred in the gap of the side its flags name, clipped to that gap.
+    void draw_icon(IMAGE* s, INT_S16 x2, INT_S16 y2);
     // Byte offset of a character index in the stored text, and the width of characters.
     INT_S32 byte_of(INT_S16 index) const;
     INT_S32 text_width(INT_S16 first, INT_S16 count) const;
