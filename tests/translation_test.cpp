@@ -266,3 +266,30 @@ TEST(TranslationDeathTest, BrokenLanguageFilesEndTheProgramWithTheirMessage)
     // The name-only read of a file without a name is simply empty.
     EXPECT_STREQ(TRANSLATION::get_translation_name(folder, "noname.xml"), "");
 }
+
+// A parser that records errors and reads on (as a caller may) must not trip over the state a
+// refused nested tag leaves behind.
+TEST(Translation, ParserThatReadsOnAfterErrorsStaysSound)
+{
+    struct RECORDING_PARSER : TRANSLATION_PARSER
+    {
+        using TRANSLATION_PARSER::TRANSLATION_PARSER;
+        int errors = 0;
+        void handle_error(char*, char*, INT_S32) override { ++errors; }
+    };
+    const char* cases[] = {
+        "<LANGUAGE name=\"x\"><TRANSLATION><KEY_STRING>a</KEY_STRING><STRING>1</STRING><COMMENT>"
+        "<TRANSLATION></TRANSLATION><TRANSLATION>late comment text</TRANSLATION></COMMENT>"
+        "</TRANSLATION></LANGUAGE>",
+        "<LANGUAGE name=\"x\"><TRANSLATION><KEY_STRING>b<TRANSLATION></TRANSLATION>"
+        "<TRANSLATION>late key text</TRANSLATION></KEY_STRING></TRANSLATION></LANGUAGE>",
+    };
+    for (const char* text : cases)
+    {
+        TRANSLATION table;
+        RECORDING_PARSER parser(&table);
+        std::string copy = text;
+        parser.parse(copy.c_str(), copy.size());
+        EXPECT_GT(parser.errors, 0) << text;
+    }
+}

@@ -392,6 +392,10 @@ void TRANSLATION_PARSER::handle_text(char* text, INT_S32 length)
 {
     if (name_buffer || !entry || length <= 0)
         return;
+    // A refused nested translation tag can leave a text flag from an entry already finished:
+    // the entry in hand may then have no key information yet.
+    if ((flags & (IN_COMMENT | IN_KEY_STRING)) && !entry->info)
+        return;
     if (flags & IN_COMMENT)
         append_text(entry->info->comment, text, length);
     else if (flags & IN_KEY_STRING)
@@ -428,6 +432,7 @@ void TRANSLATION_PARSER::finish_entry()
     if (!table->entries.add(e))
         return fail("Unable to allocate memory for string", "String");
     entry = nullptr;
+    flags &= ~(IN_COMMENT | IN_KEY_STRING | IN_STRING);
     table->entries.sort(TRANSLATION::sort_func, nullptr);
 }
 
