@@ -522,7 +522,10 @@ void write_text_window(FOLDER& skin, INT_S8 regular, INT_S8 bold)
     text_style(text, regular, 13, INK);
     text.bg_colour = FIELD;
     text.shading_type = SCROBJ_SHADING_OUTLINE;
-    text.ssf = ssf_draw_border | ssf_left_justify_text | ssf_top_align_text;
+    // A field made with this look (the installation folder) frames itself in the text's colour
+    // rather than the library's bright default outline.
+    text.ssf = ssf_draw_border | ssf_left_justify_text | ssf_top_align_text |
+               ssf_use_text_colour_for_outline;
     text.shading_base_colour = FIELD_EDGE;
     gaps(text, 8, 8, 6, 6);
     save_style(text, folder, "text.ss");
