@@ -19,8 +19,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,6 +93,46 @@ std::vector<std::string> lines_of(const std::string& text)
     }
     return lines;
 }
+
+// Keeps swapping a folder for a symbolic link to another place and back, as someone who can
+// write in its parent would while a write below it is under way: each swap exchanges the folder
+// and a link standing beside it in one step, so one of the two always has the folder's name.
+class LINK_SWAPPER
+{
+public:
+    LINK_SWAPPER(const std::string& folder, const std::string& elsewhere)
+        : folder(folder), link(folder + ".link")
+    {
+        ok = symlink(elsewhere.c_str(), link.c_str()) == 0 && exchange() && exchange();
+        if (ok)
+            worker = std::thread([this] {
+                while (!stop)
+                {
+                    exchange();
+                    std::this_thread::yield();
+                    exchange();
+                    ++swaps;
+                }
+            });
+    }
+    ~LINK_SWAPPER() { finish(); }
+    // Stops swapping with the folder back at its name.
+    void finish()
+    {
+        stop = true;
+        if (worker.joinable())
+            worker.join();
+    }
+    bool ok = false;
+    std::atomic<long> swaps{0};
+
+private:
+    bool exchange() { return renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, link.c_str(),
+                                       RENAME_EXCHANGE) == 0; }
+    std::string folder, link;
+    std::atomic<bool> stop{false};
+    std::thread worker;
+};
 
 class InstallEngineTest : public ::testing::Test
 {
@@ -503,6 +546,46 @@ TEST_F(InstallEngineTest, PlantedLinksSendNothingOutside)
               std::string::npos)
         << log;
     EXPECT_NE(log.find("Installed \"" + inst + "/top\""), std::string::npos) << log;
+}
+
+// The folder a file goes to is swapped for a link to a place outside again and again while the
+// files are written: whatever the moment, nothing lands outside, and every file either is
+// installed whole where it belongs or is reported as failed.
+TEST_F(InstallEngineTest, AFolderSwappedForALinkDuringTheCopySendsNothingOutside)
+{
+    const int count = 1000;
+    for (int i = 0; i < count; ++i)
+        builder.add_file(*installation, "data/deeper", "f" + std::to_string(i),
+                         "payload " + std::to_string(i));
+    load();
+    const std::string outside = dir + "/outside";
+    ASSERT_EQ(mkdir(outside.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((outside + "/deeper").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(inst.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((inst + "/data").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((inst + "/data/deeper").c_str(), 0755), 0);
+    LINK_SWAPPER swapper(inst + "/data", outside);
+    if (!swapper.ok)
+        GTEST_SKIP() << "this file system cannot exchange two names (renameat2)";
+    run();
+    swapper.finish();
+
+    EXPECT_GT(swapper.swaps.load(), 0);
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(outside))
+        found.push_back(entry.path().string());
+    EXPECT_EQ(found, std::vector<std::string>{outside + "/deeper"});
+    int installed = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const std::string name = inst + "/data/deeper/f" + std::to_string(i);
+        if (exists(name))
+        {
+            EXPECT_EQ(read_text(name), "payload " + std::to_string(i));
+            ++installed;
+        }
+    }
+    EXPECT_EQ(ui.copy_errors.size(), size_t(count - installed));
 }
 
 TEST_F(InstallEngineTest, AnInstallationFolderThatIsALinkIsTheChosenPlace)
