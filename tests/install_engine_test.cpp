@@ -3,6 +3,7 @@
 // errors, the error counter, the earlier-log check of a patch and the platform filter.
 #include "install_dialog.h"
 #include "install_engine.h"
+#include "link_swapper.h"
 #include "os_services.h"
 #include "package_builder.h"
 #include "test_env.h"
@@ -19,11 +20,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
-#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,46 +91,6 @@ std::vector<std::string> lines_of(const std::string& text)
     }
     return lines;
 }
-
-// Keeps swapping a folder for a symbolic link to another place and back, as someone who can
-// write in its parent would while a write below it is under way: each swap exchanges the folder
-// and a link standing beside it in one step, so one of the two always has the folder's name.
-class LINK_SWAPPER
-{
-public:
-    LINK_SWAPPER(const std::string& folder, const std::string& elsewhere)
-        : folder(folder), link(folder + ".link")
-    {
-        ok = symlink(elsewhere.c_str(), link.c_str()) == 0 && exchange() && exchange();
-        if (ok)
-            worker = std::thread([this] {
-                while (!stop)
-                {
-                    exchange();
-                    std::this_thread::yield();
-                    exchange();
-                    ++swaps;
-                }
-            });
-    }
-    ~LINK_SWAPPER() { finish(); }
-    // Stops swapping with the folder back at its name.
-    void finish()
-    {
-        stop = true;
-        if (worker.joinable())
-            worker.join();
-    }
-    bool ok = false;
-    std::atomic<long> swaps{0};
-
-private:
-    bool exchange() { return renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, link.c_str(),
-                                       RENAME_EXCHANGE) == 0; }
-    std::string folder, link;
-    std::atomic<bool> stop{false};
-    std::thread worker;
-};
 
 class InstallEngineTest : public ::testing::Test
 {
@@ -564,7 +522,7 @@ TEST_F(InstallEngineTest, AFolderSwappedForALinkDuringTheCopySendsNothingOutside
     ASSERT_EQ(mkdir(inst.c_str(), 0755), 0);
     ASSERT_EQ(mkdir((inst + "/data").c_str(), 0755), 0);
     ASSERT_EQ(mkdir((inst + "/data/deeper").c_str(), 0755), 0);
-    LINK_SWAPPER swapper(inst + "/data", outside);
+    velk_test::LINK_SWAPPER swapper(inst + "/data", outside);
     if (!swapper.ok)
         GTEST_SKIP() << "this file system cannot exchange two names (renameat2)";
     run();
