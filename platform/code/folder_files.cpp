@@ -367,7 +367,7 @@ INT_U8 FOLDER::move(const char* name, FOLDER& target, const char* new_name)
     {
         // A rename within a folder below a walk refusing links, through its descriptor.
         HOST_HELD_FOLDER held;
-        std::string from_leaf, to_leaf;
+        std::string from_leaf;
         if (hold(held, name, from_leaf) &&
             held.rename(from_leaf.c_str(), to.substr(to.rfind('/') + 1).c_str()))
             return 1;
