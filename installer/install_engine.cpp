@@ -463,19 +463,19 @@ void INSTALL_ENGINE::install_file(DATABASE& db, DATABASE::FILE& file, INSTALL_EN
         return;
     }
 
-    // The package writes a temporary name beside the target and renames it over the target
-    // only when complete, so a failed extraction leaves an earlier file as it was.
+    // The package writes a temporary name beside the target, gives it its permission bits and
+    // renames it over the target only when complete, so a failed extraction leaves an earlier
+    // file as it was. The folder reached above is held open from the installation folder down
+    // for all of it: a folder on the way swapped for a link meanwhile sends nothing elsewhere.
     remove_stale_temporary_files(folder);
     INT_U16 mode = INSTALLED_MODE | (file.switch_user ? SWITCH_USER_MODE : 0);
     FOLDER::clear_last_failure();
-    bool extracted =
-        db.package && db.package->extract_file(folder, name, file.packed_name, nullptr, nullptr);
+    bool extracted = db.package && db.package->extract_file(folder, name, file.packed_name,
+                                                            nullptr, nullptr, INT_S32(mode));
     if (!db.package)
         reason = "the package is not open";
     else if (!extracted)
         reason = db.package->get_failure_reason();
-    else if (!folder.set_file_permissions(name, mode))
-        reason = get_last_error_text();
     else
         reason.clear();
     if (!reason.empty())

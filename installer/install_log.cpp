@@ -128,22 +128,21 @@ bool INSTALL_LOG::create(FOLDER& folder)
     close();
     // Made like every installed file: created exclusively under a fresh name beside the log, then
     // renamed over it. Whatever stands at the log's name (a planted symbolic link) is replaced,
-    // never written through. The lines that follow go to the same open file.
-    char temp_name[FOLDER::NAME_SIZE];
-    FILE* stream = folder.create_unique_file(temp_name, INT_S16(sizeof(temp_name)), ".tmp");
+    // never written through, in the one folder the replacement holds open. The lines that
+    // follow go to the same open file.
+    FOLDER_REPLACEMENT replacement(folder);
+    FILE* stream = replacement.create(".tmp");
     if (!stream)
         return false;
     TEXT_FILE* text = new TEXT_FILE;
     if (!text->open_stream(stream, FILE_MODE_WRITE, 0, folder, INSTALL_LOG_NAME))
     {
         delete text;
-        folder.remove(temp_name);
         return false;
     }
-    if (!folder.move(temp_name, folder, INSTALL_LOG_NAME))
+    if (!replacement.commit(INSTALL_LOG_NAME))
     {
         FOLDER::close(text);
-        folder.remove(temp_name);
         return false;
     }
     file = text;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -994,4 +995,59 @@ TEST(FolderWalk, ALinkIsNotEnteredWhenTheWalkMustStayInside)
     }
     struct stat info;
     EXPECT_NE(stat((outside + "/missing").c_str(), &info), 0);
+}
+
+// A folder reached by a walk that refuses links stays reached from the walk's start: once a
+// folder on the way is swapped for a link to another place, every write into it fails there
+// instead of landing in the other place, and a replacement begun before the swap finishes in
+// the folder it was begun in.
+TEST(FolderWalk, WritesBelowARefusingWalkNeverFollowAFolderSwappedForALink)
+{
+    const std::string dir = velk_test::make_scratch_subdir("walk-swapped");
+    const std::string outside = velk_test::make_scratch_subdir("walk-swapped-outside");
+    ASSERT_EQ(mkdir((outside + "/b").c_str(), 0755), 0);
+    ASSERT_TRUE(velk_test::write_file(outside + "/b/kept", "outside"));
+    struct stat info;
+    ASSERT_EQ(stat((outside + "/b/kept").c_str(), &info), 0);
+    const mode_t outside_mode = info.st_mode;
+    FOLDER base;
+    ASSERT_TRUE(base.set_from_path_string(dir.c_str()));
+    FOLDER walker = base;
+    ASSERT_TRUE(walker.move_down("a", 1, 1) && walker.move_down("b", 1, 1));
+    ASSERT_TRUE(velk_test::write_file(dir + "/a/b/kept", "inside"));
+    FOLDER copy = walker; // a copy keeps where the walk began
+
+    FOLDER_REPLACEMENT begun(walker);
+    FILE* stream = begun.create(".tmp");
+    ASSERT_NE(stream, nullptr);
+    ASSERT_EQ(fputs("written", stream), 1);
+    ASSERT_EQ(fclose(stream), 0);
+
+    ASSERT_EQ(rename((dir + "/a").c_str(), (dir + "/a-away").c_str()), 0);
+    ASSERT_EQ(symlink(outside.c_str(), (dir + "/a").c_str()), 0);
+    char name[FOLDER::NAME_SIZE];
+    EXPECT_EQ(copy.create_unique_file(name, sizeof(name), ".tmp"), nullptr);
+    EXPECT_FALSE(copy.set_file_permissions("kept", 0600));
+    EXPECT_FALSE(copy.remove("kept"));
+    FOLDER_REPLACEMENT late(copy);
+    EXPECT_EQ(late.create(".tmp"), nullptr);
+    EXPECT_TRUE(begun.commit("new", 0640));
+    FOLDER entered = base;
+    EXPECT_FALSE(entered.move_down("a", 1, 1));
+
+    std::string bytes;
+    EXPECT_TRUE(velk_test::read_file(dir + "/a-away/b/new", bytes) && bytes == "written");
+    ASSERT_EQ(stat((dir + "/a-away/b/new").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_TRUE(velk_test::read_file(outside + "/b/kept", bytes) && bytes == "outside");
+    ASSERT_EQ(stat((outside + "/b/kept").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode, outside_mode);
+    EXPECT_NE(stat((outside + "/b/new").c_str(), &info), 0);
+    EXPECT_EQ(std::vector<std::string>(), [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(outside + "/b"))
+            if (entry.path().filename() != "kept")
+                names.push_back(entry.path().filename().string());
+        return names;
+    }());
 }

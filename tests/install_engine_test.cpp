@@ -3,6 +3,7 @@
 // errors, the error counter, the earlier-log check of a patch and the platform filter.
 #include "install_dialog.h"
 #include "install_engine.h"
+#include "link_swapper.h"
 #include "os_services.h"
 #include "package_builder.h"
 #include "test_env.h"
@@ -503,6 +504,46 @@ TEST_F(InstallEngineTest, PlantedLinksSendNothingOutside)
               std::string::npos)
         << log;
     EXPECT_NE(log.find("Installed \"" + inst + "/top\""), std::string::npos) << log;
+}
+
+// The folder a file goes to is swapped for a link to a place outside again and again while the
+// files are written: whatever the moment, nothing lands outside, and every file either is
+// installed whole where it belongs or is reported as failed.
+TEST_F(InstallEngineTest, AFolderSwappedForALinkDuringTheCopySendsNothingOutside)
+{
+    const int count = 1000;
+    for (int i = 0; i < count; ++i)
+        builder.add_file(*installation, "data/deeper", "f" + std::to_string(i),
+                         "payload " + std::to_string(i));
+    load();
+    const std::string outside = dir + "/outside";
+    ASSERT_EQ(mkdir(outside.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((outside + "/deeper").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(inst.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((inst + "/data").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((inst + "/data/deeper").c_str(), 0755), 0);
+    velk_test::LINK_SWAPPER swapper(inst + "/data", outside);
+    if (!swapper.ok)
+        GTEST_SKIP() << "this file system cannot exchange two names (renameat2)";
+    run();
+    swapper.finish();
+
+    EXPECT_GT(swapper.swaps.load(), 0);
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(outside))
+        found.push_back(entry.path().string());
+    EXPECT_EQ(found, std::vector<std::string>{outside + "/deeper"});
+    int installed = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const std::string name = inst + "/data/deeper/f" + std::to_string(i);
+        if (exists(name))
+        {
+            EXPECT_EQ(read_text(name), "payload " + std::to_string(i));
+            ++installed;
+        }
+    }
+    EXPECT_EQ(ui.copy_errors.size(), size_t(count - installed));
 }
 
 TEST_F(InstallEngineTest, AnInstallationFolderThatIsALinkIsTheChosenPlace)

@@ -12,11 +12,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "folder.h"
+#include "link_swapper.h"
 #include "test_env.h"
 #include "text_form.h"
 
@@ -241,6 +243,42 @@ TEST(Tar, HostileEntriesAreSkippedAndNothingLandsOutside)
     struct stat st;
     ASSERT_EQ(stat((out + "/setid").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0755u);
+}
+
+// A folder of the destination swapped for a link to a place outside again and again while an
+// archive is extracted into it: an extraction may stop at a folder it finds to be a link, but
+// nothing lands outside, and what was written is whole.
+TEST(Tar, AFolderSwappedForALinkDuringTheExtractionSendsNothingOutside)
+{
+    std::string root = velk_test::make_scratch_subdir("tar-race");
+    std::string outside = velk_test::make_scratch_subdir("tar-race/outside");
+    std::string out = velk_test::make_scratch_subdir("tar-race/out");
+    ASSERT_EQ(mkdir((outside + "/deeper").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((out + "/sub").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((out + "/sub/deeper").c_str(), 0755), 0);
+    std::string archive;
+    const int count = 300;
+    for (int i = 0; i < count; ++i)
+        archive += header("sub/deeper/f" + std::to_string(i), 4, '0', 0600) + data_blocks("data");
+    ASSERT_TRUE(velk_test::write_file(root + "/r.tar", archive + end_blocks()));
+    velk_test::LINK_SWAPPER swapper(out + "/sub", outside);
+    if (!swapper.ok)
+        GTEST_SKIP() << "this file system cannot exchange two names (renameat2)";
+    for (int run = 0; run < 30; ++run)
+        extract_tar_file(folder_at(root), "r.tar", folder_at(out), 0, nullptr, nullptr, 0);
+    swapper.finish();
+
+    EXPECT_GT(swapper.swaps.load(), 0);
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(outside))
+        found.push_back(entry.path().string());
+    EXPECT_EQ(found, std::vector<std::string>{outside + "/deeper"});
+    for (const auto& entry : std::filesystem::directory_iterator(out + "/sub/deeper"))
+    {
+        std::string bytes;
+        EXPECT_TRUE(velk_test::read_file(entry.path().string(), bytes) && bytes == "data")
+            << entry.path();
+    }
 }
 
 TEST(Tar, DamagedArchivesFailAfterTheEntriesBeforeThem)

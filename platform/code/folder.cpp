@@ -186,6 +186,7 @@ FOLDER::FOLDER(UNCHECKED_APP)
 FOLDER::FOLDER(const FOLDER& other) : DATA_DEVICE_CLIENT(other)
 {
     set_location(other.location);
+    held_from = other.held_from;
 }
 
 FOLDER& FOLDER::operator=(const FOLDER& other)
@@ -194,6 +195,7 @@ FOLDER& FOLDER::operator=(const FOLDER& other)
     {
         DATA_DEVICE_CLIENT::operator=(other);
         set_location(other.location);
+        held_from = other.held_from;
     }
     return *this;
 }
@@ -223,6 +225,7 @@ void FOLDER::set_location(const char* platform_path)
         len = LOCATION_SIZE - 1;
     memcpy(location, platform_path, len);
     location[len] = 0;
+    held_from = 0;
 }
 
 // A platform path of at most LOCATION_SIZE - 1 bytes, "/" separated, without empty, "." or
@@ -319,30 +322,18 @@ INT_U8 FOLDER::move_down(const char* name, INT_U8 create, INT_U8 refuse_link)
     if (!is_plain_name(text))
         return 0;
 
+    if (refuse_link)
+        return move_down_held(text, create);
     std::string platform = join_path(location, host_text_to_utf8(text));
     if (platform.size() >= LOCATION_SIZE)
         return 0;
     HOST_FILE_INFO info;
-    // What is not a link is described by its own entry's look-up as well as by one through it.
-    bool known = false;
-    if (refuse_link && host_file_info(platform.c_str(), info, false))
-    {
-        if (info.is_link)
-        {
-            set_error_code(SOFT_ERROR_FILE_CREATE, text);
-            return 0;
-        }
-        known = true;
-    }
-    if (!known && !host_file_info(platform.c_str(), info))
+    if (!host_file_info(platform.c_str(), info))
     {
         // A name listed from a folder whose names are not UTF-8 came back as Latin-1 bytes.
         std::string latin1 = join_path(location, text);
         if (latin1 != platform && host_file_info(latin1.c_str(), info))
         {
-            HOST_FILE_INFO entry;
-            if (refuse_link && host_file_info(latin1.c_str(), entry, false) && entry.is_link)
-                return 0;
             platform = latin1;
         }
         else
@@ -366,6 +357,60 @@ INT_U8 FOLDER::move_down(const char* name, INT_U8 create, INT_U8 refuse_link)
     }
     set_location(platform.c_str());
     return 1;
+}
+
+// The walk that refuses links: every name from the walk's start down to the new one is opened
+// through descriptors without following a link (made where missing with create), so the check
+// and the folder it admits are the same folder.
+INT_U8 FOLDER::move_down_held(const char* text, INT_U8 create)
+{
+    const size_t start = held_from ? held_from : strlen(location);
+    const std::string base(location, start);
+    std::string below(location + start);
+    if (!below.empty() && below[0] == '/')
+        below.erase(0, 1);
+    if (!below.empty())
+        below += '/';
+    const std::string utf8 = host_text_to_utf8(text);
+    // A name listed from a folder whose names are not UTF-8 came back as Latin-1 bytes.
+    std::vector<std::string> names = {utf8};
+    if (text != utf8)
+        names.push_back(text);
+    HOST_HELD_FOLDER held;
+    std::string failed;
+    for (size_t i = 0; i <= names.size(); ++i)
+    {
+        const bool make = i == names.size();
+        if (make && !create)
+            return 0;
+        const std::string& name = make ? utf8 : names[i];
+        std::string platform = join_path(location, name);
+        if (platform.size() >= LOCATION_SIZE)
+            return 0;
+        if (held.open(base.c_str(), (below + name).c_str(), make, &failed))
+        {
+            set_location(platform.c_str());
+            held_from = INT_U16(start);
+            return 1;
+        }
+        if (errno == ELOOP)
+        {
+            set_error_code(SOFT_ERROR_FILE_CREATE, text);
+            return 0;
+        }
+        if (make)
+        {
+            note_failure(failed.c_str());
+            set_error_code(SOFT_ERROR_FILE_CREATE, text);
+            return 0;
+        }
+        if (errno != ENOENT)
+        {
+            note_failure(failed.c_str()); // a file in the way, a folder that cannot be read
+            return 0;
+        }
+    }
+    return 0;
 }
 
 INT_U8 FOLDER::is_symbolic_link(const char* name) const
@@ -393,6 +438,9 @@ INT_U8 FOLDER::move_up()
     {
         *slash = 0;
     }
+    // Above where a walk refusing links began, nothing of it is left.
+    if (strlen(location) < held_from)
+        held_from = 0;
     return 1;
 }
 

@@ -3,6 +3,7 @@
 #include "folder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -295,10 +296,38 @@ INT_U8 FOLDER::get_file_settings(const char* name, FOLDER_FILE_SETTINGS& setting
     return 1;
 }
 
+bool FOLDER::hold(HOST_HELD_FOLDER& held, const char* name, std::string& leaf) const
+{
+    std::string path = name ? entry_path(*this, name) : std::string(location);
+    leaf.clear();
+    if (path.empty())
+    {
+        errno = EINVAL;
+        return false;
+    }
+    std::string folder = path;
+    if (name)
+    {
+        size_t slash = path.rfind('/');
+        leaf = path.substr(slash + 1);
+        folder = slash == 0 ? std::string("/") : path.substr(0, slash);
+    }
+    if (!held_from)
+        return held.open(folder.c_str(), "", false);
+    // The walk's start as it stands, then every name below it without following a link.
+    const std::string base(location, held_from);
+    const char* below = folder.size() > held_from ? folder.c_str() + held_from : "";
+    return held.open(base.c_str(), below, false);
+}
+
 INT_U8 FOLDER::set_file_permissions(const char* name, INT_U16 mode)
 {
+    // Through the folder's descriptor, a link at the name refused rather than followed: the
+    // bits are meant for the entry that was just written there.
     std::string path = entry_path(*this, name);
-    if (path.empty() || !host_set_mode(path.c_str(), mode))
+    HOST_HELD_FOLDER held;
+    std::string leaf;
+    if (path.empty() || !hold(held, name, leaf) || !held.set_mode(leaf.c_str(), mode))
     {
         if (!path.empty())
             note_failure(path.c_str());
@@ -311,7 +340,16 @@ INT_U8 FOLDER::set_file_permissions(const char* name, INT_U16 mode)
 INT_U8 FOLDER::remove(const char* name)
 {
     std::string path = entry_path(*this, name);
-    if (path.empty() || !host_remove_entry(path.c_str()))
+    bool removed = false;
+    if (held_from && !path.empty())
+    {
+        HOST_HELD_FOLDER held;
+        std::string leaf;
+        removed = hold(held, name, leaf) && held.remove(leaf.c_str());
+    }
+    else
+        removed = !path.empty() && host_remove_entry(path.c_str());
+    if (!removed)
     {
         report_write_failure(name);
         return 0;
@@ -323,6 +361,25 @@ INT_U8 FOLDER::move(const char* name, FOLDER& target, const char* new_name)
 {
     std::string from = entry_path(*this, name);
     std::string to = entry_path(target, new_name && *new_name ? new_name : name);
+    if (!from.empty() && !to.empty() && held_from && from != to && is_plain_name(name) &&
+        is_plain_name(new_name && *new_name ? new_name : name) &&
+        strcmp(location, target.location) == 0)
+    {
+        // A rename within a folder below a walk refusing links, through its descriptor.
+        HOST_HELD_FOLDER held;
+        std::string from_leaf;
+        if (hold(held, name, from_leaf) &&
+            held.rename(from_leaf.c_str(), to.substr(to.rfind('/') + 1).c_str()))
+            return 1;
+        note_failure(to.c_str());
+        if (held.is_open() && held.has_entry(from_leaf.c_str()))
+        {
+            report_write_failure(name);
+            return 0;
+        }
+        set_error_code(SOFT_ERROR_FILE_NOT_FOUND, name ? name : "");
+        return 0;
+    }
     if (!from.empty() && !to.empty())
     {
         if (from == to ? host_entry_exists(from.c_str()) : host_move(from.c_str(), to.c_str()))
@@ -468,7 +525,14 @@ FILE* FOLDER::create_unique_file(char* buffer, INT_S16 buffer_sz, const char* su
     FILE* file = nullptr;
     if (buffer_sz >= static_cast<INT_S32>(strlen(suffix)) + 9 &&
         platform_suffix.size() < NAME_SIZE - 8)
-        file = host_create_unique_file(location, platform_suffix.c_str(), made);
+    {
+        HOST_HELD_FOLDER held;
+        std::string unused;
+        if (!held_from)
+            file = host_create_unique_file(location, platform_suffix.c_str(), made);
+        else if (hold(held, nullptr, unused))
+            file = held.create_unique_file(platform_suffix.c_str(), made);
+    }
     if (!file)
     {
         note_failure(location);
@@ -618,4 +682,87 @@ INT_S16 FOLDER::get_drive_type(INT_S16 drive)
 {
     (void)drive;
     return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Replacing a file whole
+
+FOLDER_REPLACEMENT::FOLDER_REPLACEMENT(const FOLDER& folder)
+    : held(new (std::nothrow) HOST_HELD_FOLDER), failed_path(folder.get_location())
+{
+    std::string unused;
+    if (!held)
+        open_error = ENOMEM;
+    else if (!folder.hold(*held, nullptr, unused))
+        open_error = errno;
+}
+
+FOLDER_REPLACEMENT::~FOLDER_REPLACEMENT()
+{
+    discard();
+    delete held;
+}
+
+FILE* FOLDER_REPLACEMENT::create(const char* suffix)
+{
+    discard();
+    std::string platform_suffix = host_text_to_utf8(suffix ? suffix : "");
+    FILE* file = nullptr;
+    if (held && held->is_open() && suffix && platform_suffix.size() < FOLDER::NAME_SIZE - 8 &&
+        strlen(suffix) + 9 <= sizeof(temp_name))
+        file = held->create_unique_file(platform_suffix.c_str(), platform_temp);
+    if (file)
+        file_fd = host_hold_stream_file(file);
+    if (file && file_fd < 0)
+    {
+        fclose(file);
+        file = nullptr;
+        discard();
+    }
+    if (!file)
+    {
+        // The system's reason stays for the caller to read.
+        int saved = held && held->is_open() ? errno : open_error;
+        errno = saved;
+        FOLDER::note_failure(failed_path.c_str());
+        set_error_code(SOFT_ERROR_FILE_CREATE, suffix ? suffix : "");
+        errno = saved;
+        return nullptr;
+    }
+    // Hexadecimal digits and the suffix's own conversion: the name comes back as it was asked.
+    snprintf(temp_name, sizeof(temp_name), "%.8s%s", platform_temp.c_str(), suffix);
+    return file;
+}
+
+INT_U8 FOLDER_REPLACEMENT::commit(const char* name, INT_S32 mode)
+{
+    std::string platform_name = host_text_to_utf8(name ? name : "");
+    bool ok = file_fd >= 0 && name && FOLDER::is_plain_name(name) &&
+              (mode < 0 || host_set_held_file_mode(file_fd, INT_U16(mode))) &&
+              held->rename(platform_temp.c_str(), platform_name.c_str());
+    if (!ok)
+    {
+        // The system's reason stays for the caller to read.
+        int saved = errno;
+        FOLDER::note_failure((failed_path + "/" + platform_name).c_str());
+        set_error_code(SOFT_ERROR_FILE_WRITE, name ? name : "");
+        discard();
+        errno = saved;
+        return 0;
+    }
+    platform_temp.clear();
+    temp_name[0] = 0;
+    host_close_held_file(file_fd);
+    file_fd = -1;
+    return 1;
+}
+
+void FOLDER_REPLACEMENT::discard()
+{
+    if (!platform_temp.empty() && held)
+        held->remove(platform_temp.c_str());
+    platform_temp.clear();
+    temp_name[0] = 0;
+    host_close_held_file(file_fd);
+    file_fd = -1;
 }

@@ -891,7 +891,7 @@ bool PACKAGE::is_extraction_temp_name(const char* name)
 }
 
 INT_U8 PACKAGE::extract_file(FOLDER& target, const char* name, const char* packed_name,
-                             PACKAGE_PROGRESS_CALLBACK progress, void* user_data)
+                             PACKAGE_PROGRESS_CALLBACK progress, void* user_data, INT_S32 mode)
 {
     set_failure_reason("");
     if (!file)
@@ -923,19 +923,18 @@ INT_U8 PACKAGE::extract_file(FOLDER& target, const char* name, const char* packe
     // The contents go to a temporary name beside the target and replace it only when complete,
     // so a failed extraction leaves an earlier file as it was. The temporary file is created
     // exclusively under a fresh name, so nothing planted there (a link) is written through, and
-    // the rename replaces whatever stands at the target name instead of writing into it.
-    char temp_name[PACKAGE_NAME_SIZE];
+    // the rename replaces whatever stands at the target name instead of writing into it. All of
+    // it happens in the one folder the replacement holds open.
+    FOLDER_REPLACEMENT replacement(target);
     INT_S64 cache = INT_S64(record.file_length) + 1;
     if (cache > DATA_FILE::default_cache_sz)
         cache = DATA_FILE::default_cache_sz;
     DATA_FILE* out = new (std::nothrow) DATA_FILE(INT_S32(cache));
-    FILE* stream =
-        out ? target.create_unique_file(temp_name, PACKAGE_NAME_SIZE, temp_suffix(name)) : nullptr;
-    if (!stream || !out->open_stream(stream, FILE_MODE_WRITE, 0, 0, target, temp_name))
+    FILE* stream = out ? replacement.create(temp_suffix(name)) : nullptr;
+    if (!stream ||
+        !out->open_stream(stream, FILE_MODE_WRITE, 0, 0, target, replacement.get_temp_name()))
     {
         set_failure_reason(out ? host_last_error_text() : "not enough memory");
-        if (stream)
-            target.remove(temp_name);
         delete out;
         PACKAGE_REPORT(SOFT_ERROR_FILE_CREATE, name);
         return 0;
@@ -979,14 +978,14 @@ INT_U8 PACKAGE::extract_file(FOLDER& target, const char* name, const char* packe
         set_failure_reason(host_last_error_text());
     }
     delete out;
-    if (code == SOFT_ERROR_NONE && !target.move(temp_name, target, name))
+    if (code == SOFT_ERROR_NONE && !replacement.commit(name, mode))
     {
         code = SOFT_ERROR_FILE_CREATE;
         set_failure_reason(host_last_error_text());
     }
     if (code != SOFT_ERROR_NONE)
     {
-        target.remove(temp_name);
+        replacement.discard();
         PACKAGE_REPORT(code, code == SOFT_ERROR_FILE_READ ? package_name : name);
         return 0;
     }

@@ -225,27 +225,30 @@ bool path_has_no_links(const std::string& base, const std::vector<std::string>& 
     return true;
 }
 
-// Enters (creating where missing) the folders of the first count parts below the folder.
+// Enters (creating where missing) the folders of the first count parts below the folder, never
+// through a link: the folder reached is held from the destination down, so a folder swapped for
+// a link after the check above sends nothing elsewhere.
 bool enter_folders(FOLDER& folder, const std::vector<std::string>& parts, size_t count)
 {
     for (size_t i = 0; i < count; i++)
-        if (!folder.move_down(parts[i].c_str(), 1))
+        if (!folder.move_down(parts[i].c_str(), 1, 1))
             return false;
     return true;
 }
 
-// Copies the entry's data into a fresh file beside the target and renames it into place, so a
-// failed entry leaves an earlier file intact and a link standing at the name is replaced, never
-// written through. Null on success, else the error text.
-const char* write_entry_file(DATA_FILE* archive, INT_U64 size, FOLDER& folder, const char* leaf)
+// Copies the entry's data into a fresh file beside the target, gives it its permission bits
+// (mode -1: none from the archive) and renames it into place, all in the one folder the
+// replacement holds open, so a failed entry leaves an earlier file intact and a link standing
+// at the name is replaced, never written through. Null on success, else the error text.
+const char* write_entry_file(DATA_FILE* archive, INT_U64 size, FOLDER& folder, const char* leaf,
+                             INT_S32 mode)
 {
-    char temp[FOLDER::NAME_SIZE];
+    FOLDER_REPLACEMENT replacement(folder);
     DATA_FILE* output = new (std::nothrow) DATA_FILE(TAR_BLOCK * 64);
-    FILE* stream = output ? folder.create_unique_file(temp, sizeof(temp), ".tar-part") : nullptr;
-    if (!stream || !output->open_stream(stream, FILE_MODE_WRITE, 0, 0, folder, temp))
+    FILE* stream = output ? replacement.create(".tar-part") : nullptr;
+    if (!stream ||
+        !output->open_stream(stream, FILE_MODE_WRITE, 0, 0, folder, replacement.get_temp_name()))
     {
-        if (stream)
-            folder.remove(temp);
         delete output;
         return "Error: Unable to open output file";
     }
@@ -265,10 +268,8 @@ const char* write_entry_file(DATA_FILE* archive, INT_U64 size, FOLDER& folder, c
     if (!output->close_stream() && !error)
         error = "Error: Write error, output file corrupt!";
     delete output;
-    if (!error && !folder.move(temp, folder, leaf))
+    if (!error && !replacement.commit(leaf, mode))
         error = "Error: Unable to open output file";
-    if (error)
-        folder.remove(temp);
     return error;
 }
 
@@ -432,22 +433,17 @@ const char* create_entry(DATA_FILE* archive, const TAR_HEADER& entry, const FOLD
     {
         bool entered = enter_folders(target_folder, parts, parts.size() - 1);
         FOLDER made = target_folder;
-        if (!entered || !made.move_down(leaf.c_str(), 1))
+        if (!entered || !made.move_down(leaf.c_str(), 1, 1))
             return "Error: Unable to create folder";
+        // Permission bits only: set-user-id and set-group-id from an archive are not applied.
+        if (entry.mode != 0)
+            target_folder.set_file_permissions(leaf.c_str(), entry.mode & 01777);
+        return nullptr;
     }
-    else
-    {
-        if (!enter_folders(target_folder, parts, parts.size() - 1))
-            return "Error: Unable to open to set path";
-        const char* error = write_entry_file(archive, entry.size, target_folder, leaf.c_str());
-        if (error)
-            return error;
-    }
-
-    // Permission bits only: set-user-id and set-group-id from an archive are not applied.
-    if (entry.mode != 0)
-        target_folder.set_file_permissions(leaf.c_str(), entry.mode & 01777);
-    return nullptr;
+    if (!enter_folders(target_folder, parts, parts.size() - 1))
+        return "Error: Unable to open to set path";
+    return write_entry_file(archive, entry.size, target_folder, leaf.c_str(),
+                            entry.mode != 0 ? INT_S32(entry.mode & 01777) : -1);
 }
 
 } // namespace

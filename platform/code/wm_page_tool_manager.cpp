@@ -9,7 +9,6 @@
 
 #include "data_file.h"
 #include "debug_stream.h"
-#include "host_data_file.h"
 #include "image.h"
 #include "image_cache.h"
 #include "llist.h"
@@ -186,13 +185,14 @@ INT_U8 WM_PAGE_TOOL_MANAGER::save(FOLDER& folder, const char* filename, INT_U8 s
     std::string leaf;
     if (!locate_target(folder, filename, holder, leaf))
         return 0;
-    char temp_name[64] = "";
-    FILE* stdio_file = holder.create_unique_file(temp_name, (INT_S16)sizeof temp_name, ".tmp");
+    // Written beside the target and renamed over it in the one folder the replacement holds.
+    FOLDER_REPLACEMENT replacement(holder);
+    FILE* stdio_file = replacement.create(".tmp");
     if (!stdio_file)
         return 0;
     DATA_FILE* file = new (std::nothrow) DATA_FILE(-1);
     bool ok = file && file->open_stream(stdio_file, FILE_MODE_WRITE, DATA_FILE_BYTE_ORDER_HEADER, 0,
-                                        holder, temp_name);
+                                        holder, replacement.get_temp_name());
     if (!file)
         std::fclose(stdio_file);
     ok = ok && write_header(*file, save_cache) && app_info.put_to_data_device(*file);
@@ -206,16 +206,10 @@ INT_U8 WM_PAGE_TOOL_MANAGER::save(FOLDER& folder, const char* filename, INT_U8 s
     if (ok)
     {
         FOLDER_FILE_SETTINGS old_settings;
-        if (holder.get_file_settings(leaf.c_str(), old_settings))
-            holder.set_file_permissions(temp_name, old_settings.mode);
-        else
-            holder.set_file_permissions(temp_name, 0644);
-        std::string from = holder.get_platform_specfic_full_path(temp_name);
-        std::string to = holder.get_platform_specfic_full_path(leaf.c_str());
-        ok = host_replace_file(from.c_str(), to.c_str());
+        INT_U16 mode = holder.get_file_settings(leaf.c_str(), old_settings) ? old_settings.mode
+                                                                            : INT_U16(0644);
+        ok = replacement.commit(leaf.c_str(), mode) != 0;
     }
-    if (!ok)
-        holder.remove(temp_name);
     return ok ? 1 : 0;
 }
 

@@ -68,6 +68,48 @@ bool host_copy_file(const char* from, const char* to);
 // links inside the tree are copied as links, never followed. Refused when the target lies inside
 // the source.
 bool host_copy_tree(const char* from, const char* to);
+// A folder held open by its descriptor, reached from a base folder one name at a time with
+// openat and O_NOFOLLOW (missing folders made with mkdirat on the way, mode 0777 less the umask).
+// The base itself may be a symbolic link, a place the user chose; no name below it is followed.
+// Whatever is renamed or planted on the way later, every call below works in the folder that was
+// opened, so a folder swapped for a link between two steps redirects nothing.
+class HOST_HELD_FOLDER
+{
+public:
+    HOST_HELD_FOLDER() = default;
+    ~HOST_HELD_FOLDER();
+    HOST_HELD_FOLDER(const HOST_HELD_FOLDER&) = delete;
+    HOST_HELD_FOLDER& operator=(const HOST_HELD_FOLDER&) = delete;
+
+    // Opens base, then each "/"-separated name of below (empty: the base itself). False with
+    // errno set on failure, ELOOP when a name on the way is a symbolic link; failed (when given)
+    // receives the platform path that could not be opened or made.
+    bool open(const char* base, const char* below, bool create, std::string* failed = nullptr);
+    bool is_open() const { return fd >= 0; }
+    void close();
+
+    // A new empty file for writing, named by eight random hexadecimal digits and the suffix, as
+    // host_create_unique_file makes one, created exclusively in this folder.
+    FILE* create_unique_file(const char* suffix, std::string& name);
+    // Renames an entry of this folder to another name in it, replacing what stands there.
+    bool rename(const char* from, const char* to);
+    // Removes a file, a symbolic link (as a link) or an empty folder of this folder.
+    bool remove(const char* name);
+    // Sets the permission bits of an entry; a symbolic link at the name is refused, not followed.
+    bool set_mode(const char* name, INT_U16 mode);
+    // Is the entry there (a dangling link included)?
+    bool has_entry(const char* name);
+
+private:
+    int fd = -1;
+};
+
+// Another descriptor of the file behind an open stream, valid after the stream is closed (-1 on
+// failure); host_set_held_file_mode sets its permission bits and host_close_held_file closes it.
+int host_hold_stream_file(FILE* file);
+bool host_set_held_file_mode(int file_fd, INT_U16 mode);
+void host_close_held_file(int file_fd);
+
 // Renames an entry; across file systems (EXDEV) it copies and then removes the source.
 bool host_move(const char* from, const char* to);
 // Sets the permission bits (chmod).

@@ -4,6 +4,7 @@
 #define FOLDER_H
 
 #include <cstdio>
+#include <string>
 
 #include "data_device.h"
 #include "velk_types.h"
@@ -12,6 +13,7 @@ class DATA_FILE;
 class TEXT_FILE;
 class FOLDER;
 class DEBUG_STREAM;
+class HOST_HELD_FOLDER;
 
 // The "Default Path Trace" channel: the resolved roots at start-up and after every change of
 // an alternative path.
@@ -107,7 +109,12 @@ public:
 
     // ---- walking: 1 on success, the location unchanged on failure ----
     // With refuse_link, a name that is a symbolic link is not entered (a walk that must stay
-    // inside the folder it starts from).
+    // inside the folder it starts from). The folder then remembers where that walk began, and
+    // whatever writes into it later (create_unique_file, a move within it, remove,
+    // set_file_permissions, FOLDER_REPLACEMENT) opens the names below that start one by one
+    // through descriptors, never following a link: a folder on the way swapped for a link after
+    // the walk makes the write fail instead of sending it elsewhere. Setting the folder anew or
+    // a walk that follows links forgets the start.
     INT_U8 move_down(const char* name, INT_U8 create = 0, INT_U8 refuse_link = 0);
     // 1 when the entry name in this folder is a symbolic link itself (it is not followed).
     INT_U8 is_symbolic_link(const char* name) const;
@@ -268,6 +275,14 @@ public:
 
 private:
     char location[LOCATION_SIZE];
+    // Length of the part of the location where a walk refusing links began (0: none).
+    INT_U16 held_from = 0;
+    friend class FOLDER_REPLACEMENT;
+    // Opens this folder (and the folders of a name's "/"-separated parts before its last) by
+    // descriptor: from the start of a walk refusing links name by name, else the location as it
+    // stands. The last name's platform form goes to leaf. False with errno set on failure.
+    bool hold(HOST_HELD_FOLDER& held, const char* name, std::string& leaf) const;
+    INT_U8 move_down_held(const char* text, INT_U8 create);
 
     // The folder member of a data or text file that is not open yet: "$APP" as far as it is
     // already known, without asking the disk again whether it exists. Opening replaces it, and
@@ -292,6 +307,44 @@ private:
     INT_U8 resolve_system_root(SYSTEM_PATH_TYPES kind, INT_U8 create, INT_U8 no_fallback,
                                INT_U8 local_only);
     static void write_path_trace_heading(const char* heading);
+};
+
+// A file written whole under a fresh name beside its target and put in the target's place only
+// when complete, so a failed write leaves an earlier file as it was. The folder is opened once,
+// and the creation (exclusive: nothing planted at the name is followed), the permission bits
+// (set on the written file itself, before it takes the name), the rename and the removal of a
+// file that is not put in place all go through that one handle: a folder on the way swapped for
+// a symbolic link between the steps redirects nothing. A folder reached by a walk refusing links
+// is opened from where that walk began, name by name, without following a link.
+class FOLDER_REPLACEMENT
+{
+public:
+    explicit FOLDER_REPLACEMENT(const FOLDER& folder);
+    // A file that was not put in place is removed.
+    ~FOLDER_REPLACEMENT();
+    FOLDER_REPLACEMENT(const FOLDER_REPLACEMENT&) = delete;
+    FOLDER_REPLACEMENT& operator=(const FOLDER_REPLACEMENT&) = delete;
+
+    // Creates the temporary file (eight random hexadecimal digits and the suffix) open for
+    // writing ("wb"); the caller writes and closes the stream. Null, with the soft error 4111
+    // and the failure noted, when the folder cannot be opened or the file made.
+    FILE* create(const char* suffix);
+    // The temporary file's name in the internal text form (empty before create).
+    const char* get_temp_name() const { return temp_name; }
+    // Sets the permission bits of the written file and renames it over the plain name; mode -1
+    // keeps the bits the file was made with. 0 (soft error 4104, the failure noted) on failure,
+    // the temporary file then removed.
+    INT_U8 commit(const char* name, INT_S32 mode = -1);
+    // Removes the temporary file now.
+    void discard();
+
+private:
+    HOST_HELD_FOLDER* held = nullptr;
+    int file_fd = -1;
+    int open_error = 0; // why the folder could not be opened
+    std::string platform_temp;
+    std::string failed_path; // the folder as the failure notes show it
+    char temp_name[FOLDER::NAME_SIZE] = {0};
 };
 
 // One record of get_dir_list.

@@ -89,9 +89,10 @@ public:
 
     // 1 when a file of that name is packed in the current folder.
     INT_U8 is_file_packed(const char* name);
-    // Writes the packed file packed_name (null: name) into target under name.
+    // Writes the packed file packed_name (null: name) into target under name, with the
+    // permission bits mode (-1: those of a new file), set before the file takes its name.
     INT_U8 extract_file(FOLDER& target, const char* name, const char* packed_name,
-                        PACKAGE_PROGRESS_CALLBACK progress, void* user_data);
+                        PACKAGE_PROGRESS_CALLBACK progress, void* user_data, INT_S32 mode = -1);
     // Reads the packed file packed_name whole into bytes, without a file on disk.
     INT_U8 read_file(const char* packed_name, std::vector<INT_U8>& bytes);
     // Why the last extract_file failed: the system's text for a failed file operation ("No

@@ -649,3 +649,171 @@ const char* host_last_error_text()
     snprintf(text, sizeof(text), "%s", strerror(code));
     return text;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Folders held by their descriptors
+
+HOST_HELD_FOLDER::~HOST_HELD_FOLDER()
+{
+    close();
+}
+
+void HOST_HELD_FOLDER::close()
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+bool HOST_HELD_FOLDER::open(const char* base, const char* below, bool create, std::string* failed)
+{
+    close();
+    if (!base || !*base)
+    {
+        errno = ENOENT;
+        return false;
+    }
+    std::string reached = base;
+    int current = ::open(base, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (current < 0 && failed)
+        *failed = reached;
+    for (const char* p = below ? below : ""; current >= 0 && *p;)
+    {
+        size_t length = strcspn(p, "/");
+        std::string name(p, length);
+        p += length;
+        if (*p == '/')
+            ++p;
+        if (name.empty())
+            continue;
+        reached += (reached.back() == '/' ? "" : "/") + name;
+        int next = openat(current, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && errno == ENOENT && create)
+        {
+            // Made by someone else meanwhile is as good, as long as it is a folder.
+            if (mkdirat(current, name.c_str(), 0777) == 0 || errno == EEXIST)
+                next = openat(current, name.c_str(),
+                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        int saved = errno;
+        struct stat st;
+        // A link answers ELOOP or ENOTDIR depending on the flags; it is told apart here.
+        if (next < 0 && fstatat(current, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(st.st_mode))
+            saved = ELOOP;
+        ::close(current);
+        current = next;
+        errno = saved;
+        if (current < 0 && failed)
+            *failed = reached;
+    }
+    fd = current;
+    return fd >= 0;
+}
+
+FILE* HOST_HELD_FOLDER::create_unique_file(const char* suffix, std::string& name)
+{
+    if (fd < 0 || !suffix || strchr(suffix, '/'))
+    {
+        errno = fd < 0 ? EBADF : EINVAL;
+        return nullptr;
+    }
+    for (int tries = 0; tries < UNIQUE_NAME_TRIES; ++tries)
+    {
+        char digits[16];
+        snprintf(digits, sizeof(digits), "%08X", unique_name_bits());
+        std::string candidate = std::string(digits) + suffix;
+        // O_EXCL never follows a link and fails on any entry that is there.
+        int file_fd = openat(fd, candidate.c_str(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (file_fd >= 0)
+        {
+            FILE* file = fdopen(file_fd, "wb");
+            if (!file)
+            {
+                int saved = errno;
+                unlinkat(fd, candidate.c_str(), 0);
+                ::close(file_fd);
+                errno = saved;
+                return nullptr;
+            }
+            name = candidate;
+            return file;
+        }
+        if (errno != EEXIST)
+            return nullptr;
+    }
+    errno = EEXIST;
+    return nullptr;
+}
+
+bool HOST_HELD_FOLDER::rename(const char* from, const char* to)
+{
+    if (fd < 0 || !from || !to)
+    {
+        errno = EBADF;
+        return false;
+    }
+    return renameat(fd, from, fd, to) == 0;
+}
+
+bool HOST_HELD_FOLDER::remove(const char* name)
+{
+    struct stat st;
+    if (fd < 0 || !name || fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    return unlinkat(fd, name, S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) == 0;
+}
+
+bool HOST_HELD_FOLDER::set_mode(const char* name, INT_U16 mode)
+{
+    if (fd < 0 || !name)
+    {
+        errno = EBADF;
+        return false;
+    }
+    // Opened without following, so a link planted at the name is refused; O_PATH needs no
+    // permission on the entry itself, and its /proc name lets chmod reach exactly that entry.
+    int entry = openat(fd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (entry < 0)
+        return false;
+    struct stat st;
+    bool ok = fstat(entry, &st) == 0;
+    if (ok && S_ISLNK(st.st_mode))
+    {
+        errno = ELOOP;
+        ok = false;
+    }
+    if (ok)
+    {
+        char path[64];
+        snprintf(path, sizeof(path), "/proc/self/fd/%d", entry);
+        ok = chmod(path, static_cast<mode_t>(mode & 07777)) == 0;
+    }
+    int saved = errno;
+    ::close(entry);
+    errno = saved;
+    return ok;
+}
+
+bool HOST_HELD_FOLDER::has_entry(const char* name)
+{
+    struct stat st;
+    return fd >= 0 && name && fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+int host_hold_stream_file(FILE* file)
+{
+    return file ? fcntl(fileno(file), F_DUPFD_CLOEXEC, 0) : -1;
+}
+
+bool host_set_held_file_mode(int file_fd, INT_U16 mode)
+{
+    return file_fd >= 0 && fchmod(file_fd, static_cast<mode_t>(mode & 07777)) == 0;
+}
+
+void host_close_held_file(int file_fd)
+{
+    if (file_fd >= 0)
+        close(file_fd);
+}
