@@ -57,10 +57,10 @@ public:
     // stop at DATA_FILE_MAX_POS32 beyond it; set_pos counts from the true end.
     INT_S32 get_pos() override;
     void set_pos(INT_S32 offset, INT_U8 from_end) override;
-    INT_S64 get_pos64();
-    void set_pos64(INT_S64 offset, INT_U8 from_end);
+    INT_S64 get_pos64() override;
+    void set_pos64(INT_S64 offset, INT_U8 from_end) override;
     // 0 when closed.
-    INT_S64 get_length64();
+    INT_S64 get_length64() override;
     INT_S32 read_data_block(INT_U8* buffer, INT_S32 count) override;
     INT_S32 write_data_block(const INT_U8* buffer, INT_S32 count) override;
     // 0 when closed.
