@@ -1101,6 +1101,7 @@ INT_U8 PACKAGE::read_file(const char* packed_name, std::vector<INT_U8>& bytes)
 INT_U8 PACKAGE::pack_file(FOLDER& source, const char* name, const char* packed_name, INT_U8 replace,
                           PACKAGE_PROGRESS_CALLBACK progress, void* user_data)
 {
+    set_failure_reason("");
     if (read_only)
         return 0;
     if (!file)
@@ -1118,7 +1119,6 @@ INT_U8 PACKAGE::pack_file(FOLDER& source, const char* name, const char* packed_n
         return 0;
     }
 
-    set_failure_reason("");
     PKG_FILE record;
     bool found = find_file_in_current_folder(wanted, record) != 0;
     if (found && !replace)

@@ -97,9 +97,9 @@ public:
                         PACKAGE_PROGRESS_CALLBACK progress, void* user_data);
     // Reads the packed file packed_name whole into bytes, without a file on disk.
     INT_U8 read_file(const char* packed_name, std::vector<INT_U8>& bytes);
-    // Why the last extract_file failed: the system's text for a failed file operation ("No
-    // space left on device") or what was wrong with the request or the package; empty after a
-    // success.
+    // Why the last extract_file or pack_file failed: the system's text for a failed file
+    // operation ("No space left on device") or what was wrong with the request or the package;
+    // empty after a success (and where no reason beyond the error code is known).
     const char* get_failure_reason() const { return failure_reason; }
     // Whether a name has the form of extract_file's temporary files (eight hexadecimal digits,
     // then ".tmp" or ".part"), which a killed extraction can leave beside its target.
