@@ -306,7 +306,7 @@ INT_S32 DATA_FILE::write_data_block(const INT_U8* buffer, INT_S32 count)
     // A compressed file opened to read and write holds a stream opened for reading.
     if (gz && mode == FILE_MODE_READ_WRITE)
         return 0;
-    if (cache_pos + count >= cache_sz && !flush_cache())
+    if (count >= cache_sz - cache_pos && !flush_cache())
         return 0;
     if (count < cache_sz)
     {
