@@ -899,13 +899,25 @@ TEST(PackageLimits, APackageFillsUpToItsLastPositionAndNoFurther)
         ASSERT_TRUE(package.pack_file(s.folder, "empty", nullptr, 0, nullptr, nullptr));
         EXPECT_LE(INT_U64(package.file->get_length64()), PACKAGE_MAX_LENGTH);
     }
-    PACKAGE package(s.folder, "p.pkg", 0, 0, 1, 1);
+    {
+        PACKAGE package(s.folder, "p.pkg", 0, 0, 1, 1);
+        ASSERT_NE(package.file, nullptr);
+        ASSERT_TRUE(package.extract_file(s.folder, "one.out", "one", nullptr, nullptr));
+        EXPECT_EQ(s.get("one.out"), pattern(1000, 1));
+        std::vector<INT_U8> bytes;
+        EXPECT_TRUE(package.read_file("empty", bytes));
+        EXPECT_TRUE(bytes.empty());
+    }
+    // A package file longer than any package (3 GiB) still reads what lies in reach, and takes
+    // nothing more.
+    ASSERT_EQ(::truncate(s.file("p.pkg").c_str(), off_t(3) << 30), 0);
+    PACKAGE package(s.folder, "p.pkg", 0, 0, 0, 0);
     ASSERT_NE(package.file, nullptr);
-    ASSERT_TRUE(package.extract_file(s.folder, "one.out", "one", nullptr, nullptr));
-    EXPECT_EQ(s.get("one.out"), pattern(1000, 1));
-    std::vector<INT_U8> bytes;
-    EXPECT_TRUE(package.read_file("empty", bytes));
-    EXPECT_TRUE(bytes.empty());
+    EXPECT_FALSE(package.pack_file(s.folder, "empty", "more", 0, nullptr, nullptr));
+    EXPECT_EQ(current_error_code, SOFT_ERROR_PACK_TOO_LARGE);
+    EXPECT_EQ(package.file->get_length64(), (INT_S64(3) << 30) - 1);
+    ASSERT_TRUE(package.extract_file(s.folder, "one.again", "one", nullptr, nullptr));
+    EXPECT_EQ(s.get("one.again"), pattern(1000, 1));
 }
 
 TEST(PackageLimits, ALengthNoPackageCanHoldIsRefusedWhenReading)
