@@ -431,10 +431,10 @@ TEST(PackageBuilderTree, SizesAPackageCannotHoldAreRefusedAndLeaveNoPackage)
     {
         const char* name;
         INT_U64 size;
-    } files[] = {{"a.img", INT_U64(3) << 29},           // 1.5 GiB: fits
-                 {"b.img", INT_U64(1) << 30},           // fits alone, not after a.img
-                 {"c.img", (INT_U64(2) << 30) + 4096},  // over the limit of one file
-                 {"d.img", (INT_U64(5) << 30) + 1}};    // over 4 GiB
+    } files[] = {{"a.img", INT_U64(3) << 29},          // 1.5 GiB: fits
+                 {"b.img", INT_U64(1) << 30},          // fits alone, not after a.img
+                 {"c.img", (INT_U64(2) << 30) + 4096}, // over the limit of one file
+                 {"d.img", (INT_U64(5) << 30) + 1}};   // over 4 GiB
     for (const auto& file : files)
     {
         FILE* f = std::fopen((dir + "/tree/" + file.name).c_str(), "wb");

@@ -881,9 +881,9 @@ TEST(PackageLimits, APackageFillsUpToItsLastPositionAndNoFurther)
     const INT_U64 room = 3000;
     if (!make_sparse(s.file("p.pkg"), PACKAGE_MAX_LENGTH - room + 1, why))
         GTEST_SKIP() << why;
-    s.put("one", pattern(1000, 1));  // one block and a record: fits
-    s.put("two", pattern(2500, 2));  // three blocks: more than the rest
-    s.put("empty", "");              // a record only: fits
+    s.put("one", pattern(1000, 1)); // one block and a record: fits
+    s.put("two", pattern(2500, 2)); // three blocks: more than the rest
+    s.put("empty", "");             // a record only: fits
     {
         PACKAGE package(s.folder, "p.pkg", 0, 0, 0, 0);
         ASSERT_NE(package.file, nullptr);

@@ -202,9 +202,9 @@ TEST(PayloadTest, ExecutablesBeyondTwoAndFourGiBKeepTheirPayload)
         PAYLOAD_HEADER read_header;
         EXPECT_EQ(unpack_payload(*file, out, read_header), PAYLOAD_OK);
         FOLDER::close(file);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.get_data()),
-                              size_t(out.get_length())),
-                  package);
+        EXPECT_EQ(
+            std::string(reinterpret_cast<const char*>(out.get_data()), size_t(out.get_length())),
+            package);
         ASSERT_EQ(::unlink(exe.c_str()), 0);
     }
 }

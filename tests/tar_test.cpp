@@ -511,28 +511,36 @@ TEST(Tar, SizesBeyondTheOctalFieldAreReadWholeOrRefused)
         bool complete;
         std::vector<std::string> names;
     } cases[] = {
-        {"binary size", first + with_binary_size(header("big", 0, '0'), 700) +
-                            data_blocks(seven) + after,
-         true, {"/after", "/big", "/first"}},
-        {"pax size over the field's", first + pax_header("size", "600") +
-                                          header("big", 0, '0') + data_blocks(six) + after,
-         true, {"/after", "/big", "/first"}},
+        {"binary size",
+         first + with_binary_size(header("big", 0, '0'), 700) + data_blocks(seven) + after,
+         true,
+         {"/after", "/big", "/first"}},
+        {"pax size over the field's",
+         first + pax_header("size", "600") + header("big", 0, '0') + data_blocks(six) + after,
+         true,
+         {"/after", "/big", "/first"}},
         {"negative binary size",
          first + with_binary_size(header("big", 0, '0'), 700, true) + data_blocks(seven) + after,
-         false, {"/first"}},
-        {"pax size not a number", first + pax_header("size", "12x") + header("big", 0, '0') + after,
-         false, {"/first"}},
+         false,
+         {"/first"}},
+        {"pax size not a number",
+         first + pax_header("size", "12x") + header("big", 0, '0') + after,
+         false,
+         {"/first"}},
         {"over 4 GiB in octal, archive cut short",
-         first + header("big", size_t(five_gib), '0') + data_blocks(seven) + after, false,
+         first + header("big", size_t(five_gib), '0') + data_blocks(seven) + after,
+         false,
          {"/first"}},
         {"over 4 GiB in binary, archive cut short",
          first + with_binary_size(header("big", 0, '0'), five_gib) + data_blocks(seven) + after,
-         false, {"/first"}},
+         false,
+         {"/first"}},
     };
     int index = 0;
     for (const auto& c : cases)
     {
-        const std::string dir = velk_test::make_scratch_subdir("tar-sizes/" + std::to_string(index));
+        const std::string dir =
+            velk_test::make_scratch_subdir("tar-sizes/" + std::to_string(index));
         const std::string out =
             velk_test::make_scratch_subdir("tar-sizes/" + std::to_string(index++) + "/out");
         ASSERT_TRUE(velk_test::write_file(dir + "/a.tar", c.bytes));

@@ -1147,7 +1147,8 @@ INT_U8 PACKAGE::pack_file(FOLDER& source, const char* name, const char* packed_n
         std::snprintf(reason, sizeof(reason),
                       "%llu bytes; the package has room for %llu bytes more in all, of at most "
                       "%llu",
-                      static_cast<unsigned long long>(length), static_cast<unsigned long long>(room),
+                      static_cast<unsigned long long>(length),
+                      static_cast<unsigned long long>(room),
                       static_cast<unsigned long long>(PACKAGE_MAX_LENGTH));
         set_failure_reason(reason);
         char argument[PACKAGE_NAME_SIZE + 32];

@@ -32,7 +32,9 @@ public:
     virtual INT_S64 get_pos64() { return get_pos(); }
     virtual void set_pos64(INT_S64 offset, INT_U8 from_end)
     {
-        set_pos(offset < INT32_MIN ? INT32_MIN : offset > INT32_MAX ? INT32_MAX : INT_S32(offset),
+        set_pos(offset < INT32_MIN   ? INT32_MIN
+                : offset > INT32_MAX ? INT32_MAX
+                                     : INT_S32(offset),
                 from_end);
     }
     virtual INT_S64 get_length64() { return get_length(); }

@@ -35,7 +35,7 @@ public:
     // positions of the device interface cover the first 2 GiB (get_pos64 and the others beyond).
     INT_U64 known_length = 0; // physical length as far as known
     INT_U64 cache_start = 0;  // physical offset of the cache's first byte
-    INT_S16 pool_index = -1; // pool slot whose buffer is the cache, -1 for a buffer of its own
+    INT_S16 pool_index = -1;  // pool slot whose buffer is the cache, -1 for a buffer of its own
 
     // Cache size of a data file constructed with -1 (524288).
     static INT_S32 default_cache_sz;
