@@ -192,25 +192,26 @@ bool PAYLOAD_HEADER::write(DATA_DEVICE& device)
 // ---------------------------------------------------------------------------------------------
 // Reading
 
-bool find_payload(DATA_DEVICE& executable, INT_S32& start, INT_S32& end)
+bool find_payload(DATA_DEVICE& executable, INT_S64& start, INT_S64& end)
 {
-    INT_S32 length = executable.get_length();
+    // 64-bit throughout: an executable with its payload may be longer than 2 GiB.
+    INT_S64 length = executable.get_length64();
     if (length < PAYLOAD_TRAILER_SIZE)
         return false;
     INT_U8 trailer[PAYLOAD_TRAILER_SIZE];
-    executable.set_pos(length - PAYLOAD_TRAILER_SIZE, 0);
+    executable.set_pos64(length - PAYLOAD_TRAILER_SIZE, 0);
     if (executable.read_data_block(trailer, PAYLOAD_TRAILER_SIZE) != PAYLOAD_TRAILER_SIZE ||
         std::memcmp(trailer, PAYLOAD_TRAILER_MAGIC, 8) != 0)
         return false;
     INT_U64 offset = get_u64_be(trailer + 8);
     if (offset > INT_U64(length - PAYLOAD_TRAILER_SIZE))
         return false;
-    start = INT_S32(offset);
+    start = INT_S64(offset);
     end = length - PAYLOAD_TRAILER_SIZE;
     return true;
 }
 
-PAYLOAD_RESULT unpack_payload_chunks(DATA_DEVICE& in, const PAYLOAD_HEADER& header, INT_S32 end,
+PAYLOAD_RESULT unpack_payload_chunks(DATA_DEVICE& in, const PAYLOAD_HEADER& header, INT_S64 end,
                                      DATA_DEVICE& out, PAYLOAD_PROGRESS progress, void* user_data)
 {
     SWAP_SCOPE scope(in);
@@ -237,11 +238,15 @@ PAYLOAD_RESULT unpack_payload_chunks(DATA_DEVICE& in, const PAYLOAD_HEADER& head
     if (!write_all(out, &zero, 1))
         return PAYLOAD_WRITE_FAILED;
 
-    const INT_S32 first = in.get_pos();
-    const INT_S32 total = end - first;
+    const INT_S64 first = in.get_pos64();
+    const INT_S64 total = end - first;
+    // The progress callback counts in 32 bits: a longer payload is reported in coarser units.
+    int shift = 0;
+    while ((total >> shift) > INT_S64(INT32_MAX))
+        ++shift;
     // An uncompressed chunk is at most the chunk size and a fifth of it.
     const INT_S64 limit = INT_S64(header.chunk_size) + header.chunk_size / 5;
-    INT_S32 pos = first;
+    INT_S64 pos = first;
     while (pos < end)
     {
         // A stop request ends the unpacking at the next chunk rather than after the last.
@@ -268,7 +273,7 @@ PAYLOAD_RESULT unpack_payload_chunks(DATA_DEVICE& in, const PAYLOAD_HEADER& head
             pos += length;
         }
         if (progress)
-            progress(pos - first, total, user_data);
+            progress(INT_S32((pos - first) >> shift), INT_S32(total >> shift), user_data);
     }
     return PAYLOAD_OK;
 }
@@ -276,11 +281,11 @@ PAYLOAD_RESULT unpack_payload_chunks(DATA_DEVICE& in, const PAYLOAD_HEADER& head
 PAYLOAD_RESULT unpack_payload(DATA_DEVICE& executable, DATA_DEVICE& out, PAYLOAD_HEADER& header,
                               PAYLOAD_PROGRESS progress, void* user_data)
 {
-    INT_S32 start = 0, end = 0;
+    INT_S64 start = 0, end = 0;
     if (!find_payload(executable, start, end))
         return PAYLOAD_BAD_HEADER;
-    executable.set_pos(start, 0);
-    if (!header.read(executable) || executable.get_pos() > end)
+    executable.set_pos64(start, 0);
+    if (!header.read(executable) || executable.get_pos64() > end)
         return PAYLOAD_BAD_HEADER;
     return unpack_payload_chunks(executable, header, end, out, progress, user_data);
 }
@@ -350,7 +355,7 @@ bool append_payload_to_executable(FOLDER& exe_folder, const char* exe_name, FOLD
     if (package && out)
     {
         out->set_pos(0, 1);
-        INT_S32 start = out->get_pos();
+        INT_S64 start = out->get_pos64();
         ok = start >= 0 && write_payload(*out, header, *package);
         if (ok)
         {

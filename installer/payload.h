@@ -67,12 +67,12 @@ typedef void (*PAYLOAD_PROGRESS)(INT_S32 done, INT_S32 total, void* user_data);
 
 // Finds the trailer of a device that holds a whole executable; start receives the payload's
 // position and end the trailer's. False without a (sound) trailer.
-bool find_payload(DATA_DEVICE& executable, INT_S32& start, INT_S32& end);
+bool find_payload(DATA_DEVICE& executable, INT_S64& start, INT_S64& end);
 
 // Unpacks the chunks that follow the header (the device positioned at the first chunk) up to
 // end into out: a 0 byte, then the package bytes. Every chunk is checked before anything is
 // allocated for it; the first problem ends the unpacking with its result.
-PAYLOAD_RESULT unpack_payload_chunks(DATA_DEVICE& in, const PAYLOAD_HEADER& header, INT_S32 end,
+PAYLOAD_RESULT unpack_payload_chunks(DATA_DEVICE& in, const PAYLOAD_HEADER& header, INT_S64 end,
                                      DATA_DEVICE& out, PAYLOAD_PROGRESS progress, void* user_data);
 
 // Reads header and chunks from a device holding a whole executable with its trailer.

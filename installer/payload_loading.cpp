@@ -77,7 +77,7 @@ PAYLOAD_STEP_RESULT run_payload_step(DATABASE& db, FOLDER& exe_folder, const cha
     // The payload's integers are big-endian; positions are byte offsets of the executable.
     DATA_FILE* exe =
         exe_folder.open_data_file(exe_name, FILE_MODE_READ, is_little_endian() ? 1 : 0);
-    INT_S32 start = 0, end = 0;
+    INT_S64 start = 0, end = 0;
     if (!exe || !find_payload(*exe, start, end))
     {
         if (exe)
@@ -88,8 +88,8 @@ PAYLOAD_STEP_RESULT run_payload_step(DATABASE& db, FOLDER& exe_folder, const cha
     result.found = 1;
 
     PAYLOAD_HEADER header;
-    exe->set_pos(start, 0);
-    if (!header.read(*exe) || exe->get_pos() > end)
+    exe->set_pos64(start, 0);
+    if (!header.read(*exe) || exe->get_pos64() > end)
     {
         FOLDER::close(exe);
         result.result = PAYLOAD_BAD_HEADER;

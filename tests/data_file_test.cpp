@@ -133,6 +133,67 @@ TEST_F(DataFileTest, SetPosFromEndAndWithinCache)
     df.close_stream();
 }
 
+TEST_F(DataFileTest, OffsetsBeyondTwoAndFourGiBStayWhole)
+{
+    // Markers written at offsets past 2 GiB and past 4 GiB (the gaps stay sparse on the disk)
+    // land there and read back there; the 32-bit position and length stop at their largest
+    // value instead of wrapping, and counting from the end counts from the true end.
+    const std::string big = path("big.bin");
+    {
+        FILE* probe = std::fopen(big.c_str(), "wb");
+        ASSERT_NE(probe, nullptr);
+        bool sparse = ::ftruncate(fileno(probe), off_t(6) << 30) == 0;
+        std::fclose(probe);
+        if (!sparse)
+            GTEST_SKIP() << "the file system holds no sparse file of 6 GiB here";
+    }
+    const INT_S64 offsets[] = {(INT_S64(2) << 30) + 4093, (INT_S64(4) << 30) + 7,
+                               (INT_S64(5) << 30) + 1};
+    auto marker = [](INT_S64 offset) { return "at " + std::to_string(offset); };
+    {
+        DATA_FILE df(1024);
+        ASSERT_TRUE(open_data(df, big, FILE_MODE_WRITE, DATA_FILE_BYTE_ORDER_HEADER));
+        for (INT_S64 offset : offsets)
+        {
+            df.set_pos64(offset, 0);
+            EXPECT_EQ(df.get_pos64(), offset);
+            EXPECT_EQ(df.get_pos(), DATA_FILE_MAX_POS32);
+            const std::string text = marker(offset);
+            ASSERT_EQ(df.write_data_block(reinterpret_cast<const INT_U8*>(text.data()),
+                                          INT_S32(text.size())),
+                      INT_S32(text.size()));
+        }
+        EXPECT_EQ(df.close_stream(), 1);
+    }
+    const INT_S64 length = offsets[2] + INT_S64(marker(offsets[2]).size());
+    struct stat st;
+    ASSERT_EQ(::stat(big.c_str(), &st), 0);
+    EXPECT_EQ(INT_S64(st.st_size), length + 1); // and the header byte
+    for (FILE_MODE mode : {FILE_MODE_READ, FILE_MODE_READ_WRITE})
+    {
+        DATA_FILE df(1024);
+        ASSERT_TRUE(open_data(df, big, mode, DATA_FILE_BYTE_ORDER_HEADER));
+        EXPECT_EQ(df.get_length64(), length);
+        EXPECT_EQ(df.get_length(), DATA_FILE_MAX_POS32);
+        char buffer[32];
+        for (INT_S64 offset : offsets)
+        {
+            const std::string text = marker(offset);
+            df.set_pos64(offset, 0);
+            ASSERT_EQ(df.read_data_block(reinterpret_cast<INT_U8*>(buffer), INT_S32(text.size())),
+                      INT_S32(text.size()));
+            EXPECT_EQ(std::string(buffer, text.size()), text);
+        }
+        const std::string last = marker(offsets[2]);
+        df.set_pos(-INT_S32(last.size()), 1);
+        EXPECT_EQ(df.get_pos64(), offsets[2]);
+        ASSERT_EQ(df.read_data_block(reinterpret_cast<INT_U8*>(buffer), 32), INT_S32(last.size()));
+        EXPECT_EQ(std::string(buffer, last.size()), last);
+        df.close_stream();
+    }
+    ASSERT_EQ(::unlink(big.c_str()), 0);
+}
+
 TEST_F(DataFileTest, WriteBackCacheOverReadWriteFile)
 {
     std::string original;

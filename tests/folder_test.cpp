@@ -791,6 +791,14 @@ TEST_F(FolderTree, FileSettingsAndPermissions)
     EXPECT_EQ(settings.mode, 0640);
     EXPECT_EQ(settings.size, 4u);
     EXPECT_EQ(settings.is_folder, 0);
+    // A file past 4 GiB (sparse) keeps its size: a file list shows "5.0 G", not a cut value.
+    if (::truncate((base + "/f").c_str(), off_t((INT_U64(5) << 30) + 1)) == 0)
+    {
+        ASSERT_EQ(base_folder.get_file_settings("f", settings), 1);
+        EXPECT_EQ(settings.size, (INT_U64(5) << 30) + 1);
+        EXPECT_STREQ(settings.get_size_string(), "5.0 G");
+        ASSERT_EQ(::truncate((base + "/f").c_str(), 4), 0);
+    }
     EXPECT_EQ(settings.hidden, 0);
     EXPECT_NE(std::string(settings.get_modtime_string()), "");
     EXPECT_EQ(std::string(settings.get_modtime_string()).find('\n'), std::string::npos);
@@ -807,10 +815,15 @@ TEST(FolderFileSettings, SizeTexts)
 {
     struct Case
     {
-        INT_U32 size;
+        INT_U64 size;
         const char* text;
-    } cases[] = {{0, "0.0 b"},          {1024, "1024.0 b"}, {1536, "1.5 k"},
-                 {1048576, "1024.0 k"}, {1048577, "1.0 M"}, {1073741825u, "1.0 G"}};
+    } cases[] = {{0, "0.0 b"},
+                 {1024, "1024.0 b"},
+                 {1536, "1.5 k"},
+                 {1048576, "1024.0 k"},
+                 {1048577, "1.0 M"},
+                 {1073741825u, "1.0 G"},
+                 {(INT_U64(5) << 30) + 1, "5.0 G"}};
     for (const Case& c : cases)
     {
         FOLDER_FILE_SETTINGS settings;

@@ -419,3 +419,75 @@ TEST(PackageBuilderTree, StreamsContentsInsteadOfHoldingThem)
     ASSERT_TRUE(package.find_file_in_current_folder("file-0-0", record));
     EXPECT_EQ(INT_U64(record.file_length), size);
 }
+
+// Files of 2 GiB and a little, of over 4 GiB, and files that together pass what a package holds
+// (all sparse, so they cost nothing): each is refused with its size, and a package that cannot
+// take a file is not left behind, while an earlier package of that name stays as it was.
+TEST(PackageBuilderTree, SizesAPackageCannotHoldAreRefusedAndLeaveNoPackage)
+{
+    const std::string dir = velk_test::make_scratch_subdir("sizes");
+    ASSERT_EQ(mkdir((dir + "/tree").c_str(), 0755), 0);
+    const struct
+    {
+        const char* name;
+        INT_U64 size;
+    } files[] = {{"a.img", INT_U64(3) << 29},          // 1.5 GiB: fits
+                 {"b.img", INT_U64(1) << 30},          // fits alone, not after a.img
+                 {"c.img", (INT_U64(2) << 30) + 4096}, // over the limit of one file
+                 {"d.img", (INT_U64(5) << 30) + 1}};   // over 4 GiB
+    for (const auto& file : files)
+    {
+        FILE* f = std::fopen((dir + "/tree/" + file.name).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        bool sparse = ::ftruncate(fileno(f), off_t(file.size)) == 0;
+        std::fclose(f);
+        if (!sparse)
+            GTEST_SKIP() << "the file system holds no sparse file of " << file.size << " bytes";
+    }
+    PACKAGE_BUILDER builder;
+    PACKAGE_BUILDER::INSTALLATION_ENTRY& installation =
+        builder.add_installation("Main", "$USERAPP");
+    std::vector<PACKAGE_BUILDER::TREE_NOTE> notes;
+    EXPECT_FALSE(builder.add_tree(installation, dir + "/tree", "", notes));
+    ASSERT_EQ(installation.files.size(), 1u);
+    EXPECT_EQ(installation.files[0].dest_name, "a.img");
+    ASSERT_EQ(notes.size(), 3u);
+    for (size_t i = 0; i < notes.size(); ++i)
+    {
+        EXPECT_EQ(notes[i].kind, PACKAGE_BUILDER::TREE_REFUSED);
+        EXPECT_EQ(notes[i].path, files[i + 1].name);
+        EXPECT_NE(notes[i].reason.find(std::to_string(files[i + 1].size) + " bytes"),
+                  std::string::npos)
+            << notes[i].message();
+    }
+    EXPECT_NE(notes[0].reason.find("in all"), std::string::npos) << notes[0].message();
+
+    // Given to the writer directly, a file the package has no room for fails the write.
+    FOLDER out;
+    ASSERT_TRUE(out.set_from_path_string(dir.c_str()));
+    PACKAGE_BUILDER small;
+    small.add_file(small.add_installation("Main", "$USERAPP"), "", "x", "earlier");
+    small.add_language("English");
+    ASSERT_TRUE(small.write(out));
+    std::string earlier;
+    ASSERT_TRUE(velk_test::read_file(dir + "/installer.pkg", earlier));
+    for (const char* name : {"c.img", "d.img"})
+    {
+        PACKAGE_BUILDER big;
+        big.add_file(big.add_installation("Main", "$USERAPP"), "", name, "").source =
+            dir + "/tree/" + name;
+        big.add_language("English");
+        EXPECT_FALSE(big.write(out));
+        EXPECT_NE(big.error.find(name), std::string::npos) << big.error;
+        EXPECT_NE(big.error.find("bytes; the package has room for"), std::string::npos)
+            << big.error;
+        std::string now;
+        ASSERT_TRUE(velk_test::read_file(dir + "/installer.pkg", now));
+        EXPECT_TRUE(now == earlier);
+        std::vector<std::string> entries;
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            entries.push_back(entry.path().filename().string());
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(entries, (std::vector<std::string>{"installer.pkg", "tree"}));
+    }
+}

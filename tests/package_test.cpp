@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -774,7 +777,8 @@ TEST(PackageDamage, WritingToADamagedChainStaysBounded)
 TEST(Package, ReadErrorWhilePackingFails)
 {
     // The source shrinks once packing has started (beyond what its data file holds in its cache),
-    // so reading it comes up short: the packing fails and the record stays consistent.
+    // so reading it comes up short: the packing fails, and the record keeps the whole length so
+    // that the cut contents never pass for the file.
     Scratch s("read_error");
     const size_t size = 1536 * 1024;
     s.put("source", pattern(size, 5));
@@ -797,8 +801,148 @@ TEST(Package, ReadErrorWhilePackingFails)
     EXPECT_EQ(current_error_code, SOFT_ERROR_FILE_READ);
     PACKAGE::PKG_FILE record;
     ASSERT_TRUE(package.find_file_in_current_folder("x", record));
-    EXPECT_LT(record.file_length, size);
-    // What did reach the package extracts as such.
-    ASSERT_TRUE(package.extract_file(s.folder, "part", "x", nullptr, nullptr));
-    EXPECT_EQ(s.get("part"), pattern(size, 5).substr(0, record.file_length));
+    EXPECT_EQ(record.file_length, size);
+    EXPECT_FALSE(package.extract_file(s.folder, "part", "x", nullptr, nullptr));
+    EXPECT_STREQ(package.get_failure_reason(), "the package is damaged");
+    EXPECT_FALSE(s.folder.file_exists("part"));
+    std::vector<INT_U8> bytes;
+    EXPECT_FALSE(package.read_file("x", bytes));
+}
+
+namespace {
+
+// Makes a sparse file of the given length (no data blocks on the disk); false, with the reason
+// in why, when the file system will not hold a file that long.
+bool make_sparse(const std::string& path, INT_U64 length, std::string& why)
+{
+    FILE* f = std::fopen(path.c_str(), "ab");
+    bool ok = f && ::ftruncate(fileno(f), off_t(length)) == 0;
+    if (!ok)
+        why = std::string("cannot make a sparse file of ") + std::to_string(length) +
+              " bytes: " + std::strerror(errno);
+    if (f)
+        std::fclose(f);
+    return ok;
+}
+
+} // namespace
+
+TEST(PackageLimits, FilesLargerThanThePackageCanHoldAreRefusedBeforeAnythingIsWritten)
+{
+    // Files of 2 GiB and a little and of over 4 GiB, sparse so that they cost nothing: packing
+    // either must not cut it, wrap its length or leave a record behind, and a packed file of the
+    // same name keeps its contents.
+    Scratch s("limits_refused");
+    s.put("small", pattern(3000, 9));
+    const INT_U64 sizes[] = {(INT_U64(2) << 30) + 4096, (INT_U64(5) << 30) + 1};
+    for (INT_U64 size : sizes)
+    {
+        SCOPED_TRACE(size);
+        std::string why;
+        if (!make_sparse(s.file("big"), size, why))
+            GTEST_SKIP() << why;
+        {
+            PACKAGE package(s.folder, "p.pkg", 1, 1024, 0, 0);
+            ASSERT_TRUE(package.pack_file(s.folder, "small", "kept", 0, nullptr, nullptr));
+        }
+        const std::string before = s.get("p.pkg");
+        for (INT_U8 preload : {INT_U8(0), INT_U8(1)})
+        {
+            PACKAGE package(s.folder, "p.pkg", 0, 0, preload, 0);
+            ASSERT_NE(package.file, nullptr);
+            EXPECT_FALSE(package.pack_file(s.folder, "big", "new", 0, nullptr, nullptr));
+            EXPECT_EQ(current_error_code, SOFT_ERROR_PACK_TOO_LARGE);
+            const std::string message = get_error_text(current_error_code, current_arg_string);
+            EXPECT_NE(message.find("big (" + std::to_string(size) + " bytes)"), std::string::npos)
+                << message;
+            EXPECT_NE(std::string(package.get_failure_reason()).find(std::to_string(size)),
+                      std::string::npos);
+            EXPECT_FALSE(package.pack_file(s.folder, "big", "kept", 1, nullptr, nullptr));
+            EXPECT_EQ(current_error_code, SOFT_ERROR_PACK_TOO_LARGE);
+            EXPECT_FALSE(package.is_file_packed("new"));
+        }
+        EXPECT_EQ(s.get("p.pkg"), before);
+        PACKAGE package(s.folder, "p.pkg", 0, 0, 1, 1);
+        ASSERT_TRUE(package.extract_file(s.folder, "out", "kept", nullptr, nullptr));
+        EXPECT_EQ(s.get("out"), pattern(3000, 9));
+        ASSERT_EQ(::unlink(s.file("p.pkg").c_str()), 0);
+        ASSERT_EQ(::unlink(s.file("big").c_str()), 0);
+    }
+}
+
+TEST(PackageLimits, APackageFillsUpToItsLastPositionAndNoFurther)
+{
+    // A package whose data ends a few blocks before the last position it can address (the gap
+    // is sparse): what fits is packed at the top and reads back whole, what does not is refused
+    // with the package left as it was.
+    Scratch s("limits_full");
+    s.put("p.pkg", empty_package(1024));
+    std::string why;
+    const INT_U64 room = 3000;
+    if (!make_sparse(s.file("p.pkg"), PACKAGE_MAX_LENGTH - room + 1, why))
+        GTEST_SKIP() << why;
+    s.put("one", pattern(1000, 1)); // one block and a record: fits
+    s.put("two", pattern(2500, 2)); // three blocks: more than the rest
+    s.put("empty", "");             // a record only: fits
+    {
+        PACKAGE package(s.folder, "p.pkg", 0, 0, 0, 0);
+        ASSERT_NE(package.file, nullptr);
+        ASSERT_TRUE(package.pack_file(s.folder, "one", nullptr, 0, nullptr, nullptr));
+        const INT_S64 length = package.file->get_length64();
+        EXPECT_FALSE(package.pack_file(s.folder, "two", nullptr, 0, nullptr, nullptr));
+        EXPECT_EQ(current_error_code, SOFT_ERROR_PACK_TOO_LARGE);
+        EXPECT_EQ(package.file->get_length64(), length);
+        EXPECT_FALSE(package.is_file_packed("two"));
+        // Replacing "one" by "two" reuses its block, but the other two do not fit either.
+        EXPECT_FALSE(package.pack_file(s.folder, "two", "one", 1, nullptr, nullptr));
+        EXPECT_EQ(package.file->get_length64(), length);
+        ASSERT_TRUE(package.pack_file(s.folder, "empty", nullptr, 0, nullptr, nullptr));
+        EXPECT_LE(INT_U64(package.file->get_length64()), PACKAGE_MAX_LENGTH);
+    }
+    {
+        PACKAGE package(s.folder, "p.pkg", 0, 0, 1, 1);
+        ASSERT_NE(package.file, nullptr);
+        ASSERT_TRUE(package.extract_file(s.folder, "one.out", "one", nullptr, nullptr));
+        EXPECT_EQ(s.get("one.out"), pattern(1000, 1));
+        std::vector<INT_U8> bytes;
+        EXPECT_TRUE(package.read_file("empty", bytes));
+        EXPECT_TRUE(bytes.empty());
+    }
+    // A package file longer than any package (3 GiB) still reads what lies in reach, and takes
+    // nothing more.
+    ASSERT_EQ(::truncate(s.file("p.pkg").c_str(), off_t(3) << 30), 0);
+    PACKAGE package(s.folder, "p.pkg", 0, 0, 0, 0);
+    ASSERT_NE(package.file, nullptr);
+    EXPECT_FALSE(package.pack_file(s.folder, "empty", "more", 0, nullptr, nullptr));
+    EXPECT_EQ(current_error_code, SOFT_ERROR_PACK_TOO_LARGE);
+    EXPECT_EQ(package.file->get_length64(), (INT_S64(3) << 30) - 1);
+    ASSERT_TRUE(package.extract_file(s.folder, "one.again", "one", nullptr, nullptr));
+    EXPECT_EQ(s.get("one.again"), pattern(1000, 1));
+}
+
+TEST(PackageLimits, ALengthNoPackageCanHoldIsRefusedWhenReading)
+{
+    // A record whose length was damaged to a value beyond any package: extracting and reading
+    // it fail as damage, and nothing is created.
+    Scratch s("limits_damaged");
+    s.put("a", pattern(100, 3));
+    {
+        PACKAGE package(s.folder, "p.pkg", 1, 1024, 0, 0);
+        ASSERT_TRUE(package.pack_file(s.folder, "a", nullptr, 0, nullptr, nullptr));
+    }
+    std::string bytes = s.get("p.pkg");
+    const size_t record = empty_package(1024).size();
+    ASSERT_EQ(get_le32(bytes, record + 4 + 1 + 12), 100u); // name "a", then three positions
+    for (INT_U32 length : {0xFFFFFFFFu, 0x80000000u})
+    {
+        bytes.replace(record + 4 + 1 + 12, 4, le32(length));
+        s.put("bad.pkg", bytes);
+        PACKAGE package(s.folder, "bad.pkg", 0, 0, 0, 1);
+        ASSERT_NE(package.file, nullptr);
+        EXPECT_FALSE(package.extract_file(s.folder, "out", "a", nullptr, nullptr));
+        EXPECT_STREQ(package.get_failure_reason(), "the package is damaged");
+        EXPECT_FALSE(s.exists("out"));
+        std::vector<INT_U8> data;
+        EXPECT_FALSE(package.read_file("a", data));
+    }
 }

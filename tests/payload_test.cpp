@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
@@ -146,6 +148,67 @@ TEST(PayloadTest, RoundTripThroughACopyOfTheExecutable)
     }
 }
 
+TEST(PayloadTest, ExecutablesBeyondTwoAndFourGiBKeepTheirPayload)
+{
+    // The payload's start is a 64-bit offset: behind an executable of 2 GiB and a little or of
+    // over 4 GiB (sparse, so it costs nothing) it is found and unpacked whole, not looked for at
+    // a wrapped or clamped position.
+    std::string dir = velk_test::make_scratch_subdir("payload_large");
+    FOLDER folder;
+    ASSERT_TRUE(folder.set_from_path_string(dir.c_str()));
+    PACKAGE_BUILDER builder;
+    builder.add_file(builder.add_installation("Main", "$USERAPP"), "", "a", std::string(9000, 'q'));
+    builder.add_language("English");
+    ASSERT_TRUE(builder.write(folder));
+    std::string package;
+    ASSERT_TRUE(velk_test::read_file(dir + "/installer.pkg", package));
+    package[0] = 0;
+
+    for (INT_U64 exe_size : {(INT_U64(2) << 30) + 4099, (INT_U64(4) << 30) + 17})
+    {
+        SCOPED_TRACE(exe_size);
+        const std::string exe = dir + "/setup";
+        FILE* f = std::fopen(exe.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        bool sparse = ::ftruncate(fileno(f), off_t(exe_size)) == 0;
+        std::fclose(f);
+        if (!sparse)
+            GTEST_SKIP() << "the file system holds no sparse file of " << exe_size << " bytes";
+        {
+            DATA_FILE* out = folder.open_data_file("setup", FILE_MODE_READ_WRITE, 0);
+            ASSERT_NE(out, nullptr);
+            DATA_FILE* in = folder.open_data_file("installer.pkg", FILE_MODE_READ, 0);
+            ASSERT_NE(in, nullptr);
+            out->set_pos(0, 1);
+            ASSERT_EQ(out->get_pos64(), INT_S64(exe_size));
+            PAYLOAD_HEADER header;
+            header.chunk_size = 4096;
+            header.compressed = 0;
+            EXPECT_TRUE(write_payload(*out, header, *in));
+            std::string trailer = PAYLOAD_TRAILER_MAGIC;
+            for (INT_S32 i = 7; i >= 0; --i)
+                trailer += char((exe_size >> (8 * i)) & 0xFF);
+            EXPECT_EQ(out->write_data_block(reinterpret_cast<const INT_U8*>(trailer.data()), 16),
+                      16);
+            FOLDER::close(in);
+            FOLDER::close(out);
+        }
+        DATA_FILE* file = folder.open_data_file("setup", FILE_MODE_READ, 1);
+        ASSERT_NE(file, nullptr);
+        INT_S64 start = 0, end = 0;
+        EXPECT_TRUE(find_payload(*file, start, end));
+        EXPECT_EQ(start, INT_S64(exe_size));
+        MEMORY_DATA_DEVICE out;
+        PAYLOAD_HEADER read_header;
+        EXPECT_EQ(unpack_payload(*file, out, read_header), PAYLOAD_OK);
+        FOLDER::close(file);
+        EXPECT_EQ(
+            std::string(reinterpret_cast<const char*>(out.get_data()), size_t(out.get_length())),
+            package);
+        ASSERT_EQ(::unlink(exe.c_str()), 0);
+    }
+}
+
 TEST(PayloadTest, ChunksOfEveryKindOfDamageFailCleanly)
 {
     std::string data(1000, 'z');
@@ -197,11 +260,11 @@ TEST(PayloadTest, ChunksOfEveryKindOfDamageFailCleanly)
 TEST(PayloadTest, TrailersThatDoNotFit)
 {
     std::string sound = make_file(100, 0, chunk("abc"));
-    INT_S32 start = 0, end = 0;
+    INT_S64 start = 0, end = 0;
     {
         MEMORY_DATA_DEVICE in(reinterpret_cast<const INT_U8*>(sound.data()), INT_S32(sound.size()));
         ASSERT_TRUE(find_payload(in, start, end));
-        EXPECT_EQ(end, INT_S32(sound.size()) - 16);
+        EXPECT_EQ(end, INT_S64(sound.size()) - 16);
     }
     std::string no_magic = sound;
     no_magic[no_magic.size() - 16] = 'X';

@@ -499,3 +499,100 @@ TEST(Tar, UnreadableNameRecordsRefuseTheArchive)
         EXPECT_EQ(names, std::vector<std::string>{"/first"}) << c.label;
     }
 }
+
+namespace {
+
+// A header block given a new size field in the binary form (the high bit of the first byte set,
+// then a big-endian number; negative sets every bit above it), with its sum made again.
+std::string with_binary_size(std::string h, INT_U64 size, bool negative = false)
+{
+    for (int i = 11; i >= 1; --i, size >>= 8)
+        h[size_t(124 + i)] = char(size & 0xFF);
+    h[124] = char(negative ? 0xFF : 0x80);
+    memset(&h[148], ' ', 8);
+    unsigned sum = 0;
+    for (unsigned char c : h)
+        sum += c;
+    snprintf(&h[148], 8, "%06o", sum);
+    h[155] = ' ';
+    return h;
+}
+
+// A pax extended header with one record "key=value".
+std::string pax_header(const std::string& key, const std::string& value)
+{
+    std::string body = " " + key + "=" + value + "\n";
+    size_t length = body.size() + 1;
+    while (std::to_string(length).size() + body.size() != length)
+        length++;
+    std::string records = std::to_string(length) + body;
+    return header("PaxHeaders/entry", records.size(), 'x') + data_blocks(records);
+}
+
+} // namespace
+
+TEST(Tar, SizesBeyondTheOctalFieldAreReadWholeOrRefused)
+{
+    // A member of 8 GiB or more has its length in the binary form of the size field or in a pax
+    // "size" record. Read as 0, its data would pass for headers and the file would come out
+    // empty with the archive reported as read; so both forms are read whole, and a size that
+    // cannot be read, or one the archive does not hold, refuses it. (These fixtures fake the
+    // length field: a member of several GiB costs its whole length to write out.)
+    const std::string first = header("first", 2, '0') + data_blocks("ok");
+    const std::string after = header("after", 3, '0') + data_blocks("end") + end_blocks();
+    const std::string seven = std::string(700, 's'), six = std::string(600, 'p');
+    const INT_U64 five_gib = INT_U64(5) << 30;
+    const struct
+    {
+        const char* label;
+        std::string bytes;
+        bool complete;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"binary size",
+         first + with_binary_size(header("big", 0, '0'), 700) + data_blocks(seven) + after,
+         true,
+         {"/after", "/big", "/first"}},
+        {"pax size over the field's",
+         first + pax_header("size", "600") + header("big", 0, '0') + data_blocks(six) + after,
+         true,
+         {"/after", "/big", "/first"}},
+        {"negative binary size",
+         first + with_binary_size(header("big", 0, '0'), 700, true) + data_blocks(seven) + after,
+         false,
+         {"/first"}},
+        {"pax size not a number",
+         first + pax_header("size", "12x") + header("big", 0, '0') + after,
+         false,
+         {"/first"}},
+        {"over 4 GiB in octal, archive cut short",
+         first + header("big", size_t(five_gib), '0') + data_blocks(seven) + after,
+         false,
+         {"/first"}},
+        {"over 4 GiB in binary, archive cut short",
+         first + with_binary_size(header("big", 0, '0'), five_gib) + data_blocks(seven) + after,
+         false,
+         {"/first"}},
+    };
+    int index = 0;
+    for (const auto& c : cases)
+    {
+        const std::string dir =
+            velk_test::make_scratch_subdir("tar-sizes/" + std::to_string(index));
+        const std::string out =
+            velk_test::make_scratch_subdir("tar-sizes/" + std::to_string(index++) + "/out");
+        ASSERT_TRUE(velk_test::write_file(dir + "/a.tar", c.bytes));
+        EXPECT_EQ(extract_tar_file(folder_at(dir), "a.tar", folder_at(out), 0, nullptr, nullptr, 0),
+                  c.complete ? 1 : 0)
+            << c.label;
+        const auto found = tree(out);
+        std::vector<std::string> names;
+        for (const auto& entry : found)
+            names.push_back(entry.first);
+        EXPECT_EQ(names, c.names) << c.label;
+        if (c.complete)
+        {
+            EXPECT_EQ(found.at("/big"), "f 0644 " + (index == 1 ? seven : six)) << c.label;
+        }
+    }
+}

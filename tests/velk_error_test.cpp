@@ -26,7 +26,9 @@ TEST(SoftErrors, TextsFillTheArgument)
          "sense."},
         {4112, "%s%n", "Error: File %s%n not found in package."},
         {5, "x", "Unknown Error Code"},
-        {4113, nullptr, "Unknown Error Code"},
+        {4113, "big.img (5368709121 bytes)",
+         "Error: File big.img (5368709121 bytes) is too large for the package."},
+        {4114, nullptr, "Unknown Error Code"},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(get_error_text(c.code, c.arg), c.text) << c.code;

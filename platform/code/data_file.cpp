@@ -109,8 +109,12 @@ void DATA_FILE::set_cache_buffers_sz(INT_S16 count)
 
 // ---- the underlying stream ----
 
-bool DATA_FILE::stream_seek(INT_U32 physical)
+bool DATA_FILE::stream_seek(INT_U64 physical)
 {
+    // An offset the system's types cannot carry is refused, never cut.
+    if (physical > INT_U64(INT64_MAX) || INT_U64(z_off_t(physical)) != physical ||
+        INT_U64(long(physical)) != physical)
+        return false;
     if (gz)
         return velk_gzseek(gz, static_cast<z_off_t>(physical), SEEK_SET) ==
                static_cast<z_off_t>(physical);
@@ -150,33 +154,55 @@ void DATA_FILE::report_write_error()
 
 // ---- positions ----
 
+static INT_S32 clamp_pos32(INT_S64 value)
+{
+    return value > DATA_FILE_MAX_POS32 ? DATA_FILE_MAX_POS32 : static_cast<INT_S32>(value);
+}
+
+INT_S64 DATA_FILE::get_pos64()
+{
+    INT_S64 pos = static_cast<INT_S64>(cache_start + static_cast<INT_U64>(cache_pos));
+    return pos - (header ? 1 : 0);
+}
+
 INT_S32 DATA_FILE::get_pos()
 {
-    return static_cast<INT_S32>(cache_start + cache_pos) - (header ? 1 : 0);
+    return clamp_pos32(get_pos64());
+}
+
+INT_S64 DATA_FILE::get_length64()
+{
+    if (!file)
+        return 0;
+    INT_U64 end = cache_start + static_cast<INT_U64>(cache_len);
+    if (known_length > end)
+        end = known_length;
+    INT_S64 length = static_cast<INT_S64>(end);
+    return length - (header ? 1 : 0);
 }
 
 INT_S32 DATA_FILE::get_length()
 {
-    if (!file)
-        return 0;
-    INT_U32 end = cache_start + static_cast<INT_U32>(cache_len);
-    if (known_length > end)
-        end = known_length;
-    return static_cast<INT_S32>(end) - (header ? 1 : 0);
+    return clamp_pos32(get_length64());
 }
 
 void DATA_FILE::set_pos(INT_S32 offset, INT_U8 from_end)
 {
+    set_pos64(offset, from_end);
+}
+
+void DATA_FILE::set_pos64(INT_S64 offset, INT_U8 from_end)
+{
     if (!file)
         return;
     if (from_end)
-        offset += get_length();
+        offset += get_length64();
     if (offset < 0)
         offset = 0;
-    INT_U32 physical = static_cast<INT_U32>(offset) + (header ? 1 : 0);
-    if (physical == cache_start + static_cast<INT_U32>(cache_pos))
+    INT_U64 physical = static_cast<INT_U64>(offset) + (header ? 1 : 0);
+    if (physical == cache_start + static_cast<INT_U64>(cache_pos))
         return;
-    if (physical >= cache_start && physical <= cache_start + static_cast<INT_U32>(cache_len))
+    if (physical >= cache_start && physical <= cache_start + static_cast<INT_U64>(cache_len))
     {
         cache_pos = static_cast<INT_S32>(physical - cache_start);
         return;
@@ -215,15 +241,15 @@ bool DATA_FILE::flush_cache()
         if (!ok)
             report_write_error();
     }
-    cache_start += static_cast<INT_U32>(cache_len);
+    cache_start += static_cast<INT_U64>(cache_len);
     if (cache_start > known_length)
         known_length = cache_start;
     if (cache_len > cache_pos)
     {
-        cache_start -= static_cast<INT_U32>(cache_len - cache_pos);
+        cache_start -= static_cast<INT_U64>(cache_len - cache_pos);
         // A compressed stream being written cannot go back: the position stays at its end.
         if (!stream_seek(cache_start) && gz)
-            cache_start = static_cast<INT_U32>(gztell(gz));
+            cache_start = static_cast<INT_U64>(gztell(gz));
     }
     cache_len = 0;
     cache_pos = 0;
@@ -258,7 +284,7 @@ INT_S32 DATA_FILE::read_data_block(INT_U8* buffer, INT_S32 count)
         }
         else
         {
-            cache_start += static_cast<INT_U32>(cache_len);
+            cache_start += static_cast<INT_U64>(cache_len);
             cache_len = cache_pos = 0;
         }
         cache_len = stream_read(cache, cache_sz);
@@ -280,7 +306,7 @@ INT_S32 DATA_FILE::write_data_block(const INT_U8* buffer, INT_S32 count)
     // A compressed file opened to read and write holds a stream opened for reading.
     if (gz && mode == FILE_MODE_READ_WRITE)
         return 0;
-    if (cache_pos + count >= cache_sz && !flush_cache())
+    if (count >= cache_sz - cache_pos && !flush_cache())
         return 0;
     if (count < cache_sz)
     {
@@ -299,7 +325,7 @@ INT_S32 DATA_FILE::write_data_block(const INT_U8* buffer, INT_S32 count)
         report_write_error();
     if (put > 0)
     {
-        cache_start += static_cast<INT_U32>(put);
+        cache_start += static_cast<INT_U64>(put);
         if (cache_start > known_length)
             known_length = cache_start;
     }
@@ -320,24 +346,24 @@ const char* DATA_FILE::get_stdio_mode(FILE_MODE file_mode)
 }
 
 // Length of a plain file; the file is left at its end.
-static bool plain_length(FILE* f, INT_U32& length)
+static bool plain_length(FILE* f, INT_U64& length)
 {
     if (std::fseek(f, 0, SEEK_END) != 0)
         return false;
     long end = std::ftell(f);
-    if (end < 0 || end > 0x7FFFFFFF)
+    if (end < 0)
         return false;
-    length = static_cast<INT_U32>(end);
+    length = static_cast<INT_U64>(end);
     return true;
 }
 
 // Uncompressed length of a reading stream; the stream is left at its end.
-static bool compressed_length(gzFile stream, INT_U32& length)
+static bool compressed_length(gzFile stream, INT_U64& length)
 {
     z_off_t end = velk_gzseek(stream, 0, SEEK_END);
-    if (end < 0 || end > 0x7FFFFFFF)
+    if (end < 0)
         return false;
-    length = static_cast<INT_U32>(end);
+    length = static_cast<INT_U64>(end);
     return true;
 }
 
@@ -354,7 +380,7 @@ INT_U8 DATA_FILE::open_stream(FILE* stdio_file, FILE_MODE file_mode, char byte_o
     bool want_header = static_cast<INT_S8>(byte_order) == -1;
     bool swap_flag = !want_header && byte_order != 0;
     gzFile stream = nullptr;
-    INT_U32 length = 0, start = 0;
+    INT_U64 length = 0, start = 0;
     bool ok = true;
     INT_U8 first = 0;
 

@@ -78,7 +78,7 @@ void fill_settings(const HOST_FILE_INFO& info, const char* name, FOLDER_FILE_SET
     settings.is_folder = info.is_folder ? 1 : 0;
     settings.hidden = name[0] == '.' ? 1 : 0;
     settings.mode = info.mode;
-    settings.size = info.size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<INT_U32>(info.size);
+    settings.size = info.size;
     if (info.modtime > 0x7FFFFFFF)
     {
         settings.modtime = 0x7FFFFFFF;

@@ -514,6 +514,46 @@ bool PACKAGE::is_block_pos(INT_U32 pos)
     return span_inside(*file, pos, INT_U64(block_size) + BLOCK_OVERHEAD);
 }
 
+bool PACKAGE::has_room_for(INT_U64 size)
+{
+    INT_S64 end = file ? file->get_length64() : 0;
+    return end >= 0 && size <= PACKAGE_MAX_LENGTH && INT_U64(end) <= PACKAGE_MAX_LENGTH - size;
+}
+
+bool PACKAGE::count_chain(INT_U32 pos, INT_U64& count)
+{
+    count = 0;
+    INT_U32 limit = max_blocks();
+    while (pos != 0)
+    {
+        if (!is_block_pos(pos) || ++count > limit)
+            return false;
+        file->set_pos(INT_S32(pos), 0);
+        if (!get_word(*file, pos))
+            return false;
+    }
+    return true;
+}
+
+bool PACKAGE::growth_for(INT_U64 length, const char* name, const PKG_FILE* record, INT_U64& growth)
+{
+    growth = 0;
+    if (length > PACKAGE_MAX_LENGTH)
+        return false;
+    INT_U64 blocks = (length + block_size - 1) / block_size;
+    // Blocks of the free list, and those of the contents being replaced, are taken first.
+    INT_U64 free_blocks = 0, own_blocks = 0;
+    if (!count_chain(free_list_head, free_blocks))
+        free_blocks = 0;
+    if (record && !count_chain(record->first_block_pos, own_blocks))
+        own_blocks = 0;
+    INT_U64 reused = free_blocks + own_blocks;
+    growth = (blocks > reused ? blocks - reused : 0) * (INT_U64(block_size) + BLOCK_OVERHEAD);
+    if (!record)
+        growth += 4 + std::strlen(name) + FILE_RECORD_TAIL;
+    return true;
+}
+
 // ---- file records ----
 
 INT_U8 PACKAGE::read_file_record(INT_U32 pos, PKG_FILE& record)
@@ -646,6 +686,12 @@ INT_U8 PACKAGE::create_file_in_current_folder(const char* name, PKG_FILE& record
     INT_S32 pos = file->get_length();
     if (pos < INT_S32(PACKAGE_HEADER_SIZE))
         return 0;
+    if (!has_room_for(4 + std::strlen(name) + FILE_RECORD_TAIL))
+    {
+        set_failure_reason("the package is full");
+        PACKAGE_REPORT(SOFT_ERROR_PACK_TOO_LARGE, name);
+        return 0;
+    }
 
     PKG_FILE previous;
     if (!preload && last_file_pos != 0)
@@ -800,6 +846,12 @@ INT_U8 PACKAGE::allocate_next_data_block(PKG_FILE& record, PKG_DATA_BLOCK& block
         INT_S32 end = file->get_length();
         if (end < INT_S32(PACKAGE_HEADER_SIZE))
             return 0;
+        if (!has_room_for(INT_U64(block_size) + BLOCK_OVERHEAD))
+        {
+            set_failure_reason("the package is full");
+            PACKAGE_REPORT(SOFT_ERROR_PACK_TOO_LARGE, record.name);
+            return 0;
+        }
         block.pos = end;
         std::memset(block.data, 0, block_size);
         if (!block.save(*file, block_size))
@@ -911,6 +963,13 @@ INT_U8 PACKAGE::extract_file(FOLDER& target, const char* name, const char* packe
             PACKAGE_REPORT(SOFT_ERROR_NOT_IN_PACKAGE, wanted);
         return 0;
     }
+    // A length no package can hold comes from a damaged record; nothing is written for it.
+    if (record.file_length > PACKAGE_MAX_LENGTH)
+    {
+        set_failure_reason("the package is damaged");
+        PACKAGE_REPORT(SOFT_ERROR_FILE_READ, package_name);
+        return 0;
+    }
     // The target name comes from the package or from data that travels with it: it must name an
     // entry of the target folder and nothing outside it.
     if (!is_plain_entry_name(name))
@@ -1005,6 +1064,11 @@ INT_U8 PACKAGE::read_file(const char* packed_name, std::vector<INT_U8>& bytes)
                                      : "not in the package");
         return 0;
     }
+    if (record.file_length > PACKAGE_MAX_LENGTH)
+    {
+        set_failure_reason("the package is damaged");
+        return 0;
+    }
     // Grown block by block: a damaged length asks for no memory the blocks do not hold.
     PKG_DATA_BLOCK block;
     INT_U32 pos = record.first_block_pos, steps = 0, limit = max_blocks();
@@ -1036,6 +1100,7 @@ INT_U8 PACKAGE::read_file(const char* packed_name, std::vector<INT_U8>& bytes)
 INT_U8 PACKAGE::pack_file(FOLDER& source, const char* name, const char* packed_name, INT_U8 replace,
                           PACKAGE_PROGRESS_CALLBACK progress, void* user_data)
 {
+    set_failure_reason("");
     if (read_only)
         return 0;
     if (!file)
@@ -1054,30 +1119,56 @@ INT_U8 PACKAGE::pack_file(FOLDER& source, const char* name, const char* packed_n
     }
 
     PKG_FILE record;
-    if (find_file_in_current_folder(wanted, record))
+    bool found = find_file_in_current_folder(wanted, record) != 0;
+    if (found && !replace)
     {
-        if (!replace)
-        {
-            FOLDER::close(in);
-            return 0;
-        }
-        clear_file_contents(record);
+        FOLDER::close(in);
+        return 0;
     }
-    else if (damaged || !create_file_in_current_folder(wanted, record))
+    if (!found && damaged)
     {
         // Nothing is added behind a folder chain that does not check out.
-        if (damaged)
-            PACKAGE_REPORT(SOFT_ERROR_FILE_READ, package_name);
+        PACKAGE_REPORT(SOFT_ERROR_FILE_READ, package_name);
+        FOLDER::close(in);
+        return 0;
+    }
+    // A file the package has no room for is refused before the package changes, so that no
+    // record claims contents that never arrive and replaced contents stay as they were.
+    INT_S64 source_length = in->get_length64();
+    INT_U64 length = source_length > 0 ? INT_U64(source_length) : 0;
+    INT_U64 growth = 0;
+    if (!growth_for(length, wanted, found ? &record : nullptr, growth) || !has_room_for(growth))
+    {
+        FOLDER::close(in);
+        INT_S64 end = file->get_length64();
+        INT_U64 room = INT_U64(end) < PACKAGE_MAX_LENGTH ? PACKAGE_MAX_LENGTH - INT_U64(end) : 0;
+        char reason[sizeof(failure_reason)];
+        std::snprintf(reason, sizeof(reason),
+                      "%llu bytes; the package has room for %llu bytes more in all, of at most "
+                      "%llu",
+                      static_cast<unsigned long long>(length),
+                      static_cast<unsigned long long>(room),
+                      static_cast<unsigned long long>(PACKAGE_MAX_LENGTH));
+        set_failure_reason(reason);
+        char argument[PACKAGE_NAME_SIZE + 32];
+        std::snprintf(argument, sizeof(argument), "%.*s (%llu bytes)", PACKAGE_NAME_SIZE - 1, name,
+                      static_cast<unsigned long long>(length));
+        PACKAGE_REPORT(SOFT_ERROR_PACK_TOO_LARGE, argument);
+        return 0;
+    }
+    if (found)
+        clear_file_contents(record);
+    else if (!create_file_in_current_folder(wanted, record))
+    {
         FOLDER::close(in);
         return 0;
     }
 
-    INT_S32 length = in->get_length();
-    record.file_length = length > 0 ? INT_U32(length) : 0;
+    record.file_length = INT_U32(length);
     update_file_record(record);
 
     PKG_DATA_BLOCK block;
-    INT_U32 total = 0;
+    INT_U64 total = 0;
     bool ok = true;
     while (total < record.file_length)
     {
@@ -1086,7 +1177,7 @@ INT_U8 PACKAGE::pack_file(FOLDER& source, const char* name, const char* packed_n
             ok = false;
             break;
         }
-        INT_U32 wanted_bytes = record.file_length - total;
+        INT_U64 wanted_bytes = record.file_length - total;
         if (wanted_bytes > block_size)
             wanted_bytes = block_size;
         INT_S32 got = in->read_data_block(block.data, INT_S32(wanted_bytes));
@@ -1101,7 +1192,7 @@ INT_U8 PACKAGE::pack_file(FOLDER& source, const char* name, const char* packed_n
             break;
         }
         block.used_bytes = INT_U32(got);
-        total += INT_U32(got);
+        total += INT_U64(got);
         if (progress)
             progress(this, INT_S32(total), INT_S32(record.file_length), user_data);
         std::memset(block.data + got, 0, block_size - INT_U32(got));
@@ -1115,9 +1206,8 @@ INT_U8 PACKAGE::pack_file(FOLDER& source, const char* name, const char* packed_n
     FOLDER::close(in);
     if (!ok)
     {
-        // Keep the record consistent with the blocks that did reach the package.
-        record.file_length = total;
-        update_file_record(record);
+        // The record keeps the whole length while its blocks hold less, so that reading it
+        // reports a damaged file instead of handing out a cut one as complete.
         return 0;
     }
     set_error_code(SOFT_ERROR_NONE, nullptr);

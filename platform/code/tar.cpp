@@ -33,6 +33,9 @@ struct PENDING_NAME
     std::string pax_path;  // "path" of a pax "x" header
     bool has_long_name = false;
     bool has_pax_path = false;
+    // "size" of a pax "x" header: the entry's length where the header field cannot hold it.
+    INT_U64 pax_size = 0;
+    bool has_pax_size = false;
 };
 
 enum NAME_VERDICT
@@ -63,6 +66,28 @@ INT_U64 read_octal(const INT_U8* field, size_t size)
         value = value * 8 + (field[i] - '0');
     }
     return value;
+}
+
+// A number field: octal digits, or the binary form that writers use for values the digits
+// cannot hold (the first byte's high bit set, then a big-endian two's complement number). False
+// for a binary value that is negative or does not fit in 63 bits.
+bool read_number(const INT_U8* field, size_t size, INT_U64& value)
+{
+    if ((field[0] & 0x80) == 0)
+    {
+        value = read_octal(field, size);
+        return true;
+    }
+    if (field[0] & 0x40)
+        return false; // negative
+    value = field[0] & 0x3F;
+    for (size_t i = 1; i < size; i++)
+    {
+        if (value >> 55)
+            return false;
+        value = (value << 8) | field[i];
+    }
+    return true;
 }
 
 std::string field_text(const INT_U8* field, size_t size)
@@ -152,6 +177,15 @@ bool read_pax_records(const std::string& data, PENDING_NAME& pending)
         {
             pending.pax_path = value;
             pending.has_pax_path = !value.empty();
+        }
+        else if (key == "size")
+        {
+            // Decimal digits only; a length that does not fit is refused, never cut.
+            if (value.empty() || value.size() > 19 ||
+                value.find_first_not_of("0123456789") != std::string::npos)
+                return false;
+            pending.pax_size = std::stoull(value);
+            pending.has_pax_size = true;
         }
         at = end;
     }
@@ -278,6 +312,7 @@ struct TAR_HEADER
 {
     std::string name;
     INT_U64 size = 0;
+    bool size_readable = true; // false: a binary size that is negative or too large
     INT_U16 mode = 0;
     char type = '0';
 };
@@ -315,7 +350,7 @@ const char* read_header(DATA_FILE* archive, INT_U8* header, bool& end)
 // How far into the archive the reading is, in percent.
 INT_S16 progress_percent(DATA_FILE* archive, INT_U64 archive_length)
 {
-    INT_U64 position = static_cast<INT_U32>(archive->get_pos());
+    INT_U64 position = static_cast<INT_U64>(archive->get_pos64());
     INT_S16 percent = 0;
     if (archive_length > 0)
     {
@@ -337,7 +372,7 @@ TAR_HEADER parse_header(const INT_U8* header)
         if (!prefix.empty())
             entry.name = prefix + "/" + entry.name;
     }
-    entry.size = read_octal(header + 124, 12);
+    entry.size_readable = read_number(header + 124, 12, entry.size);
     entry.mode = static_cast<INT_U16>(read_octal(header + 100, 8) & 07777);
     entry.type = header[156] ? static_cast<char>(header[156]) : '0';
     return entry;
@@ -383,6 +418,8 @@ void take_pending_name(TAR_HEADER& entry, PENDING_NAME& pending)
         entry.name = pending.pax_path;
     else if (pending.has_long_name)
         entry.name = pending.long_name;
+    if (pending.has_pax_size)
+        entry.size = pending.pax_size;
     pending = PENDING_NAME();
     if (entry.type == '0' && !entry.name.empty() && entry.name.back() == '/')
         entry.type = '5';
@@ -461,7 +498,7 @@ INT_U8 extract_tar_file(FOLDER source, const char* archive_name, FOLDER destinat
         tar_error("Error: Unable to open tar file");
         return 0;
     }
-    INT_U64 archive_length = static_cast<INT_U32>(archive->get_length());
+    INT_U64 archive_length = static_cast<INT_U64>(archive->get_length64());
     const std::string base = destination.get_location();
 
     // Every error ends the extraction: the archive is closed and the answer is false.
@@ -485,6 +522,9 @@ INT_U8 extract_tar_file(FOLDER source, const char* archive_name, FOLDER destinat
         TAR_HEADER entry = parse_header(header);
         if (verbose)
             print_entry(entry);
+        // Without its length the entry's end, and so the next header, is unknown.
+        if (!entry.size_readable)
+            return fail("Error: Unreadable entry size, tar file is corrupt!");
 
         // A name record that cannot be read whole refuses the archive.
         if (is_name_record(entry.type))

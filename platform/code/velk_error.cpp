@@ -152,7 +152,8 @@ static const SOFT_ERROR_TEXT soft_texts[] = {
     {4109, "Error: Package file did not open correctly."},
     {4110, "Error: Unable to open file %s for packing."},
     {4111, "Error: Unable to create file %s."},
-    {4112, "Error: File %s not found in package."}};
+    {4112, "Error: File %s not found in package."},
+    {4113, "Error: File %s is too large for the package."}};
 
 // ---- Soft error state ----------------------------------------------------------
 

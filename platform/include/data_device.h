@@ -27,6 +27,17 @@ public:
     // Length of the data when the device knows it, -1 otherwise. Readers use it to refuse length
     // prefixes that promise more bytes than remain.
     virtual INT_S32 get_length() { return -1; }
+    // The same three in 64 bits, for devices that can be longer than the 32-bit ones reach (a
+    // data file); a device that cannot answers with its 32-bit values.
+    virtual INT_S64 get_pos64() { return get_pos(); }
+    virtual void set_pos64(INT_S64 offset, INT_U8 from_end)
+    {
+        set_pos(offset < INT32_MIN   ? INT32_MIN
+                : offset > INT32_MAX ? INT32_MAX
+                                     : INT_S32(offset),
+                from_end);
+    }
+    virtual INT_S64 get_length64() { return get_length(); }
 
     // Typed transfers: each returns true when at least one byte moved and sets failed to the opposite.
     bool operator>>(INT_S8& value);

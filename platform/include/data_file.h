@@ -14,6 +14,8 @@
 
 // Byte-order argument that asks for the one-byte header (callers often pass 255).
 const char DATA_FILE_BYTE_ORDER_HEADER = -1;
+// The largest position and length the 32-bit device interface reports.
+constexpr INT_S32 DATA_FILE_MAX_POS32 = 0x7FFFFFFF;
 
 class DATA_FILE : public DATA_DEVICE
 {
@@ -29,9 +31,11 @@ public:
     gzFile gz = nullptr;                    // the compressed stream over file, or null
     FOLDER folder{FOLDER::UNCHECKED_APP()}; // the folder the file was opened in ("$APP" before)
     VELK_STRING filename;                   // the name given at opening (empty before)
-    INT_U32 known_length = 0;               // physical length as far as known
-    INT_U32 cache_start = 0;                // physical offset of the cache's first byte
-    INT_S16 pool_index = -1; // pool slot whose buffer is the cache, -1 for a buffer of its own
+    // Physical offsets are 64-bit, so a file of any length is read and written whole; the 32-bit
+    // positions of the device interface cover the first 2 GiB (get_pos64 and the others beyond).
+    INT_U64 known_length = 0; // physical length as far as known
+    INT_U64 cache_start = 0;  // physical offset of the cache's first byte
+    INT_S16 pool_index = -1;  // pool slot whose buffer is the cache, -1 for a buffer of its own
 
     // Cache size of a data file constructed with -1 (524288).
     static INT_S32 default_cache_sz;
@@ -49,9 +53,14 @@ public:
     DATA_FILE(const DATA_FILE&) = delete;
     DATA_FILE& operator=(const DATA_FILE&) = delete;
 
-    // Logical positions and lengths never count the header byte.
+    // Logical positions and lengths never count the header byte. The 32-bit position and length
+    // stop at DATA_FILE_MAX_POS32 beyond it; set_pos counts from the true end.
     INT_S32 get_pos() override;
     void set_pos(INT_S32 offset, INT_U8 from_end) override;
+    INT_S64 get_pos64() override;
+    void set_pos64(INT_S64 offset, INT_U8 from_end) override;
+    // 0 when closed.
+    INT_S64 get_length64() override;
     INT_S32 read_data_block(INT_U8* buffer, INT_S32 count) override;
     INT_S32 write_data_block(const INT_U8* buffer, INT_S32 count) override;
     // 0 when closed.
@@ -86,7 +95,7 @@ private:
     bool write_error = false; // a write failed since opening; close_stream reports it
 
     void take_cache_buffer(INT_S32 size);
-    bool stream_seek(INT_U32 physical);
+    bool stream_seek(INT_U64 physical);
     INT_S32 stream_read(INT_U8* buffer, INT_S32 count);
     INT_S32 stream_write(const INT_U8* buffer, INT_S32 count);
     void report_write_error();

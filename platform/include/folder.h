@@ -67,7 +67,7 @@ struct FOLDER_FILE_SETTINGS
     INT_U8 is_folder = 0; // non-zero for a folder
     INT_U8 hidden = 0;    // 1 when the name begins with "."
     INT_U16 mode = 0;     // permission mode bits
-    INT_U32 size = 0;     // bytes of data (cut to 0xFFFFFFFF)
+    INT_U64 size = 0;     // bytes of data, 64-bit: files pass 4 GiB
     INT_S32 modtime = 0;  // seconds since 1970-01-01 UTC
 
     // "%.1lf %s" with the unit G, M, k or b; static buffer.
@@ -355,7 +355,7 @@ struct FOLDER_FILE_INFO
     INT_U8 is_folder = 0;
     INT_U8 hidden = 0;
     INT_U8 read_only = 0; // the owner's write bit is clear
-    INT_U32 size = 0;
+    INT_U64 size = 0;
     INT_S32 modtime = 0;
 };
 

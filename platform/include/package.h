@@ -24,6 +24,9 @@ constexpr INT_S32 PACKAGE_HEADER_POS = 10;
 // these keep a damaged or hostile file from asking for large allocations.
 constexpr INT_U32 PACKAGE_MAX_BLOCK_SIZE = 64 * 1024 * 1024;
 constexpr INT_U32 PACKAGE_MAX_NAME_LENGTH = 4096;
+// Data bytes a package can hold in all: records and blocks keep their positions as signed 32-bit
+// values, so no byte of a package lies beyond this position.
+constexpr INT_U64 PACKAGE_MAX_LENGTH = 0x7FFFFFFF;
 // Longest packed or temporary name a packed data or text file keeps.
 constexpr INT_S32 PACKAGE_NAME_SIZE = 256;
 
@@ -95,15 +98,17 @@ public:
                         PACKAGE_PROGRESS_CALLBACK progress, void* user_data, INT_S32 mode = -1);
     // Reads the packed file packed_name whole into bytes, without a file on disk.
     INT_U8 read_file(const char* packed_name, std::vector<INT_U8>& bytes);
-    // Why the last extract_file failed: the system's text for a failed file operation ("No
-    // space left on device") or what was wrong with the request or the package; empty after a
-    // success.
+    // Why the last extract_file or pack_file failed: the system's text for a failed file
+    // operation ("No space left on device") or what was wrong with the request or the package;
+    // empty after a success (and where no reason beyond the error code is known).
     const char* get_failure_reason() const { return failure_reason; }
     // Whether a name has the form of extract_file's temporary files (eight hexadecimal digits,
     // then ".tmp" or ".part"), which a killed extraction can leave beside its target.
     static bool is_extraction_temp_name(const char* name);
     // Packs the file name of source under packed_name (null: name), replacing an existing packed
-    // file of that name only when replace is set.
+    // file of that name only when replace is set. A file the package has no room for (see
+    // PACKAGE_MAX_LENGTH) is refused before anything is written, with the soft error 4113
+    // naming it and its size; get_failure_reason then says why.
     INT_U8 pack_file(FOLDER& source, const char* name, const char* packed_name, INT_U8 replace,
                      PACKAGE_PROGRESS_CALLBACK progress, void* user_data);
     // A packed file opened as a data or text file through a copy in "$TEMP"; when it was opened
@@ -165,6 +170,13 @@ private:
     bool write_header();
     bool write_folder_record();
     bool write_record(const PKG_FILE& record);
+    // Whether size more bytes fit behind the current end of the data.
+    bool has_room_for(INT_U64 size);
+    // Bytes the package grows by when contents of length bytes are packed under name; record
+    // is the packed file they replace (null: a new one). false when a chain cannot be walked.
+    bool growth_for(INT_U64 length, const char* name, const PKG_FILE* record, INT_U64& growth);
+    // Blocks of a chain from pos; false when it is damaged.
+    bool count_chain(INT_U32 pos, INT_U64& count);
     // Largest number of blocks or records the current data can hold: the bound of every walk.
     INT_U32 max_blocks();
     INT_U32 max_records();

@@ -120,7 +120,8 @@ enum SOFT_ERROR_CODE : INT_U16
     SOFT_ERROR_PACKAGE_NOT_OPEN = 4109,
     SOFT_ERROR_PACK_OPEN = 4110,
     SOFT_ERROR_FILE_CREATE = 4111,
-    SOFT_ERROR_NOT_IN_PACKAGE = 4112
+    SOFT_ERROR_NOT_IN_PACKAGE = 4112,
+    SOFT_ERROR_PACK_TOO_LARGE = 4113
 };
 
 // One row of the fatal error or warning table; a table ends with code -1.

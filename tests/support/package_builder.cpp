@@ -108,6 +108,14 @@ std::string name_problem(const std::string& raw, std::string& internal)
     return "";
 }
 
+// What a file of size bytes takes in a package: its blocks with their links and its record (the
+// name a made-up one of at most 24 bytes).
+INT_U64 stored_size(INT_U64 size)
+{
+    const INT_U64 block = PACKAGE_BUILDER::BLOCK_SIZE;
+    return (size + block - 1) / block * (block + 8) + 4 + 24 + 16;
+}
+
 std::string join_path(const std::string& folder, const std::string& name)
 {
     return folder.empty() ? name : folder + "/" + name;
@@ -120,6 +128,7 @@ struct TREE_WALK
     std::vector<PACKAGE_BUILDER::TREE_NOTE>& notes;
     std::set<std::string> destinations; // "folder/name" in the internal form, taken already
     size_t file_count;                  // over all installations
+    INT_U64 stored_bytes;               // what the files take in the package, over all of them
     bool refused = false;
 
     void note(PACKAGE_BUILDER::TREE_NOTE_KIND kind, const std::string& path,
@@ -147,6 +156,16 @@ struct TREE_WALK
                      std::to_string(PACKAGE_BUILDER::MAX_FILE_BYTES) + " in one file");
             return;
         }
+        const INT_U64 stored = stored_size(size);
+        if (stored > PACKAGE_BUILDER::MAX_PACKAGE_BYTES - stored_bytes)
+        {
+            note(PACKAGE_BUILDER::TREE_REFUSED, raw,
+                 "the file has " + std::to_string(size) + " bytes; with the files before it " +
+                     std::to_string(stored_bytes + stored) +
+                     " bytes are stored, and a package holds at most " +
+                     std::to_string(PACKAGE_BUILDER::MAX_PACKAGE_BYTES) + " in all");
+            return;
+        }
         if (file_count >= PACKAGE_BUILDER::MAX_FILES)
         {
             note(PACKAGE_BUILDER::TREE_REFUSED, raw,
@@ -170,6 +189,7 @@ struct TREE_WALK
         file.dest_path = dest_path;
         file.source = source.string();
         ++file_count;
+        stored_bytes += stored;
     }
 
     // Adds what is below one folder; returns how many files were added.
@@ -318,9 +338,17 @@ bool PACKAGE_BUILDER::add_tree(INSTALLATION_ENTRY& installation, const std::stri
                                const std::string& dest_path, std::vector<TREE_NOTE>& notes)
 {
     size_t count = 0;
+    INT_U64 stored = 0;
     for (const INSTALLATION_ENTRY& each : installations)
-        count += each.files.size();
-    TREE_WALK walk{installation, notes, {}, count};
+        for (const FILE_ENTRY& file : each.files)
+        {
+            ++count;
+            std::error_code error;
+            INT_U64 size = file.source.empty() ? file.contents.size()
+                                               : INT_U64(fs::file_size(file.source, error));
+            stored += error ? 0 : stored_size(size);
+        }
+    TREE_WALK walk{installation, notes, {}, count, stored};
     for (const FILE_ENTRY& file : installation.files)
         walk.destinations.insert(
             join_path(file.dest_path, file.dest_name.empty() ? file.src_name : file.dest_name));
@@ -512,16 +540,38 @@ bool PACKAGE_BUILDER::write(FOLDER& folder, const char* name, DATABASE& db) cons
     error.clear();
     if (!check(error))
         return false;
-    if (folder.file_exists(name))
-        folder.remove(name);
-    // Preloaded: each packed name is looked up in memory instead of along the chain on disk.
-    PACKAGE package(folder, name, 1, 1024, 1, 0);
-    if (package.file == nullptr)
+    // The package is written under a fresh name and takes its own only when it is complete, so
+    // a failure leaves no package that lacks contents, and an earlier one as it was.
+    char temp[FOLDER::NAME_SIZE];
+    if (!folder.get_unique_name(temp, INT_S16(sizeof(temp)), ".pkg-part"))
     {
         error = std::string("the package ") + name + " cannot be created";
         return false;
     }
+    bool ok = false;
+    {
+        // Preloaded: each packed name is looked up in memory instead of along the chain on disk.
+        PACKAGE package(folder, temp, 1, BLOCK_SIZE, 1, 0);
+        if (package.file == nullptr)
+        {
+            error = std::string("the package ") + name + " cannot be created";
+            folder.remove(temp);
+            return false;
+        }
+        ok = write_contents(package, name, db);
+    }
+    if (ok && !folder.move(temp, folder, name))
+    {
+        error = std::string("the package ") + name + " cannot be written";
+        ok = false;
+    }
+    if (!ok)
+        folder.remove(temp);
+    return ok;
+}
 
+bool PACKAGE_BUILDER::write_contents(PACKAGE& package, const char* name, DATABASE& db) const
+{
     DATA_FILE* record = package.open_data_file("database.bin", FILE_MODE_WRITE, -1);
     if (record == nullptr)
         return false;
@@ -539,10 +589,14 @@ bool PACKAGE_BUILDER::write(FOLDER& folder, const char* name, DATABASE& db) cons
                      ? pack_bytes(package, get_packed_name(file, i, j), file.contents)
                      : pack_source(package, get_packed_name(file, i, j), file.source);
             if (!ok)
+            {
                 error = "\"" +
                         printable(file.source.empty() ? text_to_utf8(file.dest_name.c_str())
                                                       : file.source) +
                         "\" cannot be packed";
+                if (*package.get_failure_reason())
+                    error += std::string(": ") + package.get_failure_reason();
+            }
         }
 
     char member[64];

@@ -95,9 +95,12 @@ public:
     static constexpr size_t MAX_NAME_BYTES = 255;  // one name, in the internal text form
     static constexpr size_t MAX_PATH_BYTES = 1023; // a destination folder path, likewise
     static constexpr size_t MAX_FILES = 32767;     // files over all installations
-    // The contents of one file: the package layer takes a source's length as a signed 32-bit
-    // value.
+    // The contents of one file, and of all files together as they are stored (blocks of
+    // BLOCK_SIZE bytes and their links, the records): a package addresses its bytes with signed
+    // 32-bit positions.
     static constexpr INT_U64 MAX_FILE_BYTES = 0x7FFFFFFF;
+    static constexpr INT_U64 MAX_PACKAGE_BYTES = PACKAGE_MAX_LENGTH;
+    static constexpr INT_S32 BLOCK_SIZE = 1024;
 
     std::vector<INSTALLATION_ENTRY> installations;
     std::vector<LANGUAGE_ENTRY> languages;
@@ -142,6 +145,9 @@ public:
 
     // Why the last write failed.
     mutable std::string error;
+
+private:
+    bool write_contents(PACKAGE& package, const char* name, DATABASE& db) const;
 };
 
 #endif
