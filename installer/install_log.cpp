@@ -238,6 +238,24 @@ void INSTALL_LOG::shortcut_not_made(const char* name, const char* reason)
     write(text.c_str());
 }
 
+void INSTALL_LOG::earlier_shortcut_removed(const char* path)
+{
+    write(("Removed earlier shortcut " + quoted(path) + "\n").c_str());
+}
+
+void INSTALL_LOG::earlier_shortcut_kept(const char* path)
+{
+    write(("Kept " + quoted(path) + ": not a shortcut of this installation\n").c_str());
+}
+
+void INSTALL_LOG::earlier_shortcut_not_removed(const char* path, const char* reason)
+{
+    std::string text = "Earlier shortcut " + quoted(path) + " not removed (";
+    text += escape(reason ? reason : "");
+    text += ")\n";
+    write(text.c_str());
+}
+
 void INSTALL_LOG::summary(INT_U8 error_count)
 {
     if (error_count)
@@ -269,6 +287,78 @@ bool INSTALL_LOG::parse_settings(const char* text, INSTALL_LOG_SETTINGS& setting
         ++p;
     // Cut at a whole character: a wide run cut inside would be no text at all.
     text_cut(unescape(p).c_str(), settings.install_location, sizeof(settings.install_location));
+    return true;
+}
+
+bool INSTALL_LOG::parse_shortcut(const char* line, INSTALL_LOG_SHORTCUT& shortcut)
+{
+    static const char DESKTOP[] = "create_desktop_shortcut( ";
+    static const char MENU[] = "create_os_menu_shortcut( ";
+    INSTALL_LOG_SHORTCUT found;
+    const char* p = line;
+    if (std::strncmp(p, DESKTOP, sizeof(DESKTOP) - 1) == 0)
+        p += sizeof(DESKTOP) - 1;
+    else if (std::strncmp(p, MENU, sizeof(MENU) - 1) == 0)
+        p += sizeof(MENU) - 1, found.menu = true;
+    else
+        return false;
+    if (*p < '1' || *p > '3')
+        return false;
+    found.type = INT_U8(*p++ - '0');
+    std::string* desktop_fields[] = {&found.target,         &found.extra_text,
+                                     &found.name,           &found.extra_folder,
+                                     &found.extra_filename, &found.target_folder};
+    std::string* menu_fields[] = {&found.target,       &found.extra_text,   &found.name,
+                                  &found.menu_group,   &found.extra_folder, &found.extra_filename,
+                                  &found.target_folder};
+    std::string** fields = found.menu ? menu_fields : desktop_fields;
+    size_t count = found.menu ? 7 : 6;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (std::strncmp(p, ", \"", 3) != 0)
+            return false;
+        p += 3;
+        // Up to the closing quote; a quote inside is escaped.
+        std::string raw;
+        while (*p && *p != '"')
+        {
+            if (*p == '\\' && p[1])
+                raw += *p++;
+            raw += *p++;
+        }
+        if (*p++ != '"')
+            return false;
+        *fields[i] = unescape(raw.c_str());
+    }
+    if (std::strcmp(p, " );") != 0)
+        return false;
+    for (std::string* folder : {&found.extra_folder, &found.target_folder})
+        if (*folder == "null")
+            folder->clear();
+    shortcut = found;
+    return true;
+}
+
+bool INSTALL_LOG::read_shortcuts(FOLDER& folder, std::vector<INSTALL_LOG_SHORTCUT>& shortcuts)
+{
+    if (!folder.file_exists(INSTALL_LOG_NAME))
+        return false;
+    TEXT_FILE* file = folder.open_text_file(INSTALL_LOG_NAME, FILE_MODE_READ);
+    if (!file)
+        return false;
+    // A shortcut line holds at most seven texts of 1024 characters, each escaped to at most four
+    // bytes a character; a longer line is no line this log wrote, and is passed over whole.
+    std::vector<char> line(32000);
+    bool line_start = true;
+    while (file->_read_file(line.data(), 1, INT_S16(line.size())))
+    {
+        bool whole = line_start && !file->line_continues();
+        line_start = !file->line_continues();
+        INSTALL_LOG_SHORTCUT shortcut;
+        if (whole && parse_shortcut(line.data(), shortcut))
+            shortcuts.push_back(shortcut);
+    }
+    FOLDER::close(file);
     return true;
 }
 

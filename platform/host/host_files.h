@@ -25,6 +25,8 @@ struct HOST_FILE_INFO
 bool host_file_info(const char* path, HOST_FILE_INFO& info, bool follow_links = true);
 bool host_is_folder(const char* path);
 bool host_entry_exists(const char* path); // any entry, a dangling link included
+// The text a symbolic link holds (where it points, as written); false when path is no link.
+bool host_read_link(const char* path, std::string& target);
 // Both paths denote the same entry (device and inode, links followed).
 bool host_same_entry(const char* a, const char* b);
 

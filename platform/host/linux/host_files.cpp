@@ -345,6 +345,16 @@ bool host_entry_exists(const char* path)
     return path && lstat(path, &st) == 0;
 }
 
+bool host_read_link(const char* path, std::string& target)
+{
+    char buffer[PATH_MAX];
+    const ssize_t length = path ? readlink(path, buffer, sizeof buffer) : -1;
+    if (length < 0 || size_t(length) >= sizeof buffer)
+        return false;
+    target.assign(buffer, size_t(length));
+    return true;
+}
+
 bool host_same_entry(const char* a, const char* b)
 {
     struct stat sa, sb;
