@@ -747,6 +747,50 @@ TEST(InstallLogTest, SettingsLineParsing)
     EXPECT_EQ(std::string(settings.install_location), std::string(1020, 'a'));
 }
 
+// The shortcut lines come back as the arguments that were written, whatever the names hold;
+// "null" for a folder (older logs) is none, and other lines are no shortcuts.
+TEST(InstallLogTest, ShortcutLinesReadBackAsTheirArguments)
+{
+    const std::string dir = velk_test::make_scratch_subdir("log-shortcuts");
+    FOLDER folder;
+    ASSERT_TRUE(folder.set_from_path_string(dir.c_str()));
+    {
+        INSTALL_LOG log;
+        ASSERT_TRUE(log.create(folder));
+        log.write_header("English", 0, 0, "$USERDATA", "");
+        log.desktop_shortcut(1, "run", "terminal", "My \"Demo\"\n", "/p/share", "i.png", "/p/bin");
+        log.menu_shortcut(3, "a\\b.txt", "", "Read", "Games", nullptr, "", "/p/doc");
+        log.summary(0);
+    }
+    std::string text;
+    ASSERT_TRUE(velk_test::read_file(dir + "/install_log.txt", text));
+    ASSERT_TRUE(velk_test::write_file(
+        dir + "/install_log.txt",
+        text + "create_desktop_shortcut( 3, \"m.txt\", \"\", \"Old\", \"null\", \"\", \"null\" );\n"
+               "create_desktop_shortcut( 1, \"cut\", \"\"\n"));
+    std::vector<INSTALL_LOG_SHORTCUT> shortcuts;
+    ASSERT_TRUE(INSTALL_LOG::read_shortcuts(folder, shortcuts));
+    ASSERT_EQ(shortcuts.size(), 3u);
+    EXPECT_FALSE(shortcuts[0].menu);
+    EXPECT_EQ(shortcuts[0].type, 1);
+    EXPECT_EQ(shortcuts[0].target, "run");
+    EXPECT_EQ(shortcuts[0].extra_text, "terminal");
+    EXPECT_EQ(shortcuts[0].name, "My \"Demo\"\n");
+    EXPECT_EQ(shortcuts[0].extra_folder, "/p/share");
+    EXPECT_EQ(shortcuts[0].extra_filename, "i.png");
+    EXPECT_EQ(shortcuts[0].target_folder, "/p/bin");
+    EXPECT_TRUE(shortcuts[1].menu);
+    EXPECT_EQ(shortcuts[1].type, 3);
+    EXPECT_EQ(shortcuts[1].target, "a\\b.txt");
+    EXPECT_EQ(shortcuts[1].menu_group, "Games");
+    EXPECT_EQ(shortcuts[1].extra_folder, "");
+    EXPECT_EQ(shortcuts[1].target_folder, "/p/doc");
+    EXPECT_EQ(shortcuts[2].name, "Old");
+    EXPECT_EQ(shortcuts[2].target_folder, "");
+    remove((dir + "/install_log.txt").c_str());
+    EXPECT_FALSE(INSTALL_LOG::read_shortcuts(folder, shortcuts));
+}
+
 // Whatever a text holds, it stays on its line, and the settings location comes back whole.
 TEST(InstallLogTest, TextsAreEscapedOntoOneLine)
 {
