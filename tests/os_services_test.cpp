@@ -396,6 +396,8 @@ TEST_F(Shortcuts, EarlierShortcutFilesGoOnlyWhileTheyAreStillTheInstallers)
         {"user's entry for another program", false,
          [&] { return file("[Desktop Entry]\nType=Application\nExec=/usr/bin/x\n", entry); }, entry,
          SHORTCUT_FILE_NOT_OURS},
+        {"pipe at the entry's name", false, [&] { return mkfifo(entry.c_str(), 0600) == 0; }, entry,
+         SHORTCUT_FILE_NOT_OURS},
         {"earlier menu entry", true, [&] { return file(old_menu_body, old_menu); }, old_menu,
          SHORTCUT_FILE_REMOVED},
         {"user's menu entry of that name", true,
@@ -437,6 +439,16 @@ TEST_F(Shortcuts, EarlierShortcutFilesGoOnlyWhileTheyAreStillTheInstallers)
     EXPECT_TRUE(files.empty());
     EXPECT_TRUE(exists(old_link));
     EXPECT_TRUE(exists(bin + "/run"));
+    // Making the entry does not wait on a pipe planted at its name either.
+    remove(entry.c_str());
+    ASSERT_EQ(mkfifo(entry.c_str(), 0600), 0);
+    FOLDER target;
+    ASSERT_TRUE(target.set_from_path_string(bin.c_str()));
+    EXPECT_EQ(create_desktop_shortcut(SHORTCUT_APPLICATION, "run", nullptr, "My Demo", nullptr,
+                                      nullptr, &target),
+              EEXIST);
+    remove(entry.c_str());
+    remove(old_link.c_str());
 }
 
 // An earlier installation's shortcuts removed with the arguments its log recorded, as an

@@ -11,7 +11,6 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -314,13 +313,10 @@ static INT_S32 write_entry(const std::string& dir, const std::string& file, cons
     HOST_FILE_INFO info;
     if (host_file_info(path.c_str(), info, false) && !info.is_link && !info.is_folder)
     {
-        static const char header[] = "[Desktop Entry]";
-        char start[sizeof header] = {0};
-        FILE* f = host_open_file(path.c_str(), "rb");
-        size_t got = f ? fread(start, 1, sizeof header - 1, f) : 0;
-        if (f)
-            fclose(f);
-        if (got != sizeof header - 1 || memcmp(start, header, got) != 0)
+        // A pipe planted at the name is no entry either, and is never waited on.
+        static const std::string header = "[Desktop Entry]";
+        std::string start;
+        if (!host_read_file_start(path.c_str(), header.size(), start) || start != header)
             return EEXIST;
     }
     return host_write_small_file(dir.c_str(), file.c_str(), body.data(), body.size(), mode,
@@ -552,19 +548,6 @@ static bool entry_key_value(const std::string& body, const char* key, std::strin
     return true;
 }
 
-// The first bytes of a regular file (a link is not followed); false when it cannot be read.
-static bool read_start(const std::string& path, std::string& bytes)
-{
-    static const size_t LIMIT = 65536;
-    FILE* f = host_open_file(path.c_str(), "rb");
-    if (!f)
-        return false;
-    bytes.resize(LIMIT);
-    bytes.resize(fread(&bytes[0], 1, LIMIT, f));
-    fclose(f);
-    return true;
-}
-
 // Whether the file at the place is still the installer's file of the shortcut to the target
 // `to` whose files all lie in the folder home. An empty `to` is a shortcut whose target is not
 // known: then any file of this version's form at the place counts.
@@ -579,8 +562,9 @@ static bool is_installers_file(const SHORTCUT_PLACE& place, const HOST_FILE_INFO
     }
     if (info.is_link || info.is_folder)
         return false;
+    // An entry is a few lines; what lies beyond is no entry the installer wrote.
     std::string body;
-    if (!read_start(place.path, body))
+    if (!host_read_file_start(place.path.c_str(), 65536, body))
         return false;
     if (place.form == SHORTCUT_FORM::INTERNET_SHORTCUT)
         return to.empty() ? body.compare(0, 18, "[InternetShortcut]") == 0
