@@ -100,6 +100,34 @@ bool is_installed_file(const FOLDER& folder, const char* path)
     return holder.file_exists(relative.c_str() + (slash == std::string::npos ? 0 : slash + 1));
 }
 
+// Whether the shortcut is made on this system with the user's choices.
+bool is_wanted_shortcut(DATABASE& db, DATABASE::SHORTCUT& shortcut)
+{
+    if (!db.does_platform_match_filter(shortcut.platform, nullptr))
+        return false;
+    return has_text(shortcut.menu_group) ? db.menu_shortcut && db.caps.desktop_menu
+                                         : db.desktop_shortcut && db.caps.desktop_icons;
+}
+
+// The entries (platform paths) the current installation's shortcuts are to be made as.
+std::vector<std::string> wanted_entries(DATABASE& db)
+{
+    std::vector<std::string> entries;
+    DATABASE::INSTALLATION* installation = current_installation(db);
+    for (INT_S16 i = 0; installation && i < installation->shortcut_count; ++i)
+    {
+        DATABASE::SHORTCUT& shortcut = installation->shortcuts[i];
+        std::vector<std::string> places =
+            is_wanted_shortcut(db, shortcut)
+                ? shortcut_file_paths(has_text(shortcut.menu_group), shortcut.type, shortcut.target,
+                                      shortcut.name, nullptr)
+                : std::vector<std::string>();
+        if (!places.empty())
+            entries.push_back(places[0]);
+    }
+    return entries;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -407,6 +435,23 @@ void INSTALL_ENGINE::set_up(DATABASE& db, INSTALL_ENGINE_UI* ui)
     log_file_text = log_file;
     log.write_header(language_text(db, DATABASE::LANGUAGE::NAME), db.log_settings_value,
                      db.use_system_paths ? 1 : 0, db.install_location, db.desktop_size_message);
+    // The earlier log is gone now: the earlier shortcuts with files left to remove go into this
+    // one, so that a run stopped before the shortcuts leaves them to the next.
+    if (db.patch.do_check)
+        return;
+    std::vector<std::string> entries = wanted_entries(db);
+    for (const INSTALL_LOG_SHORTCUT& shortcut : earlier_shortcuts)
+    {
+        std::vector<SHORTCUT_FILE> files;
+        remove_shortcut_files(shortcut.menu, shortcut.type, shortcut.target.c_str(),
+                              shortcut.name.c_str(), shortcut.target_folder.c_str(),
+                              &install_folder, entries, files, true);
+        bool left = false;
+        for (const SHORTCUT_FILE& file : files)
+            left = left || file.fate == SHORTCUT_FILE_REMOVED;
+        if (left)
+            log.earlier_shortcut(shortcut);
+    }
 }
 
 void INSTALL_ENGINE::install_file(DATABASE& db, DATABASE::FILE& file, INSTALL_ENGINE_UI* ui)
@@ -500,12 +545,9 @@ void INSTALL_ENGINE::make_shortcuts(DATABASE& db, INSTALL_ENGINE_UI* ui)
     for (INT_S16 i = 0; i < installation->shortcut_count; ++i)
     {
         DATABASE::SHORTCUT& shortcut = installation->shortcuts[i];
-        if (!db.does_platform_match_filter(shortcut.platform, nullptr))
+        if (!is_wanted_shortcut(db, shortcut))
             continue;
         bool desktop = !has_text(shortcut.menu_group);
-        if (desktop ? !(db.desktop_shortcut && db.caps.desktop_icons)
-                    : !(db.menu_shortcut && db.caps.desktop_menu))
-            continue;
         if (ui)
             ui->update_progress_bar(
                 100, language_text(db, desktop ? DATABASE::LANGUAGE::INSTALLING_DESKTOP_SHORTCUT
@@ -593,7 +635,7 @@ void INSTALL_ENGINE::read_earlier_shortcuts()
         earlier_shortcuts.clear();
     earlier_log_folder = folder;
     std::vector<INSTALL_LOG_SHORTCUT> found;
-    INSTALL_LOG::read_shortcuts(installing_log_path, found);
+    INSTALL_LOG::read_shortcuts(installing_log_path, found, &found);
     for (const INSTALL_LOG_SHORTCUT& shortcut : found)
     {
         auto fields = [](const INSTALL_LOG_SHORTCUT& s) {

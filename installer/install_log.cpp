@@ -13,6 +13,10 @@
 namespace {
 
 const char SETTINGS_PREFIX[] = "Settings: ";
+// Before a shortcut line: an earlier installation's shortcut that this one has still to remove.
+const char EARLIER_PREFIX[] = "Earlier ";
+constexpr size_t EARLIER_PREFIX_LEN = sizeof(EARLIER_PREFIX) - 1;
+const char COMPLETED_PREFIX[] = "Installation completed";
 constexpr size_t SETTINGS_PREFIX_LEN = sizeof(SETTINGS_PREFIX) - 1;
 
 // A quoted text as the log shows it.
@@ -212,22 +216,35 @@ void INSTALL_LOG::desktop_shortcut(INT_U8 type, const char* target, const char* 
                                    const char* name, const char* extra_folder,
                                    const char* extra_filename, const char* target_folder)
 {
-    std::string text = "create_desktop_shortcut( " + std::to_string(type) + ", " + quoted(target) +
-                       ", " + quoted(extra_text) + ", " + quoted(name) + ", " +
-                       quoted(or_null(extra_folder)) + ", " + quoted(extra_filename) + ", " +
-                       quoted(or_null(target_folder)) + " );\n";
-    write(text.c_str());
+    write(shortcut_line({false, type, target, extra_text, name, "", or_null(extra_folder),
+                         extra_filename, or_null(target_folder)})
+              .c_str());
 }
 
 void INSTALL_LOG::menu_shortcut(INT_U8 type, const char* target, const char* extra_text,
                                 const char* name, const char* menu_group, const char* extra_folder,
                                 const char* extra_filename, const char* target_folder)
 {
-    std::string text = "create_os_menu_shortcut( " + std::to_string(type) + ", " + quoted(target) +
-                       ", " + quoted(extra_text) + ", " + quoted(name) + ", " + quoted(menu_group) +
-                       ", " + quoted(or_null(extra_folder)) + ", " + quoted(extra_filename) + ", " +
-                       quoted(or_null(target_folder)) + " );\n";
-    write(text.c_str());
+    write(shortcut_line({true, type, target, extra_text, name, menu_group, or_null(extra_folder),
+                         extra_filename, or_null(target_folder)})
+              .c_str());
+}
+
+void INSTALL_LOG::earlier_shortcut(const INSTALL_LOG_SHORTCUT& shortcut)
+{
+    write((EARLIER_PREFIX + shortcut_line(shortcut)).c_str());
+}
+
+std::string INSTALL_LOG::shortcut_line(const INSTALL_LOG_SHORTCUT& s)
+{
+    std::string text =
+        std::string(s.menu ? "create_os_menu_shortcut( " : "create_desktop_shortcut( ") +
+        std::to_string(s.type) + ", " + quoted(s.target.c_str()) + ", " +
+        quoted(s.extra_text.c_str()) + ", " + quoted(s.name.c_str());
+    if (s.menu)
+        text += ", " + quoted(s.menu_group.c_str());
+    return text + ", " + quoted(s.extra_folder.c_str()) + ", " + quoted(s.extra_filename.c_str()) +
+           ", " + quoted(s.target_folder.c_str()) + " );\n";
 }
 
 void INSTALL_LOG::shortcut_not_made(const char* name, const char* reason)
@@ -339,7 +356,8 @@ bool INSTALL_LOG::parse_shortcut(const char* line, INSTALL_LOG_SHORTCUT& shortcu
     return true;
 }
 
-bool INSTALL_LOG::read_shortcuts(FOLDER& folder, std::vector<INSTALL_LOG_SHORTCUT>& shortcuts)
+bool INSTALL_LOG::read_shortcuts(FOLDER& folder, std::vector<INSTALL_LOG_SHORTCUT>& shortcuts,
+                                 std::vector<INSTALL_LOG_SHORTCUT>* earlier)
 {
     if (!folder.file_exists(INSTALL_LOG_NAME))
         return false;
@@ -349,16 +367,27 @@ bool INSTALL_LOG::read_shortcuts(FOLDER& folder, std::vector<INSTALL_LOG_SHORTCU
     // A shortcut line holds at most seven texts of 1024 characters, each escaped to at most four
     // bytes a character; a longer line is no line this log wrote, and is passed over whole.
     std::vector<char> line(32000);
+    std::vector<INSTALL_LOG_SHORTCUT> pending;
+    bool completed = false;
     bool line_start = true;
     while (file->_read_file(line.data(), 1, INT_S16(line.size())))
     {
         bool whole = line_start && !file->line_continues();
         line_start = !file->line_continues();
+        if (!whole)
+            continue;
+        const char* text = line.data();
+        bool is_earlier = std::strncmp(text, EARLIER_PREFIX, EARLIER_PREFIX_LEN) == 0;
         INSTALL_LOG_SHORTCUT shortcut;
-        if (whole && parse_shortcut(line.data(), shortcut))
-            shortcuts.push_back(shortcut);
+        if (parse_shortcut(text + (is_earlier ? EARLIER_PREFIX_LEN : 0), shortcut))
+            (is_earlier ? pending : shortcuts).push_back(shortcut);
+        completed =
+            completed || std::strncmp(text, COMPLETED_PREFIX, sizeof(COMPLETED_PREFIX) - 1) == 0;
     }
     FOLDER::close(file);
+    // A completed installation has dealt with its earlier shortcuts.
+    if (earlier && !completed)
+        earlier->insert(earlier->end(), pending.begin(), pending.end());
     return true;
 }
 

@@ -64,6 +64,9 @@ public:
     void menu_shortcut(INT_U8 type, const char* target, const char* extra_text, const char* name,
                        const char* menu_group, const char* extra_folder, const char* extra_filename,
                        const char* target_folder);
+    // An earlier installation's shortcut this one is to remove, written at the start so that a
+    // run stopped before that still knows of it: "Earlier " and the line that made it.
+    void earlier_shortcut(const INSTALL_LOG_SHORTCUT& shortcut);
     // A shortcut file of an earlier installation (a platform path in the internal form) that
     // was removed, left alone as it is no longer the installer's, or could not be removed.
     void earlier_shortcut_removed(const char* path);
@@ -84,8 +87,11 @@ public:
     // menu_shortcut wrote it; false for any other line. A folder written "null" (older logs)
     // is none.
     static bool parse_shortcut(const char* line, INSTALL_LOG_SHORTCUT& shortcut);
-    // Appends the shortcuts install_log.txt in the folder records; false when there is no log.
-    static bool read_shortcuts(FOLDER& folder, std::vector<INSTALL_LOG_SHORTCUT>& shortcuts);
+    // Appends the shortcuts install_log.txt in the folder records as made; false when there is
+    // no log. earlier, when given, receives the earlier installation's shortcuts the log's own
+    // installation had still to remove when it was stopped (none once it completed).
+    static bool read_shortcuts(FOLDER& folder, std::vector<INSTALL_LOG_SHORTCUT>& shortcuts,
+                               std::vector<INSTALL_LOG_SHORTCUT>* earlier = nullptr);
     // The folder of the logged installation location, walked from base as the engine compares
     // it; false when the location does not name a folder. A root the library does not know
     // ("$NOSUCH/...") is such a location, not an error that ends the program.
@@ -102,6 +108,8 @@ public:
 
 private:
     TEXT_FILE* file = nullptr;
+    // The line that records the shortcut's create call.
+    static std::string shortcut_line(const INSTALL_LOG_SHORTCUT& shortcut);
     void write(const char* text);
 };
 

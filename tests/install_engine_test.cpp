@@ -728,6 +728,50 @@ TEST_F(InstallEngineTest, UnknownRootsInOutsideTextFailSoftly)
     }
 }
 
+// An installation over an earlier one that is stopped before its shortcuts has replaced the
+// earlier log: the earlier shortcuts with files left go into the new log, so that the next run,
+// a process of its own, still removes them.
+TEST_F(InstallEngineTest, AStoppedInstallationLeavesTheEarlierShortcutsToTheNextRun)
+{
+    builder.add_file(*installation, "bin", "app", "program");
+    builder.add_file(*installation, "bin", "more", "x");
+    builder.add_shortcut(*installation, SHORTCUT_APPLICATION, "App", "app").target_path = "bin";
+    const std::string desktop = std::getenv("XDG_DESKTOP_DIR");
+    std::error_code error;
+    std::filesystem::create_directories(desktop, error);
+    std::filesystem::create_directories(inst + "/bin", error);
+    ASSERT_TRUE(velk_test::write_file(inst + "/bin/app", "old program"));
+    const std::string earlier_line =
+        "create_desktop_shortcut( 1, \"app\", \"\", \"Old App\", \"\", \"\", \"" + inst +
+        "/bin\" );\n";
+    ASSERT_TRUE(velk_test::write_file(inst + "/install_log.txt",
+                                      "Installed Files\n---------------\n\nLanguage: English\n" +
+                                          earlier_line +
+                                          "Installation completed without any errors.\n"));
+    ASSERT_EQ(symlink((inst + "/bin/app").c_str(), (desktop + "/Old App").c_str()), 0);
+    load();
+
+    // The set-up and one file, then the run is stopped.
+    engine.monitor(*db, &ui);
+    engine.monitor(*db, &ui);
+    ASSERT_EQ(engine.current_step, 2);
+    engine.interrupt();
+    EXPECT_TRUE(exists(desktop + "/Old App"));
+    EXPECT_NE(log_text().find("\nEarlier " + earlier_line), std::string::npos) << log_text();
+
+    INSTALL_ENGINE next;
+    for (int i = 0; i < 20 && !(next.current_step > 0 && next.current_step == next.total_steps + 2);
+         ++i)
+        next.monitor(*db, &ui);
+    EXPECT_EQ(next.error_count, 0);
+    EXPECT_FALSE(exists(desktop + "/Old App"));
+    EXPECT_TRUE(exists(desktop + "/App.desktop"));
+    EXPECT_NE(log_text().find("Removed earlier shortcut \"" + desktop + "/Old App\"\n"),
+              std::string::npos)
+        << log_text();
+    next.reset();
+}
+
 TEST(InstallLogTest, SettingsLineParsing)
 {
     INSTALL_LOG_SETTINGS settings;

@@ -589,7 +589,7 @@ static bool is_installers_file(const SHORTCUT_PLACE& place, const HOST_FILE_INFO
 // folder every target of the installation lies in; empty for the target's own folder.
 static INT_S32 remove_places(bool menu, INT_U8 type, const char* name, const std::string& to,
                              std::string home, const std::vector<std::string>& keep,
-                             std::vector<SHORTCUT_FILE>& files)
+                             std::vector<SHORTCUT_FILE>& files, bool look_only)
 {
     std::vector<SHORTCUT_PLACE> places;
     if (INT_S32 error = shortcut_places(menu, type, name, to, places))
@@ -614,9 +614,10 @@ static INT_S32 remove_places(bool menu, INT_U8 type, const char* name, const std
         SHORTCUT_FILE file{place.path, SHORTCUT_FILE_NOT_OURS, 0};
         if (is_installers_file(place, info, type, to, home))
         {
-            file.error =
-                host_remove_named_entry(place.path.substr(0, place.path.rfind('/')).c_str(),
-                                        place.path.substr(place.path.rfind('/') + 1).c_str());
+            size_t slash = place.path.rfind('/');
+            file.error = look_only ? 0
+                                   : host_remove_named_entry(place.path.substr(0, slash).c_str(),
+                                                             place.path.c_str() + slash + 1);
             file.fate = file.error == 0 ? SHORTCUT_FILE_REMOVED : SHORTCUT_FILE_NOT_REMOVED;
         }
         files.push_back(file);
@@ -650,7 +651,7 @@ static INT_S32 remove_shortcut(bool menu, INT_U8 type, const char* target, const
     std::vector<SHORTCUT_FILE> files;
     if (INT_S32 error = shortcut_places(menu, type, name, to, places))
         return error;
-    if (INT_S32 error = remove_places(menu, type, name, to, "", {}, files))
+    if (INT_S32 error = remove_places(menu, type, name, to, "", {}, files, false))
         return error;
     return removal_status(files, places[0].path);
 }
@@ -694,7 +695,7 @@ std::vector<std::string> shortcut_file_paths(bool menu, INT_U8 type, const char*
 INT_S32 remove_shortcut_files(bool menu, INT_U8 type, const char* target, const char* name,
                               const char* target_folder, FOLDER* inside,
                               const std::vector<std::string>& keep,
-                              std::vector<SHORTCUT_FILE>& files)
+                              std::vector<SHORTCUT_FILE>& files, bool look_only)
 {
     if (!target || !inside)
         return EINVAL;
@@ -705,7 +706,7 @@ INT_S32 remove_shortcut_files(bool menu, INT_U8 type, const char* target, const 
     // A web link's target is no file; every other target lies in the installation.
     if (type != SHORTCUT_WEBLINK && !is_below(to, home))
         return 0;
-    return remove_places(menu, type, name, to, home, keep, files);
+    return remove_places(menu, type, name, to, home, keep, files, look_only);
 }
 
 const char* get_system_error_text(INT_S32 code)

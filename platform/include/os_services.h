@@ -155,11 +155,12 @@ std::vector<std::string> shortcut_file_paths(bool menu, INT_U8 type, const char*
 // Removes the files of a shortcut an earlier installation into the folder inside made, as the
 // remove operations do, except that its target and the files' targets must lie in inside, and
 // the paths in keep are passed over. One SHORTCUT_FILE for each file found there; what is gone
-// already is not listed. 0, or EINVAL for arguments that make no shortcut.
+// already is not listed. With look_only nothing is removed; the list says what would be.
+// 0, or EINVAL for arguments that make no shortcut.
 INT_S32 remove_shortcut_files(bool menu, INT_U8 type, const char* target, const char* name,
                               const char* target_folder, FOLDER* inside,
                               const std::vector<std::string>& keep,
-                              std::vector<SHORTCUT_FILE>& files);
+                              std::vector<SHORTCUT_FILE>& files, bool look_only = false);
 // The system's text for an error number the shortcut operations return (static buffer).
 const char* get_system_error_text(INT_S32 code);
 
