@@ -814,23 +814,19 @@ TEST(InstallLogTest, ShortcutLinesReadBackAsTheirArguments)
                "create_desktop_shortcut( 1, \"cut\", \"\"\n"));
     std::vector<INSTALL_LOG_SHORTCUT> shortcuts;
     ASSERT_TRUE(INSTALL_LOG::read_shortcuts(folder, shortcuts));
-    ASSERT_EQ(shortcuts.size(), 3u);
-    EXPECT_FALSE(shortcuts[0].menu);
-    EXPECT_EQ(shortcuts[0].type, 1);
-    EXPECT_EQ(shortcuts[0].target, "run");
-    EXPECT_EQ(shortcuts[0].extra_text, "terminal");
-    EXPECT_EQ(shortcuts[0].name, "My \"Demo\"\n");
-    EXPECT_EQ(shortcuts[0].extra_folder, "/p/share");
-    EXPECT_EQ(shortcuts[0].extra_filename, "i.png");
-    EXPECT_EQ(shortcuts[0].target_folder, "/p/bin");
-    EXPECT_TRUE(shortcuts[1].menu);
-    EXPECT_EQ(shortcuts[1].type, 3);
-    EXPECT_EQ(shortcuts[1].target, "a\\b.txt");
-    EXPECT_EQ(shortcuts[1].menu_group, "Games");
-    EXPECT_EQ(shortcuts[1].extra_folder, "");
-    EXPECT_EQ(shortcuts[1].target_folder, "/p/doc");
-    EXPECT_EQ(shortcuts[2].name, "Old");
-    EXPECT_EQ(shortcuts[2].target_folder, "");
+    // Each record as "menu type | target | extra text | name | group | extra folder | extra file
+    // | target folder".
+    std::vector<std::string> records;
+    for (const INSTALL_LOG_SHORTCUT& r : shortcuts)
+        records.push_back(std::to_string(r.menu) + " " + std::to_string(r.type) + "|" + r.target +
+                          "|" + r.extra_text + "|" + r.name + "|" + r.menu_group + "|" +
+                          r.extra_folder + "|" + r.extra_filename + "|" + r.target_folder);
+    const std::vector<std::string> expected = {
+        "0 1|run|terminal|My \"Demo\"\n||/p/share|i.png|/p/bin",
+        "1 3|a\\b.txt||Read|Games|||/p/doc",
+        "0 3|m.txt||Old||||",
+    };
+    EXPECT_EQ(records, expected);
     remove((dir + "/install_log.txt").c_str());
     EXPECT_FALSE(INSTALL_LOG::read_shortcuts(folder, shortcuts));
 }
