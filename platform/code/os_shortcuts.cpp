@@ -675,7 +675,7 @@ static std::string target_in_folder_text(const char* target, const char* target_
     if (!target_folder || !*target_folder)
         return t;
     std::string dir = host_text_to_utf8(target_folder);
-    if (dir.back() != '/')
+    if (!dir.empty() && dir.back() != '/')
         dir += "/";
     return dir + t;
 }
