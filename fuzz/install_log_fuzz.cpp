@@ -1,12 +1,13 @@
-// Arbitrary bytes as the install_log.txt of an earlier installation: the reader of its
-// "Settings: " line must stay inside its buffers, the location it gives must be usable as the
-// engine uses it, and settings that read must write through the log's own writer and read back
-// the same.
+// Arbitrary bytes as the install_log.txt of an earlier installation: the readers of its
+// "Settings: " line and of its shortcut lines must stay inside their buffers, the location it
+// gives must be usable as the engine uses it, and settings that read must write through the
+// log's own writer and read back the same.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "fuzz_scratch.h"
 #include "install_log.h"
@@ -26,6 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     if (!fuzz_scratch::write_file(s.box + "/" + INSTALL_LOG_NAME, data, size))
         return 0;
+    // The shortcut lines an installation over this one would remove the files of.
+    INSTALL_LOG_SHORTCUT line;
+    if (INSTALL_LOG::parse_shortcut(text.c_str(), line) && (line.type < 1 || line.type > 3))
+        std::abort();
+    std::vector<INSTALL_LOG_SHORTCUT> shortcuts;
+    INSTALL_LOG::read_shortcuts(s.box_folder, shortcuts, &shortcuts);
+    for (const INSTALL_LOG_SHORTCUT& shortcut : shortcuts)
+        if (shortcut.type < 1 || shortcut.type > 3)
+            std::abort();
     INSTALL_LOG_SETTINGS settings;
     if (!INSTALL_LOG::read_settings(s.box_folder, settings))
         return 0;

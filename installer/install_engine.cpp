@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <tuple>
 
 INSTALL_ENGINE install_engine;
 
@@ -97,6 +98,34 @@ bool is_installed_file(const FOLDER& folder, const char* path)
         !set_folder_inside(holder, folder, relative.substr(0, slash).c_str(), 0))
         return false;
     return holder.file_exists(relative.c_str() + (slash == std::string::npos ? 0 : slash + 1));
+}
+
+// Whether the shortcut is made on this system with the user's choices.
+bool is_wanted_shortcut(DATABASE& db, DATABASE::SHORTCUT& shortcut)
+{
+    if (!db.does_platform_match_filter(shortcut.platform, nullptr))
+        return false;
+    return has_text(shortcut.menu_group) ? db.menu_shortcut && db.caps.desktop_menu
+                                         : db.desktop_shortcut && db.caps.desktop_icons;
+}
+
+// The entries (platform paths) the current installation's shortcuts are to be made as.
+std::vector<std::string> wanted_entries(DATABASE& db)
+{
+    std::vector<std::string> entries;
+    DATABASE::INSTALLATION* installation = current_installation(db);
+    for (INT_S16 i = 0; installation && i < installation->shortcut_count; ++i)
+    {
+        DATABASE::SHORTCUT& shortcut = installation->shortcuts[i];
+        std::vector<std::string> places =
+            is_wanted_shortcut(db, shortcut)
+                ? shortcut_file_paths(has_text(shortcut.menu_group), shortcut.type, shortcut.target,
+                                      shortcut.name, nullptr)
+                : std::vector<std::string>();
+        if (!places.empty())
+            entries.push_back(places[0]);
+    }
+    return entries;
 }
 
 } // namespace
@@ -394,6 +423,7 @@ void INSTALL_ENGINE::set_up(DATABASE& db, INSTALL_ENGINE_UI* ui)
         return;
     }
     std::string log_file = display_path(installing_log_path.get_path_string(INSTALL_LOG_NAME));
+    read_earlier_shortcuts();
     FOLDER::clear_last_failure();
     if (!log.create(installing_log_path))
     {
@@ -405,6 +435,23 @@ void INSTALL_ENGINE::set_up(DATABASE& db, INSTALL_ENGINE_UI* ui)
     log_file_text = log_file;
     log.write_header(language_text(db, DATABASE::LANGUAGE::NAME), db.log_settings_value,
                      db.use_system_paths ? 1 : 0, db.install_location, db.desktop_size_message);
+    // The earlier log is gone now: the earlier shortcuts with files left to remove go into this
+    // one, so that a run stopped before the shortcuts leaves them to the next.
+    if (db.patch.do_check)
+        return;
+    std::vector<std::string> entries = wanted_entries(db);
+    for (const INSTALL_LOG_SHORTCUT& shortcut : earlier_shortcuts)
+    {
+        std::vector<SHORTCUT_FILE> files;
+        remove_shortcut_files(shortcut.menu, shortcut.type, shortcut.target.c_str(),
+                              shortcut.name.c_str(), shortcut.target_folder.c_str(),
+                              &install_folder, entries, files, true);
+        bool left = false;
+        for (const SHORTCUT_FILE& file : files)
+            left = left || file.fate == SHORTCUT_FILE_REMOVED;
+        if (left)
+            log.earlier_shortcut(shortcut);
+    }
 }
 
 void INSTALL_ENGINE::install_file(DATABASE& db, DATABASE::FILE& file, INSTALL_ENGINE_UI* ui)
@@ -493,15 +540,14 @@ void INSTALL_ENGINE::make_shortcuts(DATABASE& db, INSTALL_ENGINE_UI* ui)
     DATABASE::INSTALLATION* installation = current_installation(db);
     if (!installation)
         return;
+    // The files this installation made or, where it could not, left as they were.
+    std::vector<std::string> keep;
     for (INT_S16 i = 0; i < installation->shortcut_count; ++i)
     {
         DATABASE::SHORTCUT& shortcut = installation->shortcuts[i];
-        if (!db.does_platform_match_filter(shortcut.platform, nullptr))
+        if (!is_wanted_shortcut(db, shortcut))
             continue;
         bool desktop = !has_text(shortcut.menu_group);
-        if (desktop ? !(db.desktop_shortcut && db.caps.desktop_icons)
-                    : !(db.menu_shortcut && db.caps.desktop_menu))
-            continue;
         if (ui)
             ui->update_progress_bar(
                 100, language_text(db, desktop ? DATABASE::LANGUAGE::INSTALLING_DESKTOP_SHORTCUT
@@ -521,6 +567,9 @@ void INSTALL_ENGINE::make_shortcuts(DATABASE& db, INSTALL_ENGINE_UI* ui)
         std::string extra_text =
             has_extra ? display_path(extra_folder.get_path_string()) : std::string();
         const char* shown_name = has_text(shortcut.name) ? shortcut.name : shortcut.target;
+        std::vector<std::string> places =
+            shortcut_file_paths(!desktop, shortcut.type, shortcut.target, shortcut.name,
+                                has_target ? target_text.c_str() : nullptr);
 
         // A shortcut to a file of the installation is made only when that file is there and
         // this installation did not fail to write it: a working shortcut of an earlier
@@ -538,6 +587,7 @@ void INSTALL_ENGINE::make_shortcuts(DATABASE& db, INSTALL_ENGINE_UI* ui)
             {
                 count_error();
                 log.shortcut_not_made(shown_name, missing);
+                keep.insert(keep.end(), places.begin(), places.end());
                 continue;
             }
         }
@@ -559,8 +609,11 @@ void INSTALL_ENGINE::make_shortcuts(DATABASE& db, INSTALL_ENGINE_UI* ui)
             // written: the user asked for a shortcut and did not get it.
             count_error();
             log.shortcut_not_made(shown_name, get_system_error_text(result));
+            keep.insert(keep.end(), places.begin(), places.end());
             continue;
         }
+        if (!places.empty())
+            keep.push_back(places[0]);
         if (desktop)
             log.desktop_shortcut(shortcut.type, shortcut.target, shortcut.extra_text, shortcut.name,
                                  has_extra ? extra_text.c_str() : nullptr, shortcut.extra_filename,
@@ -570,6 +623,53 @@ void INSTALL_ENGINE::make_shortcuts(DATABASE& db, INSTALL_ENGINE_UI* ui)
                               shortcut.menu_group, has_extra ? extra_text.c_str() : nullptr,
                               shortcut.extra_filename, has_target ? target_text.c_str() : nullptr);
     }
+    // A patch carries no shortcuts: those of the installation it patches stay.
+    if (!db.patch.do_check)
+        remove_earlier_shortcuts(keep);
+}
+
+void INSTALL_ENGINE::read_earlier_shortcuts()
+{
+    std::string folder = installing_log_path.get_location();
+    if (folder != earlier_log_folder)
+        earlier_shortcuts.clear();
+    earlier_log_folder = folder;
+    std::vector<INSTALL_LOG_SHORTCUT> found;
+    INSTALL_LOG::read_shortcuts(installing_log_path, found, &found);
+    for (const INSTALL_LOG_SHORTCUT& shortcut : found)
+    {
+        auto fields = [](const INSTALL_LOG_SHORTCUT& s) {
+            return std::tie(s.menu, s.type, s.target, s.name, s.target_folder);
+        };
+        bool known = false;
+        for (const INSTALL_LOG_SHORTCUT& earlier : earlier_shortcuts)
+            known = known || fields(earlier) == fields(shortcut);
+        if (!known)
+            earlier_shortcuts.push_back(shortcut);
+    }
+}
+
+void INSTALL_ENGINE::remove_earlier_shortcuts(const std::vector<std::string>& keep)
+{
+    for (const INSTALL_LOG_SHORTCUT& shortcut : earlier_shortcuts)
+    {
+        std::vector<SHORTCUT_FILE> files;
+        remove_shortcut_files(shortcut.menu, shortcut.type, shortcut.target.c_str(),
+                              shortcut.name.c_str(), shortcut.target_folder.c_str(),
+                              &install_folder, keep, files);
+        for (const SHORTCUT_FILE& file : files)
+        {
+            std::string path = display_path(file.path.c_str());
+            if (file.fate == SHORTCUT_FILE_REMOVED)
+                log.earlier_shortcut_removed(path.c_str());
+            else if (file.fate == SHORTCUT_FILE_NOT_OURS)
+                log.earlier_shortcut_kept(path.c_str());
+            else
+                log.earlier_shortcut_not_removed(path.c_str(), get_system_error_text(file.error));
+        }
+    }
+    earlier_shortcuts.clear();
+    earlier_log_folder.clear();
 }
 
 void INSTALL_ENGINE::complete(DATABASE& db, INSTALL_ENGINE_UI* ui)

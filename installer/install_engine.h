@@ -76,6 +76,11 @@ private:
     void set_up(DATABASE& db, INSTALL_ENGINE_UI* ui);
     void install_file(DATABASE& db, DATABASE::FILE& file, INSTALL_ENGINE_UI* ui);
     void make_shortcuts(DATABASE& db, INSTALL_ENGINE_UI* ui);
+    // Reads the shortcuts the log in installing_log_path records before it is replaced.
+    void read_earlier_shortcuts();
+    // Removes the earlier installation's shortcut files that this one did not make again (the
+    // paths in keep), each only while it is still the installer's; logs what it found.
+    void remove_earlier_shortcuts(const std::vector<std::string>& keep);
     void complete(DATABASE& db, INSTALL_ENGINE_UI* ui);
     void count_error();
     // Reports a failed write: counted, logged, and the copy error with the failure that FOLDER
@@ -86,6 +91,10 @@ private:
     void remove_stale_temporary_files(FOLDER& folder);
     // Folders (platform paths) whose stale temporary files this installation has removed.
     std::set<std::string> cleaned_folders;
+    // The shortcuts the earlier log in earlier_log_folder recorded. Kept over a restart of the
+    // installation in this run, since the first start has replaced that log.
+    std::vector<INSTALL_LOG_SHORTCUT> earlier_shortcuts;
+    std::string earlier_log_folder;
 };
 
 // The engine of the run, driven by DATABASE::monitor.

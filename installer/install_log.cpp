@@ -13,6 +13,10 @@
 namespace {
 
 const char SETTINGS_PREFIX[] = "Settings: ";
+// Before a shortcut line: an earlier installation's shortcut that this one has still to remove.
+const char EARLIER_PREFIX[] = "Earlier ";
+constexpr size_t EARLIER_PREFIX_LEN = sizeof(EARLIER_PREFIX) - 1;
+const char COMPLETED_PREFIX[] = "Installation completed";
 constexpr size_t SETTINGS_PREFIX_LEN = sizeof(SETTINGS_PREFIX) - 1;
 
 // A quoted text as the log shows it.
@@ -211,28 +215,59 @@ void INSTALL_LOG::desktop_shortcut(INT_U8 type, const char* target, const char* 
                                    const char* name, const char* extra_folder,
                                    const char* extra_filename, const char* target_folder)
 {
-    std::string text = "create_desktop_shortcut( " + std::to_string(type) + ", " + quoted(target) +
-                       ", " + quoted(extra_text) + ", " + quoted(name) + ", " +
-                       quoted(or_null(extra_folder)) + ", " + quoted(extra_filename) + ", " +
-                       quoted(or_null(target_folder)) + " );\n";
-    write(text.c_str());
+    write(shortcut_line({false, type, target, extra_text, name, "", or_null(extra_folder),
+                         extra_filename, or_null(target_folder)})
+              .c_str());
 }
 
 void INSTALL_LOG::menu_shortcut(INT_U8 type, const char* target, const char* extra_text,
                                 const char* name, const char* menu_group, const char* extra_folder,
                                 const char* extra_filename, const char* target_folder)
 {
-    std::string text = "create_os_menu_shortcut( " + std::to_string(type) + ", " + quoted(target) +
-                       ", " + quoted(extra_text) + ", " + quoted(name) + ", " + quoted(menu_group) +
-                       ", " + quoted(or_null(extra_folder)) + ", " + quoted(extra_filename) + ", " +
-                       quoted(or_null(target_folder)) + " );\n";
-    write(text.c_str());
+    write(shortcut_line({true, type, target, extra_text, name, menu_group, or_null(extra_folder),
+                         extra_filename, or_null(target_folder)})
+              .c_str());
+}
+
+void INSTALL_LOG::earlier_shortcut(const INSTALL_LOG_SHORTCUT& shortcut)
+{
+    write((EARLIER_PREFIX + shortcut_line(shortcut)).c_str());
+}
+
+std::string INSTALL_LOG::shortcut_line(const INSTALL_LOG_SHORTCUT& s)
+{
+    std::string text =
+        std::string(s.menu ? "create_os_menu_shortcut( " : "create_desktop_shortcut( ") +
+        std::to_string(s.type) + ", " + quoted(s.target.c_str()) + ", " +
+        quoted(s.extra_text.c_str()) + ", " + quoted(s.name.c_str());
+    if (s.menu)
+        text += ", " + quoted(s.menu_group.c_str());
+    return text + ", " + quoted(s.extra_folder.c_str()) + ", " + quoted(s.extra_filename.c_str()) +
+           ", " + quoted(s.target_folder.c_str()) + " );\n";
 }
 
 void INSTALL_LOG::shortcut_not_made(const char* name, const char* reason)
 {
     std::string text = "Shortcut " + quoted(name) + " not made (";
     text += reason ? reason : "";
+    text += ")\n";
+    write(text.c_str());
+}
+
+void INSTALL_LOG::earlier_shortcut_removed(const char* path)
+{
+    write(("Removed earlier shortcut " + quoted(path) + "\n").c_str());
+}
+
+void INSTALL_LOG::earlier_shortcut_kept(const char* path)
+{
+    write(("Kept " + quoted(path) + ": not a shortcut of this installation\n").c_str());
+}
+
+void INSTALL_LOG::earlier_shortcut_not_removed(const char* path, const char* reason)
+{
+    std::string text = "Earlier shortcut " + quoted(path) + " not removed (";
+    text += escape(reason ? reason : "");
     text += ")\n";
     write(text.c_str());
 }
@@ -268,6 +303,90 @@ bool INSTALL_LOG::parse_settings(const char* text, INSTALL_LOG_SETTINGS& setting
         ++p;
     // Cut at a whole character: a wide run cut inside would be no text at all.
     text_cut(unescape(p).c_str(), settings.install_location, sizeof(settings.install_location));
+    return true;
+}
+
+bool INSTALL_LOG::parse_shortcut(const char* line, INSTALL_LOG_SHORTCUT& shortcut)
+{
+    static const char DESKTOP[] = "create_desktop_shortcut( ";
+    static const char MENU[] = "create_os_menu_shortcut( ";
+    INSTALL_LOG_SHORTCUT found;
+    const char* p = line;
+    if (std::strncmp(p, DESKTOP, sizeof(DESKTOP) - 1) == 0)
+        p += sizeof(DESKTOP) - 1;
+    else if (std::strncmp(p, MENU, sizeof(MENU) - 1) == 0)
+        p += sizeof(MENU) - 1, found.menu = true;
+    else
+        return false;
+    if (*p < '1' || *p > '3')
+        return false;
+    found.type = INT_U8(*p++ - '0');
+    std::string* desktop_fields[] = {&found.target,         &found.extra_text,
+                                     &found.name,           &found.extra_folder,
+                                     &found.extra_filename, &found.target_folder};
+    std::string* menu_fields[] = {&found.target,       &found.extra_text,   &found.name,
+                                  &found.menu_group,   &found.extra_folder, &found.extra_filename,
+                                  &found.target_folder};
+    std::string** fields = found.menu ? menu_fields : desktop_fields;
+    size_t count = found.menu ? 7 : 6;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (std::strncmp(p, ", \"", 3) != 0)
+            return false;
+        p += 3;
+        // Up to the closing quote; a quote inside is escaped.
+        std::string raw;
+        while (*p && *p != '"')
+        {
+            if (*p == '\\' && p[1])
+                raw += *p++;
+            raw += *p++;
+        }
+        if (*p++ != '"')
+            return false;
+        *fields[i] = unescape(raw.c_str());
+    }
+    if (std::strcmp(p, " );") != 0)
+        return false;
+    for (std::string* folder : {&found.extra_folder, &found.target_folder})
+        if (*folder == "null")
+            folder->clear();
+    shortcut = found;
+    return true;
+}
+
+bool INSTALL_LOG::read_shortcuts(FOLDER& folder, std::vector<INSTALL_LOG_SHORTCUT>& shortcuts,
+                                 std::vector<INSTALL_LOG_SHORTCUT>* earlier)
+{
+    if (!folder.file_exists(INSTALL_LOG_NAME))
+        return false;
+    TEXT_FILE* file = folder.open_text_file(INSTALL_LOG_NAME, FILE_MODE_READ);
+    if (!file)
+        return false;
+    // A shortcut line holds at most seven texts of 1024 characters, each escaped to at most four
+    // bytes a character; a longer line is no line this log wrote, and is passed over whole.
+    std::vector<char> line(32000);
+    std::vector<INSTALL_LOG_SHORTCUT> pending;
+    bool completed = false;
+    bool line_start = true;
+    while (file->_read_file(line.data(), 1, INT_S16(line.size())))
+    {
+        bool whole = line_start && !file->line_continues();
+        line_start = !file->line_continues();
+        if (!whole)
+            continue;
+        const char* text = line.data();
+        bool is_earlier = std::strncmp(text, EARLIER_PREFIX, EARLIER_PREFIX_LEN) == 0;
+        INSTALL_LOG_SHORTCUT shortcut;
+        if (parse_shortcut(text + (is_earlier ? EARLIER_PREFIX_LEN : 0), shortcut))
+            (is_earlier ? pending : shortcuts).push_back(shortcut);
+        completed =
+            completed || std::strncmp(text, COMPLETED_PREFIX, sizeof(COMPLETED_PREFIX) - 1) == 0;
+    }
+    FOLDER::close(file);
+    // A completed installation has dealt with its earlier shortcuts.
+    if (earlier && !completed)
+        earlier->insert(earlier->end(), pending.begin(), pending.end());
     return true;
 }
 

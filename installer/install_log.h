@@ -7,6 +7,7 @@
 #include "velk_types.h"
 
 #include <string>
+#include <vector>
 
 class TEXT_FILE;
 
@@ -20,6 +21,15 @@ struct INSTALL_LOG_SETTINGS
     INT_S32 settings_value = 0;
     INT_S16 use_system_paths = 0;
     char install_location[INSTALL_LOG_LOCATION_SZ + 1] = {0};
+};
+
+// One shortcut line of a log: the arguments its create operation was given, texts in the
+// internal form; a folder that was not there is empty.
+struct INSTALL_LOG_SHORTCUT
+{
+    bool menu = false; // create_os_menu_shortcut rather than create_desktop_shortcut
+    INT_U8 type = 0;
+    std::string target, extra_text, name, menu_group, extra_folder, extra_filename, target_folder;
 };
 
 class INSTALL_LOG
@@ -54,6 +64,14 @@ public:
     void menu_shortcut(INT_U8 type, const char* target, const char* extra_text, const char* name,
                        const char* menu_group, const char* extra_folder, const char* extra_filename,
                        const char* target_folder);
+    // An earlier installation's shortcut this one is to remove, written at the start so that a
+    // run stopped before that still knows of it: "Earlier " and the line that made it.
+    void earlier_shortcut(const INSTALL_LOG_SHORTCUT& shortcut);
+    // A shortcut file of an earlier installation (a platform path in the internal form) that
+    // was removed, left alone as it is no longer the installer's, or could not be removed.
+    void earlier_shortcut_removed(const char* path);
+    void earlier_shortcut_kept(const char* path);
+    void earlier_shortcut_not_removed(const char* path, const char* reason);
     // A shortcut that was not made, and why (the system's reason, or that its target is
     // missing).
     void shortcut_not_made(const char* name, const char* reason);
@@ -65,6 +83,15 @@ public:
     // Parses the text after "Settings: " ("%d %hd" and the rest of the line, unescaped, up to
     // 1024 characters); false when the two numbers are missing.
     static bool parse_settings(const char* text, INSTALL_LOG_SETTINGS& settings);
+    // Parses one line (without its line end) that records a shortcut as desktop_shortcut or
+    // menu_shortcut wrote it; false for any other line. A folder written "null" (older logs)
+    // is none.
+    static bool parse_shortcut(const char* line, INSTALL_LOG_SHORTCUT& shortcut);
+    // Appends the shortcuts install_log.txt in the folder records as made; false when there is
+    // no log. earlier, when given, receives the earlier installation's shortcuts the log's own
+    // installation had still to remove when it was stopped (none once it completed).
+    static bool read_shortcuts(FOLDER& folder, std::vector<INSTALL_LOG_SHORTCUT>& shortcuts,
+                               std::vector<INSTALL_LOG_SHORTCUT>* earlier = nullptr);
     // The folder of the logged installation location, walked from base as the engine compares
     // it; false when the location does not name a folder. A root the library does not know
     // ("$NOSUCH/...") is such a location, not an error that ends the program.
@@ -81,6 +108,8 @@ public:
 
 private:
     TEXT_FILE* file = nullptr;
+    // The line that records the shortcut's create call.
+    static std::string shortcut_line(const INSTALL_LOG_SHORTCUT& shortcut);
     void write(const char* text);
 };
 

@@ -769,6 +769,50 @@ TEST_F(InstallEngineTest, UnknownRootsInOutsideTextFailSoftly)
     }
 }
 
+// An installation over an earlier one that is stopped before its shortcuts has replaced the
+// earlier log: the earlier shortcuts with files left go into the new log, so that the next run,
+// a process of its own, still removes them.
+TEST_F(InstallEngineTest, AStoppedInstallationLeavesTheEarlierShortcutsToTheNextRun)
+{
+    builder.add_file(*installation, "bin", "app", "program");
+    builder.add_file(*installation, "bin", "more", "x");
+    builder.add_shortcut(*installation, SHORTCUT_APPLICATION, "App", "app").target_path = "bin";
+    const std::string desktop = std::getenv("XDG_DESKTOP_DIR");
+    std::error_code error;
+    std::filesystem::create_directories(desktop, error);
+    std::filesystem::create_directories(inst + "/bin", error);
+    ASSERT_TRUE(velk_test::write_file(inst + "/bin/app", "old program"));
+    const std::string earlier_line =
+        "create_desktop_shortcut( 1, \"app\", \"\", \"Old App\", \"\", \"\", \"" + inst +
+        "/bin\" );\n";
+    ASSERT_TRUE(velk_test::write_file(inst + "/install_log.txt",
+                                      "Installed Files\n---------------\n\nLanguage: English\n" +
+                                          earlier_line +
+                                          "Installation completed without any errors.\n"));
+    ASSERT_EQ(symlink((inst + "/bin/app").c_str(), (desktop + "/Old App").c_str()), 0);
+    load();
+
+    // The set-up and one file, then the run is stopped.
+    engine.monitor(*db, &ui);
+    engine.monitor(*db, &ui);
+    ASSERT_EQ(engine.current_step, 2);
+    engine.interrupt();
+    EXPECT_TRUE(exists(desktop + "/Old App"));
+    EXPECT_NE(log_text().find("\nEarlier " + earlier_line), std::string::npos) << log_text();
+
+    INSTALL_ENGINE next;
+    for (int i = 0; i < 20 && !(next.current_step > 0 && next.current_step == next.total_steps + 2);
+         ++i)
+        next.monitor(*db, &ui);
+    EXPECT_EQ(next.error_count, 0);
+    EXPECT_FALSE(exists(desktop + "/Old App"));
+    EXPECT_TRUE(exists(desktop + "/App.desktop"));
+    EXPECT_NE(log_text().find("Removed earlier shortcut \"" + desktop + "/Old App\"\n"),
+              std::string::npos)
+        << log_text();
+    next.reset();
+}
+
 TEST(InstallLogTest, SettingsLineParsing)
 {
     INSTALL_LOG_SETTINGS settings;
@@ -786,6 +830,46 @@ TEST(InstallLogTest, SettingsLineParsing)
     std::string wide = std::string(1020, 'a') + "\x01,20AC,20AC\x01";
     ASSERT_TRUE(INSTALL_LOG::parse_settings(("0 0 " + wide).c_str(), settings));
     EXPECT_EQ(std::string(settings.install_location), std::string(1020, 'a'));
+}
+
+// The shortcut lines come back as the arguments that were written, whatever the names hold;
+// "null" for a folder (older logs) is none, and other lines are no shortcuts.
+TEST(InstallLogTest, ShortcutLinesReadBackAsTheirArguments)
+{
+    const std::string dir = velk_test::make_scratch_subdir("log-shortcuts");
+    FOLDER folder;
+    ASSERT_TRUE(folder.set_from_path_string(dir.c_str()));
+    {
+        INSTALL_LOG log;
+        ASSERT_TRUE(log.create(folder));
+        log.write_header("English", 0, 0, "$USERDATA", "");
+        log.desktop_shortcut(1, "run", "terminal", "My \"Demo\"\n", "/p/share", "i.png", "/p/bin");
+        log.menu_shortcut(3, "a\\b.txt", "", "Read", "Games", nullptr, "", "/p/doc");
+        log.summary(0);
+    }
+    std::string text;
+    ASSERT_TRUE(velk_test::read_file(dir + "/install_log.txt", text));
+    ASSERT_TRUE(velk_test::write_file(
+        dir + "/install_log.txt",
+        text + "create_desktop_shortcut( 3, \"m.txt\", \"\", \"Old\", \"null\", \"\", \"null\" );\n"
+               "create_desktop_shortcut( 1, \"cut\", \"\"\n"));
+    std::vector<INSTALL_LOG_SHORTCUT> shortcuts;
+    ASSERT_TRUE(INSTALL_LOG::read_shortcuts(folder, shortcuts));
+    // Each record as "menu type | target | extra text | name | group | extra folder | extra file
+    // | target folder".
+    std::vector<std::string> records;
+    for (const INSTALL_LOG_SHORTCUT& r : shortcuts)
+        records.push_back(std::to_string(r.menu) + " " + std::to_string(r.type) + "|" + r.target +
+                          "|" + r.extra_text + "|" + r.name + "|" + r.menu_group + "|" +
+                          r.extra_folder + "|" + r.extra_filename + "|" + r.target_folder);
+    const std::vector<std::string> expected = {
+        "0 1|run|terminal|My \"Demo\"\n||/p/share|i.png|/p/bin",
+        "1 3|a\\b.txt||Read|Games|||/p/doc",
+        "0 3|m.txt||Old||||",
+    };
+    EXPECT_EQ(records, expected);
+    remove((dir + "/install_log.txt").c_str());
+    EXPECT_FALSE(INSTALL_LOG::read_shortcuts(folder, shortcuts));
 }
 
 // Whatever a text holds, it stays on its line, and the settings location comes back whole.

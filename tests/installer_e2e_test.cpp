@@ -23,6 +23,7 @@
 #include "wm_script.h"
 #include "wm_text_win.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -904,6 +905,198 @@ TEST_F(INSTALLER_E2E, FailedInstallationIsReportedAsFailedAndKeepsTheWorkingShor
               std::string::npos)
         << log;
     EXPECT_NE(log.find("Installation completed with 4 errors.\n"), std::string::npos) << log;
+}
+
+// The names in a folder, sorted; links are listed, not followed.
+std::vector<std::string> names_in(const std::string& dir)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+size_t count_of(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+// An earlier version installed the demo: its desktop shortcut a symbolic link named after it, its
+// menu entry named with spaces, a shortcut the new version no longer has, and a shortcut whose
+// place now holds a file of the user's. Installing the new version over it leaves exactly the
+// new shortcuts and the user's file; installing again duplicates nothing; removing the shortcuts
+// with the log's arguments, as an uninstaller does, takes them all, also when the user deleted
+// one by hand; and a new installation after that makes them again.
+TEST_F(INSTALLER_E2E, InstallingOverAnEarlierVersionLeavesExactlyTheNewShortcuts)
+{
+    if (!in_unprivileged_child())
+        return run_unprivileged("InstallingOverAnEarlierVersionLeavesExactlyTheNewShortcuts",
+                                "user-upgrade");
+    const std::string home = std::getenv("XDG_DATA_HOME");
+    const std::string installed = home + "/" + DEMO_APP_STRING;
+    const std::string desktop = std::getenv("XDG_DESKTOP_DIR");
+    const std::string menu = home + "/applications";
+    const std::string bin = installed + "/bin", doc = installed + "/doc";
+    std::error_code error;
+    for (const std::string& dir : {bin, doc, desktop, menu})
+        ASSERT_TRUE(std::filesystem::create_directories(dir, error) ||
+                    std::filesystem::is_directory(dir))
+            << dir;
+    ASSERT_TRUE(velk_test::write_file(bin + "/velk-demo", "old program"));
+    ASSERT_TRUE(velk_test::write_file(doc + "/manual.txt", "old manual"));
+    ASSERT_TRUE(velk_test::write_file(
+        installed + "/install_log.txt",
+        "Installed Files\n---------------\n\nLanguage: English\nSettings: 0 0 $USERDATA\n\n"
+        "Installed \"" +
+            bin +
+            "/velk-demo\"\n"
+            "Installed \"" +
+            doc +
+            "/manual.txt\"\n"
+            "create_desktop_shortcut( 1, \"velk-demo\", \"\", \"VELK Demo\", \"null\", \"\", \"" +
+            bin +
+            "\" );\n"
+            "create_os_menu_shortcut( 1, \"velk-demo\", \"\", \"VELK Demo\", \"Games\", \"null\", "
+            "\"\", \"" +
+            bin +
+            "\" );\n"
+            "create_desktop_shortcut( 3, \"manual.txt\", \"\", \"Old Manual\", \"null\", \"\", \"" +
+            doc +
+            "\" );\n"
+            "create_desktop_shortcut( 3, \"notes.txt\", \"\", \"Notes\", \"null\", \"\", \"" +
+            doc +
+            "\" );\n"
+            "Installation completed without any errors.\n"));
+    ASSERT_EQ(symlink((bin + "/velk-demo").c_str(), (desktop + "/VELK Demo").c_str()), 0);
+    ASSERT_EQ(symlink((doc + "/manual.txt").c_str(), (desktop + "/Old Manual").c_str()), 0);
+    ASSERT_TRUE(velk_test::write_file(desktop + "/Notes", "the user's own notes"));
+    ASSERT_TRUE(velk_test::write_file(menu + "/VELK Demo.desktop",
+                                      "[Desktop Entry]\nType=Application\nName=VELK Demo\nExec=\"" +
+                                          bin + "/velk-demo\"\n"));
+
+    const std::string package_dir = build_demo_package("package");
+    const std::vector<std::string> new_desktop = {"Notes", "VELK-Demo.desktop"};
+    const std::vector<std::string> new_menu = {"VELK-Demo.desktop"};
+    walk_to_options(package_dir);
+    if (HasFatalFailure())
+        return;
+    install_and_finish();
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(names_in(desktop), new_desktop);
+    EXPECT_EQ(names_in(menu), new_menu);
+    EXPECT_EQ(read_all(desktop + "/Notes"), "the user's own notes");
+    std::string log = read_all(installed + "/install_log.txt");
+    for (const std::string& line :
+         {"Removed earlier shortcut \"" + desktop + "/VELK Demo\"\n",
+          "Removed earlier shortcut \"" + menu + "/VELK Demo.desktop\"\n",
+          "Removed earlier shortcut \"" + desktop + "/Old Manual\"\n",
+          "Kept \"" + desktop + "/Notes\": not a shortcut of this installation\n",
+          std::string("Installation completed without any errors.\n")})
+        EXPECT_EQ(count_of(log, line), 1u) << line << log;
+    EXPECT_EQ(read_all(bin + "/velk-demo"), demo_file("bin/velk-demo"));
+
+    // The same version again into the same folder: the same shortcuts, each logged once.
+    const std::string entry = read_all(desktop + "/VELK-Demo.desktop");
+    walk_to_options(package_dir);
+    if (HasFatalFailure())
+        return;
+    install_and_finish();
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(names_in(desktop), new_desktop);
+    EXPECT_EQ(names_in(menu), new_menu);
+    EXPECT_EQ(read_all(desktop + "/VELK-Demo.desktop"), entry);
+    log = read_all(installed + "/install_log.txt");
+    EXPECT_EQ(count_of(log, "create_desktop_shortcut("), 1u) << log;
+    EXPECT_EQ(count_of(log, "create_os_menu_shortcut("), 1u) << log;
+    EXPECT_EQ(count_of(log, "earlier shortcut"), 0u) << log;
+    EXPECT_EQ(count_of(log, "Kept "), 0u) << log;
+
+    // Uninstalled by the log's shortcut lines, after the user deleted the desktop shortcut by
+    // hand: nothing fails, and only the user's file is left.
+    ASSERT_EQ(unlink((desktop + "/VELK-Demo.desktop").c_str()), 0);
+    FOLDER log_folder;
+    ASSERT_TRUE(log_folder.set_from_path_string(installed.c_str()));
+    std::vector<INSTALL_LOG_SHORTCUT> shortcuts;
+    ASSERT_TRUE(INSTALL_LOG::read_shortcuts(log_folder, shortcuts));
+    ASSERT_EQ(shortcuts.size(), 2u);
+    for (INSTALL_LOG_SHORTCUT& shortcut : shortcuts)
+    {
+        FOLDER target, extra;
+        ASSERT_TRUE(target.set_from_path_string(shortcut.target_folder.c_str()));
+        ASSERT_TRUE(extra.set_from_path_string(shortcut.extra_folder.c_str()));
+        const INT_S32 status =
+            shortcut.menu
+                ? remove_os_menu_shortcut(shortcut.type, shortcut.target.c_str(),
+                                          shortcut.extra_text.c_str(), shortcut.name.c_str(),
+                                          shortcut.menu_group.c_str(), &extra,
+                                          shortcut.extra_filename.c_str(), &target)
+                : remove_desktop_shortcut(shortcut.type, shortcut.target.c_str(),
+                                          shortcut.extra_text.c_str(), shortcut.name.c_str(),
+                                          &extra, shortcut.extra_filename.c_str(), &target);
+        EXPECT_EQ(status, 0) << shortcut.name << ": " << get_system_error_text(status);
+    }
+    EXPECT_EQ(names_in(desktop), std::vector<std::string>{"Notes"});
+    EXPECT_TRUE(names_in(menu).empty());
+    std::filesystem::remove_all(installed);
+
+    // Installed anew after that: the shortcuts are there again, and nothing else is logged.
+    walk_to_options(package_dir);
+    if (HasFatalFailure())
+        return;
+    install_and_finish();
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(names_in(desktop), new_desktop);
+    EXPECT_EQ(names_in(menu), new_menu);
+    log = read_all(installed + "/install_log.txt");
+    EXPECT_EQ(count_of(log, "earlier shortcut"), 0u) << log;
+    EXPECT_NE(log.find("Installation completed without any errors.\n"), std::string::npos) << log;
+}
+
+// A desktop folder the user cannot write: the desktop shortcut is not made and the log says why;
+// every file and the menu entry are installed.
+TEST_F(INSTALLER_E2E, ADesktopThatCannotBeWrittenSkipsOnlyTheDesktopShortcut)
+{
+    if (!in_unprivileged_child())
+        return run_unprivileged("ADesktopThatCannotBeWrittenSkipsOnlyTheDesktopShortcut",
+                                "user-desktop");
+    const std::string home = std::getenv("XDG_DATA_HOME");
+    const std::string installed = home + "/" + DEMO_APP_STRING;
+    const std::string desktop = std::getenv("XDG_DESKTOP_DIR");
+    std::error_code error;
+    std::filesystem::create_directories(desktop, error);
+    ASSERT_EQ(chmod(desktop.c_str(), 0500), 0) << desktop;
+    walk_to_options(build_demo_package("package"));
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(click(forward()));
+    ASSERT_TRUE(wait_for_state(INSTALLER_STATE_INSTALLING));
+    for (int i = 0; i < 200 && !forward()->enabled; ++i)
+        ASSERT_TRUE(frame());
+    ASSERT_TRUE(forward()->enabled);
+    EXPECT_EQ(open_confirmation(), nullptr);
+    window_aborted = 1;
+    if (pm_destructor)
+        pm_destructor();
+    app_destruct();
+    window_aborted = 0;
+
+    EXPECT_TRUE(names_in(desktop).empty());
+    EXPECT_EQ(read_all(installed + "/bin/velk-demo"), demo_file("bin/velk-demo"));
+    EXPECT_EQ(read_all(installed + "/doc/manual.txt"), demo_file("doc/manual.txt"));
+    EXPECT_TRUE(exists(home + "/applications/VELK-Demo.desktop"));
+    const std::string log = read_all(installed + "/install_log.txt");
+    EXPECT_NE(log.find("Shortcut \"VELK Demo\" not made (Permission denied)\n"), std::string::npos)
+        << log;
+    EXPECT_EQ(count_of(log, "create_os_menu_shortcut("), 1u) << log;
+    EXPECT_NE(log.find("Installation completed with 1 errors.\n"), std::string::npos) << log;
 }
 
 #endif

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -345,6 +346,149 @@ TEST_F(Shortcuts, MenuGroupsBecomeRegisteredCategories)
         ASSERT_TRUE(velk_test::read_file(menu + "/App.desktop", body));
         EXPECT_EQ(entry_key(body, "Categories"), c.categories) << c.group;
     }
+}
+
+// The files an earlier version made for a shortcut "My Demo" to bin/run of an installation, and
+// files of the user's in their places: the clean-up of an installation over it removes only what
+// is still the installer's, and says what it found.
+TEST_F(Shortcuts, EarlierShortcutFilesGoOnlyWhileTheyAreStillTheInstallers)
+{
+    const std::string inst = velk_test::make_scratch_subdir("earlier/My Demo");
+    const std::string bin = velk_test::make_scratch_subdir("earlier/My Demo/bin");
+    ASSERT_TRUE(velk_test::write_file(bin + "/run", "program"));
+    FOLDER installation;
+    ASSERT_TRUE(installation.set_from_path_string(inst.c_str()));
+    const std::string old_link = desktop + "/My Demo", entry = desktop + "/My-Demo.desktop";
+    const std::string old_menu = menu + "/My Demo.desktop";
+    const std::string old_menu_body =
+        "[Desktop Entry]\nType=Application\nName=My Demo\nExec=\"" + bin + "/run\"\n";
+    auto link = [](const std::string& to, const std::string& at) {
+        return symlink(to.c_str(), at.c_str()) == 0;
+    };
+    auto file = [](const std::string& bytes, const std::string& at) {
+        return velk_test::write_file(at, bytes);
+    };
+    const struct
+    {
+        const char* what;
+        bool menu;
+        std::function<bool()> make; // what stands at path before the clean-up
+        std::string path;
+        int fate; // SHORTCUT_FILE_FATE, or -1 when nothing is listed
+    } cases[] = {
+        {"earlier link into the installation", false, [&] { return link(bin + "/run", old_link); },
+         old_link, SHORTCUT_FILE_REMOVED},
+        {"link to elsewhere", false, [&] { return link("/usr/bin/true", old_link); }, old_link,
+         SHORTCUT_FILE_NOT_OURS},
+        {"link out through ..", false, [&] { return link(bin + "/../../../x", old_link); },
+         old_link, SHORTCUT_FILE_NOT_OURS},
+        {"user's own file", false, [&] { return file("my notes", old_link); }, old_link,
+         SHORTCUT_FILE_NOT_OURS},
+        {"already gone", false, [] { return true; }, old_link, -1},
+        {"this version's entry", false,
+         [&] {
+             FOLDER target;
+             return target.set_from_path_string(bin.c_str()) &&
+                    create_desktop_shortcut(SHORTCUT_APPLICATION, "run", nullptr, "My Demo",
+                                            nullptr, nullptr, &target) == 0;
+         },
+         entry, SHORTCUT_FILE_REMOVED},
+        {"user's entry for another program", false,
+         [&] { return file("[Desktop Entry]\nType=Application\nExec=/usr/bin/x\n", entry); }, entry,
+         SHORTCUT_FILE_NOT_OURS},
+        {"pipe at the entry's name", false, [&] { return mkfifo(entry.c_str(), 0600) == 0; }, entry,
+         SHORTCUT_FILE_NOT_OURS},
+        {"earlier menu entry", true, [&] { return file(old_menu_body, old_menu); }, old_menu,
+         SHORTCUT_FILE_REMOVED},
+        {"user's menu entry of that name", true,
+         [&] { return file("[Desktop Entry]\nType=Link\nURL=https://example.com\n", old_menu); },
+         old_menu, SHORTCUT_FILE_NOT_OURS},
+    };
+    for (const auto& c : cases)
+    {
+        remove(old_link.c_str());
+        remove(entry.c_str());
+        remove(old_menu.c_str());
+        mkdir(menu.c_str(), 0700);
+        ASSERT_TRUE(c.make()) << c.what;
+        std::vector<SHORTCUT_FILE> files;
+        ASSERT_EQ(remove_shortcut_files(c.menu, SHORTCUT_APPLICATION, "run", "My Demo", bin.c_str(),
+                                        &installation, {}, files),
+                  0)
+            << c.what;
+        ASSERT_EQ(files.size(), c.fate < 0 ? 0u : 1u) << c.what;
+        if (c.fate >= 0)
+        {
+            EXPECT_EQ(files[0].path, c.path) << c.what;
+            EXPECT_EQ(int(files[0].fate), c.fate) << c.what;
+            EXPECT_EQ(exists(c.path), c.fate != SHORTCUT_FILE_REMOVED) << c.what;
+        }
+    }
+    // A file this installation made again is passed over.
+    ASSERT_TRUE(link(bin + "/run", old_link));
+    std::vector<SHORTCUT_FILE> files;
+    ASSERT_EQ(remove_shortcut_files(false, SHORTCUT_APPLICATION, "run", "My Demo", bin.c_str(),
+                                    &installation, {old_link}, files),
+              0);
+    EXPECT_TRUE(files.empty());
+    EXPECT_TRUE(exists(old_link));
+    // A log's target outside the installation names nothing to remove.
+    EXPECT_EQ(remove_shortcut_files(false, SHORTCUT_APPLICATION, "true", "My Demo", "/usr/bin",
+                                    &installation, {}, files),
+              0);
+    EXPECT_TRUE(files.empty());
+    EXPECT_TRUE(exists(old_link));
+    EXPECT_TRUE(exists(bin + "/run"));
+    // Making the entry does not wait on a pipe planted at its name either.
+    remove(entry.c_str());
+    ASSERT_EQ(mkfifo(entry.c_str(), 0600), 0);
+    FOLDER target;
+    ASSERT_TRUE(target.set_from_path_string(bin.c_str()));
+    EXPECT_EQ(create_desktop_shortcut(SHORTCUT_APPLICATION, "run", nullptr, "My Demo", nullptr,
+                                      nullptr, &target),
+              EEXIST);
+    remove(entry.c_str());
+    remove(old_link.c_str());
+}
+
+// An earlier installation's shortcuts removed with the arguments its log recorded, as an
+// uninstaller does: both forms go, and what is gone already is no failure.
+TEST_F(Shortcuts, RemovingWithTheLoggedArgumentsTakesEarlierFormsAndNothingLeftIsNoFailure)
+{
+    const std::string bin = velk_test::make_scratch_subdir("uninstalled/bin");
+    ASSERT_TRUE(velk_test::write_file(bin + "/run", "program"));
+    FOLDER target;
+    ASSERT_TRUE(target.set_from_path_string(bin.c_str()));
+    mkdir(menu.c_str(), 0700);
+    ASSERT_EQ(symlink((bin + "/run").c_str(), (desktop + "/Old Demo").c_str()), 0);
+    ASSERT_TRUE(velk_test::write_file(menu + "/Old Demo.desktop",
+                                      "[Desktop Entry]\nType=Application\nName=Old Demo\nExec=\"" +
+                                          bin + "/run\"\n"));
+    EXPECT_EQ(remove_desktop_shortcut(SHORTCUT_APPLICATION, "run", nullptr, "Old Demo", nullptr,
+                                      nullptr, &target),
+              0);
+    EXPECT_EQ(remove_os_menu_shortcut(SHORTCUT_APPLICATION, "run", nullptr, "Old Demo", "Games",
+                                      nullptr, nullptr, &target),
+              0);
+    EXPECT_FALSE(exists(desktop + "/Old Demo"));
+    EXPECT_FALSE(exists(menu + "/Old Demo.desktop"));
+    EXPECT_TRUE(exists(bin + "/run"));
+    // Again, and with the desktop folder deleted: nothing there, nothing to report.
+    EXPECT_EQ(remove_desktop_shortcut(SHORTCUT_APPLICATION, "run", nullptr, "Old Demo", nullptr,
+                                      nullptr, &target),
+              0);
+    setenv("XDG_DESKTOP_DIR", (velk_test::scratch_dir() + "/deleted/Desktop").c_str(), 1);
+    EXPECT_EQ(remove_desktop_shortcut(SHORTCUT_APPLICATION, "run", nullptr, "Old Demo", nullptr,
+                                      nullptr, &target),
+              0);
+    setenv("XDG_DESKTOP_DIR", desktop.c_str(), 1);
+    // A file of the user's at the entry's name stays, and the caller hears of it.
+    ASSERT_TRUE(velk_test::write_file(desktop + "/Old-Demo.desktop", "mine"));
+    EXPECT_EQ(remove_desktop_shortcut(SHORTCUT_APPLICATION, "run", nullptr, "Old Demo", nullptr,
+                                      nullptr, &target),
+              EEXIST);
+    EXPECT_TRUE(exists(desktop + "/Old-Demo.desktop"));
+    remove((desktop + "/Old-Demo.desktop").c_str());
 }
 
 // What desktop-file-validate says about the file: empty when it finds nothing wrong.

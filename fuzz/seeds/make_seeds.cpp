@@ -179,6 +179,10 @@ void install_log_seeds()
     {
         log.write_header("English", 0x80000005u, 0, "$HOME/Demo Product", "Desktop: 1024x768");
         log.installed("$HOME/Demo Product/readme.txt");
+        log.desktop_shortcut(1, "demo", "terminal", "Demo Product", "$HOME/Demo Product/share",
+                             "demo.png", "$HOME/Demo Product/bin");
+        log.earlier_shortcut(
+            {true, 3, "readme.txt", "", "Read Me", "Docs", "", "", "$HOME/Demo Product"});
         log.summary(0);
         log.close();
     }

@@ -11,9 +11,9 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 static const size_t PATH_MAX_BYTES = 4096;
 
@@ -313,13 +313,10 @@ static INT_S32 write_entry(const std::string& dir, const std::string& file, cons
     HOST_FILE_INFO info;
     if (host_file_info(path.c_str(), info, false) && !info.is_link && !info.is_folder)
     {
-        static const char header[] = "[Desktop Entry]";
-        char start[sizeof header] = {0};
-        FILE* f = host_open_file(path.c_str(), "rb");
-        size_t got = f ? fread(start, 1, sizeof header - 1, f) : 0;
-        if (f)
-            fclose(f);
-        if (got != sizeof header - 1 || memcmp(start, header, got) != 0)
+        // A pipe planted at the name is no entry either, and is never waited on.
+        static const std::string header = "[Desktop Entry]";
+        std::string start;
+        if (!host_read_file_start(path.c_str(), header.size(), start) || start != header)
             return EEXIST;
     }
     return host_write_small_file(dir.c_str(), file.c_str(), body.data(), body.size(), mode,
@@ -362,31 +359,6 @@ INT_S32 create_desktop_shortcut(INT_U8 type, const char* target, const char* ext
     return write_entry(dir, entry_file_name(entry.title), body, 0755, 0);
 }
 
-INT_S32 remove_desktop_shortcut(INT_U8 type, const char* target, const char*, const char* name,
-                                FOLDER*, const char*, FOLDER* target_folder)
-{
-    std::string dir;
-    if (!desktop_dir(dir))
-        return ENOENT;
-    std::string file;
-    if (type == SHORTCUT_WEBLINK)
-    {
-        if (!name)
-            return EINVAL;
-        file = host_text_to_utf8(name);
-    }
-    else
-    {
-        if (!name && !target)
-            return EINVAL;
-        file = shortcut_name(name, shortcut_target(target, target_folder));
-    }
-    if (!host_is_plain_file_name(file.c_str()))
-        return EINVAL;
-    file = type == SHORTCUT_WEBLINK ? file + ".url" : entry_file_name(file);
-    return host_remove_named_entry(dir.c_str(), file.c_str());
-}
-
 INT_S32 create_os_menu_shortcut(INT_U8 type, const char* target, const char* extra_text,
                                 const char* name, const char* menu_group, FOLDER* extra_folder,
                                 const char* extra_filename, FOLDER* target_folder)
@@ -412,18 +384,329 @@ INT_S32 create_os_menu_shortcut(INT_U8 type, const char* target, const char* ext
     return write_entry(dir, entry_file_name(entry.title), body, 0644, 1);
 }
 
-INT_S32 remove_os_menu_shortcut(INT_U8, const char* target, const char*, const char* name,
-                                const char*, FOLDER*, const char*, FOLDER* target_folder)
+// ---- Removing shortcuts, of this version and of earlier ones ------------------------------------
+//
+// Earlier versions made a program's or a file's desktop shortcut as a symbolic link named after
+// the shortcut, and named a menu entry after the shortcut with its spaces. Removing a shortcut
+// removes those forms too, so that an earlier installation's shortcuts can be removed with the
+// arguments its log recorded. A file is removed only while it is still what the installer made
+// for the shortcut; a file of the user's under the same name stays.
+
+// The folder that holds a shortcut's files: the desktop (which may have been deleted since) or
+// the applications menu.
+static bool shortcut_folder(bool menu, std::string& dir)
 {
-    if (!name && !target)
-        return EINVAL;
-    char dir[PATH_MAX_BYTES];
-    if (!host_get_menu_dir(dir, sizeof dir))
+    char buffer[PATH_MAX_BYTES];
+    if (!(menu ? host_get_menu_dir(buffer, sizeof buffer)
+               : host_get_desktop_dir(buffer, sizeof buffer)))
+        return false;
+    dir = buffer;
+    return true;
+}
+
+// The form a file of a shortcut has when the installer made it.
+enum class SHORTCUT_FORM
+{
+    ENTRY,             // a desktop entry
+    INTERNET_SHORTCUT, // "<name>.url"
+    LINK               // a symbolic link to the target (earlier versions, desktop only)
+};
+
+struct SHORTCUT_PLACE
+{
+    std::string path;
+    SHORTCUT_FORM form;
+};
+
+// Where the files of a shortcut made with these arguments lie, this version's form first.
+// EINVAL when the arguments make none (a refused name); ENOENT when the folder is unknown.
+static INT_S32 shortcut_places(bool menu, INT_U8 type, const char* name, const std::string& to,
+                               std::vector<SHORTCUT_PLACE>& places)
+{
+    std::string dir;
+    if (!shortcut_folder(menu, dir))
         return ENOENT;
-    std::string title = shortcut_name(name, shortcut_target(target, target_folder));
+    if (type == SHORTCUT_WEBLINK && !menu)
+    {
+        if (!name)
+            return EINVAL;
+        std::string base = host_text_to_utf8(name);
+        if (!host_is_plain_file_name(base.c_str()))
+            return EINVAL;
+        places.push_back({dir + "/" + base + ".url", SHORTCUT_FORM::INTERNET_SHORTCUT});
+        return 0;
+    }
+    std::string title = shortcut_name(name, to);
     if (!host_is_plain_file_name(title.c_str()))
         return EINVAL;
-    return host_remove_named_entry(dir, entry_file_name(title).c_str());
+    places.push_back({dir + "/" + entry_file_name(title), SHORTCUT_FORM::ENTRY});
+    std::string earlier = dir + "/" + (menu ? title + ".desktop" : title);
+    if (earlier != places[0].path)
+        places.push_back({earlier, menu ? SHORTCUT_FORM::ENTRY : SHORTCUT_FORM::LINK});
+    return 0;
+}
+
+// A string value of a desktop entry with its escapes undone.
+static std::string entry_value_text(const std::string& value)
+{
+    std::string out;
+    for (size_t i = 0; i < value.size(); ++i)
+    {
+        char c = value[i];
+        if (c == '\\' && i + 1 < value.size())
+        {
+            char next = value[++i];
+            c = next == 's'   ? ' '
+                : next == 'n' ? '\n'
+                : next == 't' ? '\t'
+                : next == 'r' ? '\r'
+                              : next;
+        }
+        out += c;
+    }
+    return out;
+}
+
+// The program an Exec value runs: its first argument, quotes and "%%" undone.
+static std::string exec_program(const std::string& exec)
+{
+    std::string out;
+    if (!exec.empty() && exec[0] == '"')
+    {
+        for (size_t i = 1; i < exec.size() && exec[i] != '"'; ++i)
+        {
+            if (exec[i] == '\\' && i + 1 < exec.size())
+                ++i;
+            out += exec[i];
+        }
+    }
+    else
+    {
+        out = exec.substr(0, exec.find(' '));
+    }
+    std::string program;
+    for (size_t i = 0; i < out.size(); ++i)
+    {
+        program += out[i];
+        if (out[i] == '%' && i + 1 < out.size() && out[i + 1] == '%')
+            ++i;
+    }
+    return program;
+}
+
+// The file path a file:// URL names, its escapes undone; empty for any other URL.
+static std::string file_url_path(const std::string& url)
+{
+    if (url.compare(0, 7, "file://") != 0)
+        return "";
+    std::string path;
+    for (size_t i = 7; i < url.size(); ++i)
+    {
+        if (url[i] == '%' && i + 2 < url.size() && isxdigit((unsigned char)url[i + 1]) &&
+            isxdigit((unsigned char)url[i + 2]))
+        {
+            path += (char)std::stoi(url.substr(i + 1, 2), nullptr, 16);
+            i += 2;
+        }
+        else
+        {
+            path += url[i];
+        }
+    }
+    return path;
+}
+
+// The folder path without a trailing "/" ("/" stays).
+static std::string without_trailing_slash(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// path lies below the folder home (both platform paths), by names that stay inside it.
+static bool is_below(const std::string& path, const std::string& home)
+{
+    std::string base = without_trailing_slash(home);
+    if (base.empty() || base[0] != '/')
+        return false;
+    size_t start = base == "/" ? 1 : base.size() + 1;
+    if (path.size() <= start || path.compare(0, start, base == "/" ? "/" : base + "/") != 0)
+        return false;
+    return host_is_contained_path(path.c_str() + start);
+}
+
+// The value of the first line "<key>=..." of an entry's text, escapes undone; false when none.
+static bool entry_key_value(const std::string& body, const char* key, std::string& value)
+{
+    std::string start = std::string("\n") + key + "=";
+    size_t at = body.find(start);
+    if (at == std::string::npos)
+        return false;
+    at += start.size();
+    value = entry_value_text(body.substr(at, body.find('\n', at) - at));
+    return true;
+}
+
+// Whether the file at the place is still the installer's file of the shortcut to the target
+// `to` whose files all lie in the folder home. An empty `to` is a shortcut whose target is not
+// known: then any file of this version's form at the place counts.
+static bool is_installers_file(const SHORTCUT_PLACE& place, const HOST_FILE_INFO& info, INT_U8 type,
+                               const std::string& to, const std::string& home)
+{
+    if (place.form == SHORTCUT_FORM::LINK)
+    {
+        std::string link;
+        return info.is_link && !to.empty() && host_read_link(place.path.c_str(), link) &&
+               is_below(link, home);
+    }
+    if (info.is_link || info.is_folder)
+        return false;
+    // An entry is a few lines; what lies beyond is no entry the installer wrote.
+    std::string body;
+    if (!host_read_file_start(place.path.c_str(), 65536, body))
+        return false;
+    if (place.form == SHORTCUT_FORM::INTERNET_SHORTCUT)
+        return to.empty() ? body.compare(0, 18, "[InternetShortcut]") == 0
+                          : body == "[InternetShortcut]\nURL=" + to + "\n";
+    if (body.compare(0, 15, "[Desktop Entry]") != 0)
+        return false;
+    if (to.empty())
+        return true;
+    std::string value;
+    if (type == SHORTCUT_WEBLINK)
+        return entry_key_value(body, "URL", value) && value == to;
+    if (type == SHORTCUT_APPLICATION)
+        return (entry_key_value(body, "Exec", value) && is_below(exec_program(value), home)) ||
+               (entry_key_value(body, "Path", value) &&
+                (without_trailing_slash(value) == without_trailing_slash(home) ||
+                 is_below(value, home)));
+    return entry_key_value(body, "URL", value) && is_below(file_url_path(value), home);
+}
+
+// Removes the files of a shortcut to `to` (empty when not known) that are still the
+// installer's, those at the paths in keep passed over; one line per file found. home is the
+// folder every target of the installation lies in; empty for the target's own folder.
+static INT_S32 remove_places(bool menu, INT_U8 type, const char* name, const std::string& to,
+                             std::string home, const std::vector<std::string>& keep,
+                             std::vector<SHORTCUT_FILE>& files, bool look_only)
+{
+    std::vector<SHORTCUT_PLACE> places;
+    if (INT_S32 error = shortcut_places(menu, type, name, to, places))
+        return error;
+    // Nothing to a target that is no absolute path was ever made, except a web link.
+    if (!to.empty() && type != SHORTCUT_WEBLINK && to[0] != '/')
+        return 0;
+    if (home.empty() && !to.empty())
+        home = to.substr(0, to.rfind('/'));
+    for (size_t i = 0; i < places.size(); ++i)
+    {
+        const SHORTCUT_PLACE& place = places[i];
+        HOST_FILE_INFO info;
+        if (!host_file_info(place.path.c_str(), info, false))
+            continue; // already gone: nothing to do
+        bool kept = false;
+        for (const std::string& path : keep)
+            kept = kept || path == place.path;
+        // An earlier form is told from a file of the user's only by its target.
+        if (kept || (to.empty() && i > 0))
+            continue;
+        SHORTCUT_FILE file{place.path, SHORTCUT_FILE_NOT_OURS, 0};
+        if (is_installers_file(place, info, type, to, home))
+        {
+            size_t slash = place.path.rfind('/');
+            file.error = look_only ? 0
+                                   : host_remove_named_entry(place.path.substr(0, slash).c_str(),
+                                                             place.path.c_str() + slash + 1);
+            file.fate = file.error == 0 ? SHORTCUT_FILE_REMOVED : SHORTCUT_FILE_NOT_REMOVED;
+        }
+        files.push_back(file);
+    }
+    return 0;
+}
+
+// The status of a removal: the system's reason when a file could not be removed, EEXIST when
+// a file of the user's stands where this version puts the entry, else 0 (also when nothing was
+// there any more).
+static INT_S32 removal_status(const std::vector<SHORTCUT_FILE>& files, const std::string& entry)
+{
+    INT_S32 status = 0;
+    for (const SHORTCUT_FILE& file : files)
+    {
+        if (file.fate == SHORTCUT_FILE_NOT_REMOVED)
+            return file.error;
+        if (file.fate == SHORTCUT_FILE_NOT_OURS && file.path == entry)
+            status = EEXIST;
+    }
+    return status;
+}
+
+static INT_S32 remove_shortcut(bool menu, INT_U8 type, const char* target, const char* name,
+                               FOLDER* target_folder)
+{
+    if (!name && (!target || type == SHORTCUT_WEBLINK))
+        return EINVAL;
+    std::string to = target ? shortcut_target(target, target_folder) : std::string();
+    std::vector<SHORTCUT_PLACE> places;
+    std::vector<SHORTCUT_FILE> files;
+    if (INT_S32 error = shortcut_places(menu, type, name, to, places))
+        return error;
+    if (INT_S32 error = remove_places(menu, type, name, to, "", {}, files, false))
+        return error;
+    return removal_status(files, places[0].path);
+}
+
+INT_S32 remove_desktop_shortcut(INT_U8 type, const char* target, const char*, const char* name,
+                                FOLDER*, const char*, FOLDER* target_folder)
+{
+    return remove_shortcut(false, type, target, name, target_folder);
+}
+
+INT_S32 remove_os_menu_shortcut(INT_U8 type, const char* target, const char*, const char* name,
+                                const char*, FOLDER*, const char*, FOLDER* target_folder)
+{
+    return remove_shortcut(true, type, target, name, target_folder);
+}
+
+// The target as a platform path, its folder given as a text (empty for none).
+static std::string target_in_folder_text(const char* target, const char* target_folder)
+{
+    std::string t = host_text_to_utf8(target ? target : "");
+    if (!target_folder || !*target_folder)
+        return t;
+    std::string dir = host_text_to_utf8(target_folder);
+    if (!dir.empty() && dir.back() != '/')
+        dir += "/";
+    return dir + t;
+}
+
+std::vector<std::string> shortcut_file_paths(bool menu, INT_U8 type, const char* target,
+                                             const char* name, const char* target_folder)
+{
+    std::vector<SHORTCUT_PLACE> places;
+    std::vector<std::string> paths;
+    if (shortcut_places(menu, type, name, target_in_folder_text(target, target_folder), places) ==
+        0)
+        for (const SHORTCUT_PLACE& place : places)
+            paths.push_back(place.path);
+    return paths;
+}
+
+INT_S32 remove_shortcut_files(bool menu, INT_U8 type, const char* target, const char* name,
+                              const char* target_folder, FOLDER* inside,
+                              const std::vector<std::string>& keep,
+                              std::vector<SHORTCUT_FILE>& files, bool look_only)
+{
+    if (!target || !inside)
+        return EINVAL;
+    std::string home = inside->get_path_string();
+    if (home.empty())
+        return EINVAL;
+    std::string to = target_in_folder_text(target, target_folder);
+    // A web link's target is no file; every other target lies in the installation.
+    if (type != SHORTCUT_WEBLINK && !is_below(to, home))
+        return 0;
+    return remove_places(menu, type, name, to, home, keep, files, look_only);
 }
 
 const char* get_system_error_text(INT_S32 code)

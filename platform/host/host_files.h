@@ -25,6 +25,12 @@ struct HOST_FILE_INFO
 bool host_file_info(const char* path, HOST_FILE_INFO& info, bool follow_links = true);
 bool host_is_folder(const char* path);
 bool host_entry_exists(const char* path); // any entry, a dangling link included
+// Up to limit bytes from the start of the regular file at path; false for anything else (a link,
+// which is not followed, a folder, a pipe, which never blocks the reader) or when it cannot be
+// read.
+bool host_read_file_start(const char* path, size_t limit, std::string& bytes);
+// The text a symbolic link holds (where it points, as written); false when path is no link.
+bool host_read_link(const char* path, std::string& target);
 // Both paths denote the same entry (device and inode, links followed).
 bool host_same_entry(const char* a, const char* b);
 

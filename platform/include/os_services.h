@@ -6,6 +6,9 @@
 
 #include "velk_types.h"
 
+#include <string>
+#include <vector>
+
 class FOLDER;
 
 // ---- Messages and console --------------------------------------------------
@@ -115,14 +118,49 @@ INT_S32 remove_desktop_shortcut(INT_U8 type, const char* target, const char* ext
                                 FOLDER* target_folder);
 // A desktop entry in the user's applications menu folder, named and written as the desktop's,
 // with the menu group's registered categories ("Utility" for a group that names none);
-// 0 on success. The remove operations delete what the create operations with the same
-// arguments made.
+// 0 on success.
+//
+// The remove operations delete what the create operations with the same arguments made, and
+// what earlier versions made with them: a symbolic link on the desktop named after the
+// shortcut, a menu entry whose file name kept its spaces. A file is deleted only while it is
+// still the installer's: a link into the target's folder, a desktop entry that runs or opens a
+// file there (any desktop entry of this version's name when no target is given), the web link
+// as written. 0 also when nothing is there any more (the user deleted the shortcut or the
+// desktop); EEXIST when a file of the user's stands at the entry's name (it stays).
 INT_S32 create_os_menu_shortcut(INT_U8 type, const char* target, const char* extra_text,
                                 const char* name, const char* menu_group, FOLDER* extra_folder,
                                 const char* extra_filename, FOLDER* target_folder);
 INT_S32 remove_os_menu_shortcut(INT_U8 type, const char* target, const char* extra_text,
                                 const char* name, const char* menu_group, FOLDER* extra_folder,
                                 const char* extra_filename, FOLDER* target_folder);
+// What became of one file of a shortcut that was to be removed.
+enum SHORTCUT_FILE_FATE : INT_U8
+{
+    SHORTCUT_FILE_REMOVED = 0,
+    SHORTCUT_FILE_NOT_OURS = 1,   // no longer what the installer made: left alone
+    SHORTCUT_FILE_NOT_REMOVED = 2 // the system refused (error)
+};
+struct SHORTCUT_FILE
+{
+    std::string path; // platform path
+    SHORTCUT_FILE_FATE fate;
+    INT_S32 error;
+};
+// The platform paths where a desktop (menu) shortcut made with these arguments may lie, the
+// entry of this version first, then the earlier forms; empty when the arguments make none.
+// target_folder is the target folder's path as text (empty or null for none), as an install
+// log records it.
+std::vector<std::string> shortcut_file_paths(bool menu, INT_U8 type, const char* target,
+                                             const char* name, const char* target_folder);
+// Removes the files of a shortcut an earlier installation into the folder inside made, as the
+// remove operations do, except that its target and the files' targets must lie in inside, and
+// the paths in keep are passed over. One SHORTCUT_FILE for each file found there; what is gone
+// already is not listed. With look_only nothing is removed; the list says what would be.
+// 0, or EINVAL for arguments that make no shortcut.
+INT_S32 remove_shortcut_files(bool menu, INT_U8 type, const char* target, const char* name,
+                              const char* target_folder, FOLDER* inside,
+                              const std::vector<std::string>& keep,
+                              std::vector<SHORTCUT_FILE>& files, bool look_only = false);
 // The system's text for an error number the shortcut operations return (static buffer).
 const char* get_system_error_text(INT_S32 code);
 

@@ -345,6 +345,40 @@ bool host_entry_exists(const char* path)
     return path && lstat(path, &st) == 0;
 }
 
+bool host_read_file_start(const char* path, size_t limit, std::string& bytes)
+{
+    const int fd = path ? open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    bytes.assign(ok ? limit : 0, '\0');
+    size_t done = 0;
+    while (ok && done < limit)
+    {
+        const ssize_t n = read(fd, &bytes[done], limit - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n >= 0;
+        if (n <= 0)
+            break;
+        done += size_t(n);
+    }
+    close(fd);
+    bytes.resize(ok ? done : 0);
+    return ok;
+}
+
+bool host_read_link(const char* path, std::string& target)
+{
+    char buffer[PATH_MAX];
+    const ssize_t length = path ? readlink(path, buffer, sizeof buffer) : -1;
+    if (length < 0 || size_t(length) >= sizeof buffer)
+        return false;
+    target.assign(buffer, size_t(length));
+    return true;
+}
+
 bool host_same_entry(const char* a, const char* b)
 {
     struct stat sa, sb;
