@@ -99,6 +99,24 @@ bool is_installed_file(const FOLDER& folder, const char* path)
     return holder.file_exists(relative.c_str() + (slash == std::string::npos ? 0 : slash + 1));
 }
 
+// The package's progress while a file is copied, called before each block is written: a long
+// file's name is put on the screen once, before its copy goes on.
+struct LONG_COPY
+{
+    INSTALL_ENGINE_UI* ui;
+    bool shown;
+};
+
+void show_before_long_file(PACKAGE*, INT_S32, INT_S32 total, void* data)
+{
+    LONG_COPY* copy = static_cast<LONG_COPY*>(data);
+    if (!copy->shown && INT_U32(total) >= INSTALL_ENGINE::LONG_FILE_BYTES)
+    {
+        copy->shown = true;
+        copy->ui->show_progress();
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -291,6 +309,7 @@ void INSTALL_ENGINE::report_copy_error(INSTALL_ENGINE_UI* ui, const std::string&
     log.failed(target.c_str(), packed_name, reason);
     if (!ui)
         return;
+    ui->show_progress();
     const char* failed = FOLDER::get_failed_path();
     ui->show_copy_error(target.c_str(), has_text(failed) ? failed : folder_text.c_str(),
                         FOLDER::get_failure_reason());
@@ -322,6 +341,9 @@ void INSTALL_ENGINE::monitor(DATABASE& db, INSTALL_ENGINE_UI* ui)
     }
     else if (current_step == total_steps)
     {
+        // The copy has ended: the last file's name and the bar are on the screen.
+        if (ui)
+            ui->show_progress();
         make_shortcuts(db, ui);
         ++current_step;
     }
@@ -372,6 +394,7 @@ void INSTALL_ENGINE::set_up(DATABASE& db, INSTALL_ENGINE_UI* ui)
             const char* location = FOLDER::has_known_root(db.install_location)
                                        ? FOLDER::get_path_string_from_custom(db.install_location)
                                        : db.install_location;
+            ui->show_progress();
             ui->show_path_error(has_text(failed) ? failed : location, FOLDER::get_failure_reason());
         }
         return;
@@ -389,6 +412,7 @@ void INSTALL_ENGINE::set_up(DATABASE& db, INSTALL_ENGINE_UI* ui)
                                      ? std::string(failed)
                                      : join_display(display_path(install_folder.get_path_string()),
                                                     has_text(log_path) ? log_path : "");
+            ui->show_progress();
             ui->show_path_error(folder.c_str(), FOLDER::get_failure_reason());
         }
         return;
@@ -468,8 +492,10 @@ void INSTALL_ENGINE::install_file(DATABASE& db, DATABASE::FILE& file, INSTALL_EN
     remove_stale_temporary_files(folder);
     INT_U16 mode = INSTALLED_MODE | (file.switch_user ? SWITCH_USER_MODE : 0);
     FOLDER::clear_last_failure();
-    bool extracted =
-        db.package && db.package->extract_file(folder, name, file.packed_name, nullptr, nullptr);
+    LONG_COPY long_copy = {ui, false};
+    bool extracted = db.package && db.package->extract_file(folder, name, file.packed_name,
+                                                            ui ? show_before_long_file : nullptr,
+                                                            &long_copy);
     if (!db.package)
         reason = "the package is not open";
     else if (!extracted)

@@ -24,8 +24,12 @@ public:
     virtual ~INSTALL_ENGINE_UI() = default;
     // True while the user must answer a confirmation: the engine stands still.
     virtual bool is_waiting() { return false; }
-    // Progress in percent and a status text (a destination path begins with "/").
+    // Progress in percent and a status text (a destination path begins with "/"). Paths come
+    // once a file and may be shown at a display's rate rather than each at once.
     virtual void update_progress_bar(INT_S32 percent, const char* text) = 0;
+    // The copy pauses (before a dialog, after the last file) or a long file follows: what
+    // update_progress_bar was last given must be on the screen now.
+    virtual void show_progress() {}
     // The installation has finished (Forward may be enabled).
     virtual void done() = 0;
     // The installation or log folder cannot be made: the folder that failed and the system's
@@ -67,6 +71,9 @@ public:
     // The run is ending before the installation was complete: "interrupted" and the error count
     // go into the log, then a reset.
     void interrupt();
+
+    // A file at least this long takes long enough to copy that its name is shown before it.
+    static constexpr INT_U32 LONG_FILE_BYTES = 1024 * 1024;
 
     // Mode bits every installed file gets, and those a switch_user file adds.
     static constexpr INT_U16 INSTALLED_MODE = 0755;
