@@ -361,6 +361,7 @@ void INSTALL_ENGINE::set_up(DATABASE& db, INSTALL_ENGINE_UI* ui)
     log_file_text.clear();
     failed_targets.clear();
     cleaned_folders.clear();
+    reached_folders.clear();
     if (!can_use_system_paths(db))
         db.use_system_paths = 0;
     DATABASE::INSTALLATION* installation = current_installation(db);
@@ -441,17 +442,34 @@ void INSTALL_ENGINE::install_file(DATABASE& db, DATABASE::FILE& file, INSTALL_EN
 
     // Where the file would go, as the status line and the log show it even when it cannot go
     // there.
-    FOLDER folder;
     std::string reason = "the name would leave its folder";
     bool contained = is_installable_destination(path, name);
-    bool folder_made = contained && set_folder_inside(folder, install_folder, path, 1, &reason);
+    const REACHED_FOLDER* reached = nullptr;
+    if (contained)
+    {
+        const std::string key = has_text(path) ? path : "";
+        auto known = reached_folders.find(key);
+        if (known == reached_folders.end())
+        {
+            REACHED_FOLDER walked;
+            if (set_folder_inside(walked.folder, install_folder, path, 1, &reason))
+            {
+                walked.text = display_path(walked.folder.get_path_string());
+                known = reached_folders.emplace(key, std::move(walked)).first;
+            }
+        }
+        if (known != reached_folders.end())
+            reached = &known->second;
+    }
+    const bool folder_made = reached != nullptr;
+    FOLDER folder = folder_made ? reached->folder : FOLDER();
     // The installation's own log is never replaced by a file of the product.
     bool is_log =
         folder_made && text_to_utf8(name) == INSTALL_LOG_NAME && folder == installing_log_path;
     if (is_log)
         reason = "the installation's own log has that name";
     std::string folder_text =
-        display_path(folder_made ? folder.get_path_string() : install_folder.get_path_string());
+        folder_made ? reached->text : display_path(install_folder.get_path_string());
     if (!folder_made && has_text(path))
         folder_text = join_display(folder_text, path);
     std::string target = join_display(folder_text, name);

@@ -11,6 +11,7 @@
 #include "velk_types.h"
 #include "wm_screen_object.h"
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -93,6 +94,15 @@ private:
     void remove_stale_temporary_files(FOLDER& folder);
     // Folders (platform paths) whose stale temporary files this installation has removed.
     std::set<std::string> cleaned_folders;
+    // The destination folders this installation has reached, by the record's folder text, with
+    // the folder as the log and the status line show it: the walk down from the installation
+    // folder is made once a folder, not once a file.
+    struct REACHED_FOLDER
+    {
+        FOLDER folder;
+        std::string text;
+    };
+    std::map<std::string, REACHED_FOLDER> reached_folders;
 };
 
 // The engine of the run, driven by DATABASE::monitor.
