@@ -147,6 +147,21 @@ TEST_F(FontTest, LoadsFromPiecesOfAFileAsFromItsBytes)
     EXPECT_EQ(IMAGE::load_font_from_pieces(folder, "stored.bin", 0, pieces, "BabelSans.ttf", "x",
                                            10),
               -1); // taken
+    // Fonts of the same file share one handle on it; freeing one leaves the other readable.
+    const INT_S8 other = IMAGE::load_font_from_pieces(folder, "stored.bin", 0, pieces,
+                                                      "BabelSans.ttf", "again", -1);
+    ASSERT_GE(other, 23);
+    IMAGE::free_font(10);
+    IMAGE again;
+    again.reset(300, 40);
+    again.clear(COLOUR_BLACK, 1);
+    again.font_id = other;
+    again.font_x_sz = again.font_y_sz = 20;
+    again.draw_string(2, 2, COLOUR_WHITE, COLOUR_INVISIBLE, "Hello, pieces 0123 Qy");
+    EXPECT_EQ(std::memcmp(from_memory.pixels, again.pixels,
+                          sizeof(COLOUR) * size_t(from_memory.pitch) * from_memory.height),
+              0);
+    IMAGE::free_font(other);
 
     // Pieces that are not a font, a missing file and no pieces leave the slot free.
     IMAGE::free_font(10);

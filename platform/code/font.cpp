@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -81,27 +83,60 @@ static INT_U32 render_count = 0;
 // The file bytes behind each slot loaded from memory; FreeType reads them while the face lives.
 static std::vector<INT_U8> font_bytes[128];
 
+// FreeType asks for small pieces (tables, one glyph's outline): a small cache will do.
+static const INT_S32 FONT_PIECES_CACHE = 16 * 1024;
+
 // A font file that lies in pieces of a data file, read there as FreeType asks.
 struct FONT_PIECES
 {
-    DATA_FILE* data = nullptr;
+    // The data file, shared by the fonts that lie in the same one: each read places itself.
+    std::shared_ptr<DATA_FILE> data;
     std::vector<std::pair<INT_U32, INT_U32>> pieces; // (position in the data file, length)
     std::vector<INT_U64> starts;                     // where each piece begins in the font file
     FT_StreamRec stream;
-
-    ~FONT_PIECES()
-    {
-        if (data)
-        {
-            data->close_stream();
-            delete data;
-        }
-    }
 };
+// The data file the fonts read last, and what it is (folder, name, byte order): the next font
+// of the same file shares its handle instead of opening the file again.
+static std::weak_ptr<DATA_FILE> shared_font_file;
+static std::string shared_font_file_key;
+
+static void close_font_file(DATA_FILE* data)
+{
+    data->close_stream();
+    delete data;
+}
+
+// A read-only handle on a data file for fonts' pieces; null when it cannot be opened.
+static std::shared_ptr<DATA_FILE> open_font_file(FOLDER& folder, const char* name,
+                                                 char byte_order)
+{
+    std::string key = std::string(folder.get_location()) + '\n' + name + '\n' + byte_order;
+    std::shared_ptr<DATA_FILE> data = shared_font_file.lock();
+    if (data && key == shared_font_file_key)
+        return data;
+    DATA_FILE* opened = new (std::nothrow) DATA_FILE(FONT_PIECES_CACHE);
+    if (!opened)
+        return nullptr;
+    if (!folder.open_data_file(name, FILE_MODE_READ, byte_order, opened))
+    {
+        delete opened;
+        return nullptr;
+    }
+    try
+    {
+        data = std::shared_ptr<DATA_FILE>(opened, close_font_file);
+    }
+    catch (...)
+    {
+        close_font_file(opened);
+        return nullptr;
+    }
+    shared_font_file = data;
+    shared_font_file_key.swap(key);
+    return data;
+}
 // The pieces behind each slot loaded from them; kept while the face lives.
 static FONT_PIECES* font_pieces[128];
-// FreeType asks for small pieces (tables, one glyph's outline): a small cache will do.
-static const INT_S32 FONT_PIECES_CACHE = 16 * 1024;
 
 // FreeType's read of a stream: count bytes at offset, or with count 0 a seek (0 when it can
 // be made).
@@ -510,9 +545,8 @@ INT_S8 IMAGE::load_font_from_pieces(FOLDER& folder, const char* data_file, char 
         delete source;
         return -1;
     }
-    source->data = new (std::nothrow) DATA_FILE(FONT_PIECES_CACHE);
-    if (size == 0 || size > 0x7FFFFFFF || !source->data ||
-        !folder.open_data_file(data_file, FILE_MODE_READ, byte_order, source->data))
+    if (size == 0 || size > 0x7FFFFFFF ||
+        !(source->data = open_font_file(folder, data_file, byte_order)))
     {
         delete source;
         return -1;
