@@ -805,27 +805,28 @@ void INSTALL_DIALOG::update_progress_bar(INT_S32 percent, const char* text)
         return;
     if (shown[0] != '/' || !progress_drawn ||
         INT_U32(get_ms_count() - progress_drawn_ms) >= PROGRESS_DRAW_MS)
-        show_progress();
+        draw_progress(true);
 }
 
 void INSTALL_DIALOG::show_progress()
+{
+    draw_progress(false);
+}
+
+void INSTALL_DIALOG::draw_progress(bool look_at_events)
 {
     if (progress_bar == nullptr || (!bar_pending && !status_pending))
         return;
     if (status_pending && status_script)
         force_draw_object(status_script);
-    status_pending = false;
     if (bar_pending)
-    {
-        // Drawn, presented, and the window's events looked at once a second while a long
-        // installation runs.
-        bar_pending = false;
-        progress_bar->set_pos(progress_bar->pos, 1);
-    }
-    else
-    {
-        blit_to_window(get_window_id_from_pos(x, y));
-    }
+        force_draw_object(progress_bar);
+    status_pending = bar_pending = false;
+    blit_to_window(get_window_id_from_pos(x, y));
+    // In the engine's step the window's events are looked at once a second while a long
+    // installation runs; a caller that is itself handling an event does not ask for that.
+    if (look_at_events)
+        progress_bar->update_os();
     progress_drawn = true;
     progress_drawn_ms = get_ms_count();
 }

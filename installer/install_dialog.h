@@ -82,6 +82,9 @@ private:
     INT_U32 progress_drawn_ms = 0;
 
     void build_page();
+    // show_progress's drawing; look_at_events asks for the bar's once-a-second look at the
+    // window's events, which only the engine's own step may make.
+    void draw_progress(bool look_at_events);
     void build_progress_page();
     void build_text_page(INT_S32 lines, const char* packed_name, INT_U8 from_data_folder);
     // The read-me page after an installation that ended with errors: what failed instead of
