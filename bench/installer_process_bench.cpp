@@ -27,6 +27,7 @@
 #include "velk_main.h"
 #include "window.h"
 #include "wm_button.h"
+#include "wm_check_box.h"
 #include "wm_grid.h"
 #include "wm_style_set.h"
 
@@ -215,7 +216,7 @@ INT_U8 driven_frame()
         WM_SCREEN_OBJECT* box =
             INSTALL_DIALOG::grid ? INSTALL_DIALOG::grid->get_object(1, 2) : nullptr;
         if (box && (box->object_type & WM_OBJECT_TYPE_CHECK_BOX) && db.use_system_paths)
-            aim_at(box);
+            aim_at(static_cast<WM_CHECK_BOX*>(box)->box);
         else if (aim_at(forward))
         {
             if (driver.click_phase == 1)

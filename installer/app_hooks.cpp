@@ -359,6 +359,9 @@ INT_U8 app_close(INT_S16)
             confirm->button2->flags |= bf_icon_left | bf_icon_attach_to_text;
         }
     }
+    // The copy stands still while the question is open: the file it reached is on the screen.
+    if (INSTALL_DIALOG* wizard = main_screen_dialog())
+        wizard->show_progress();
     area.add_modal_object(confirm, 0);
     // A stray Return must not end the installation: the focus starts on No, and Escape answers No.
     if (confirm->button2)

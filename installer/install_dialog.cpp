@@ -10,6 +10,7 @@
 #include "folder.h"
 #include "image.h"
 #include "input.h"
+#include "os_services.h"
 #include "package.h"
 #include "window.h"
 #include "wm_about.h"
@@ -776,26 +777,58 @@ void INSTALL_DIALOG::update_progress_bar(INT_S32 percent, const char* text)
                 return;
         }
     }
-    // The engine calls this once a file, before copying it: what changed is drawn and its own
-    // rectangle presented at once, so that a long copy shows its name; a bar whose percent did
-    // not change and a text that did not change are not touched, and no events are pumped here.
-    if (percent != progress_bar->pos)
-        progress_bar->set_pos(percent, 1);
+    // The engine calls this once a file, before copying it: the bar and the line take the new
+    // state at once, but drawing and presenting them costs more than copying a small file, so a
+    // path is drawn at most once a display frame; show_progress draws what is held when the
+    // copy pauses or a long file follows. A bar whose percent did not change and a text that did
+    // not change are not touched, and no events are pumped here.
+    if (percent != progress_bar->pos && percent >= 0 && percent <= progress_bar->max_steps)
+    {
+        progress_bar->pos = percent;
+        bar_pending = true;
+    }
     if (status_script)
     {
         const char* current = status_script->text.value.str;
         if (current == nullptr || strcmp(current, shown) != 0)
         {
-            // The line is drawn over its whole rectangle at once below; the redraw that setting
-            // a text asks of the frame would draw the same line a second time.
+            // The line is drawn over its whole rectangle at once when it is shown; the redraw
+            // that setting a text asks of the frame would draw the same line a second time.
             const INT_U8 was_visible = status_script->visible;
             status_script->visible = 0;
             status_script->set_string(shown, 0);
             status_script->visible = was_visible;
-            force_draw_object(status_script);
-            blit_to_window(get_window_id_from_pos(x, y));
+            status_pending = true;
         }
     }
+    if (!bar_pending && !status_pending)
+        return;
+    if (shown[0] != '/' || !progress_drawn ||
+        INT_U32(get_ms_count() - progress_drawn_ms) >= PROGRESS_DRAW_MS)
+        draw_progress(true);
+}
+
+void INSTALL_DIALOG::show_progress()
+{
+    draw_progress(false);
+}
+
+void INSTALL_DIALOG::draw_progress(bool look_at_events)
+{
+    if (progress_bar == nullptr || (!bar_pending && !status_pending))
+        return;
+    if (status_pending && status_script)
+        force_draw_object(status_script);
+    if (bar_pending)
+        force_draw_object(progress_bar);
+    status_pending = bar_pending = false;
+    blit_to_window(get_window_id_from_pos(x, y));
+    // In the engine's step the window's events are looked at once a second while a long
+    // installation runs; a caller that is itself handling an event does not ask for that.
+    if (look_at_events)
+        progress_bar->update_os();
+    progress_drawn = true;
+    progress_drawn_ms = get_ms_count();
 }
 
 void INSTALL_DIALOG::db_done()

@@ -52,9 +52,16 @@ public:
     INSTALL_DIALOG(INT_S16 x, INT_S16 y);
     ~INSTALL_DIALOG() override;
 
-    // Sets the bar and the status line and shows them at once. A text that begins with "/" is a
-    // destination path and is shortened as the data model's show_filenames and show_filepaths say.
+    // Sets the bar and the status line. A text that begins with "/" is a destination path and is
+    // shortened as the data model's show_filenames and show_filepaths say; paths come once a
+    // file, so they are drawn and presented at most once a display frame (PROGRESS_DRAW_MS) and
+    // the latest one is held until then or until show_progress. Any other text is shown at once.
     void update_progress_bar(INT_S32 percent, const char* text);
+    // Draws and presents the bar and the status line now when they hold something not yet shown:
+    // the copy pauses (a dialog, an error, its end) or a long step follows.
+    void show_progress();
+    // The least time between two drawings of a path on the status line: about a display frame.
+    static constexpr INT_U32 PROGRESS_DRAW_MS = 16;
     // The install engine has finished: Forward (and About, when the run ends here) become usable.
     void db_done();
     // Gives the keyboard focus to Forward when it is usable, else to the page's first control.
@@ -67,8 +74,17 @@ private:
     INT_S16 content_width = 0;  // W: the content area's width
     INT_S16 content_height = 0; // H: the content area's height
     INT_S16 page_height = 0;    // P: the page area's bottom row
+    // The bar and the status line hold what update_progress_bar was last given; these say
+    // whether that is on the screen yet and when they were last drawn.
+    bool bar_pending = false;
+    bool status_pending = false;
+    bool progress_drawn = false;
+    INT_U32 progress_drawn_ms = 0;
 
     void build_page();
+    // show_progress's drawing; look_at_events asks for the bar's once-a-second look at the
+    // window's events, which only the engine's own step may make.
+    void draw_progress(bool look_at_events);
     void build_progress_page();
     void build_text_page(INT_S32 lines, const char* packed_name, INT_U8 from_data_folder);
     // The read-me page after an installation that ended with errors: what failed instead of
@@ -95,6 +111,7 @@ public:
     WIZARD_ENGINE_UI(DATABASE& model, INSTALL_DIALOG* wizard) : db(model), dialog(wizard) {}
     bool is_waiting() override;
     void update_progress_bar(INT_S32 percent, const char* text) override;
+    void show_progress() override;
     void done() override;
     void show_path_error(const char* folder, const char* reason) override;
     void show_copy_error(const char* path, const char* folder, const char* reason) override;

@@ -128,6 +128,24 @@ std::vector<std::string> wanted_entries(DATABASE& db)
     return entries;
 }
 
+// The package's progress while a file is copied, called before each block is written: a long
+// file's name is put on the screen once, before its copy goes on.
+struct LONG_COPY
+{
+    INSTALL_ENGINE_UI* ui;
+    bool shown;
+};
+
+void show_before_long_file(PACKAGE*, INT_S32, INT_S32 total, void* data)
+{
+    LONG_COPY* copy = static_cast<LONG_COPY*>(data);
+    if (!copy->shown && INT_U32(total) >= INSTALL_ENGINE::LONG_FILE_BYTES)
+    {
+        copy->shown = true;
+        copy->ui->show_progress();
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -320,6 +338,7 @@ void INSTALL_ENGINE::report_copy_error(INSTALL_ENGINE_UI* ui, const std::string&
     log.failed(target.c_str(), packed_name, reason);
     if (!ui)
         return;
+    ui->show_progress();
     const char* failed = FOLDER::get_failed_path();
     ui->show_copy_error(target.c_str(), has_text(failed) ? failed : folder_text.c_str(),
                         FOLDER::get_failure_reason());
@@ -351,6 +370,9 @@ void INSTALL_ENGINE::monitor(DATABASE& db, INSTALL_ENGINE_UI* ui)
     }
     else if (current_step == total_steps)
     {
+        // The copy has ended: the last file's name and the bar are on the screen.
+        if (ui)
+            ui->show_progress();
         make_shortcuts(db, ui);
         ++current_step;
     }
@@ -368,6 +390,7 @@ void INSTALL_ENGINE::set_up(DATABASE& db, INSTALL_ENGINE_UI* ui)
     log_file_text.clear();
     failed_targets.clear();
     cleaned_folders.clear();
+    reached_folders.clear();
     if (!can_use_system_paths(db))
         db.use_system_paths = 0;
     DATABASE::INSTALLATION* installation = current_installation(db);
@@ -401,6 +424,7 @@ void INSTALL_ENGINE::set_up(DATABASE& db, INSTALL_ENGINE_UI* ui)
             const char* location = FOLDER::has_known_root(db.install_location)
                                        ? FOLDER::get_path_string_from_custom(db.install_location)
                                        : db.install_location;
+            ui->show_progress();
             ui->show_path_error(has_text(failed) ? failed : location, FOLDER::get_failure_reason());
         }
         return;
@@ -418,6 +442,7 @@ void INSTALL_ENGINE::set_up(DATABASE& db, INSTALL_ENGINE_UI* ui)
                                      ? std::string(failed)
                                      : join_display(display_path(install_folder.get_path_string()),
                                                     has_text(log_path) ? log_path : "");
+            ui->show_progress();
             ui->show_path_error(folder.c_str(), FOLDER::get_failure_reason());
         }
         return;
@@ -464,17 +489,34 @@ void INSTALL_ENGINE::install_file(DATABASE& db, DATABASE::FILE& file, INSTALL_EN
 
     // Where the file would go, as the status line and the log show it even when it cannot go
     // there.
-    FOLDER folder;
     std::string reason = "the name would leave its folder";
     bool contained = is_installable_destination(path, name);
-    bool folder_made = contained && set_folder_inside(folder, install_folder, path, 1, &reason);
+    const REACHED_FOLDER* reached = nullptr;
+    if (contained)
+    {
+        const std::string key = has_text(path) ? path : "";
+        auto known = reached_folders.find(key);
+        if (known == reached_folders.end())
+        {
+            REACHED_FOLDER walked;
+            if (set_folder_inside(walked.folder, install_folder, path, 1, &reason))
+            {
+                walked.text = display_path(walked.folder.get_path_string());
+                known = reached_folders.emplace(key, std::move(walked)).first;
+            }
+        }
+        if (known != reached_folders.end())
+            reached = &known->second;
+    }
+    const bool folder_made = reached != nullptr;
+    FOLDER folder = folder_made ? reached->folder : FOLDER();
     // The installation's own log is never replaced by a file of the product.
     bool is_log =
         folder_made && text_to_utf8(name) == INSTALL_LOG_NAME && folder == installing_log_path;
     if (is_log)
         reason = "the installation's own log has that name";
     std::string folder_text =
-        display_path(folder_made ? folder.get_path_string() : install_folder.get_path_string());
+        folder_made ? reached->text : display_path(install_folder.get_path_string());
     if (!folder_made && has_text(path))
         folder_text = join_display(folder_text, path);
     std::string target = join_display(folder_text, name);
@@ -517,8 +559,10 @@ void INSTALL_ENGINE::install_file(DATABASE& db, DATABASE::FILE& file, INSTALL_EN
     remove_stale_temporary_files(folder);
     INT_U16 mode = INSTALLED_MODE | (file.switch_user ? SWITCH_USER_MODE : 0);
     FOLDER::clear_last_failure();
+    LONG_COPY long_copy = {ui, false};
     bool extracted = db.package && db.package->extract_file(folder, name, file.packed_name,
-                                                            nullptr, nullptr, INT_S32(mode));
+                                                            ui ? show_before_long_file : nullptr,
+                                                            &long_copy, INT_S32(mode));
     if (!db.package)
         reason = "the package is not open";
     else if (!extracted)

@@ -11,6 +11,7 @@
 #include "velk_types.h"
 #include "wm_screen_object.h"
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,8 +25,12 @@ public:
     virtual ~INSTALL_ENGINE_UI() = default;
     // True while the user must answer a confirmation: the engine stands still.
     virtual bool is_waiting() { return false; }
-    // Progress in percent and a status text (a destination path begins with "/").
+    // Progress in percent and a status text (a destination path begins with "/"). Paths come
+    // once a file and may be shown at a display's rate rather than each at once.
     virtual void update_progress_bar(INT_S32 percent, const char* text) = 0;
+    // The copy pauses (before a dialog, after the last file) or a long file follows: what
+    // update_progress_bar was last given must be on the screen now.
+    virtual void show_progress() {}
     // The installation has finished (Forward may be enabled).
     virtual void done() = 0;
     // The installation or log folder cannot be made: the folder that failed and the system's
@@ -68,6 +73,9 @@ public:
     // go into the log, then a reset.
     void interrupt();
 
+    // A file at least this long takes long enough to copy that its name is shown before it.
+    static constexpr INT_U32 LONG_FILE_BYTES = 1024 * 1024;
+
     // Mode bits every installed file gets, and those a switch_user file adds.
     static constexpr INT_U16 INSTALLED_MODE = 0755;
     static constexpr INT_U16 SWITCH_USER_MODE = 06000;
@@ -95,6 +103,15 @@ private:
     // installation in this run, since the first start has replaced that log.
     std::vector<INSTALL_LOG_SHORTCUT> earlier_shortcuts;
     std::string earlier_log_folder;
+    // The destination folders this installation has reached, by the record's folder text, with
+    // the folder as the log and the status line show it: the walk down from the installation
+    // folder is made once a folder, not once a file.
+    struct REACHED_FOLDER
+    {
+        FOLDER folder;
+        std::string text;
+    };
+    std::map<std::string, REACHED_FOLDER> reached_folders;
 };
 
 // The engine of the run, driven by DATABASE::monitor.

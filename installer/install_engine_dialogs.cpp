@@ -44,6 +44,12 @@ void WIZARD_ENGINE_UI::update_progress_bar(INT_S32 percent, const char* text)
         dialog->update_progress_bar(percent, text ? text : "");
 }
 
+void WIZARD_ENGINE_UI::show_progress()
+{
+    if (dialog)
+        dialog->show_progress();
+}
+
 void WIZARD_ENGINE_UI::done()
 {
     if (dialog)

@@ -47,6 +47,14 @@ const char* or_null(const char* path)
 std::string INSTALL_LOG::escape(const char* text)
 {
     static const char hex[] = "0123456789ABCDEF";
+    // Most texts hold nothing to escape: printable ASCII without a quote or a backslash.
+    const char* plain = text ? text : "";
+    size_t length = 0;
+    while (plain[length] >= 0x20 && plain[length] < 0x7F && plain[length] != '"' &&
+           plain[length] != '\\')
+        ++length;
+    if (plain[length] == 0)
+        return std::string(plain, length);
     std::string escaped;
     bool in_run = false;
     TEXT_WALKER walker(text);

@@ -210,13 +210,25 @@ INT_U8 DATABASE::load_database(const char* filename)
     }
     if (found)
     {
-        // Each font is read from the package into memory and loaded from there: no copy in the
-        // temporary folder to write, look up and remove.
+        // Each font is read where it lies in the package, as the font engine asks for its
+        // parts: no copy in the temporary folder to write, look up and remove, and none in
+        // memory. Should the package file not open a second time, the font is read into
+        // memory instead.
+        std::vector<PACKAGE::PIECE> pieces;
+        std::vector<std::pair<INT_U32, INT_U32>> spans;
         std::vector<INT_U8> bytes;
         for (INT_S8 index = 0; index <= 22 && !is_termination_requested(); ++index)
         {
             const char* font_file = IMAGE::get_font_info_filename(index);
-            if (font_file && package->read_file(font_file, bytes))
+            if (!font_file || !package->get_file_pieces(font_file, pieces))
+                continue;
+            spans.clear();
+            for (const PACKAGE::PIECE& piece : pieces)
+                spans.emplace_back(piece.pos, piece.length);
+            if (IMAGE::load_font_from_pieces(data_folder, filename, DATA_FILE_BYTE_ORDER_HEADER,
+                                             spans, font_file, IMAGE::get_font_info_name(index),
+                                             index) < 0 &&
+                package->read_file(font_file, bytes))
                 IMAGE::load_font_from_memory(bytes.data(), (INT_S32)bytes.size(), font_file,
                                              IMAGE::get_font_info_name(index), index);
         }

@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "folder.h"
 #include "image.h"
@@ -90,6 +92,96 @@ TEST_F(FontTest, LoadsFromTheBytesOfAFile)
     IMAGE::free_font(10);
     EXPECT_EQ(IMAGE::load_font_from_memory(junk, sizeof junk, "BabelSans.ttf", "x", 10), -1);
     EXPECT_FALSE(IMAGE::is_font_valid(10));
+}
+
+TEST_F(FontTest, LoadsFromPiecesOfAFileAsFromItsBytes)
+{
+    FOLDER fonts("$FONTDATA");
+    std::string bytes;
+    ASSERT_TRUE(velk_test::read_file(std::string(fonts.get_location()) + "/BabelSans.ttf", bytes));
+    ASSERT_GT(bytes.size(), 3000u);
+    // The font in three pieces, stored out of order between other bytes, as a package's blocks
+    // may lie: [junk][third][junk][first][second][junk].
+    const size_t a = 1000, b = bytes.size() / 2;
+    const std::string junk(37, 'j');
+    std::string stored = junk;
+    const INT_U32 third_at = INT_U32(stored.size());
+    stored += bytes.substr(b) + junk;
+    const INT_U32 first_at = INT_U32(stored.size());
+    stored += bytes.substr(0, a);
+    const INT_U32 second_at = INT_U32(stored.size());
+    stored += bytes.substr(a, b - a) + junk;
+    const std::string dir = velk_test::make_scratch_subdir("font-pieces");
+    ASSERT_TRUE(velk_test::write_file(dir + "/stored.bin", stored));
+    FOLDER folder;
+    ASSERT_TRUE(folder.set_from_path_string(dir.c_str()));
+    const std::vector<std::pair<INT_U32, INT_U32>> pieces = {
+        {first_at, INT_U32(a)}, {second_at, INT_U32(b - a)}, {third_at, INT_U32(bytes.size() - b)}};
+
+    auto render = [](IMAGE& image) {
+        image.reset(300, 40);
+        image.clear(COLOUR_BLACK, 1);
+        image.font_id = 10;
+        image.font_x_sz = image.font_y_sz = 20;
+        image.draw_string(2, 2, COLOUR_WHITE, COLOUR_INVISIBLE, "Hello, pieces 0123 Qy");
+    };
+    IMAGE::free_font(10);
+    const INT_U8* data = reinterpret_cast<const INT_U8*>(bytes.data());
+    ASSERT_EQ(IMAGE::load_font_from_memory(data, (INT_S32)bytes.size(), "BabelSans.ttf", "m", 10),
+              10);
+    IMAGE from_memory, from_pieces;
+    render(from_memory);
+    IMAGE::free_font(10);
+    ASSERT_EQ(IMAGE::load_font_from_pieces(folder, "stored.bin", 0, pieces, "BabelSans.ttf",
+                                           "Babel Sans", 10),
+              10);
+    EXPECT_STREQ(IMAGE::get_font_name(10), "Babel Sans");
+    render(from_pieces);
+    size_t lit = 0;
+    for (INT_S32 i = 0; i < from_memory.pitch * from_memory.height; ++i)
+        lit += (from_memory.pixels[i].colour & 0xFFFFFF) != 0;
+    EXPECT_GT(lit, 100u);
+    EXPECT_EQ(std::memcmp(from_memory.pixels, from_pieces.pixels,
+                          sizeof(COLOUR) * size_t(from_memory.pitch) * from_memory.height),
+              0);
+    EXPECT_EQ(IMAGE::load_font_from_pieces(folder, "stored.bin", 0, pieces, "BabelSans.ttf", "x",
+                                           10),
+              -1); // taken
+    // Fonts of the same file share one handle on it; freeing one leaves the other readable.
+    const INT_S8 other = IMAGE::load_font_from_pieces(folder, "stored.bin", 0, pieces,
+                                                      "BabelSans.ttf", "again", -1);
+    ASSERT_GE(other, 23);
+    IMAGE::free_font(10);
+    IMAGE again;
+    again.reset(300, 40);
+    again.clear(COLOUR_BLACK, 1);
+    again.font_id = other;
+    again.font_x_sz = again.font_y_sz = 20;
+    again.draw_string(2, 2, COLOUR_WHITE, COLOUR_INVISIBLE, "Hello, pieces 0123 Qy");
+    EXPECT_EQ(std::memcmp(from_memory.pixels, again.pixels,
+                          sizeof(COLOUR) * size_t(from_memory.pitch) * from_memory.height),
+              0);
+    IMAGE::free_font(other);
+
+    // Pieces that are not a font, a missing file and no pieces leave the slot free.
+    IMAGE::free_font(10);
+    const struct
+    {
+        const char* file;
+        std::vector<std::pair<INT_U32, INT_U32>> pieces;
+    } refused[] = {
+        {"stored.bin", {{0, 37}}},
+        {"stored.bin", {{third_at, INT_U32(bytes.size() - b)}, {first_at, INT_U32(a)}}},
+        {"missing.bin", pieces},
+        {"stored.bin", {}},
+    };
+    for (const auto& c : refused)
+    {
+        EXPECT_EQ(IMAGE::load_font_from_pieces(folder, c.file, 0, c.pieces, "BabelSans.ttf", "x",
+                                               10),
+                  -1);
+        EXPECT_FALSE(IMAGE::is_font_valid(10));
+    }
 }
 
 TEST_F(FontTest, NextFreeSlotIsReusedUnlessAppending)

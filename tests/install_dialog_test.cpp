@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 using namespace installer_test;
 
@@ -221,6 +222,65 @@ TEST_F(INSTALL_DIALOG_TEST, ProgressLineShortensDestinationPaths)
     dialog->update_progress_bar(100, "Done.");
     EXPECT_EQ(shown(), "Done.");
     EXPECT_EQ(dialog->progress_bar->pos, 100);
+}
+
+TEST_F(INSTALL_DIALOG_TEST, PathsAreDrawnAtADisplaysRateAndTheLatestWhenShown)
+{
+    language("English");
+    builder.add_installation("a", "$USERDATA");
+    load();
+    build(INSTALLER_STATE_INSTALLING);
+    ASSERT_NE(dialog->progress_bar, nullptr);
+    ASSERT_NE(dialog->status_script, nullptr);
+    IMAGE* back = get_back_buffer(0);
+    ASSERT_NE(back, nullptr);
+    // The pixels of the status line and the bar as the back buffer holds them.
+    auto screen = [&]() {
+        std::vector<INT_U32> pixels;
+        for (WM_SCREEN_OBJECT* object :
+             {static_cast<WM_SCREEN_OBJECT*>(dialog->status_script),
+              static_cast<WM_SCREEN_OBJECT*>(dialog->progress_bar)})
+            for (INT_S16 y = object->y; y < object->y + object->height; ++y)
+                for (INT_S16 x = object->x; x < object->x + object->width; ++x)
+                    if (x >= 0 && y >= 0 && x < back->width && y < back->height)
+                        pixels.push_back(back->pixels[y * back->pitch + x].colour);
+        return pixels;
+    };
+    // The pixels they would show if drawn now.
+    auto as_drawn_now = [&]() {
+        WM_SCREEN_OBJECT::force_draw_object(dialog->status_script);
+        WM_SCREEN_OBJECT::force_draw_object(dialog->progress_bar);
+        return screen();
+    };
+
+    host_set_fake_clock(1000000);
+    dialog->update_progress_bar(10, "/home/u/app/one");
+    const std::vector<INT_U32> first = screen();
+    EXPECT_EQ(first, as_drawn_now());
+    // Within the same display frame the next file's name and percent are taken but not drawn.
+    dialog->update_progress_bar(60, "/home/u/app/a-much-longer-second-name");
+    EXPECT_STREQ(dialog->status_script->text.value.str, "/home/u/app/a-much-longer-second-name");
+    EXPECT_EQ(dialog->progress_bar->pos, 60);
+    EXPECT_EQ(screen(), first);
+    // The copy pauses: the latest name and percent are shown.
+    dialog->show_progress();
+    const std::vector<INT_U32> second = screen();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second, as_drawn_now());
+
+    // A display frame later a name is drawn at once.
+    host_advance_fake_clock(INSTALL_DIALOG::PROGRESS_DRAW_MS);
+    dialog->update_progress_bar(70, "/home/u/app/three");
+    EXPECT_NE(screen(), second);
+    EXPECT_EQ(screen(), as_drawn_now());
+
+    // A text that is not a path (the end of the copy) is drawn at once, and the bar is full.
+    dialog->update_progress_bar(80, "/home/u/app/four");
+    dialog->update_progress_bar(100, "Done.");
+    EXPECT_EQ(dialog->progress_bar->pos, 100);
+    EXPECT_STREQ(dialog->status_script->text.value.str, "Done.");
+    const std::vector<INT_U32> done = screen();
+    EXPECT_EQ(done, as_drawn_now());
 }
 
 TEST_F(INSTALL_DIALOG_TEST, DesktopSizeWarningComesOncePerRun)

@@ -41,20 +41,30 @@ public:
     INT_S32 done_calls = 0;
     bool waiting = false;
 
+    // What the user sees, in order: "show <text>" each time the engine asks for the latest
+    // progress to be on the screen, "copy error <path>", "path error".
+    std::vector<std::string> events;
+
     bool is_waiting() override { return waiting; }
     void update_progress_bar(INT_S32 percent, const char* text) override
     {
         progress.emplace_back(percent, text ? text : "");
     }
+    void show_progress() override
+    {
+        events.push_back("show " + (progress.empty() ? std::string() : progress.back().second));
+    }
     void done() override { ++done_calls; }
     void show_path_error(const char* folder, const char* reason) override
     {
+        events.push_back("path error");
         ++path_errors;
         path_error_failures.push_back(std::string(folder) + ": " + reason);
     }
     void show_copy_error(const char* path, const char* folder, const char* reason) override
     {
         copy_errors.emplace_back(path);
+        events.push_back("copy error " + std::string(path));
         copy_error_failures.push_back(std::string(folder) + ": " + reason);
     }
 };
@@ -641,6 +651,44 @@ TEST_F(InstallEngineTest, ErrorCounterStopsAtItsLimit)
     run();
     EXPECT_EQ(engine.error_count, 255);
     EXPECT_NE(log_text().find("Installation completed with 255 errors."), std::string::npos);
+}
+
+TEST_F(InstallEngineTest, TheLatestFileIsShownBeforeEveryPauseALongCopyAndTheEnd)
+{
+    // The progress goes to the screen at a display's rate; the engine asks for the latest name
+    // to be shown before a copy error's question, before a long file's copy and when the copy
+    // ends.
+    builder.add_file(*installation, "", "one", "1");
+    builder.add_file(*installation, "", "broken", "2").packed = false;
+    builder.add_file(*installation, "", "big",
+                     std::string(INSTALL_ENGINE::LONG_FILE_BYTES + 10, 'b'));
+    builder.add_file(*installation, "", "small", "3");
+    builder.add_file(*installation, "", "last", "4");
+    load();
+    db->installations[0].files[1].packed_name = "no-such-member";
+    run();
+    const std::vector<std::string> expected = {
+        "show " + inst + "/broken",
+        "copy error " + inst + "/broken",
+        "show " + inst + "/big",
+        "show " + inst + "/last",
+    };
+    EXPECT_EQ(ui.events, expected);
+    // The bar ends full.
+    ASSERT_FALSE(ui.progress.empty());
+    EXPECT_EQ(ui.progress.back().first, 100);
+
+    // A halt for a path error shows what was reached first.
+    ui.events.clear();
+    db->state = INSTALLER_STATE_SELECT_OPTIONS;
+    engine.monitor(*db, &ui);
+    ASSERT_TRUE(velk_test::write_file(dir + "/plain", "file"));
+    std::snprintf(db->install_location, DATABASE_PATH_SZ, "$ROOT0%s/plain/inst", dir.c_str());
+    db->state = INSTALLER_STATE_INSTALLING;
+    run(10);
+    ASSERT_EQ(ui.events.size(), 2u);
+    EXPECT_EQ(ui.events[0].compare(0, 5, "show "), 0);
+    EXPECT_EQ(ui.events[1], "path error");
 }
 
 TEST_F(InstallEngineTest, PathErrorsHaltUntilTheStateChanges)

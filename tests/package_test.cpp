@@ -334,7 +334,24 @@ TEST(Package, ReadsAFileWholeIntoMemory)
         const std::string name = "m" + std::to_string(size);
         ASSERT_TRUE(package.read_file(name.c_str(), bytes)) << name;
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), src.get(name)) << name;
+        // The pieces where the bytes lie, read in order, give the same bytes.
+        std::vector<PACKAGE::PIECE> pieces;
+        ASSERT_TRUE(package.get_file_pieces(name.c_str(), pieces)) << name;
+        std::string joined;
+        for (const PACKAGE::PIECE& piece : pieces)
+        {
+            std::string part(piece.length, '\0');
+            package.file->set_pos(INT_S32(piece.pos), 0);
+            ASSERT_EQ(package.file->read_data_block(reinterpret_cast<INT_U8*>(&part[0]),
+                                                    INT_S32(piece.length)),
+                      INT_S32(piece.length));
+            joined += part;
+        }
+        EXPECT_EQ(joined, src.get(name)) << name;
     }
+    std::vector<PACKAGE::PIECE> none = {{1, 1}};
+    EXPECT_FALSE(package.get_file_pieces("missing", none));
+    EXPECT_TRUE(none.empty());
     EXPECT_FALSE(package.read_file("missing", bytes));
     EXPECT_TRUE(bytes.empty());
     EXPECT_STREQ(package.get_failure_reason(), "not in the package");
@@ -726,6 +743,9 @@ TEST(PackageDamage, EveryBrokenRuleFailsCleanly)
             EXPECT_GE(current_error_code, 4101);
             EXPECT_LE(current_error_code, 4112);
             EXPECT_EQ(s.get("target"), "earlier contents");
+            std::vector<PACKAGE::PIECE> pieces;
+            EXPECT_FALSE(package.get_file_pieces(c.extract, pieces));
+            EXPECT_TRUE(pieces.empty());
         }
         EXPECT_EQ(s.entries(), 7u); // a, b, c, empty, good.pkg, bad.pkg, target: no stray files
     }

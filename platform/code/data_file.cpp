@@ -118,7 +118,11 @@ bool DATA_FILE::stream_seek(INT_U64 physical)
     if (gz)
         return velk_gzseek(gz, static_cast<z_off_t>(physical), SEEK_SET) ==
                static_cast<z_off_t>(physical);
-    return std::fseek(file, static_cast<long>(physical), SEEK_SET) == 0;
+    if (written_to >= 0 && written_to == INT_S64(physical))
+        return true;
+    const bool ok = std::fseek(file, static_cast<long>(physical), SEEK_SET) == 0;
+    written_to = ok && mode == FILE_MODE_WRITE ? INT_S64(physical) : -1;
+    return ok;
 }
 
 INT_S32 DATA_FILE::stream_read(INT_U8* buffer, INT_S32 count)
@@ -142,7 +146,11 @@ INT_S32 DATA_FILE::stream_write(const INT_U8* buffer, INT_S32 count)
     }
     INT_S32 put = static_cast<INT_S32>(std::fwrite(buffer, 1, static_cast<size_t>(count), file));
     if (std::fflush(file) != 0)
+    {
+        written_to = -1;
         return 0;
+    }
+    written_to = written_to >= 0 && put == count ? written_to + put : -1;
     return put;
 }
 
@@ -384,8 +392,13 @@ INT_U8 DATA_FILE::open_stream(FILE* stdio_file, FILE_MODE file_mode, char byte_o
     bool ok = true;
     INT_U8 first = 0;
 
+    written_to = -1;
     if (file_mode == FILE_MODE_WRITE)
     {
+        // Every write goes to the file at once (stream_write), so stdio's own buffer would only
+        // add a copy, and asking for it costs a status call on the file.
+        if (!compressed)
+            std::setvbuf(stdio_file, nullptr, _IONBF, 0);
         if (compressed)
             ok = (stream = velk_gzopen(stdio_file, "w")) != nullptr;
         if (ok && want_header)
@@ -462,6 +475,10 @@ INT_U8 DATA_FILE::open_stream(FILE* stdio_file, FILE_MODE file_mode, char byte_o
     file = stdio_file;
     gz = stream;
     mode = file_mode;
+    // A stream opened to write stands at its start (a file just made or emptied), after the
+    // header when there is one.
+    if (file_mode == FILE_MODE_WRITE && !stream)
+        written_to = INT_S64(start);
     header = want_header;
     swap = swap_flag;
     known_length = length;
@@ -489,6 +506,7 @@ INT_U8 DATA_FILE::close_stream()
     if (std::fclose(file) != 0 && writing)
         ok = false;
     file = nullptr;
+    written_to = -1;
     cache_pos = cache_len = 0;
     dirty = false;
     if (write_error)

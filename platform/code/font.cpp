@@ -2,9 +2,12 @@
 // the built-in font list and the glyph cache keyed by code and pixel size.
 #include "font.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -12,6 +15,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "data_file.h"
 #include "debug_stream.h"
 #include "folder.h"
 #include "image.h"
@@ -78,6 +82,98 @@ static INT_U8 setup_done = 0;
 static INT_U32 render_count = 0;
 // The file bytes behind each slot loaded from memory; FreeType reads them while the face lives.
 static std::vector<INT_U8> font_bytes[128];
+
+// FreeType asks for small pieces (tables, one glyph's outline): a small cache will do.
+static const INT_S32 FONT_PIECES_CACHE = 16 * 1024;
+
+// A font file that lies in pieces of a data file, read there as FreeType asks.
+struct FONT_PIECES
+{
+    // The data file, shared by the fonts that lie in the same one: each read places itself.
+    std::shared_ptr<DATA_FILE> data;
+    std::vector<std::pair<INT_U32, INT_U32>> pieces; // (position in the data file, length)
+    std::vector<INT_U64> starts;                     // where each piece begins in the font file
+    FT_StreamRec stream;
+};
+// The data file the fonts read last, and what it is (folder, name, byte order): the next font
+// of the same file shares its handle instead of opening the file again.
+static std::weak_ptr<DATA_FILE> shared_font_file;
+static std::string shared_font_file_key;
+
+static void close_font_file(DATA_FILE* data)
+{
+    data->close_stream();
+    delete data;
+}
+
+// A read-only handle on a data file for fonts' pieces; null when it cannot be opened.
+static std::shared_ptr<DATA_FILE> open_font_file(FOLDER& folder, const char* name,
+                                                 char byte_order)
+{
+    std::string key = std::string(folder.get_location()) + '\n' + name + '\n' + byte_order;
+    std::shared_ptr<DATA_FILE> data = shared_font_file.lock();
+    if (data && key == shared_font_file_key)
+        return data;
+    DATA_FILE* opened = new (std::nothrow) DATA_FILE(FONT_PIECES_CACHE);
+    if (!opened)
+        return nullptr;
+    if (!folder.open_data_file(name, FILE_MODE_READ, byte_order, opened))
+    {
+        delete opened;
+        return nullptr;
+    }
+    try
+    {
+        data = std::shared_ptr<DATA_FILE>(opened, close_font_file);
+    }
+    catch (...)
+    {
+        close_font_file(opened);
+        return nullptr;
+    }
+    shared_font_file = data;
+    shared_font_file_key.swap(key);
+    return data;
+}
+// The pieces behind each slot loaded from them; kept while the face lives.
+static FONT_PIECES* font_pieces[128];
+
+// FreeType's read of a stream: count bytes at offset, or with count 0 a seek (0 when it can
+// be made).
+static unsigned long read_font_pieces(FT_Stream stream, unsigned long offset,
+                                      unsigned char* buffer, unsigned long count)
+{
+    FONT_PIECES* source = static_cast<FONT_PIECES*>(stream->descriptor.pointer);
+    if (count == 0)
+        return offset > stream->size ? 1 : 0;
+    // The piece that holds offset: the last that begins at or before it.
+    size_t i = size_t(std::upper_bound(source->starts.begin(), source->starts.end(),
+                                       INT_U64(offset)) -
+                      source->starts.begin());
+    if (i == 0)
+        return 0;
+    --i;
+    unsigned long done = 0;
+    while (done < count && i < source->pieces.size())
+    {
+        const INT_U64 within = INT_U64(offset) + done - source->starts[i];
+        const INT_U32 length = source->pieces[i].second;
+        if (within >= length)
+        {
+            ++i;
+            continue;
+        }
+        const INT_U64 wanted = std::min<INT_U64>(count - done, length - within);
+        source->data->set_pos(INT_S32(source->pieces[i].first + within), 0);
+        const INT_S32 got = source->data->read_data_block(buffer + done, INT_S32(wanted));
+        if (got <= 0)
+            break;
+        done += static_cast<unsigned long>(got);
+        if (INT_U64(got) < wanted)
+            break;
+    }
+    return done;
+}
 
 // ---------------------------------------------------------------------------
 // Static helpers
@@ -425,6 +521,63 @@ INT_S8 IMAGE::load_font_from_memory(const INT_U8* bytes, INT_S32 size, const cha
     return name_font_slot(target, display_name, file);
 }
 
+INT_S8 IMAGE::load_font_from_pieces(FOLDER& folder, const char* data_file, char byte_order,
+                                    const std::vector<std::pair<INT_U32, INT_U32>>& pieces,
+                                    const char* file, const char* display_name, INT_S8 index)
+{
+    if (!font_engine || !file || !*file || !data_file || pieces.empty())
+        return -1;
+    FONT_PIECES* source = new (std::nothrow) FONT_PIECES();
+    if (!source)
+        return -1;
+    INT_U64 size = 0;
+    try
+    {
+        source->pieces = pieces;
+        for (const auto& piece : pieces)
+        {
+            source->starts.push_back(size);
+            size += piece.second;
+        }
+    }
+    catch (...)
+    {
+        delete source;
+        return -1;
+    }
+    if (size == 0 || size > 0x7FFFFFFF ||
+        !(source->data = open_font_file(folder, data_file, byte_order)))
+    {
+        delete source;
+        return -1;
+    }
+    INT_S32 target = claim_font_slot(file, index);
+    if (target < 0 || !make_font_slot(target, index))
+    {
+        delete source;
+        return -1;
+    }
+    std::memset(&source->stream, 0, sizeof(source->stream));
+    source->stream.size = (unsigned long)size;
+    source->stream.descriptor.pointer = source;
+    source->stream.read = read_font_pieces;
+    FT_Open_Args args;
+    std::memset(&args, 0, sizeof(args));
+    args.flags = FT_OPEN_STREAM;
+    args.stream = &source->stream;
+    IMAGE_FONT& slot = fonts[target];
+    if (FT_Open_Face(font_engine, &args, 0, &slot.face) != 0)
+    {
+        slot.face = nullptr;
+        delete source;
+        return -1;
+    }
+    std::vector<INT_U8>().swap(font_bytes[target]);
+    delete font_pieces[target];
+    font_pieces[target] = source;
+    return name_font_slot(target, display_name, file);
+}
+
 void IMAGE::free_font(INT_S8 index)
 {
     if (!fonts)
@@ -442,6 +595,8 @@ void IMAGE::free_font(INT_S8 index)
         FT_Done_Face(slot.face);
     slot.face = nullptr;
     std::vector<INT_U8>().swap(font_bytes[index]);
+    delete font_pieces[index];
+    font_pieces[index] = nullptr;
     if (slot.glyphs)
     {
         clear_cache(*slot.glyphs);

@@ -1052,6 +1052,39 @@ INT_U8 PACKAGE::extract_file(FOLDER& target, const char* name, const char* packe
     return 1;
 }
 
+INT_U8 PACKAGE::get_file_pieces(const char* packed_name, std::vector<PIECE>& pieces)
+{
+    pieces.clear();
+    PKG_FILE record;
+    if (!file || !packed_name || !find_file_in_current_folder(packed_name, record))
+        return 0;
+    // Only the words around each block's data are read: next block, then the used length.
+    INT_U64 total = 0;
+    INT_U32 pos = record.first_block_pos, steps = 0, limit = max_blocks();
+    while (pos != 0)
+    {
+        INT_U32 next = 0, used = 0;
+        if (++steps > limit || !span_inside(*file, INT_U64(pos), block_size + BLOCK_OVERHEAD))
+            break;
+        file->set_pos(INT_S32(pos), 0);
+        if (!get_word(*file, next))
+            break;
+        file->set_pos(INT_S32(pos + 4 + block_size), 0);
+        if (!get_word(*file, used) || used > block_size || total + used > record.file_length)
+            break;
+        if (used > 0)
+            pieces.push_back({pos + 4, used});
+        total += used;
+        pos = next;
+    }
+    if (pos != 0 || total != record.file_length)
+    {
+        pieces.clear();
+        return 0;
+    }
+    return 1;
+}
+
 INT_U8 PACKAGE::read_file(const char* packed_name, std::vector<INT_U8>& bytes)
 {
     set_failure_reason("");

@@ -267,6 +267,21 @@ bool TEXT_FILE::operator<<(const char* text)
 {
     if (!text || !can_write())
         return false;
+    if (!utf16)
+    {
+        // A leading stretch of plain ASCII is written as it stands, in one piece.
+        size_t plain = 0;
+        while (static_cast<unsigned char>(text[plain]) >= 0x02 &&
+               static_cast<unsigned char>(text[plain]) < 0x80)
+            ++plain;
+        if (plain > 0)
+        {
+            pending[0] = pending[1] = pending[2] = 0;
+            if (std::fwrite(text, 1, plain, file) != plain)
+                return write_failed();
+            text += plain;
+        }
+    }
     HOST_TEXT_WALKER walker(text);
     for (INT_S32 cp = walker.next(); cp >= 0; cp = walker.next())
     {

@@ -93,6 +93,9 @@ public:
 
 private:
     bool write_error = false; // a write failed since opening; close_stream reports it
+    // Where a plain stream opened only to write stands, -1 when not known: a write there needs
+    // no seek first.
+    INT_S64 written_to = -1;
 
     void take_cache_buffer(INT_S32 size);
     bool stream_seek(INT_U64 physical);

@@ -7,6 +7,9 @@
 #include "data_device.h"
 #include "velk_types.h"
 
+#include <utility>
+#include <vector>
+
 class DEBUG_STREAM;
 // The image layer's trace channel, "Image Class Debug".
 extern DEBUG_STREAM img_debug;
@@ -133,6 +136,14 @@ public:
     // the file's name, which a built-in slot must match.
     static INT_S8 load_font_from_memory(const INT_U8* bytes, INT_S32 size, const char* file,
                                         const char* display_name, INT_S8 index);
+    // The same from pieces of a data file that together hold the font file in order, as a
+    // package keeps its files: pieces are (position, length) as a DATA_FILE opened on data_file
+    // with byte_order counts them. The file stays open and FreeType reads the pieces as it needs
+    // them, so the font's bytes are not held in memory.
+    static INT_S8 load_font_from_pieces(class FOLDER& folder, const char* data_file,
+                                        char byte_order,
+                                        const std::vector<std::pair<INT_U32, INT_U32>>& pieces,
+                                        const char* file, const char* display_name, INT_S8 index);
     // Frees one slot's face and glyphs, or every slot's with -1; the slots stay, free.
     static void free_font(INT_S8 index);
     static INT_U8 is_font_valid(INT_S8 index);

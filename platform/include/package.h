@@ -98,6 +98,15 @@ public:
                         PACKAGE_PROGRESS_CALLBACK progress, void* user_data, INT_S32 mode = -1);
     // Reads the packed file packed_name whole into bytes, without a file on disk.
     INT_U8 read_file(const char* packed_name, std::vector<INT_U8>& bytes);
+    // Where a packed file's bytes lie in the package's data file (positions as its DATA_FILE
+    // counts them), piece by piece in order: the used part of each of its blocks. False, with no
+    // pieces, when it is not in the package or its blocks do not hold its length.
+    struct PIECE
+    {
+        INT_U32 pos;
+        INT_U32 length;
+    };
+    INT_U8 get_file_pieces(const char* packed_name, std::vector<PIECE>& pieces);
     // Why the last extract_file or pack_file failed: the system's text for a failed file
     // operation ("No space left on device") or what was wrong with the request or the package;
     // empty after a success (and where no reason beyond the error code is known).

@@ -139,6 +139,14 @@ void host_text_close_run(std::string& text, bool& in_run)
 
 std::string host_text_to_utf8(const char* text)
 {
+    // Most texts are plain ASCII, which both forms spell alike.
+    const char* plain = text ? text : "";
+    size_t length = 0;
+    while (static_cast<unsigned char>(plain[length]) >= 0x02 &&
+           static_cast<unsigned char>(plain[length]) < 0x80)
+        ++length;
+    if (plain[length] == 0)
+        return std::string(plain, length);
     std::string out;
     HOST_TEXT_WALKER walker(text);
     char bytes[4];

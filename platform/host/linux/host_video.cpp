@@ -47,6 +47,11 @@ bool host_video_start()
     // Headless runs use the dummy driver, so windows and presentation still work.
     if (env_is("VELK_HEADLESS", "1"))
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    // The window's pixels go to the window system as they are (under X through shared memory).
+    // Left to itself SDL would present them as a texture of a 3D renderer: with a software
+    // renderer that starts a pool of threads which wake on their own while the wizard is idle,
+    // and it loads the 3D libraries for nothing. The environment's setting still wins.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     video_state = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? 1 : -1;
     return video_state > 0;
 }
