@@ -145,6 +145,15 @@ TEST_P(ConfigFileTest, MissingFileIsCreatedByAWrite)
     EXPECT_EQ(contents(), "k\n\tv\xC3\xA9\xE2\x82\xAC\n");
     EXPECT_TRUE(read("k", value));
     EXPECT_EQ(value, "v\xE9\x01,20AC\x01");
+
+    // A name with a folder before it is written in that folder; one that leaves the folder is not.
+    ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0755), 0);
+    CONFIG_FILE below("sub/test.cfg", cached());
+    EXPECT_TRUE(below.write(folder, "k", "below"));
+    std::string text;
+    EXPECT_TRUE(read_file(dir + "/sub/test.cfg", text) && text == "k\n\tbelow\n");
+    CONFIG_FILE up("../test.cfg", cached());
+    EXPECT_FALSE(up.write(folder, "k", "up"));
 }
 
 TEST_P(ConfigFileTest, ReplacementKeepsPermissions)

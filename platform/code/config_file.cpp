@@ -72,14 +72,16 @@ static bool write_entry(TEXT_FILE* file, const char* key, const char* value)
 class REPLACEMENT
 {
 public:
-    REPLACEMENT(FOLDER& folder, const char* name) : folder(folder), name(name), replacement(folder)
+    // A name with folders before its last part is written in the folder those parts lead to.
+    REPLACEMENT(FOLDER& folder, const char* name)
+        : folder(enter(folder, name, this->name, reached)), replacement(this->folder)
     {
     }
     ~REPLACEMENT() { abandon(); }
 
     TEXT_FILE* open()
     {
-        FILE* stream = replacement.create(".tmp");
+        FILE* stream = reached ? replacement.create(".tmp") : nullptr;
         if (!stream)
             return nullptr;
         file = new (std::nothrow) TEXT_FILE;
@@ -120,8 +122,20 @@ private:
         replacement.discard();
     }
 
-    FOLDER& folder;
-    const char* name;
+    static FOLDER enter(const FOLDER& from, const char* path, const char*& leaf, bool& reached)
+    {
+        FOLDER folder(from);
+        leaf = path;
+        reached = true;
+        for (const char* slash; reached && (slash = std::strchr(leaf, '/')) != nullptr;
+             leaf = slash + 1)
+            reached = folder.move_down(std::string(leaf, slash).c_str()) != 0;
+        return folder;
+    }
+
+    const char* name = nullptr; // the last part of the settings file's name
+    bool reached = false;
+    FOLDER folder;
     FOLDER_REPLACEMENT replacement;
     TEXT_FILE* file = nullptr;
 };
