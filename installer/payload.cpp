@@ -10,6 +10,7 @@
 
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -340,19 +341,50 @@ bool write_payload(DATA_DEVICE& out, PAYLOAD_HEADER& header, DATA_DEVICE& packag
     return true;
 }
 
+DATA_FILE* start_executable_copy(FOLDER& exe_folder, const char* exe_name, FOLDER& out_folder,
+                                 FOLDER_REPLACEMENT& replacement, const char* suffix)
+{
+    DATA_FILE* in = exe_folder.open_data_file(exe_name, FILE_MODE_READ, 0);
+    if (!in)
+        return nullptr;
+    std::unique_ptr<INT_U8[]> buffer(new (std::nothrow) INT_U8[STREAM_PIECE]);
+    FILE* stream = buffer ? replacement.create(suffix) : nullptr;
+    DATA_FILE* out = stream ? new (std::nothrow) DATA_FILE(-1) : nullptr;
+    if (stream && !out)
+        std::fclose(stream);
+    // open_stream closes the stream itself when it fails.
+    bool ok = out && out->open_stream(stream, FILE_MODE_WRITE, 0, 0, out_folder,
+                                      replacement.get_temp_name());
+    for (INT_S64 left = ok ? in->get_length64() : 0; ok && left > 0;)
+    {
+        INT_S32 piece = left < STREAM_PIECE ? INT_S32(left) : STREAM_PIECE;
+        ok = copy_bytes(*in, *out, piece, buffer.get()) == PAYLOAD_OK;
+        left -= piece;
+    }
+    FOLDER::close(in);
+    if (!ok)
+    {
+        if (out)
+            FOLDER::close(out);
+        replacement.discard();
+        return nullptr;
+    }
+    return out;
+}
+
 bool append_payload_to_executable(FOLDER& exe_folder, const char* exe_name, FOLDER& package_folder,
                                   const char* package_name, FOLDER& out_folder,
                                   const char* out_name, PAYLOAD_HEADER& header)
 {
-    char temp_name[FOLDER::NAME_SIZE];
-    if (!out_folder.get_unique_name(temp_name, INT_S16(sizeof(temp_name)), ".payload-part") ||
-        !exe_folder.copy(exe_name, out_folder, temp_name))
+    FOLDER_REPLACEMENT replacement(out_folder);
+    DATA_FILE* out =
+        start_executable_copy(exe_folder, exe_name, out_folder, replacement, ".payload-part");
+    if (!out)
         return false;
 
     bool ok = false;
     DATA_FILE* package = package_folder.open_data_file(package_name, FILE_MODE_READ, 0);
-    DATA_FILE* out = out_folder.open_data_file(temp_name, FILE_MODE_READ_WRITE, 0);
-    if (package && out)
+    if (package)
     {
         out->set_pos(0, 1);
         INT_S64 start = out->get_pos64();
@@ -364,19 +396,12 @@ bool append_payload_to_executable(FOLDER& exe_folder, const char* exe_name, FOLD
             put_u64_be(trailer + 8, INT_U64(start));
             ok = write_all(*out, trailer, PAYLOAD_TRAILER_SIZE) && out->flush_cache();
         }
-    }
-    if (package)
         FOLDER::close(package);
-    if (out)
-    {
-        ok = out->close_stream() && ok;
-        FOLDER::close(out);
     }
-    ok = ok && out_folder.set_file_permissions(temp_name, 0755) &&
-         out_folder.move(temp_name, out_folder, out_name);
-    if (!ok)
-        out_folder.remove(temp_name);
-    return ok;
+    ok = out->close_stream() && ok;
+    FOLDER::close(out);
+    // Given its bits and its name in the folder the replacement holds; removed when not.
+    return ok && replacement.commit(out_name, 0755);
 }
 
 bool set_folder_from_file_argument(const char* argument, FOLDER& folder, char* leaf,

@@ -87,6 +87,14 @@ PAYLOAD_RESULT unpack_payload(DATA_DEVICE& executable, DATA_DEVICE& out, PAYLOAD
 // the longest compressed chunk.
 bool write_payload(DATA_DEVICE& out, PAYLOAD_HEADER& header, DATA_DEVICE& package);
 
+// Starts a writer's copy of the executable in out_folder: made exclusively under a fresh name with
+// the suffix by the replacement (nothing planted at that name is written through), the
+// executable's bytes copied in, and left open for writing at its end. The writer appends, closes
+// the file and commits the replacement, which gives the copy its bits and its name in the one
+// folder it holds open. Null, with nothing left, on failure.
+DATA_FILE* start_executable_copy(FOLDER& exe_folder, const char* exe_name, FOLDER& out_folder,
+                                 FOLDER_REPLACEMENT& replacement, const char* suffix);
+
 // Copies the executable to out_name in out_folder, appends the payload made from the package and
 // the trailer, and makes the copy executable (0755). False, with no output left, on any failure.
 bool append_payload_to_executable(FOLDER& exe_folder, const char* exe_name, FOLDER& package_folder,

@@ -330,34 +330,27 @@ INT_U8 DATABASE::load_skin_from_exe()
 bool append_skin_to_executable(DATABASE& db, FOLDER& exe_folder, const char* exe_name,
                                FOLDER& out_folder, const char* out_name)
 {
-    char temp_name[FOLDER::NAME_SIZE];
-    if (!out_folder.get_unique_name(temp_name, INT_S16(sizeof(temp_name)), ".skin-part") ||
-        !exe_folder.copy(exe_name, out_folder, temp_name))
+    FOLDER_REPLACEMENT replacement(out_folder);
+    DATA_FILE* out =
+        start_executable_copy(exe_folder, exe_name, out_folder, replacement, ".skin-part");
+    if (!out)
         return false;
-    bool ok = false;
-    DATA_FILE* out = out_folder.open_data_file(temp_name, FILE_MODE_READ_WRITE, 0);
-    if (out)
+    out->set_pos(0, 1);
+    const INT_S32 start = out->get_pos();
+    const INT_U8 header = 0;
+    bool ok = start >= 0 && (*out << header) && write_skin_to_device(db, *out);
+    if (ok)
     {
-        out->set_pos(0, 1);
-        const INT_S32 start = out->get_pos();
-        const INT_U8 header = 0;
-        ok = start >= 0 && (*out << header) && write_skin_to_device(db, *out);
-        if (ok)
-        {
-            INT_U8 trailer[SKIN_TRAILER_SIZE];
-            std::memcpy(trailer, SKIN_TRAILER_MAGIC, 8);
-            INT_U64 value = INT_U64(start);
-            for (INT_S32 i = SKIN_TRAILER_SIZE - 1; i >= 8; --i, value >>= 8)
-                trailer[i] = INT_U8(value & 0xFF);
-            ok = out->write_data_block(trailer, SKIN_TRAILER_SIZE) == SKIN_TRAILER_SIZE &&
-                 out->flush_cache();
-        }
-        ok = out->close_stream() && ok;
-        FOLDER::close(out);
+        INT_U8 trailer[SKIN_TRAILER_SIZE];
+        std::memcpy(trailer, SKIN_TRAILER_MAGIC, 8);
+        INT_U64 value = INT_U64(start);
+        for (INT_S32 i = SKIN_TRAILER_SIZE - 1; i >= 8; --i, value >>= 8)
+            trailer[i] = INT_U8(value & 0xFF);
+        ok = out->write_data_block(trailer, SKIN_TRAILER_SIZE) == SKIN_TRAILER_SIZE &&
+             out->flush_cache();
     }
-    ok = ok && out_folder.set_file_permissions(temp_name, 0755) &&
-         out_folder.move(temp_name, out_folder, out_name);
-    if (!ok)
-        out_folder.remove(temp_name);
-    return ok;
+    ok = out->close_stream() && ok;
+    FOLDER::close(out);
+    // Given its bits and its name in the folder the replacement holds; removed when not.
+    return ok && replacement.commit(out_name, 0755);
 }

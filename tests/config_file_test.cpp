@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "name_planter.h"
 #include "test_env.h"
 #include "velk_error.h"
 
@@ -144,6 +145,15 @@ TEST_P(ConfigFileTest, MissingFileIsCreatedByAWrite)
     EXPECT_EQ(contents(), "k\n\tv\xC3\xA9\xE2\x82\xAC\n");
     EXPECT_TRUE(read("k", value));
     EXPECT_EQ(value, "v\xE9\x01,20AC\x01");
+
+    // A name with a folder before it is written in that folder; one that leaves the folder is not.
+    ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0755), 0);
+    CONFIG_FILE below("sub/test.cfg", cached());
+    EXPECT_TRUE(below.write(folder, "k", "below"));
+    std::string text;
+    EXPECT_TRUE(read_file(dir + "/sub/test.cfg", text) && text == "k\n\tbelow\n");
+    CONFIG_FILE up("../test.cfg", cached());
+    EXPECT_FALSE(up.write(folder, "k", "up"));
 }
 
 TEST_P(ConfigFileTest, ReplacementKeepsPermissions)
@@ -155,6 +165,41 @@ TEST_P(ConfigFileTest, ReplacementKeepsPermissions)
     ASSERT_EQ(stat(file_path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(contents(), "k\n\tw\n");
+}
+
+// A file, a hard link to an outside file or a symbolic link to it, planted at the new text's name
+// as the writer opens it, is not written through: the writer takes another name, and the outside
+// file keeps its text and its bits.
+TEST_P(ConfigFileTest, AnEntryPlantedAtTheNewTextsNameIsNotWrittenThrough)
+{
+    const std::string outside = dir + "-outside";
+    ASSERT_TRUE(write_file(outside, "outside"));
+    ASSERT_EQ(chmod(outside.c_str(), 0640), 0);
+    put("k\nv\n");
+    for (velk_test::PLANTED kind : {velk_test::PLANTED::FILE, velk_test::PLANTED::HARD_LINK,
+                                    velk_test::PLANTED::SYMBOLIC_LINK})
+    {
+        velk_test::arm_name_planter(kind, ".tmp", outside);
+        const bool written = write("k", "w");
+        velk_test::disarm_name_planter();
+        std::string planted = velk_test::name_planter().planted;
+        planted.erase(0, planted.rfind('/') + 1);
+        ASSERT_FALSE(planted.empty()) << int(kind);
+        EXPECT_TRUE(written) << int(kind);
+        EXPECT_EQ(contents(), "k\n\tw\n") << int(kind);
+        std::string text;
+        EXPECT_TRUE(read_file(outside, text));
+        EXPECT_EQ(text, "outside") << int(kind);
+        struct stat st;
+        ASSERT_EQ(stat(outside.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u) << int(kind);
+        if (kind == velk_test::PLANTED::FILE)
+        {
+            EXPECT_TRUE(read_file(dir + "/" + planted, text) && text == "planted");
+        }
+        ASSERT_EQ(unlink((dir + "/" + planted).c_str()), 0);
+        ASSERT_TRUE(write("k", "v"));
+    }
 }
 
 TEST_P(ConfigFileTest, NumbersRoundTrip)

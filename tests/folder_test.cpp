@@ -1064,3 +1064,51 @@ TEST(FolderWalk, WritesBelowARefusingWalkNeverFollowAFolderSwappedForALink)
         return names;
     }());
 }
+
+// Looks into a folder reached by a walk that refuses links go the same way as the writes: before
+// the swap they see the folder the walk reached; once a folder on the way is a link to another
+// place, they see nothing rather than that place's entries.
+TEST(FolderWalk, LooksBelowARefusingWalkNeverFollowAFolderSwappedForALink)
+{
+    const std::string dir = velk_test::make_scratch_subdir("walk-swapped-looks");
+    const std::string outside = velk_test::make_scratch_subdir("walk-swapped-looks-outside");
+    ASSERT_EQ(mkdir((outside + "/b").c_str(), 0755), 0);
+    ASSERT_TRUE(velk_test::write_file(outside + "/b/kept", "outside, longer"));
+    ASSERT_TRUE(velk_test::write_file(outside + "/b/elsewhere", ""));
+    FOLDER walker;
+    ASSERT_TRUE(walker.set_from_path_string(dir.c_str()));
+    ASSERT_TRUE(walker.move_down("a", 1, 1) && walker.move_down("b", 1, 1));
+    ASSERT_TRUE(velk_test::write_file(dir + "/a/b/kept", "inside"));
+    ASSERT_EQ(symlink((outside + "/b/kept").c_str(), (dir + "/a/b/linked").c_str()), 0);
+
+    auto listed = [&] {
+        std::vector<std::string> names;
+        FOLDER_FILE_INFO* list = nullptr;
+        INT_S32 count = 0;
+        walker.get_dir_list(0, 1, 0, list, count);
+        for (INT_S32 i = 0; i < count && list; ++i)
+            names.push_back(list[i].name + std::string(":") + std::to_string(list[i].size));
+        FOLDER::free_list(list);
+        return names;
+    };
+    FOLDER_FILE_SETTINGS settings;
+    EXPECT_TRUE(walker.file_exists("kept"));
+    EXPECT_FALSE(walker.file_exists("elsewhere"));
+    ASSERT_TRUE(walker.get_file_settings("kept", settings));
+    EXPECT_EQ(settings.size, 6u);
+    // A link at the name itself is still described by what it leads to.
+    ASSERT_TRUE(walker.get_file_settings("linked", settings));
+    EXPECT_EQ(settings.size, 15u);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"kept:6", "linked:15"}));
+
+    ASSERT_EQ(rename((dir + "/a").c_str(), (dir + "/a-away").c_str()), 0);
+    ASSERT_EQ(symlink(outside.c_str(), (dir + "/a").c_str()), 0);
+    EXPECT_FALSE(walker.file_exists("kept"));
+    EXPECT_FALSE(walker.file_exists("elsewhere"));
+    EXPECT_FALSE(walker.get_file_settings("kept", settings));
+    EXPECT_EQ(listed(), std::vector<std::string>());
+    // A walk that follows links, set anew, sees the other place as before.
+    FOLDER plain;
+    ASSERT_TRUE(plain.set_from_path_string((dir + "/a/b").c_str()));
+    EXPECT_TRUE(plain.file_exists("elsewhere"));
+}

@@ -7,6 +7,7 @@
 #include "payload.h"
 #include "skin_file.h"
 
+#include "name_planter.h"
 #include "package_builder.h"
 #include "test_env.h"
 
@@ -15,7 +16,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -146,6 +149,64 @@ TEST(PayloadTest, RoundTripThroughACopyOfTheExecutable)
         EXPECT_GE(read_header.chunk_size, 4096);
         EXPECT_GT(progress.size(), 2u);
     }
+}
+
+// The copy is made under a fresh name: a file, a hard link to an outside file or a symbolic link
+// to it, planted at that name as the writer opens it, is not written through. A copy that cannot
+// be completed or put in place leaves the earlier output as it was and nothing beside it.
+TEST(PayloadTest, TheCopyNeverWritesThroughAPlantedNameAndAFailureKeepsTheEarlierOutput)
+{
+    const std::string dir = velk_test::make_scratch_subdir("payload_planted");
+    const std::string outside = velk_test::make_scratch_subdir("payload_planted_outside") + "/f";
+    ASSERT_TRUE(velk_test::write_file(outside, "outside"));
+    ASSERT_EQ(chmod(outside.c_str(), 0640), 0);
+    ASSERT_TRUE(velk_test::write_file(dir + "/setup", "\x7f"
+                                                      "ELF-stand-in"));
+    ASSERT_TRUE(velk_test::write_file(dir + "/installer.pkg", std::string("\0package", 8)));
+    FOLDER folder;
+    ASSERT_TRUE(folder.set_from_path_string(dir.c_str()));
+    for (velk_test::PLANTED kind : {velk_test::PLANTED::FILE, velk_test::PLANTED::HARD_LINK,
+                                    velk_test::PLANTED::SYMBOLIC_LINK})
+    {
+        PAYLOAD_HEADER header;
+        velk_test::arm_name_planter(kind, ".payload-part", outside);
+        EXPECT_TRUE(append_payload_to_executable(folder, "setup", folder, "installer.pkg", folder,
+                                                 "setup-full", header));
+        velk_test::disarm_name_planter();
+        std::string planted = velk_test::name_planter().planted;
+        planted.erase(0, planted.rfind('/') + 1);
+        ASSERT_FALSE(planted.empty()) << int(kind);
+        std::string bytes;
+        EXPECT_TRUE(velk_test::read_file(outside, bytes) && bytes == "outside") << int(kind);
+        struct stat info;
+        ASSERT_EQ(stat(outside.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0640u) << int(kind);
+        ASSERT_TRUE(velk_test::read_file(dir + "/setup-full", bytes));
+        EXPECT_EQ(bytes.compare(0, 13,
+                                "\x7f"
+                                "ELF-stand-in"),
+                  0);
+        ASSERT_EQ(unlink((dir + "/" + planted).c_str()), 0);
+    }
+
+    std::string earlier;
+    ASSERT_TRUE(velk_test::read_file(dir + "/setup-full", earlier));
+    PAYLOAD_HEADER header;
+    // No package to append, and a folder standing at the output's name.
+    EXPECT_FALSE(append_payload_to_executable(folder, "setup", folder, "missing.pkg", folder,
+                                              "setup-full", header));
+    ASSERT_EQ(mkdir((dir + "/in-the-way").c_str(), 0755), 0);
+    ASSERT_TRUE(velk_test::write_file(dir + "/in-the-way/x", ""));
+    EXPECT_FALSE(append_payload_to_executable(folder, "setup", folder, "installer.pkg", folder,
+                                              "in-the-way", header));
+    std::string bytes;
+    EXPECT_TRUE(velk_test::read_file(dir + "/setup-full", bytes) && bytes == earlier);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"in-the-way", "installer.pkg", "setup", "setup-full"}));
 }
 
 TEST(PayloadTest, ExecutablesBeyondTwoAndFourGiBKeepTheirPayload)

@@ -4,6 +4,7 @@
 #include "config_file.h"
 #include "database.h"
 #include "image_cache.h"
+#include "name_planter.h"
 #include "payload.h"
 #include "skin_file.h"
 #include "test_env.h"
@@ -15,6 +16,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -286,6 +288,43 @@ TEST_F(SkinFileTest, PartialSkinFolders)
     EXPECT_EQ(name_of(WM_DIALOG::default_title_style_set), "dialog/title.ss");
 
     EXPECT_FALSE(run_skin_tool(*model, (app_data + "/missing/out.skin").c_str()));
+}
+
+// The copy is made under a fresh name: a file, a hard link to an outside file or a symbolic link
+// to it, planted at that name as the writer opens it, is not written through; a copy that cannot
+// be put in place leaves nothing beside its target.
+TEST_F(SkinFileTest, TheAppendedCopyNeverWritesThroughAPlantedName)
+{
+    FOLDER folder;
+    ASSERT_TRUE(folder.set_from_path_string(app_data.c_str()));
+    const std::string outside = velk_test::make_scratch_subdir("skin_planted_outside") + "/f";
+    ASSERT_TRUE(velk_test::write_file(outside, "outside"));
+    ASSERT_EQ(chmod(outside.c_str(), 0640), 0);
+    ASSERT_TRUE(velk_test::write_file(app_data + "/setup", "program"));
+    std::unique_ptr<DATABASE> model(new DATABASE);
+    for (velk_test::PLANTED kind : {velk_test::PLANTED::FILE, velk_test::PLANTED::HARD_LINK,
+                                    velk_test::PLANTED::SYMBOLIC_LINK})
+    {
+        velk_test::arm_name_planter(kind, ".skin-part", outside);
+        EXPECT_TRUE(append_skin_to_executable(*model, folder, "setup", folder, "setup-skinned"));
+        velk_test::disarm_name_planter();
+        std::string planted = velk_test::name_planter().planted;
+        planted.erase(0, planted.rfind('/') + 1);
+        ASSERT_FALSE(planted.empty()) << int(kind);
+        std::string bytes;
+        EXPECT_TRUE(velk_test::read_file(outside, bytes) && bytes == "outside") << int(kind);
+        struct stat info;
+        ASSERT_EQ(stat(outside.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0640u) << int(kind);
+        ASSERT_TRUE(velk_test::read_file(app_data + "/setup-skinned", bytes));
+        EXPECT_EQ(bytes.compare(0, 7, "program"), 0);
+        ASSERT_EQ(unlink((app_data + "/" + planted).c_str()), 0);
+    }
+    ASSERT_EQ(mkdir((app_data + "/in-the-way").c_str(), 0755), 0);
+    ASSERT_TRUE(velk_test::write_file(app_data + "/in-the-way/x", ""));
+    EXPECT_FALSE(append_skin_to_executable(*model, folder, "setup", folder, "in-the-way"));
+    for (const auto& entry : std::filesystem::directory_iterator(app_data))
+        EXPECT_EQ(entry.path().filename().string().find(".skin-part"), std::string::npos);
 }
 
 TEST_F(SkinFileTest, ASkinAppendedToTheExecutableIsFoundAndRead)

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -456,6 +457,13 @@ TEST_F(ToolManager, FailedSaveLeavesTheOldFileWhole)
     closedir(listing);
     EXPECT_EQ(entries, 1) << "a temporary file was left behind";
     EXPECT_EQ(manager.save(folder, "../escape.lay", 0), 0);
+
+    // A save that goes through keeps the bits of the layout it replaces.
+    ASSERT_EQ(chmod((dir + "/keep.lay").c_str(), 0600), 0);
+    ASSERT_EQ(manager.save(folder, "keep.lay", 0), 1);
+    struct stat info;
+    ASSERT_EQ(stat((dir + "/keep.lay").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
 TEST_F(ToolManager, RescalingTruncatesAndRefusesAnEmptyDesignSize)

@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "data_device.h"
 #include "folder.h"
 #include "image.h"
+#include "name_planter.h"
 #include "test_env.h"
 #include "wm_page_manager.h"
 #include "wm_page_tool_manager.h"
@@ -332,6 +334,47 @@ TEST_F(Resources, AStyleSetRewriteThatCannotFinishLosesNothing)
     EXPECT_NE(after, before);
     EXPECT_EQ(after.find("retired_key"), std::string::npos);
     EXPECT_NE(after.find("Keep"), std::string::npos);
+}
+
+// The rewrite's files are made under fresh names: a file, a hard link to an outside file or a
+// symbolic link to it, planted at such a name as the writer opens it, is not written through, and
+// the rewritten file keeps its permission bits.
+TEST_F(Resources, AStyleSetRewriteNeverWritesThroughAPlantedName)
+{
+    FOLDER skins = sub("skins");
+    {
+        WM_STYLE_SET style;
+        style.set_name("Keep");
+        CONFIG_FILE file("keep.ss", 1);
+        ASSERT_EQ(style.write_to_config_file(file, nullptr, nullptr, &skins), 1);
+    }
+    ASSERT_EQ(chmod((root_dir + "/skins/keep.ss").c_str(), 0600), 0);
+    const std::string outside = velk_test::make_scratch_subdir("ptm_planted_outside") + "/f";
+    ASSERT_TRUE(velk_test::write_file(outside, "outside"));
+    ASSERT_EQ(chmod(outside.c_str(), 0640), 0);
+    for (velk_test::PLANTED kind : {velk_test::PLANTED::FILE, velk_test::PLANTED::HARD_LINK,
+                                    velk_test::PLANTED::SYMBOLIC_LINK})
+    {
+        put("skins/keep.ss", bytes_of("skins/keep.ss") + "retired_key\nold\n");
+        // Past the scratch file the keys are gathered in, at the first file of their writer.
+        velk_test::arm_name_planter(kind, ".tmp", outside, 1);
+        manager.load_style_sets(skins, 1);
+        velk_test::disarm_name_planter();
+        std::string planted = velk_test::name_planter().planted;
+        planted.erase(0, planted.rfind('/') + 1);
+        ASSERT_FALSE(planted.empty()) << int(kind);
+        std::string bytes;
+        EXPECT_TRUE(velk_test::read_file(outside, bytes) && bytes == "outside") << int(kind);
+        struct stat info;
+        ASSERT_EQ(stat(outside.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0640u) << int(kind);
+        const std::string after = bytes_of("skins/keep.ss");
+        EXPECT_EQ(after.find("retired_key"), std::string::npos) << int(kind);
+        EXPECT_NE(after.find("Keep"), std::string::npos) << int(kind);
+        ASSERT_EQ(stat((root_dir + "/skins/keep.ss").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0600u) << int(kind);
+        ASSERT_EQ(unlink((root_dir + "/skins/" + planted).c_str()), 0);
+    }
 }
 
 TEST_F(Resources, ResourcePathsStayInsideTheDataFolders)

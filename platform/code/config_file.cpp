@@ -7,7 +7,6 @@
 #include <string>
 
 #include "debug_stream.h"
-#include "host_data_file.h"
 #include "host_text.h"
 #include "text_file.h"
 #include "velk_error.h"
@@ -67,20 +66,40 @@ static bool write_entry(TEXT_FILE* file, const char* key, const char* value)
 }
 
 // A settings file is written under a fresh name in its folder and renamed over the old file only
-// once every byte reached the disk, so a full disk or a crash never leaves half a file.
+// once every byte reached the disk, so a full disk or a crash never leaves half a file. The new
+// file is made exclusively (nothing planted at its name is written through), and it gets the old
+// file's permission bits and its name in the one folder the shared replacement holds open.
 class REPLACEMENT
 {
 public:
-    REPLACEMENT(FOLDER& folder, const char* name) : folder(folder), name(name) {}
+    // A name with folders before its last part is written in the folder those parts lead to.
+    REPLACEMENT(FOLDER& folder, const char* name)
+        : folder(enter(folder, name, this->name, reached)), replacement(this->folder)
+    {
+    }
     ~REPLACEMENT() { abandon(); }
 
     TEXT_FILE* open()
     {
-        if (!folder.get_unique_name(temp_name, sizeof temp_name, ".tmp"))
+        FILE* stream = reached ? replacement.create(".tmp") : nullptr;
+        if (!stream)
             return nullptr;
-        file = open_settings(folder, temp_name, FILE_MODE_WRITE);
+        file = new (std::nothrow) TEXT_FILE;
         if (!file)
-            temp_name[0] = 0;
+        {
+            std::fclose(stream);
+            replacement.discard();
+            return nullptr;
+        }
+        // open_stream closes the stream itself when it fails.
+        if (!file->open_stream(stream, FILE_MODE_WRITE, 0, folder, replacement.get_temp_name()))
+        {
+            delete file;
+            file = nullptr;
+            replacement.discard();
+            return nullptr;
+        }
+        file->line_sz = CONFIG_FILE::LINE_SZ;
         return file;
     }
     // Closes the new text and puts it in place; false (and the old file kept) on any failure.
@@ -89,18 +108,8 @@ public:
         bool ok = file->close_stream() == 1 && written;
         FOLDER::close(file);
         // The new file keeps the permissions of the one it replaces (a private file stays private).
-        FOLDER_FILE_SETTINGS old_settings;
-        if (ok && folder.get_file_settings(name, old_settings))
-            folder.set_file_permissions(temp_name, old_settings.mode);
-        if (ok)
-        {
-            std::string from = folder.get_platform_specfic_full_path(temp_name);
-            std::string to = folder.get_platform_specfic_full_path(name);
-            ok = host_replace_file(from.c_str(), to.c_str());
-        }
-        if (ok)
-            temp_name[0] = 0;
-        else
+        ok = ok && replacement.commit(name, replacement.target_mode(name)) == 1;
+        if (!ok)
             abandon(); // now, before the caller reports the failure
         return ok;
     }
@@ -110,15 +119,25 @@ private:
     {
         if (file)
             FOLDER::close(file);
-        if (temp_name[0])
-            folder.remove(temp_name);
-        temp_name[0] = 0;
+        replacement.discard();
     }
 
-    FOLDER& folder;
-    const char* name;
+    static FOLDER enter(const FOLDER& from, const char* path, const char*& leaf, bool& reached)
+    {
+        FOLDER folder(from);
+        leaf = path;
+        reached = true;
+        for (const char* slash; reached && (slash = std::strchr(leaf, '/')) != nullptr;
+             leaf = slash + 1)
+            reached = folder.move_down(std::string(leaf, slash).c_str()) != 0;
+        return folder;
+    }
+
+    const char* name = nullptr; // the last part of the settings file's name
+    bool reached = false;
+    FOLDER folder;
+    FOLDER_REPLACEMENT replacement;
     TEXT_FILE* file = nullptr;
-    char temp_name[64] = "";
 };
 
 // ---- construction ----
@@ -260,13 +279,14 @@ bool CONFIG_FILE::read_all_keys(FOLDER& in_folder, INT_U8 report_missing)
     return ok;
 }
 
-bool CONFIG_FILE::write_all_keys(FOLDER& in_folder)
+bool CONFIG_FILE::write_all_keys(FOLDER& in_folder, const char* as_name)
 {
-    REPLACEMENT replacement(in_folder, filename);
+    const char* name = as_name ? as_name : filename;
+    REPLACEMENT replacement(in_folder, name);
     TEXT_FILE* file = replacement.open();
     if (!file)
     {
-        CONFIG_ERROR(SOFT_ERROR_CONFIG_OPEN, filename);
+        CONFIG_ERROR(SOFT_ERROR_CONFIG_OPEN, name);
         return false;
     }
     keys.sort(compare_ids, nullptr);
@@ -279,7 +299,7 @@ bool CONFIG_FILE::write_all_keys(FOLDER& in_folder)
     keys.sort(compare_keys, nullptr);
     if (!replacement.commit(written))
     {
-        CONFIG_ERROR(SOFT_ERROR_FILE_WRITE, filename);
+        CONFIG_ERROR(SOFT_ERROR_FILE_WRITE, name);
         return false;
     }
     return true;

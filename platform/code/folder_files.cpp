@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <new>
 #include <string>
 #include <strings.h>
@@ -29,6 +30,8 @@ struct CONTENTS_LIST
 {
     FOLDER* folder = nullptr;
     std::vector<std::string> names; // platform names, sorted
+    // Below a walk refusing links: the folder that walk reached, listed and asked by descriptor.
+    std::unique_ptr<HOST_HELD_FOLDER> held;
     size_t next = 0;
     INT_U8 show_hidden = 0;
     char filter[FOLDER::NAME_SIZE] = "";
@@ -281,15 +284,32 @@ INT_U8 FOLDER::file_exists(const char* name, INT_U8 skip)
     if (skip)
         return 1;
     std::string path = entry_path(*this, name);
-    return !path.empty() && host_entry_exists(path.c_str());
+    if (path.empty())
+        return 0;
+    if (!held_from)
+        return host_entry_exists(path.c_str());
+    // Below a walk refusing links, looked for in the folder that walk reached, like the writes.
+    HOST_HELD_FOLDER held;
+    std::string leaf;
+    return hold(held, name, leaf) && held.has_entry(leaf.c_str());
 }
 
 INT_U8 FOLDER::get_file_settings(const char* name, FOLDER_FILE_SETTINGS& settings)
 {
     std::string path = entry_path(*this, name);
     HOST_FILE_INFO info;
-    if (path.empty() ||
-        (!host_file_info(path.c_str(), info) && !host_file_info(path.c_str(), info, false)))
+    if (path.empty())
+        return 0;
+    if (held_from)
+    {
+        // In the folder the walk reached, like the writes; only a link at the name is followed.
+        HOST_HELD_FOLDER held;
+        std::string leaf;
+        if (!hold(held, name, leaf) ||
+            (!held.entry_info(leaf.c_str(), info) && !held.entry_info(leaf.c_str(), info, false)))
+            return 0;
+    }
+    else if (!host_file_info(path.c_str(), info) && !host_file_info(path.c_str(), info, false))
         return 0;
     const char* leaf = strrchr(name, '/');
     fill_settings(info, leaf ? leaf + 1 : name, settings);
@@ -554,7 +574,12 @@ void* FOLDER::start_contents_list(const char* filter, INT_U8 show_hidden,
     CONTENTS_LIST* list = new (std::nothrow) CONTENTS_LIST();
     if (!list)
         return nullptr;
-    if (!host_list_folder(location, list->names))
+    std::string unused;
+    if (held_from)
+        list->held.reset(new (std::nothrow) HOST_HELD_FOLDER);
+    if (held_from
+            ? !list->held || !hold(*list->held, nullptr, unused) || !list->held->list(list->names)
+            : !host_list_folder(location, list->names))
     {
         delete list;
         return nullptr;
@@ -584,7 +609,11 @@ INT_U8 FOLDER::get_contents_list_entry(void* handle, FOLDER_CONTENT_ENTRY& entry
             continue;
         HOST_FILE_INFO info;
         std::string path = base + raw;
-        if (!host_file_info(path.c_str(), info) && !host_file_info(path.c_str(), info, false))
+        bool found = list->held ? list->held->entry_info(raw.c_str(), info) ||
+                                      list->held->entry_info(raw.c_str(), info, false)
+                                : host_file_info(path.c_str(), info) ||
+                                      host_file_info(path.c_str(), info, false);
+        if (!found)
         {
             continue; // gone since the listing started
         }
@@ -755,6 +784,15 @@ INT_U8 FOLDER_REPLACEMENT::commit(const char* name, INT_S32 mode)
     host_close_held_file(file_fd);
     file_fd = -1;
     return 1;
+}
+
+INT_S32 FOLDER_REPLACEMENT::target_mode(const char* name) const
+{
+    HOST_FILE_INFO info;
+    if (!held || !name || !FOLDER::is_plain_name(name) ||
+        !held->entry_info(host_text_to_utf8(name).c_str(), info, false) || info.is_link)
+        return -1;
+    return info.mode;
 }
 
 void FOLDER_REPLACEMENT::discard()

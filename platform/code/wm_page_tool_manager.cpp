@@ -205,10 +205,9 @@ INT_U8 WM_PAGE_TOOL_MANAGER::save(FOLDER& folder, const char* filename, INT_U8 s
     }
     if (ok)
     {
-        FOLDER_FILE_SETTINGS old_settings;
-        INT_U16 mode = holder.get_file_settings(leaf.c_str(), old_settings) ? old_settings.mode
-                                                                            : INT_U16(0644);
-        ok = replacement.commit(leaf.c_str(), mode) != 0;
+        // The bits of the layout it replaces, looked up in that same folder.
+        const INT_S32 mode = replacement.target_mode(leaf.c_str());
+        ok = replacement.commit(leaf.c_str(), mode >= 0 ? mode : 0644) != 0;
     }
     return ok ? 1 : 0;
 }

@@ -10,7 +10,6 @@
 #include "config_file.h"
 #include "debug_stream.h"
 #include "folder.h"
-#include "host_data_file.h"
 #include "wm_page_manager.h"
 #include "wm_style_set.h"
 
@@ -131,8 +130,10 @@ void read_settings_file(FOLDER_CONTENT_ENTRY* entry, void (*add)(char*, char*, v
     file.read_all(*load_current_path, add, manager);
 }
 
-// Writes the style set over its ".ss" file: the keys go into a new file beside it, which then
-// replaces the old one, so that a write that fails part way leaves the old file whole.
+// Writes the style set over its ".ss" file. Its keys are gathered in a scratch file beside it
+// (made exclusively; every key written replaces it whole), then written all together over the old
+// file, which is replaced only once the new text is complete and keeps its permission bits: a
+// write that fails part way leaves the old file whole.
 bool resave_style_set(WM_STYLE_SET& style, FOLDER& folder, const char* name, void* manager)
 {
     char temp_name[64] = "";
@@ -144,19 +145,10 @@ bool resave_style_set(WM_STYLE_SET& style, FOLDER& folder, const char* name, voi
     {
         CONFIG_FILE file(temp_name, 1);
         ok = style.write_to_config_file(file, WM_PAGE_TOOL_MANAGER::style_set_write_find_font,
-                                        manager, &folder) == 1;
+                                        manager, &folder) == 1 &&
+             file.write_all_keys(folder, name);
     }
-    if (ok)
-    {
-        FOLDER_FILE_SETTINGS old_settings;
-        if (folder.get_file_settings(name, old_settings))
-            folder.set_file_permissions(temp_name, old_settings.mode);
-        std::string from = folder.get_platform_specfic_full_path(temp_name);
-        std::string to = folder.get_platform_specfic_full_path(name);
-        ok = host_replace_file(from.c_str(), to.c_str());
-    }
-    if (!ok)
-        folder.remove(temp_name);
+    folder.remove(temp_name);
     return ok;
 }
 

@@ -105,6 +105,11 @@ public:
     bool set_mode(const char* name, INT_U16 mode);
     // Is the entry there (a dangling link included)?
     bool has_entry(const char* name);
+    // Attributes of an entry of this folder, as host_file_info gives them for a path: only a
+    // link at the name itself is followed when follow_links asks for it.
+    bool entry_info(const char* name, HOST_FILE_INFO& info, bool follow_links = true);
+    // The names in this folder ("." and ".." left out), as host_list_folder gives them.
+    bool list(std::vector<std::string>& names);
 
 private:
     int fd = -1;

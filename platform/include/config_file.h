@@ -65,8 +65,9 @@ public:
     bool read_all(FOLDER& in_folder, void (*function)(char*, char*, void*), void* user);
     // Loads the entries (cached mode); report_missing makes a missing file an error (4098).
     bool read_all_keys(FOLDER& in_folder, INT_U8 report_missing);
-    // Rewrites the whole file from the loaded entries in file order (cached mode).
-    bool write_all_keys(FOLDER& in_folder);
+    // Rewrites the whole file from the loaded entries in file order (cached mode); with as_name,
+    // the file of that name in the folder instead, replaced the same way.
+    bool write_all_keys(FOLDER& in_folder, const char* as_name = nullptr);
     // Reads the next entry of an open file; comment and empty lines passed over are copied to
     // copy (each followed by LF) when given. False at the end (no error) or, with soft error
     // 257, when the file ends inside an entry.

@@ -111,9 +111,10 @@ public:
     // With refuse_link, a name that is a symbolic link is not entered (a walk that must stay
     // inside the folder it starts from). The folder then remembers where that walk began, and
     // whatever writes into it later (create_unique_file, a move within it, remove,
-    // set_file_permissions, FOLDER_REPLACEMENT) opens the names below that start one by one
+    // set_file_permissions, FOLDER_REPLACEMENT) or looks into it (file_exists,
+    // get_file_settings, the contents lists) opens the names below that start one by one
     // through descriptors, never following a link: a folder on the way swapped for a link after
-    // the walk makes the write fail instead of sending it elsewhere. Setting the folder anew or
+    // the walk makes the write or the look fail instead of sending it elsewhere. Setting the folder anew or
     // a walk that follows links forgets the start.
     INT_U8 move_down(const char* name, INT_U8 create = 0, INT_U8 refuse_link = 0);
     // 1 when the entry name in this folder is a symbolic link itself (it is not followed).
@@ -335,6 +336,10 @@ public:
     // keeps the bits the file was made with. 0 (soft error 4104, the failure noted) on failure,
     // the temporary file then removed.
     INT_U8 commit(const char* name, INT_S32 mode = -1);
+    // The permission bits of the file standing at the plain name in the held folder, for a
+    // replacement that keeps them; -1 when there is none there (a symbolic link at the name is
+    // not followed and counts as none).
+    INT_S32 target_mode(const char* name) const;
     // Removes the temporary file now.
     void discard();
 

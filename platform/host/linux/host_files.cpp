@@ -836,6 +836,23 @@ bool HOST_HELD_FOLDER::has_entry(const char* name)
     return fd >= 0 && name && fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+bool HOST_HELD_FOLDER::entry_info(const char* name, HOST_FILE_INFO& info, bool follow_links)
+{
+    struct stat st;
+    if (fd < 0 || !name || fstatat(fd, name, &st, follow_links ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    fill_info(st, info);
+    return true;
+}
+
+bool HOST_HELD_FOLDER::list(std::vector<std::string>& names)
+{
+    names.clear();
+    // read_names closes the descriptor it reads through: it gets its own, read from the start.
+    int list_fd = fd >= 0 ? openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    return list_fd >= 0 && read_names(list_fd, names);
+}
+
 int host_hold_stream_file(FILE* file)
 {
     return file ? fcntl(fileno(file), F_DUPFD_CLOEXEC, 0) : -1;
