@@ -28,6 +28,3 @@ z_off_t velk_gzseek(gzFile stream, z_off_t offset, int whence);
 // Opens a file with a stdio mode ("r", "w", "a", with "+" and "b" as fopen) but never through a
 // symbolic link: a link at the path makes the open fail. New files get the mode 0600.
 FILE* host_open_file_nofollow(const char* path, const char* mode);
-
-// Renames from over to (same file system), replacing to in one step. False on failure.
-bool host_replace_file(const char* from, const char* to);

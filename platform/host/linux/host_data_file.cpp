@@ -105,8 +105,3 @@ FILE* host_open_file_nofollow(const char* path, const char* mode)
         close(fd);
     return file;
 }
-
-bool host_replace_file(const char* from, const char* to)
-{
-    return from && to && rename(from, to) == 0;
-}
