@@ -173,8 +173,7 @@ TEST_P(ConfigFileTest, ReplacementKeepsPermissions)
 TEST_P(ConfigFileTest, AnEntryPlantedAtTheNewTextsNameIsNotWrittenThrough)
 {
     const std::string outside = dir + "-outside";
-    ASSERT_TRUE(write_file(outside, "outside"));
-    ASSERT_EQ(chmod(outside.c_str(), 0640), 0);
+    ASSERT_TRUE(velk_test::make_outside_file(outside));
     put("k\nv\n");
     for (velk_test::PLANTED kind : {velk_test::PLANTED::FILE, velk_test::PLANTED::HARD_LINK,
                                     velk_test::PLANTED::SYMBOLIC_LINK})
@@ -182,17 +181,12 @@ TEST_P(ConfigFileTest, AnEntryPlantedAtTheNewTextsNameIsNotWrittenThrough)
         velk_test::arm_name_planter(kind, ".tmp", outside);
         const bool written = write("k", "w");
         velk_test::disarm_name_planter();
-        std::string planted = velk_test::name_planter().planted;
-        planted.erase(0, planted.rfind('/') + 1);
+        const std::string planted = velk_test::planted_leaf();
         ASSERT_FALSE(planted.empty()) << int(kind);
         EXPECT_TRUE(written) << int(kind);
         EXPECT_EQ(contents(), "k\n\tw\n") << int(kind);
+        EXPECT_TRUE(velk_test::is_outside_file_untouched(outside)) << int(kind);
         std::string text;
-        EXPECT_TRUE(read_file(outside, text));
-        EXPECT_EQ(text, "outside") << int(kind);
-        struct stat st;
-        ASSERT_EQ(stat(outside.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, 0640u) << int(kind);
         if (kind == velk_test::PLANTED::FILE)
         {
             EXPECT_TRUE(read_file(dir + "/" + planted, text) && text == "planted");

@@ -158,8 +158,7 @@ TEST(PayloadTest, TheCopyNeverWritesThroughAPlantedNameAndAFailureKeepsTheEarlie
 {
     const std::string dir = velk_test::make_scratch_subdir("payload_planted");
     const std::string outside = velk_test::make_scratch_subdir("payload_planted_outside") + "/f";
-    ASSERT_TRUE(velk_test::write_file(outside, "outside"));
-    ASSERT_EQ(chmod(outside.c_str(), 0640), 0);
+    ASSERT_TRUE(velk_test::make_outside_file(outside));
     ASSERT_TRUE(velk_test::write_file(dir + "/setup", "\x7f"
                                                       "ELF-stand-in"));
     ASSERT_TRUE(velk_test::write_file(dir + "/installer.pkg", std::string("\0package", 8)));
@@ -173,14 +172,10 @@ TEST(PayloadTest, TheCopyNeverWritesThroughAPlantedNameAndAFailureKeepsTheEarlie
         EXPECT_TRUE(append_payload_to_executable(folder, "setup", folder, "installer.pkg", folder,
                                                  "setup-full", header));
         velk_test::disarm_name_planter();
-        std::string planted = velk_test::name_planter().planted;
-        planted.erase(0, planted.rfind('/') + 1);
+        const std::string planted = velk_test::planted_leaf();
         ASSERT_FALSE(planted.empty()) << int(kind);
+        EXPECT_TRUE(velk_test::is_outside_file_untouched(outside)) << int(kind);
         std::string bytes;
-        EXPECT_TRUE(velk_test::read_file(outside, bytes) && bytes == "outside") << int(kind);
-        struct stat info;
-        ASSERT_EQ(stat(outside.c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 07777, 0640u) << int(kind);
         ASSERT_TRUE(velk_test::read_file(dir + "/setup-full", bytes));
         EXPECT_EQ(bytes.compare(0, 13,
                                 "\x7f"

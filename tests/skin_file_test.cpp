@@ -298,8 +298,7 @@ TEST_F(SkinFileTest, TheAppendedCopyNeverWritesThroughAPlantedName)
     FOLDER folder;
     ASSERT_TRUE(folder.set_from_path_string(app_data.c_str()));
     const std::string outside = velk_test::make_scratch_subdir("skin_planted_outside") + "/f";
-    ASSERT_TRUE(velk_test::write_file(outside, "outside"));
-    ASSERT_EQ(chmod(outside.c_str(), 0640), 0);
+    ASSERT_TRUE(velk_test::make_outside_file(outside));
     ASSERT_TRUE(velk_test::write_file(app_data + "/setup", "program"));
     std::unique_ptr<DATABASE> model(new DATABASE);
     for (velk_test::PLANTED kind : {velk_test::PLANTED::FILE, velk_test::PLANTED::HARD_LINK,
@@ -308,14 +307,10 @@ TEST_F(SkinFileTest, TheAppendedCopyNeverWritesThroughAPlantedName)
         velk_test::arm_name_planter(kind, ".skin-part", outside);
         EXPECT_TRUE(append_skin_to_executable(*model, folder, "setup", folder, "setup-skinned"));
         velk_test::disarm_name_planter();
-        std::string planted = velk_test::name_planter().planted;
-        planted.erase(0, planted.rfind('/') + 1);
+        const std::string planted = velk_test::planted_leaf();
         ASSERT_FALSE(planted.empty()) << int(kind);
+        EXPECT_TRUE(velk_test::is_outside_file_untouched(outside)) << int(kind);
         std::string bytes;
-        EXPECT_TRUE(velk_test::read_file(outside, bytes) && bytes == "outside") << int(kind);
-        struct stat info;
-        ASSERT_EQ(stat(outside.c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 07777, 0640u) << int(kind);
         ASSERT_TRUE(velk_test::read_file(app_data + "/setup-skinned", bytes));
         EXPECT_EQ(bytes.compare(0, 7, "program"), 0);
         ASSERT_EQ(unlink((app_data + "/" + planted).c_str()), 0);

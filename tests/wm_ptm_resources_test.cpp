@@ -350,8 +350,7 @@ TEST_F(Resources, AStyleSetRewriteNeverWritesThroughAPlantedName)
     }
     ASSERT_EQ(chmod((root_dir + "/skins/keep.ss").c_str(), 0600), 0);
     const std::string outside = velk_test::make_scratch_subdir("ptm_planted_outside") + "/f";
-    ASSERT_TRUE(velk_test::write_file(outside, "outside"));
-    ASSERT_EQ(chmod(outside.c_str(), 0640), 0);
+    ASSERT_TRUE(velk_test::make_outside_file(outside));
     for (velk_test::PLANTED kind : {velk_test::PLANTED::FILE, velk_test::PLANTED::HARD_LINK,
                                     velk_test::PLANTED::SYMBOLIC_LINK})
     {
@@ -360,17 +359,13 @@ TEST_F(Resources, AStyleSetRewriteNeverWritesThroughAPlantedName)
         velk_test::arm_name_planter(kind, ".tmp", outside, 1);
         manager.load_style_sets(skins, 1);
         velk_test::disarm_name_planter();
-        std::string planted = velk_test::name_planter().planted;
-        planted.erase(0, planted.rfind('/') + 1);
+        const std::string planted = velk_test::planted_leaf();
         ASSERT_FALSE(planted.empty()) << int(kind);
-        std::string bytes;
-        EXPECT_TRUE(velk_test::read_file(outside, bytes) && bytes == "outside") << int(kind);
-        struct stat info;
-        ASSERT_EQ(stat(outside.c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 07777, 0640u) << int(kind);
+        EXPECT_TRUE(velk_test::is_outside_file_untouched(outside)) << int(kind);
         const std::string after = bytes_of("skins/keep.ss");
         EXPECT_EQ(after.find("retired_key"), std::string::npos) << int(kind);
         EXPECT_NE(after.find("Keep"), std::string::npos) << int(kind);
+        struct stat info;
         ASSERT_EQ(stat((root_dir + "/skins/keep.ss").c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, 0600u) << int(kind);
         ASSERT_EQ(unlink((root_dir + "/skins/" + planted).c_str()), 0);

@@ -63,6 +63,39 @@ inline void disarm_name_planter()
     name_planter().armed = false;
 }
 
+// The name (its last part) planted at since the planter was armed; empty when it planted nothing.
+inline std::string planted_leaf()
+{
+    const std::string& planted = name_planter().planted;
+    return planted.substr(planted.rfind('/') + 1);
+}
+
+// The outside file the links lead to: "outside" with the bits 0640, which a writer taken in by a
+// planted name would change.
+inline bool make_outside_file(const std::string& path)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0640);
+    if (fd < 0)
+        return false;
+    bool ok = ::write(fd, "outside", 7) == 7 && fchmod(fd, 0640) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+// Is the outside file still as make_outside_file left it?
+inline bool is_outside_file_untouched(const std::string& path)
+{
+    struct stat info;
+    char bytes[16];
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ssize_t got = ::read(fd, bytes, sizeof bytes);
+    bool ok = fstat(fd, &info) == 0 && (info.st_mode & 07777) == 0640 && got == 7 &&
+              std::memcmp(bytes, "outside", 7) == 0;
+    ::close(fd);
+    return ok;
+}
+
 namespace planter_detail {
 
 template <typename FUNCTION>
