@@ -74,8 +74,7 @@ protected:
 
     PACKAGE_BUILDER::LANGUAGE_ENTRY& language(const std::string& name)
     {
-        PACKAGE_BUILDER::LANGUAGE_ENTRY& spec = builder.add_language(name);
-        return spec;
+        return builder.add_language(name);
     }
 
     void load()
