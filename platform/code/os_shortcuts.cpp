@@ -323,6 +323,19 @@ static INT_S32 write_entry(const std::string& dir, const std::string& file, cons
                                  create_dir);
 }
 
+// The entry's text written as dir/<its file name> with the mode; a title that cannot name a file
+// is refused (EINVAL).
+static INT_S32 make_entry(const std::string& dir, const ENTRY_CONTENT& entry, INT_U32 mode,
+                          INT_U8 create_dir)
+{
+    if (!host_is_plain_file_name(entry.title.c_str()))
+        return EINVAL;
+    std::string body;
+    if (INT_S32 error = entry_text(entry, body))
+        return error;
+    return write_entry(dir, entry_file_name(entry.title), body, mode, create_dir);
+}
+
 INT_S32 create_desktop_shortcut(INT_U8 type, const char* target, const char* extra_text,
                                 const char* name, FOLDER* extra_folder, const char* extra_filename,
                                 FOLDER* target_folder)
@@ -350,13 +363,8 @@ INT_S32 create_desktop_shortcut(INT_U8 type, const char* target, const char* ext
                         "",
                         entry_icon(extra_folder, extra_filename),
                         is_terminal_program(extra_text)};
-    if (!host_is_plain_file_name(entry.title.c_str()))
-        return EINVAL;
-    std::string body;
-    if (INT_S32 error = entry_text(entry, body))
-        return error;
     // Executable: desktops start only entries that are.
-    return write_entry(dir, entry_file_name(entry.title), body, 0755, 0);
+    return make_entry(dir, entry, 0755, 0);
 }
 
 INT_S32 create_os_menu_shortcut(INT_U8 type, const char* target, const char* extra_text,
@@ -376,12 +384,7 @@ INT_S32 create_os_menu_shortcut(INT_U8 type, const char* target, const char* ext
                         type == SHORTCUT_APPLICATION ? menu_categories(group) : std::string(),
                         entry_icon(extra_folder, extra_filename),
                         is_terminal_program(extra_text)};
-    if (!host_is_plain_file_name(entry.title.c_str()))
-        return EINVAL;
-    std::string body;
-    if (INT_S32 error = entry_text(entry, body))
-        return error;
-    return write_entry(dir, entry_file_name(entry.title), body, 0644, 1);
+    return make_entry(dir, entry, 0644, 1);
 }
 
 // ---- Removing shortcuts, of this version and of earlier ones ------------------------------------

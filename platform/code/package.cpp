@@ -520,14 +520,18 @@ bool PACKAGE::has_room_for(INT_U64 size)
     return end >= 0 && size <= PACKAGE_MAX_LENGTH && INT_U64(end) <= PACKAGE_MAX_LENGTH - size;
 }
 
-bool PACKAGE::count_chain(INT_U32 pos, INT_U64& count)
+bool PACKAGE::count_chain(INT_U32 pos, INT_U64& count, INT_U32* last)
 {
     count = 0;
     INT_U32 limit = max_blocks();
+    if (last)
+        *last = 0;
     while (pos != 0)
     {
         if (!is_block_pos(pos) || ++count > limit)
             return false;
+        if (last)
+            *last = pos;
         file->set_pos(INT_S32(pos), 0);
         if (!get_word(*file, pos))
             return false;
@@ -761,17 +765,9 @@ INT_U8 PACKAGE::create_file_in_current_folder(const char* name, PKG_FILE& record
 
 bool PACKAGE::check_block_chain(const PKG_FILE& record)
 {
-    INT_U32 pos = record.first_block_pos, last = 0, steps = 0, limit = max_blocks();
-    while (pos != 0)
-    {
-        if (!is_block_pos(pos) || ++steps > limit)
-            return false;
-        last = pos;
-        file->set_pos(INT_S32(pos), 0);
-        if (!get_word(*file, pos))
-            return false;
-    }
-    return last == record.last_block_pos;
+    INT_U64 count = 0;
+    INT_U32 last = 0;
+    return count_chain(record.first_block_pos, count, &last) && last == record.last_block_pos;
 }
 
 void PACKAGE::clear_file_contents(PKG_FILE& record)

@@ -184,8 +184,8 @@ private:
     // Bytes the package grows by when contents of length bytes are packed under name; record
     // is the packed file they replace (null: a new one). false when a chain cannot be walked.
     bool growth_for(INT_U64 length, const char* name, const PKG_FILE* record, INT_U64& growth);
-    // Blocks of a chain from pos; false when it is damaged.
-    bool count_chain(INT_U32 pos, INT_U64& count);
+    // Blocks of a chain from pos (and its last block, when asked); false when it is damaged.
+    bool count_chain(INT_U32 pos, INT_U64& count, INT_U32* last = nullptr);
     // Largest number of blocks or records the current data can hold: the bound of every walk.
     INT_U32 max_blocks();
     INT_U32 max_records();
