@@ -23,7 +23,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   endforeach()
   if(found)
     message(FATAL_ERROR "Only the library includes SDL and platform/host; outside it, ask the "
-                        "library (platform/include) instead:${found}")
+                        "library (the include/ folders of platform/) instead:${found}")
   endif()
   file(TOUCH ${STAMP})
   return()

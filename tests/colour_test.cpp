@@ -218,7 +218,7 @@ TEST(Colour, DarkeningOutOfRangeIsTracedWhenThePlatformChannelIsOn)
     c.darken(-101);
     const std::string out = testing::internal::GetCapturedStdout();
     platform_debug_stream.flags = saved;
-    EXPECT_NE(std::string::npos, out.find("platform/include/colour")) << out;
+    EXPECT_NE(std::string::npos, out.find("platform/graphics/include/colour")) << out;
     EXPECT_NE(std::string::npos, out.find("Colour darkening percentage")) << out;
 
     platform_debug_stream.flags = 0;

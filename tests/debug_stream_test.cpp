@@ -219,7 +219,7 @@ TEST_F(DebugStreamTest, SettingsErrorsAreTracedOnThePlatformChannel)
     platform_debug_stream.flags = saved;
     EXPECT_EQ(current_error_code, SOFT_ERROR_CONFIG_OPEN); // tracing left the error alone
     std::string log = contents("VELK Platform.txt");
-    EXPECT_NE(log.find("(platform/code/config_file,"), std::string::npos) << log;
+    EXPECT_NE(log.find("(platform/system/code/config_file,"), std::string::npos) << log;
     EXPECT_NE(log.find("Error: Error trying to open the config file nothing.cfg."),
               std::string::npos)
         << log;

@@ -37,7 +37,7 @@ std::vector<PACKAGE_TEXT_FILE*> open_text_files;
 void trace_error(INT_U16 code, const char* argument, int line)
 {
     if (platform_debug_stream.flags != 0)
-        platform_debug_stream.write_to_stream("platform/code/package", line,
+        platform_debug_stream.write_to_stream("platform/system/code/package", line,
                                               get_error_text(code, argument), 1);
 }
 

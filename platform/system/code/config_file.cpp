@@ -12,7 +12,7 @@
 #include "velk_error.h"
 
 static const char default_name[] = "settings";
-static const char trace_source[] = "platform/code/config_file";
+static const char trace_source[] = "platform/system/code/config_file";
 
 // Sets a soft error and traces it on the platform channel when that is on.
 static void config_error(INT_U16 code, const char* arg, INT_S32 line)

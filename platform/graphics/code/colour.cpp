@@ -456,7 +456,7 @@ void COLOUR::write_error_to_debug_stream(const char* source_file, long line)
 void COLOUR::report_bad_darken()
 {
     set_error_code(SOFT_ERROR_COLOUR_DARKEN_RANGE, "");
-    write_error_to_debug_stream("platform/include/colour", 184);
+    write_error_to_debug_stream("platform/graphics/include/colour", 184);
 }
 
 void COLOUR::clear_soft_error()

@@ -277,7 +277,7 @@ INT_U8 render_glyph(IMAGE_FONT_GLYPH* glyph, unsigned long code, INT_S8 font, IN
             char message[64];
             snprintf(message, sizeof message, "  render for '%c' failed with code 0x%2X\n",
                      (int)(code & 0xFF), (unsigned)error);
-            img_debug.write_to_stream("platform/code/font.cpp", __LINE__, message, 0);
+            img_debug.write_to_stream("platform/graphics/code/font.cpp", __LINE__, message, 0);
         }
     }
     if (!glyph->bitmap)
