@@ -7,6 +7,7 @@
 #include <string>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "folder.h"
 #include "host_input.h"
@@ -310,6 +311,70 @@ TEST_F(TextEditBox, AFailedWriteIsReportedAndKeepsTheOldFile)
     parent.set("$TEMP", 1);
     ASSERT_TRUE(parent.remove_directory("box_gone", 1));
     EXPECT_EQ(box->write_out_text_file(gone, "kept.txt"), 0);
+    delete box;
+}
+
+} // namespace
+
+namespace {
+
+// A file the box cannot take whole is said to be so. A name that opens but cannot be read (a
+// folder) fails and keeps the text. A file longer than the box, or holding a character above
+// U+FFFF, reads partly, and that text is not written back over it (another name takes it). Line
+// ends are written back as the file had them, and a file written over keeps its permission bits.
+TEST_F(TextEditBox, FilesTheBoxCannotHoldWholeAreSaidToBeSo)
+{
+    FOLDER folder;
+    folder.set("$TEMP", 1);
+    ASSERT_TRUE(folder.move_down("box_partial", 1));
+    ASSERT_TRUE(folder.move_down("a_folder", 1));
+    ASSERT_TRUE(folder.move_up());
+    WM_TEXT_EDIT_BOX* box = make("kept");
+    EXPECT_EQ(box->read_in_text_file(folder, "a_folder", 0), teb_read_failed);
+    EXPECT_STREQ(box->text.text, "kept");
+
+    std::string long_file;
+    for (int i = 0; i < 79; ++i)
+        long_file += "123456789\n"; // 790 bytes, the box holds 500 characters
+    const struct
+    {
+        const char* label;
+        std::string bytes;
+        INT_U8 result;
+        INT_S16 length;
+    } cases[] = {
+        {"longer than the box", long_file, teb_read_partly, 500},
+        {"beyond U+FFFF",
+         "a\xF0\x9F\x98\x80"
+         "b\n",
+         teb_read_partly, 4},
+        {"CR LF", "one\r\ntwo\r\n\r\nlast\r\n", teb_read_whole, 14},
+        {"CR", "one\rtwo\r", teb_read_whole, 8},
+        {"LF", "one\ntwo\n", teb_read_whole, 8},
+    };
+    const std::string in = folder.get_path_string("in.txt");
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(velk_test::write_file(in, c.bytes)) << c.label;
+        ASSERT_EQ(chmod(in.c_str(), 0600), 0);
+        EXPECT_EQ(box->read_in_text_file(folder, "in.txt", 0), c.result) << c.label;
+        EXPECT_EQ(box->get_length(), c.length) << c.label;
+        std::string back;
+        if (c.result == teb_read_partly)
+        {
+            EXPECT_EQ(box->write_out_text_file(folder, "in.txt"), 0) << c.label;
+            ASSERT_TRUE(velk_test::read_file(in, back));
+            EXPECT_EQ(back, c.bytes) << c.label;
+            EXPECT_EQ(box->write_out_text_file(folder, "other.txt"), 1) << c.label;
+            continue;
+        }
+        ASSERT_EQ(box->write_out_text_file(folder, "in.txt"), 1) << c.label;
+        ASSERT_TRUE(velk_test::read_file(in, back));
+        EXPECT_EQ(back, c.bytes) << c.label;
+        struct stat st;
+        ASSERT_EQ(stat(in.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << c.label;
+    }
     delete box;
 }
 

@@ -259,43 +259,83 @@ INT_U8 WM_TEXT_EDIT_BOX::write_out_text_file(FOLDER& folder, const char* name)
 {
     if (name == nullptr || *name == 0)
         return 0;
-    char temp_name[FOLDER::NAME_SIZE];
-    FILE* stream = folder.create_unique_file(temp_name, (INT_S16)sizeof temp_name, ".tmp");
+    // A text that holds less than the file it came from would cut that file.
+    if (!partial_file.empty() && partial_file == folder.get_path_string(name))
+        return 0;
+    // A name with folders is written in the last of them.
+    FOLDER target = folder;
+    const char* leaf = name;
+    for (const char* slash; (slash = std::strchr(leaf, '/')) != nullptr; leaf = slash + 1)
+        if (!target.move_down(std::string(leaf, slash).c_str()))
+            return 0;
+    std::string content = text.text ? text.text : "";
+    if (file_line_end != "\n")
+    {
+        // A line break is the byte 10 alone: a wide run holds hexadecimal digits only.
+        std::string ends;
+        for (char c : content)
+            if (c == '\n')
+                ends += file_line_end;
+            else
+                ends += c;
+        content.swap(ends);
+    }
+    FOLDER_REPLACEMENT replacement(target);
+    FILE* stream = replacement.create(".tmp");
     if (stream == nullptr)
         return 0;
     TEXT_FILE file;
-    if (!file.open_stream(stream, FILE_MODE_WRITE, 0, folder, temp_name))
-    {
-        folder.remove(temp_name);
+    // open_stream closes the stream itself when it fails; the replacement removes its file.
+    if (!file.open_stream(stream, FILE_MODE_WRITE, 0, target, replacement.get_temp_name()))
         return 0;
-    }
-    const bool written = file << text.text;
+    const bool written = file << content.c_str();
     const bool closed = file.close_stream() != 0;
-    if (!written || !closed || !folder.move(temp_name, folder, name))
-    {
-        folder.remove(temp_name);
-        return 0;
-    }
-    return 1;
+    // The new file keeps the permission bits of the one it replaces.
+    return written && closed && replacement.commit(leaf, replacement.target_mode(leaf)) ? 1 : 0;
 }
 
 INT_U8 WM_TEXT_EDIT_BOX::read_in_text_file(FOLDER& folder, const char* name, INT_U8 append)
 {
     TEXT_FILE* file = folder.open_text_file(name, FILE_MODE_READ);
     if (file == nullptr)
-        return 0;
+        return teb_read_failed;
     std::string result = append ? text.text : "";
+    // Characters of the text so far; reading stops once the text cannot take more.
+    INT_S32 count = (INT_S32)decode(result.c_str()).size();
+    INT_S32 lines_read = 0;
+    bool added_end = false; // the last "\n" stands for no line end of the file
     std::vector<char> line((size_t)READ_LINE_SZ + 1);
-    while (file->_read_file(line.data(), 1, (INT_S16)line.size()))
+    while (count <= max_len && file->_read_file(line.data(), 1, (INT_S16)line.size()))
     {
         result += line.data();
+        count += (INT_S32)decode(line.data()).size();
         // A line longer than the buffer goes on in the next read.
         if (!file->line_continues())
+        {
             result += "\n";
+            ++count;
+            ++lines_read;
+            added_end = lines_read > file->cr_read + file->lf_read;
+        }
     }
+    const bool failed = file->read_failed();
+    const bool cut = count - (added_end ? 1 : 0) > max_len;
+    const bool replaced = file->replaced_read > 0;
+    // Line ends are written back as the file had them, when it had one kind.
+    const INT_S32 lone_cr = file->cr_read - file->cr_lf_read;
+    std::string line_end = "\n";
+    if (file->cr_lf_read > 0 && lone_cr == 0 && file->lf_read == 0)
+        line_end = "\r\n";
+    else if (lone_cr > 0 && file->cr_lf_read == 0 && file->lf_read == 0)
+        line_end = "\r";
     FOLDER::close(file);
+    // A name that opens but cannot be read (a folder) leaves the text as it was.
+    if (failed)
+        return teb_read_failed;
+    file_line_end = line_end;
+    partial_file = cut || replaced ? folder.get_path_string(name) : "";
     set_buffer(result.c_str());
-    return 1;
+    return cut || replaced ? teb_read_partly : teb_read_whole;
 }
 
 INT_S16 WM_TEXT_EDIT_BOX::get_line_count() const

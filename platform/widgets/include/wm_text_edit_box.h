@@ -5,6 +5,7 @@
 #ifndef WM_TEXT_EDIT_BOX_H
 #define WM_TEXT_EDIT_BOX_H
 
+#include <string>
 #include <vector>
 
 #include "parameter.h"
@@ -12,6 +13,18 @@
 #include "wm_text_edit.h"
 
 class FOLDER;
+
+// ---- Constants ---------------------------------------------------------------------------------
+
+// What read_in_text_file answers.
+enum : INT_U8
+{
+    teb_read_failed = 0, // nothing read (no such file, or it could not be read): the text is kept
+    teb_read_whole = 1,  // the text holds the file
+    // The text holds less than the file: cut at max_len, or characters above U+FFFF (which the
+    // text cannot hold) read as U+FFFD. write_out_text_file does not put it back over that file.
+    teb_read_partly = 2
+};
 
 // ---- Types -------------------------------------------------------------------------------------
 
@@ -55,17 +68,24 @@ public:
     // ---- Other operations ----
     // Rewraps the text.
     void update_scrolling();
-    // Replaces the file whole (written under a temporary name, then renamed); false when it
-    // could not be written completely.
+    // Replaces the file whole (written under a temporary name, then renamed, keeping the old
+    // file's permission bits), with the line ends of the last file read (CR LF, CR or LF);
+    // false when it could not be written completely, and when the file is the one a partial
+    // read came from (teb_read_partly), which the shorter text would cut.
     INT_U8 write_out_text_file(FOLDER& folder, const char* name);
-    // Each line of the file followed by a line break, after the current text with append; false
-    // (and the text unchanged) when the file cannot be opened.
+    // Each line of the file followed by a line break, after the current text with append. The
+    // answer is one of teb_read_failed (the text unchanged), teb_read_whole, teb_read_partly.
     INT_U8 read_in_text_file(FOLDER& folder, const char* name, INT_U8 append);
     INT_S16 get_line_count() const;
     // The n-th line, or null.
     const WM_TEXT_EDIT_BOX_LINE* get_line(INT_S16 n) const;
 
 private:
+    // The line end of the last file read, written back in place of each line break.
+    std::string file_line_end = "\n";
+    // The platform path of the file the last partial read came from; empty after a whole one.
+    std::string partial_file;
+
     void finish_setup(INT_S16 h);
     // The first shown character of a line (after a leading line break) and its shown length.
     INT_S16 shown_start(const WM_TEXT_EDIT_BOX_LINE& line) const;
