@@ -378,4 +378,45 @@ TEST_F(TextEditBox, FilesTheBoxCannotHoldWholeAreSaidToBeSo)
     delete box;
 }
 
+// A frame's work follows the lines in view, not the length of the text: a focused box that
+// nothing changes wraps nothing, and drawing lays out the lines in the box alone, as many
+// characters for a text fifteen times longer as for a short one.
+TEST_F(TextEditBox, AFramesWorkFollowsTheLinesInView)
+{
+    const INT_S16 fh = WM_SCREEN_OBJECT::surface->font_y_sz;
+    struct WORK
+    {
+        INT_U32 idle, drawn;
+    };
+    auto work_for = [&](int repeats) {
+        std::string text;
+        for (int i = 0; i < repeats; ++i)
+            text += "The quick brown fox jumps over the lazy dog.\n";
+        WM_TEXT_EDIT_BOX box(10, 10, 300, (INT_S16)(5 * fh + 4), 30000, text.c_str(), COLOUR_BLACK,
+                             COLOUR_WHITE, -1, -1, -1, 2, 2, 2, 2, nullptr, nullptr, nullptr);
+        box.take_focus();
+        box.select_anchor = box.select_end = -1;
+        // The caret and the view in the middle of the text.
+        box.caret = (INT_S16)(text.size() / 2);
+        box.scroll.set(box.scroll.value, (INT_S32)(repeats / 2) * fh);
+        frame(box);
+        draw(box);
+        WORK work;
+        WM_TEXT_EDIT_BOX::characters_laid_out = 0;
+        frame(box);
+        work.idle = WM_TEXT_EDIT_BOX::characters_laid_out;
+        WM_TEXT_EDIT_BOX::characters_laid_out = 0;
+        draw(box);
+        work.drawn = WM_TEXT_EDIT_BOX::characters_laid_out;
+        return work;
+    };
+    const WORK short_text = work_for(40), long_text = work_for(600);
+    EXPECT_EQ(short_text.idle, 0u);
+    EXPECT_EQ(long_text.idle, 0u);
+    // Six lines of 44 characters cut by the box, and the caret's line measured up to the caret.
+    EXPECT_GT(short_text.drawn, 0u);
+    EXPECT_LE(short_text.drawn, 8u * 45);
+    EXPECT_EQ(long_text.drawn, short_text.drawn);
+}
+
 } // namespace
