@@ -140,13 +140,14 @@ void tar_sparse_and_mode_seeds()
 {
     const std::string after =
         tar_header("after.txt", 5, '0') + tar_data("after") + std::string(1024, '\0');
-    // GNU's own "S" entry: four pieces of the map in the header, more in a block after it.
-    std::string gnu = tar_header("holes.bin", 1024, 'S');
+    // GNU's own "S" entry: four pieces of the map in the header, the fifth and the file's end
+    // in a block after it; the pieces' data follow one after the other.
+    std::string gnu = tar_header("holes.bin", 5 * 512, 'S');
     std::memcpy(&gnu[257], "ustar  ", 8);
     for (int i = 0; i < 4; i++)
     {
         std::snprintf(&gnu[size_t(386 + 24 * i)], 12, "%011o", unsigned(i) << 20);
-        std::snprintf(&gnu[size_t(398 + 24 * i)], 12, "%011o", 128u);
+        std::snprintf(&gnu[size_t(398 + 24 * i)], 12, "%011o", 512u);
     }
     gnu[482] = 1;
     std::snprintf(&gnu[483], 12, "%011o", 5u << 20);
@@ -154,30 +155,32 @@ void tar_sparse_and_mode_seeds()
     std::string map(512, '\0');
     std::snprintf(&map[0], 12, "%011o", 4u << 20);
     std::snprintf(&map[12], 12, "%011o", 512u);
-    write_bytes("tar_fuzz", "sparse_gnu.tar", gnu + map + tar_data(std::string(1024, 's')) + after);
-    // pax 0.0: the map in repeated records; 0.1: in one; 1.0: before the data.
+    std::snprintf(&map[24], 12, "%011o", 5u << 20);
+    std::snprintf(&map[36], 12, "%011o", 0u);
+    write_bytes("tar_fuzz", "sparse_gnu.tar", gnu + map + std::string(5 * 512, 's') + after);
+    // pax 0.0: the map in repeated records; 0.1: in one; 1.0: in the data, before the pieces.
+    const std::string pieces = tar_data(std::string(512, 'p') + "tail!");
     write_bytes("tar_fuzz", "sparse_pax_0.0.tar",
                 tar_pax({{"GNU.sparse.size", "3145733"},
                          {"GNU.sparse.numblocks", "2"},
                          {"GNU.sparse.offset", "0"},
-                         {"GNU.sparse.numbytes", "5"},
+                         {"GNU.sparse.numbytes", "512"},
                          {"GNU.sparse.offset", "3145728"},
                          {"GNU.sparse.numbytes", "5"}}) +
-                    tar_header("holes.bin", 10, '0') + tar_data("abcdefghij") + after);
+                    tar_header("holes.bin", 517, '0') + pieces + after);
     write_bytes("tar_fuzz", "sparse_pax_0.1.tar",
                 tar_pax({{"GNU.sparse.size", "3145733"},
                          {"GNU.sparse.numblocks", "2"},
                          {"GNU.sparse.name", "holes.bin"},
-                         {"GNU.sparse.map", "0,5,3145728,5"}}) +
-                    tar_header("GNUSparseFile.1/holes.bin", 10, '0') + tar_data("abcdefghij") +
-                    after);
+                         {"GNU.sparse.map", "0,512,3145728,5"}}) +
+                    tar_header("GNUSparseFile.1/holes.bin", 517, '0') + pieces + after);
     write_bytes("tar_fuzz", "sparse_pax_1.0.tar",
                 tar_pax({{"GNU.sparse.major", "1"},
                          {"GNU.sparse.minor", "0"},
                          {"GNU.sparse.name", "holes.bin"},
                          {"GNU.sparse.realsize", "3145733"}}) +
-                    tar_header("GNUSparseFile.1/holes.bin", 522, '0') +
-                    tar_data("2\n0\n5\n3145728\n5\n") + tar_data("abcdefghij") + after);
+                    tar_header("GNUSparseFile.1/holes.bin", 512 + 517, '0') +
+                    tar_data("2\n0\n512\n3145728\n5\n") + pieces + after);
     write_bytes("tar_fuzz", "modes.tar",
                 tar_header("none", 4, '0', "", 0) + tar_data("none") +
                     tar_header("shut/", 0, '5', "", 0) + tar_header("shut/in.txt", 2, '0') +
