@@ -87,6 +87,30 @@ TEST_F(TextEditBox, WrapsAtBreaksSpacesAndInsideLongWords)
     delete narrow;
 }
 
+// The lines kept from one frame to the next follow whatever they were wrapped for: the text
+// changed without set_buffer, the box's width and its font size.
+TEST_F(TextEditBox, TheKeptLinesFollowTextWidthAndFont)
+{
+    IMAGE* s = WM_SCREEN_OBJECT::surface;
+    const INT_S32 word = s->get_string_width(-1, -1, -1, "abcd");
+    WM_TEXT_EDIT_BOX* box =
+        make("abcd abcd abcd abcd", 80, (INT_S16)(word * 4 + space_width() * 4 + 10));
+    ASSERT_EQ(box->get_line_count(), 1);
+    box->text = "abcd\nabcd";
+    box->update_scrolling();
+    EXPECT_EQ(box->get_line_count(), 2);
+    box->text = "abcd abcd abcd abcd";
+    box->update_scrolling();
+    ASSERT_EQ(box->get_line_count(), 1);
+    box->width = (INT_S16)(word * 2 + space_width() * 2 + 5);
+    box->update_scrolling();
+    EXPECT_EQ(box->get_line_count(), 2);
+    box->font_x_sz = box->font_y_sz = 24;
+    box->update_scrolling();
+    EXPECT_GE(box->get_line_count(), 4);
+    delete box;
+}
+
 TEST_F(TextEditBox, CaretLineAndColumn)
 {
     WM_TEXT_EDIT_BOX* box = make("one\ntwo\nthree");
