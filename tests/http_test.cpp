@@ -181,7 +181,8 @@ TEST_F(Http, OversizedRepliesAreRefused)
 }
 
 // Response heads as servers send them. The server keeps the connection open after its pieces,
-// so a body returned before the time-out was ended by its Content-Length.
+// so a body returned before the time-out was ended by its Content-Length; bytes past that length
+// are no part of the body.
 TEST_F(Http, HeadersAreReadLineByLine)
 {
     const std::string big_head =
@@ -210,6 +211,13 @@ TEST_F(Http, HeadersAreReadLineByLine)
          {"HTTP/1.0 200 OK\r\nContent-Le", "ngth: 3\r\n\r", "\nxy", "z"},
          "xyz"},
         {"a head beyond the limit", {big_head}, ""},
+        {"more bytes than declared in one read",
+         {"HTTP/1.0 200 OK\r\nContent-Length: 12\r\n\r\nhello world!XXXX"},
+         "hello world!"},
+        {"more bytes than declared in a later read",
+         {"HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nab", "cdef"},
+         "abc"},
+        {"a declared length of zero", {"HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\nextra"}, ""},
     };
     for (const auto& c : cases)
     {

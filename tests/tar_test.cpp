@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -595,4 +598,129 @@ TEST(Tar, SizesBeyondTheOctalFieldAreReadWholeOrRefused)
             EXPECT_EQ(found.at("/big"), "f 0644 " + (index == 1 ? seven : six)) << c.label;
         }
     }
+}
+
+namespace {
+
+// A file of the given length whose data lie in pieces of 4 KiB, one at the start of each MiB,
+// with holes between them: sparse on any file system that has holes.
+bool write_sparse_file(const std::string& path, int pieces, off_t length)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    for (int i = 0; i < pieces && ok; ++i)
+    {
+        std::string piece(4096, char('a' + i));
+        ok = pwrite(fd, piece.data(), piece.size(), off_t(i) << 20) == ssize_t(piece.size());
+    }
+    ok = ok && ftruncate(fd, length) == 0;
+    return close(fd) == 0 && ok;
+}
+
+} // namespace
+
+// A sparse file in each of GNU tar's forms (its own "S" entry, here with a block of its map after
+// the header, and the pax forms 0.0, 0.1 and 1.0) is not extracted: it is skipped with a message
+// naming it, and the members around it come out as tar -xf gives them.
+TEST(Tar, SparseFilesInEveryFormAreSkippedByName)
+{
+    const std::string root = velk_test::make_scratch_subdir("tar-sparse");
+    const std::string src = velk_test::make_scratch_subdir("tar-sparse/src");
+    const off_t length = (off_t(6) << 20) + 5;
+    ASSERT_TRUE(write_sparse_file(src + "/sparse.bin", 6, length));
+    ASSERT_TRUE(velk_test::write_file(src + "/before.txt", "before"));
+    ASSERT_TRUE(velk_test::write_file(src + "/after.txt", "after"));
+    const struct
+    {
+        const char* archive;
+        std::vector<std::string> format;
+    } cases[] = {
+        {"gnu.tar", {"--format=gnu"}},
+        {"pax-0.0.tar", {"--format=pax", "--sparse-version=0.0"}},
+        {"pax-0.1.tar", {"--format=pax", "--sparse-version=0.1"}},
+        {"pax-1.0.tar", {"--format=pax", "--sparse-version=1.0"}},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> create = {"tar", "--sparse"};
+        create.insert(create.end(), c.format.begin(), c.format.end());
+        create.insert(create.end(),
+                      {"-cf", root + "/" + c.archive, "before.txt", "sparse.bin", "after.txt"});
+        ASSERT_TRUE(run(create, src)) << c.archive;
+        const std::string by_tar =
+            velk_test::make_scratch_subdir(std::string("tar-sparse/tar-") + c.archive);
+        const std::string ours =
+            velk_test::make_scratch_subdir(std::string("tar-sparse/ours-") + c.archive);
+        ASSERT_TRUE(run({"tar", "-xpf", root + "/" + c.archive}, by_tar)) << c.archive;
+
+        testing::internal::CaptureStderr();
+        const INT_U8 result =
+            extract_tar_file(folder_at(root), c.archive, folder_at(ours), 0, nullptr, nullptr, 0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result, 1) << c.archive;
+        EXPECT_NE(said.find("sparse file skipped: sparse.bin\n"), std::string::npos)
+            << c.archive << ": " << said;
+        std::map<std::string, std::string> expected = tree(by_tar);
+        ASSERT_EQ(expected.count("/sparse.bin"), 1u) << c.archive;
+        EXPECT_EQ(expected["/sparse.bin"].size(), size_t(length) + 7) << c.archive; // "f 0644 "
+        expected.erase("/sparse.bin");
+        EXPECT_EQ(tree(ours), expected) << c.archive;
+    }
+}
+
+namespace {
+
+// Runs the work as the unprivileged user (uid and gid 65534) in a child when this program runs
+// as root, so that permission bits bind as they do for an ordinary user; else here. True when
+// the work answered true.
+bool as_ordinary_user(const std::function<bool()>& work)
+{
+    if (geteuid() != 0)
+        return work();
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        const bool ok =
+            setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0 && work();
+        _exit(ok ? 0 : 1);
+    }
+    int status = -1;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+// Permission bits come out as tar -xpf gives them: a file of mode 0 keeps 0, and a folder's bits
+// (0, 0555) are set once the archive has been read, so that an ordinary user's extraction still
+// writes the entries inside it.
+TEST(Tar, ModesAreKeptAsTarKeepsThem)
+{
+    ASSERT_EQ(chmod(velk_test::scratch_dir().c_str(), 0711), 0);
+    const std::string root = velk_test::make_scratch_subdir("tar-modes");
+    ASSERT_EQ(chmod(root.c_str(), 0711), 0);
+    const std::string archive =
+        header("none", 4, '0', 0) + data_blocks("none") + header("shut/", 0, '5', 0) +
+        header("shut/in.txt", 2, '0', 0640) + data_blocks("in") + header("read/", 0, '5', 0555) +
+        header("read/deep/", 0, '5', 0700) + header("read/deep/f", 1, '0', 0600) +
+        data_blocks("f") + header("sticky/", 0, '5', 01777) + end_blocks();
+    ASSERT_TRUE(velk_test::write_file(root + "/m.tar", archive));
+    const std::string by_tar = velk_test::make_scratch_subdir("tar-modes/tar");
+    const std::string ours = velk_test::make_scratch_subdir("tar-modes/ours");
+    ASSERT_EQ(chmod(ours.c_str(), 01777), 0);
+    ASSERT_TRUE(run({"tar", "-xpf", root + "/m.tar"}, by_tar));
+    const FOLDER source = folder_at(root), destination = folder_at(ours);
+    EXPECT_TRUE(as_ordinary_user([&] {
+        return extract_tar_file(source, "m.tar", destination, 0, nullptr, nullptr, 0) == 1;
+    }));
+    const std::map<std::string, std::string> expected = tree(by_tar);
+    ASSERT_EQ(expected.count("/none"), 1u);
+    EXPECT_EQ(expected.at("/none"), "f 0000 none");
+    EXPECT_EQ(tree(ours), expected);
+    // The scratch folder is removed by its owner afterwards.
+    for (const std::string& dir : {by_tar, ours})
+        for (const char* shut : {"/shut", "/read"})
+            chmod((dir + shut).c_str(), 0755);
 }

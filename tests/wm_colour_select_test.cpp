@@ -165,6 +165,29 @@ TEST_F(ColourSelect, TypedValuesAreReadSafelyAndClamped)
     EXPECT_EQ(answers.count, 0);
 }
 
+// The hue, saturation and level boxes each show their own part of a colour set from outside;
+// the three differ here (worked out by hand from the channels 33, 96, 192), so no box can show
+// another's.
+TEST_F(ColourSelect, EachBoxShowsItsOwnPartOfTheColour)
+{
+    WM_COLOUR_SELECT dialog(-1, -1, 0, on_answer, &answers);
+    settle(dialog);
+    dialog.set_data(COLOUR(0xFF2160C0u));
+    frame(dialog);
+    const struct
+    {
+        WM_TEXT_EDIT* WM_COLOUR_SELECT::*box;
+        const char* shown;
+    } cases[] = {
+        {&WM_COLOUR_SELECT::hue_edit, "153"},        // (4 + (33 - 96) / 159) / 6 of 255
+        {&WM_COLOUR_SELECT::saturation_edit, "180"}, // 159 / 225 of 255
+        {&WM_COLOUR_SELECT::level_edit, "112"},      // 225 / 2
+        {&WM_COLOUR_SELECT::alpha_edit, "255"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(text_of(dialog.*c.box), c.shown) << c.shown;
+}
+
 TEST_F(ColourSelect, AHueBeyondOneIsKeptAndShownAgain)
 {
     WM_COLOUR_SELECT dialog(-1, -1, 0, on_answer, &answers);

@@ -4,6 +4,7 @@
 #include "widgets_test_util.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "host_input.h"
@@ -173,6 +174,67 @@ TEST_F(KeyboardDialog, ATextBoxOpensItWhenTheSystemReportsNoKeyboard)
     frame(box);
     EXPECT_EQ(WM_TEXT_EDIT::soft_keyboard, nullptr);
     EXPECT_STREQ(box.text.text, "NameA");
+}
+
+// The picture of a box's rectangle on the back buffer.
+void take_shot(const WM_SCREEN_OBJECT& box, IMAGE& shot)
+{
+    shot.reset(box.width, box.height);
+    shot.get(box.x, box.y, WM_SCREEN_OBJECT::surface, IMAGE_COPY_SOLID);
+}
+
+// The dialog's box is where the user types, so it keeps the rules of the box that opened it: a
+// read-only text is not edited, the filter refuses what it refuses, and a password box built
+// with colours (no style carrying the password look) shows its text masked in the dialog too.
+TEST_F(KeyboardDialog, TheDialogKeepsTheRulesOfTheBoxThatOpenedIt)
+{
+    host_input_set_keyboard_present(0);
+    WM_TEXT_EDIT::use_soft_keyboard = 0xFF;
+    const struct
+    {
+        const char* label;
+        const char* initial;
+        INT_U8 read_only;
+        WM_TEXT_EDIT_FILTER filter;
+        bool password;
+        const char* after_a; // the owner's text once "a" is tapped
+    } cases[] = {
+        {"read-only", "Fixed", 1, nullptr, false, "Fixed"},
+        {"number filter", "12", 0, text_edit_number_filter, false, "12"},
+        {"password", "secret", 0, nullptr, true, "secreta"},
+    };
+    for (const auto& c : cases)
+    {
+        WM_TEXT_EDIT box(20, 20, 150, 30, c.initial, COLOUR_BLACK, COLOUR_WHITE, -1, -1, -1, -1, -1,
+                         -1, -1, nullptr, nullptr, nullptr);
+        box.read_only = c.read_only;
+        box.filter = c.filter;
+        if (c.password)
+            box.edit_flags |= te_password;
+        box.show_keyboard();
+        WM_KEYBOARD_DIALOG* dialog = static_cast<WM_KEYBOARD_DIALOG*>(WM_TEXT_EDIT::soft_keyboard);
+        ASSERT_NE(dialog, nullptr) << c.label;
+        settle(*dialog);
+        tap(*dialog, *dialog->keyboard, 2, 1); // "a"
+        EXPECT_STREQ(box.text.text, c.after_a) << c.label;
+        EXPECT_STREQ(dialog->edit_box->text.text, c.after_a) << c.label;
+
+        // Masked, two texts of one length look the same; in clear they differ.
+        WM_TEXT_EDIT& typed = *dialog->edit_box;
+        IMAGE first, second;
+        compound_test::draw_tree(*dialog);
+        take_shot(typed, first);
+        typed.set_buffer(std::string(std::strlen(c.after_a), 'W').c_str());
+        typed.request_draw(0);
+        compound_test::draw_tree(*dialog);
+        take_shot(typed, second);
+        const int differing = velk_test::count_differing_pixels(first, second, 0);
+        if (c.password)
+            EXPECT_EQ(differing, 0) << c.label;
+        else
+            EXPECT_GT(differing, 0) << c.label;
+        WM_TEXT_EDIT::hide_keyboard();
+    }
 }
 
 TEST_F(KeyboardDialog, NeitherSideKeepsAPointerToTheOtherOnceDeleted)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "folder.h"
 #include "host_input.h"
@@ -84,6 +85,30 @@ TEST_F(TextEditBox, WrapsAtBreaksSpacesAndInsideLongWords)
                   narrow->width - 4);
     }
     delete narrow;
+}
+
+// The lines kept from one frame to the next follow whatever they were wrapped for: the text
+// changed without set_buffer, the box's width and its font size.
+TEST_F(TextEditBox, TheKeptLinesFollowTextWidthAndFont)
+{
+    IMAGE* s = WM_SCREEN_OBJECT::surface;
+    const INT_S32 word = s->get_string_width(-1, -1, -1, "abcd");
+    WM_TEXT_EDIT_BOX* box =
+        make("abcd abcd abcd abcd", 80, (INT_S16)(word * 4 + space_width() * 4 + 10));
+    ASSERT_EQ(box->get_line_count(), 1);
+    box->text = "abcd\nabcd";
+    box->update_scrolling();
+    EXPECT_EQ(box->get_line_count(), 2);
+    box->text = "abcd abcd abcd abcd";
+    box->update_scrolling();
+    ASSERT_EQ(box->get_line_count(), 1);
+    box->width = (INT_S16)(word * 2 + space_width() * 2 + 5);
+    box->update_scrolling();
+    EXPECT_EQ(box->get_line_count(), 2);
+    box->font_x_sz = box->font_y_sz = 24;
+    box->update_scrolling();
+    EXPECT_GE(box->get_line_count(), 4);
+    delete box;
 }
 
 TEST_F(TextEditBox, CaretLineAndColumn)
@@ -311,6 +336,111 @@ TEST_F(TextEditBox, AFailedWriteIsReportedAndKeepsTheOldFile)
     ASSERT_TRUE(parent.remove_directory("box_gone", 1));
     EXPECT_EQ(box->write_out_text_file(gone, "kept.txt"), 0);
     delete box;
+}
+
+} // namespace
+
+namespace {
+
+// A file the box cannot take whole is said to be so. A name that opens but cannot be read (a
+// folder) fails and keeps the text. A file longer than the box, or holding a character above
+// U+FFFF, reads partly, and that text is not written back over it (another name takes it). Line
+// ends are written back as the file had them, and a file written over keeps its permission bits.
+TEST_F(TextEditBox, FilesTheBoxCannotHoldWholeAreSaidToBeSo)
+{
+    FOLDER folder;
+    folder.set("$TEMP", 1);
+    ASSERT_TRUE(folder.move_down("box_partial", 1));
+    ASSERT_TRUE(folder.move_down("a_folder", 1));
+    ASSERT_TRUE(folder.move_up());
+    WM_TEXT_EDIT_BOX* box = make("kept");
+    EXPECT_EQ(box->read_in_text_file(folder, "a_folder", 0), teb_read_failed);
+    EXPECT_STREQ(box->text.text, "kept");
+
+    std::string long_file;
+    for (int i = 0; i < 79; ++i)
+        long_file += "123456789\n"; // 790 bytes, the box holds 500 characters
+    const struct
+    {
+        const char* label;
+        std::string bytes;
+        INT_U8 result;
+        INT_S16 length;
+    } cases[] = {
+        {"longer than the box", long_file, teb_read_partly, 500},
+        {"beyond U+FFFF",
+         "a\xF0\x9F\x98\x80"
+         "b\n",
+         teb_read_partly, 4},
+        {"CR LF", "one\r\ntwo\r\n\r\nlast\r\n", teb_read_whole, 14},
+        {"CR", "one\rtwo\r", teb_read_whole, 8},
+        {"LF", "one\ntwo\n", teb_read_whole, 8},
+    };
+    const std::string in = folder.get_path_string("in.txt");
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(velk_test::write_file(in, c.bytes)) << c.label;
+        ASSERT_EQ(chmod(in.c_str(), 0600), 0);
+        EXPECT_EQ(box->read_in_text_file(folder, "in.txt", 0), c.result) << c.label;
+        EXPECT_EQ(box->get_length(), c.length) << c.label;
+        std::string back;
+        if (c.result == teb_read_partly)
+        {
+            EXPECT_EQ(box->write_out_text_file(folder, "in.txt"), 0) << c.label;
+            ASSERT_TRUE(velk_test::read_file(in, back));
+            EXPECT_EQ(back, c.bytes) << c.label;
+            EXPECT_EQ(box->write_out_text_file(folder, "other.txt"), 1) << c.label;
+            continue;
+        }
+        ASSERT_EQ(box->write_out_text_file(folder, "in.txt"), 1) << c.label;
+        ASSERT_TRUE(velk_test::read_file(in, back));
+        EXPECT_EQ(back, c.bytes) << c.label;
+        struct stat st;
+        ASSERT_EQ(stat(in.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << c.label;
+    }
+    delete box;
+}
+
+// A frame's work follows the lines in view, not the length of the text: a focused box that
+// nothing changes wraps nothing, and drawing lays out the lines in the box alone, as many
+// characters for a text fifteen times longer as for a short one.
+TEST_F(TextEditBox, AFramesWorkFollowsTheLinesInView)
+{
+    const INT_S16 fh = WM_SCREEN_OBJECT::surface->font_y_sz;
+    struct WORK
+    {
+        INT_U32 idle, drawn;
+    };
+    auto work_for = [&](int repeats) {
+        std::string text;
+        for (int i = 0; i < repeats; ++i)
+            text += "The quick brown fox jumps over the lazy dog.\n";
+        WM_TEXT_EDIT_BOX box(10, 10, 300, (INT_S16)(5 * fh + 4), 30000, text.c_str(), COLOUR_BLACK,
+                             COLOUR_WHITE, -1, -1, -1, 2, 2, 2, 2, nullptr, nullptr, nullptr);
+        box.take_focus();
+        box.select_anchor = box.select_end = -1;
+        // The caret and the view in the middle of the text.
+        box.caret = (INT_S16)(text.size() / 2);
+        box.scroll.set(box.scroll.value, (INT_S32)(repeats / 2) * fh);
+        frame(box);
+        draw(box);
+        WORK work;
+        WM_TEXT_EDIT_BOX::characters_laid_out = 0;
+        frame(box);
+        work.idle = WM_TEXT_EDIT_BOX::characters_laid_out;
+        WM_TEXT_EDIT_BOX::characters_laid_out = 0;
+        draw(box);
+        work.drawn = WM_TEXT_EDIT_BOX::characters_laid_out;
+        return work;
+    };
+    const WORK short_text = work_for(40), long_text = work_for(600);
+    EXPECT_EQ(short_text.idle, 0u);
+    EXPECT_EQ(long_text.idle, 0u);
+    // Six lines of 44 characters cut by the box, and the caret's line measured up to the caret.
+    EXPECT_GT(short_text.drawn, 0u);
+    EXPECT_LE(short_text.drawn, 8u * 45);
+    EXPECT_EQ(long_text.drawn, short_text.drawn);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "config_file.h"
 #include "data_file.h"
@@ -84,23 +86,29 @@ char* owned(const char* text)
 
 // ---- tar: ustar blocks as the tar reader expects them (the library writes no tar itself) ----
 
-std::string tar_header(const std::string& name, size_t size, char type,
-                       const std::string& prefix = "")
+// The header's sum, made again after a field changed.
+void tar_sum(std::string& h)
 {
-    std::string h(512, '\0');
-    std::memcpy(&h[0], name.data(), name.size() < 100 ? name.size() : 100);
-    std::snprintf(&h[100], 8, "%07o", 0644u);
-    std::snprintf(&h[124], 12, "%011zo", size);
-    h[156] = type;
-    std::memcpy(&h[257], "ustar", 6);
-    std::memcpy(&h[263], "00", 2);
-    std::memcpy(&h[345], prefix.data(), prefix.size() < 155 ? prefix.size() : 155);
     std::memset(&h[148], ' ', 8);
     unsigned sum = 0;
     for (unsigned char c : h)
         sum += c;
     std::snprintf(&h[148], 8, "%06o", sum);
     h[155] = ' ';
+}
+
+std::string tar_header(const std::string& name, size_t size, char type,
+                       const std::string& prefix = "", unsigned mode = 0644)
+{
+    std::string h(512, '\0');
+    std::memcpy(&h[0], name.data(), name.size() < 100 ? name.size() : 100);
+    std::snprintf(&h[100], 8, "%07o", mode);
+    std::snprintf(&h[124], 12, "%011zo", size);
+    h[156] = type;
+    std::memcpy(&h[257], "ustar", 6);
+    std::memcpy(&h[263], "00", 2);
+    std::memcpy(&h[345], prefix.data(), prefix.size() < 155 ? prefix.size() : 155);
+    tar_sum(h);
     return h;
 }
 
@@ -111,8 +119,78 @@ std::string tar_data(const std::string& data)
     return d;
 }
 
+// A pax extended header of "key=value" records.
+std::string tar_pax(const std::vector<std::pair<std::string, std::string>>& records)
+{
+    std::string body;
+    for (const auto& record : records)
+    {
+        const std::string rest = " " + record.first + "=" + record.second + "\n";
+        size_t length = rest.size() + 1;
+        while (std::to_string(length).size() + rest.size() != length)
+            length++;
+        body += std::to_string(length) + rest;
+    }
+    return tar_header("PaxHeaders/entry", body.size(), 'x') + tar_data(body);
+}
+
+// Sparse files in GNU's forms, each followed by a plain file, and permission bits that shut the
+// owner out.
+void tar_sparse_and_mode_seeds()
+{
+    const std::string after =
+        tar_header("after.txt", 5, '0') + tar_data("after") + std::string(1024, '\0');
+    // GNU's own "S" entry: four pieces of the map in the header, the fifth and the file's end
+    // in a block after it; the pieces' data follow one after the other.
+    std::string gnu = tar_header("holes.bin", 5 * 512, 'S');
+    std::memcpy(&gnu[257], "ustar  ", 8);
+    for (int i = 0; i < 4; i++)
+    {
+        std::snprintf(&gnu[size_t(386 + 24 * i)], 12, "%011o", unsigned(i) << 20);
+        std::snprintf(&gnu[size_t(398 + 24 * i)], 12, "%011o", 512u);
+    }
+    gnu[482] = 1;
+    std::snprintf(&gnu[483], 12, "%011o", 5u << 20);
+    tar_sum(gnu);
+    std::string map(512, '\0');
+    std::snprintf(&map[0], 12, "%011o", 4u << 20);
+    std::snprintf(&map[12], 12, "%011o", 512u);
+    std::snprintf(&map[24], 12, "%011o", 5u << 20);
+    std::snprintf(&map[36], 12, "%011o", 0u);
+    write_bytes("tar_fuzz", "sparse_gnu.tar", gnu + map + std::string(5 * 512, 's') + after);
+    // pax 0.0: the map in repeated records; 0.1: in one; 1.0: in the data, before the pieces.
+    const std::string pieces = tar_data(std::string(512, 'p') + "tail!");
+    write_bytes("tar_fuzz", "sparse_pax_0.0.tar",
+                tar_pax({{"GNU.sparse.size", "3145733"},
+                         {"GNU.sparse.numblocks", "2"},
+                         {"GNU.sparse.offset", "0"},
+                         {"GNU.sparse.numbytes", "512"},
+                         {"GNU.sparse.offset", "3145728"},
+                         {"GNU.sparse.numbytes", "5"}}) +
+                    tar_header("holes.bin", 517, '0') + pieces + after);
+    write_bytes("tar_fuzz", "sparse_pax_0.1.tar",
+                tar_pax({{"GNU.sparse.size", "3145733"},
+                         {"GNU.sparse.numblocks", "2"},
+                         {"GNU.sparse.name", "holes.bin"},
+                         {"GNU.sparse.map", "0,512,3145728,5"}}) +
+                    tar_header("GNUSparseFile.1/holes.bin", 517, '0') + pieces + after);
+    write_bytes("tar_fuzz", "sparse_pax_1.0.tar",
+                tar_pax({{"GNU.sparse.major", "1"},
+                         {"GNU.sparse.minor", "0"},
+                         {"GNU.sparse.name", "holes.bin"},
+                         {"GNU.sparse.realsize", "3145733"}}) +
+                    tar_header("GNUSparseFile.1/holes.bin", 512 + 517, '0') +
+                    tar_data("2\n0\n512\n3145728\n5\n") + pieces + after);
+    write_bytes("tar_fuzz", "modes.tar",
+                tar_header("none", 4, '0', "", 0) + tar_data("none") +
+                    tar_header("shut/", 0, '5', "", 0) + tar_header("shut/in.txt", 2, '0') +
+                    tar_data("in") + tar_header("read/", 0, '5', "", 0555) +
+                    tar_header("read/deep/", 0, '5', "", 0700) + after);
+}
+
 void tar_seeds()
 {
+    tar_sparse_and_mode_seeds();
     std::string archive = tar_header("docs/", 0, '5') + tar_header("docs/read me.txt", 5, '0') +
                           tar_data("hello") + tar_header("name.txt", 3, '0', "deep/er") +
                           tar_data("abc") + tar_header("link", 0, '2') + std::string(1024, '\0');

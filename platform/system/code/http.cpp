@@ -242,10 +242,7 @@ VELK_STRING* get_http_request(const char* url, const char* form_data, INT_S16 ti
             head_done = true;
             expected = parsed.content_length;
             if (expected < 0)
-            {
-                expected = 0;
                 trace("\nWARNING: Content-Length was missing in return header\n");
-            }
             body.assign(head + parsed.body_start, static_cast<size_t>(held) - parsed.body_start);
             held = 0;
         }
@@ -261,8 +258,10 @@ VELK_STRING* get_http_request(const char* url, const char* form_data, INT_S16 ti
             ip.close_stream_socket(slot);
             break;
         }
-        if (expected >= 1 && body.size() >= static_cast<size_t>(expected))
+        // Bytes past the declared length belong to no body: the reply ends where its head says.
+        if (expected >= 0 && body.size() >= static_cast<size_t>(expected))
         {
+            body.resize(static_cast<size_t>(expected));
             ip.close_stream_socket(slot);
             trace("\nFinished http request, returning:\n" + body + "\n");
             break;

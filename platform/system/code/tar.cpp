@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <new>
 #include <string>
 #include <vector>
@@ -36,6 +37,10 @@ struct PENDING_NAME
     // "size" of a pax "x" header: the entry's length where the header field cannot hold it.
     INT_U64 pax_size = 0;
     bool has_pax_size = false;
+    // Any "GNU.sparse." record: the next entry holds a sparse file's data and map, not the file;
+    // "GNU.sparse.name" is that file's name (its header names a stand-in folder).
+    bool sparse = false;
+    std::string sparse_name;
 };
 
 enum NAME_VERDICT
@@ -171,8 +176,13 @@ bool read_pax_records(const std::string& data, PENDING_NAME& pending)
             return false;
         std::string key = data.substr(p + 1, equals - p - 1);
         std::string value = data.substr(equals + 1, end - 1 - (equals + 1));
-        if ((key == "path" || key == "linkpath") && value.size() > LONG_NAME_LIMIT)
+        if ((key == "path" || key == "linkpath" || key == "GNU.sparse.name") &&
+            value.size() > LONG_NAME_LIMIT)
             return false;
+        if (key.compare(0, 11, "GNU.sparse.") == 0)
+            pending.sparse = true;
+        if (key == "GNU.sparse.name")
+            pending.sparse_name = value;
         if (key == "path")
         {
             pending.pax_path = value;
@@ -271,9 +281,9 @@ bool enter_folders(FOLDER& folder, const std::vector<std::string>& parts, size_t
 }
 
 // Copies the entry's data into a fresh file beside the target, gives it its permission bits
-// (mode -1: none from the archive) and renames it into place, all in the one folder the
-// replacement holds open, so a failed entry leaves an earlier file intact and a link standing
-// at the name is replaced, never written through. Null on success, else the error text.
+// and renames it into place, all in the one folder the replacement holds open, so a failed entry
+// leaves an earlier file intact and a link standing at the name is replaced, never written
+// through. Null on success, else the error text.
 const char* write_entry_file(DATA_FILE* archive, INT_U64 size, FOLDER& folder, const char* leaf,
                              INT_S32 mode)
 {
@@ -315,6 +325,8 @@ struct TAR_HEADER
     bool size_readable = true; // false: a binary size that is negative or too large
     INT_U16 mode = 0;
     char type = '0';
+    bool sparse = false;          // a sparse file in any of GNU's forms
+    bool sparse_extended = false; // GNU "S": blocks of the sparse map follow the header
 };
 
 // Reads the next header block and checks its sum. Null with end set at the end of the archive
@@ -375,6 +387,11 @@ TAR_HEADER parse_header(const INT_U8* header)
     entry.size_readable = read_number(header + 124, 12, entry.size);
     entry.mode = static_cast<INT_U16>(read_octal(header + 100, 8) & 07777);
     entry.type = header[156] ? static_cast<char>(header[156]) : '0';
+    if (entry.type == 'S')
+    {
+        entry.sparse = true;
+        entry.sparse_extended = header[482] != 0;
+    }
     return entry;
 }
 
@@ -420,6 +437,12 @@ void take_pending_name(TAR_HEADER& entry, PENDING_NAME& pending)
         entry.name = pending.long_name;
     if (pending.has_pax_size)
         entry.size = pending.pax_size;
+    if (pending.sparse)
+    {
+        entry.sparse = true;
+        if (!pending.sparse_name.empty())
+            entry.name = pending.sparse_name;
+    }
     pending = PENDING_NAME();
     if (entry.type == '0' && !entry.name.empty() && entry.name.back() == '/')
         entry.type = '5';
@@ -458,10 +481,48 @@ bool skip_entry(DATA_FILE* archive, const TAR_HEADER& entry)
     return skip_blocks(archive, entry.type == '5' ? 0 : entry.size);
 }
 
-// Creates the folder or writes the file below the destination, then applies its permission
-// bits. Null on success, else the error text.
+// Passes over a sparse file, which is not extracted: its data are the file's stored pieces (and,
+// in the pax 1.0 form, the map before them), so written out they would make another file. GNU's
+// own form follows its header with blocks of the map, each saying whether another comes, before
+// the data its size counts. False when the archive ends first.
+bool skip_sparse_entry(DATA_FILE* archive, const TAR_HEADER& entry)
+{
+    fprintf(stderr, "tar: sparse file skipped: %s\n", entry.name.c_str());
+    tar_error("tar: WARNING sparse file skipped");
+    INT_U8 block[TAR_BLOCK];
+    for (bool more = entry.sparse_extended; more; more = block[504] != 0)
+        if (archive->read_data_block(block, TAR_BLOCK) != TAR_BLOCK)
+            return false;
+    return skip_blocks(archive, entry.size);
+}
+
+// The permission bits of the folders made, by name below the destination (a later entry of one
+// folder wins). They are set once the extraction ends, as tar does: a folder whose bits shut its
+// owner out (0555, 0) still takes the entries that follow it meanwhile.
+typedef std::map<std::string, std::pair<std::vector<std::string>, INT_U16>> FOLDER_MODES;
+
+// Sets the folders' bits, the deepest first, so that a folder shut to its owner is shut after
+// the folders inside it. The walk to each refuses links, as the extraction's own does.
+void apply_folder_modes(const FOLDER& destination, const FOLDER_MODES& modes)
+{
+    for (auto at = modes.rbegin(); at != modes.rend(); ++at)
+    {
+        const std::vector<std::string>& parts = at->second.first;
+        FOLDER parent = destination;
+        bool reached = true;
+        for (size_t i = 0; reached && i + 1 < parts.size(); i++)
+            reached = parent.move_down(parts[i].c_str(), 0, 1) != 0;
+        if (reached)
+            parent.set_file_permissions(parts.back().c_str(), at->second.second);
+    }
+}
+
+// Creates the folder or writes the file below the destination with its permission bits (a
+// folder's noted for the end, the owner's own bits given meanwhile). Null on success, else the
+// error text.
 const char* create_entry(DATA_FILE* archive, const TAR_HEADER& entry, const FOLDER& destination,
-                         const std::vector<std::string>& parts)
+                         const std::vector<std::string>& parts, const std::string& plain,
+                         FOLDER_MODES& folder_modes)
 {
     // Folders that have no entry of their own are created on the way, as tar does.
     FOLDER target_folder = destination;
@@ -473,14 +534,16 @@ const char* create_entry(DATA_FILE* archive, const TAR_HEADER& entry, const FOLD
         if (!entered || !made.move_down(leaf.c_str(), 1, 1))
             return "Error: Unable to create folder";
         // Permission bits only: set-user-id and set-group-id from an archive are not applied.
-        if (entry.mode != 0)
-            target_folder.set_file_permissions(leaf.c_str(), entry.mode & 01777);
+        const INT_U16 mode = static_cast<INT_U16>(entry.mode & 01777);
+        target_folder.set_file_permissions(leaf.c_str(), static_cast<INT_U16>(mode | 0700));
+        folder_modes[plain] = std::make_pair(parts, mode);
         return nullptr;
     }
     if (!enter_folders(target_folder, parts, parts.size() - 1))
         return "Error: Unable to open to set path";
+    // The bits as the archive gives them, 0 included: the file is written before they are set.
     return write_entry_file(archive, entry.size, target_folder, leaf.c_str(),
-                            entry.mode != 0 ? INT_S32(entry.mode & 01777) : -1);
+                            INT_S32(entry.mode & 01777));
 }
 
 } // namespace
@@ -501,9 +564,12 @@ INT_U8 extract_tar_file(FOLDER source, const char* archive_name, FOLDER destinat
     INT_U64 archive_length = static_cast<INT_U64>(archive->get_length64());
     const std::string base = destination.get_location();
 
-    // Every error ends the extraction: the archive is closed and the answer is false.
-    auto fail = [&archive](const char* message) -> INT_U8 {
+    // Every error ends the extraction: the folders made so far take their bits, the archive is
+    // closed and the answer is false.
+    FOLDER_MODES folder_modes;
+    auto fail = [&](const char* message) -> INT_U8 {
         tar_error(message);
+        apply_folder_modes(destination, folder_modes);
         FOLDER::close(archive);
         return 0;
     };
@@ -534,6 +600,14 @@ INT_U8 extract_tar_file(FOLDER source, const char* archive_name, FOLDER destinat
             continue;
         }
         take_pending_name(entry, pending);
+        if (entry.sparse)
+        {
+            if (!skip_sparse_entry(archive, entry))
+                return fail("Error: Read error, tar file is corrupt!");
+            if (progress)
+                progress(nullptr, percent, user_data);
+            continue;
+        }
 
         std::vector<std::string> parts;
         std::string plain;
@@ -545,13 +619,14 @@ INT_U8 extract_tar_file(FOLDER source, const char* archive_name, FOLDER destinat
                 progress(nullptr, percent, user_data);
             continue;
         }
-        error = create_entry(archive, entry, destination, parts);
+        error = create_entry(archive, entry, destination, parts, plain, folder_modes);
         if (error)
             return fail(error);
         if (progress)
             progress(const_cast<char*>(plain.c_str()), percent, user_data);
     }
 
+    apply_folder_modes(destination, folder_modes);
     if (progress)
         progress(nullptr, 100, user_data);
     FOLDER::close(archive);

@@ -103,6 +103,14 @@ INT_S32 TEXT_FILE::read_unit()
     return swap ? (b0 << 8) | b1 : (b1 << 8) | b0;
 }
 
+void TEXT_FILE::count_line_end(INT_S32 code_point)
+{
+    if (code_point == CR)
+        ++cr_read;
+    else if (code_point == LF)
+        ++lf_read;
+}
+
 // The next character of either kind of file as a code point; -1 at the end.
 INT_S32 TEXT_FILE::read_code_point()
 {
@@ -151,7 +159,11 @@ bool TEXT_FILE::_read_file(char* out, INT_U8 one_line, INT_S16 buffer_size)
             last_line_end = c;
             // The LF of a CR LF pair: the CR already ended the line.
             if (c == LF && previous == CR)
+            {
+                ++cr_lf_read;
                 continue;
+            }
+            count_line_end(c);
             if (c == CR)
                 c = LF;
         }
@@ -160,7 +172,10 @@ bool TEXT_FILE::_read_file(char* out, INT_U8 one_line, INT_S16 buffer_size)
             break;
         // What the internal form cannot hold becomes U+FFFD.
         if (c < 0x02 || c > 0xFFFF || (c >= 0xD800 && c <= 0xDFFF))
+        {
             c = HOST_TEXT_REPLACEMENT;
+            ++replaced_read;
+        }
         INT_S32 need;
         if (c < 0x100)
             need = in_run ? 2 : 1; // close the run, then the byte
@@ -215,7 +230,11 @@ bool TEXT_FILE::operator>>(char& c)
             INT_S32 previous = last_line_end;
             last_line_end = cp;
             if (cp == LF && previous == CR)
+            {
+                ++cr_lf_read;
                 continue;
+            }
+            count_line_end(cp);
             break;
         } while (true);
         if (cp == CR)
@@ -384,6 +403,7 @@ INT_U8 TEXT_FILE::open_stream(FILE* stdio_file, FILE_MODE file_mode, INT_U8 utf1
     bom_possible = !wide && file_mode == FILE_MODE_READ;
     held = -1;
     last_line_end = 0;
+    cr_read = cr_lf_read = lf_read = replaced_read = 0;
     pending[0] = pending[1] = pending[2] = 0;
     folder = in_folder;
     filename = name ? name : "";

@@ -26,6 +26,10 @@ public:
     bool utf8 = true;                // 8-bit data is UTF-8; cleared at the first invalid sequence
     FOLDER folder{FOLDER::UNCHECKED_APP()}; // the folder the file was opened in ("$APP" before)
     VELK_STRING filename;                   // the name given at opening
+    // What the reading has met since opening, for a reader that writes the text back as it
+    // was: line ends (every CR, with or without an LF after it; the CR LF pairs among them; LF
+    // alone) and characters the internal form cannot hold, read as U+FFFD.
+    INT_S32 cr_read = 0, cr_lf_read = 0, lf_read = 0, replaced_read = 0;
 
     TEXT_FILE();
     // Frees the work buffer; does not close the file (FOLDER::close does).
@@ -41,6 +45,9 @@ public:
     // True after a one-line _read_file that stopped at a full buffer: the rest of that line
     // comes with the next read.
     bool line_continues() const { return held >= 0; }
+    // True when reading stopped at an error of the system (a folder opened by name, a failing
+    // disk) rather than at the end of the file.
+    bool read_failed() const { return file && std::ferror(file); }
     // One line without its line end; false at the end of the file.
     bool operator>>(VELK_STRING& line);
     // One character (low 8 bits of its code point; CR LF and CR delivered as LF).
@@ -78,6 +85,7 @@ private:
     INT_S32 held = -1;         // a character that did not fit the last _read_file, or -1
 
     INT_S32 read_unit();
+    void count_line_end(INT_S32 code_point);
     INT_S32 read_code_point();
     bool write_unit(INT_U16 unit);
     bool write_code_point(INT_S32 code_point);

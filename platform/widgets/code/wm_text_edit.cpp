@@ -461,6 +461,12 @@ void WM_TEXT_EDIT::show_keyboard()
         this, nullptr, object, edit, nullptr, nullptr, nullptr, soft_key_mapping,
         soft_key_ignore_in_me ? TRIGGER_ON_RELEASE : (TRIGGER_ON_PRESS | TRIGGER_AUTO_REPEAT), 0,
         soft_key_ignore_in_me, soft_key_show_hint);
+    // The dialog's box is where the user types: it keeps this box's rules, so that no keyboard
+    // edits a read-only text, passes what the filter refuses or shows a password in clear.
+    WM_TEXT_EDIT* typed = dialog_box->edit_box;
+    typed->read_only = read_only;
+    typed->filter = filter;
+    typed->edit_flags |= edit_flags & te_password;
     soft_keyboard = dialog_box;
     add_modal_object(dialog_box, 0);
 }
@@ -469,7 +475,7 @@ WM_MESG WM_TEXT_EDIT::soft_keyboard_callback(WM_SCREEN_OBJECT* dialog_box, void*
 {
     WM_TEXT_EDIT* from = static_cast<WM_TEXT_EDIT*>(dialog_box);
     WM_TEXT_EDIT* to = static_cast<WM_TEXT_EDIT*>(owner);
-    if (from == nullptr || to == nullptr)
+    if (from == nullptr || to == nullptr || to->read_only)
         return WM_MESG_NONE;
     to->set_buffer(from->text.text);
     if (!to->report_changes)
