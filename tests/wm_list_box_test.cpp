@@ -288,6 +288,10 @@ TEST_F(ListBox, AddedLinesSeparatorsAndSubmenus)
     box->set_selection_from_data((void*)40, 1);
     EXPECT_EQ(box->current_selection, 0);
     EXPECT_EQ(box->current_data, (void*)40);
+    EXPECT_STREQ(box->text, "One");
+    // The separator's own index holds no line: the readout is emptied.
+    box->set_current_selection(1, 1);
+    EXPECT_STREQ(box->text, "");
     box->set_current_selection(2, 1);
     EXPECT_STREQ(box->text, "Two");
 
