@@ -145,6 +145,7 @@ TEST_F(ColourSelect, TypedValuesAreReadSafelyAndClamped)
         {&WM_COLOUR_SELECT::alpha_edit, "300", 0x10FF0000u, 0xFFFF0000u, "255"},
         {&WM_COLOUR_SELECT::alpha_edit, "-5", 0xFFFF0000u, 0x00FF0000u, "0"},
         {&WM_COLOUR_SELECT::level_edit, "255", 0xFFFF0000u, 0xFFFFFFFFu, "255"},
+        {&WM_COLOUR_SELECT::level_edit, "64", 0xFFFF0000u, 0xFF800000u, "64"}, // saturation 255
         {&WM_COLOUR_SELECT::saturation_edit, "0", 0xFFFF0000u, 0xFF808080u, "0"},
         {&WM_COLOUR_SELECT::hex_edit, "#80FF0000", 0xFF000000u, 0x80FF0000u, "#80FF0000"},
         {&WM_COLOUR_SELECT::hex_edit, "#00FF00", 0x40000000u, 0xFF00FF00u, "#FF00FF00"},

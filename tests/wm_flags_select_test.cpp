@@ -128,6 +128,30 @@ TEST_F(FlagsSelect, SettingTheNamesAgainKeepsTheSize)
     EXPECT_GE(dialog.width, 200);
 }
 
+// The dialog never narrows: not when the names get shorter again, and not below a width its owner
+// gave it after building it; the grid fills the width it keeps.
+TEST_F(FlagsSelect, NeverNarrowerThanItWasMadeOrSet)
+{
+    WM_FLAGS_SELECT dialog(on_answer, &answers, nullptr, nullptr);
+    dialog.set_data(0, make_names(3), 3);
+    const INT_S16 short_width = dialog.width, short_grid = dialog.grid->width;
+    std::string long_name(60, 'W');
+    char* long_names[1] = {&long_name[0]};
+    dialog.set_data(0, long_names, 1);
+    const INT_S16 long_width = dialog.width, long_grid = dialog.grid->width;
+    EXPECT_GT(long_width, short_width);
+    dialog.set_data(0, make_names(3), 3);
+    EXPECT_EQ(dialog.width, long_width);
+    EXPECT_EQ(dialog.grid->width, long_grid);
+
+    WM_FLAGS_SELECT widened(on_answer, &answers, nullptr, nullptr);
+    widened.resize(300, widened.height, 0);
+    widened.set_data(0, make_names(3), 3);
+    EXPECT_EQ(widened.width, 300);
+    EXPECT_EQ(widened.grid->width, short_grid + 300 - short_width);
+    EXPECT_EQ(widened.get_x(), (get_window_width(0) - 300) / 2);
+}
+
 TEST_F(FlagsSelect, ALongTitleWidensTheDialogAndItsGrid)
 {
     WM_FLAGS_SELECT dialog(on_answer, &answers, nullptr, nullptr);

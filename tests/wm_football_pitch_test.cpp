@@ -289,6 +289,43 @@ TEST_F(FootballPitch, MovesMarkTheTokensOldAndNewSquares)
     WM_SCREEN_OBJECT::update_regions_sz = 0;
 }
 
+// With a side's shape shown, a jump of one token marks every outfield token of that side, since
+// the box around them may change; the other side's tokens and a goalkeeper are not marked.
+TEST_F(FootballPitch, AJumpMarksTheTeamShape)
+{
+    WM_FOOTBALL_PITCH_SETTINGS s = two_pixel_settings();
+    s.player_size = 10;
+    s.flags |= fpf_home_shape;
+    WM_FOOTBALL_PITCH pitch;
+    pitch.setup(0, 0, 199, 149, &s, 0, 4);
+    const auto method = WM_SCREEN_OBJECT::update_region_method;
+    WM_SCREEN_OBJECT::update_region_method = 1;
+    pitch.set_player_position(0, 0, 100, 100, 0, 0, 0);
+    pitch.set_player_position(0, 1, 500, 600, 0, 0, 0);
+    pitch.set_player_position(0, 2, 900, 100, 0, 1, 0); // the goalkeeper
+    pitch.set_player_position(1, 0, 500, 100, 0, 0, 0);
+    auto marked = [](INT_S16 px, INT_S16 py) {
+        for (INT_S16 i = 0; i < WM_SCREEN_OBJECT::update_regions_sz; ++i)
+        {
+            const WM_UPDATE_REGION& r = WM_SCREEN_OBJECT::update_regions[i];
+            if (r.x1 <= px - 5 && px + 5 <= r.x2 && r.y1 <= py - 5 && py + 5 <= r.y2)
+                return true;
+        }
+        return false;
+    };
+    INT_S16 still_x, still_y, keeper_x, keeper_y, away_x, away_y;
+    pitch.get_player_coords(0, 1, still_x, still_y, 0);
+    pitch.get_player_coords(0, 2, keeper_x, keeper_y, 0);
+    pitch.get_player_coords(1, 0, away_x, away_y, 0);
+    WM_SCREEN_OBJECT::update_regions_sz = 0;
+    pitch.set_player_position(0, 0, 300, 300, 0, 0, 0);
+    EXPECT_TRUE(marked(still_x, still_y));
+    EXPECT_FALSE(marked(keeper_x, keeper_y));
+    EXPECT_FALSE(marked(away_x, away_y));
+    WM_SCREEN_OBJECT::update_regions_sz = 0;
+    WM_SCREEN_OBJECT::update_region_method = method;
+}
+
 TEST_F(FootballPitch, GrassIsTheSameAtEverySetUp)
 {
     WM_FOOTBALL_PITCH_SETTINGS s;

@@ -8,6 +8,7 @@
 
 #include "host_input.h"
 #include "input.h"
+#include "text_form.h"
 #include "wm_button.h"
 #include "wm_floating_menu.h"
 #include "wm_list_box.h"
@@ -240,6 +241,31 @@ TEST_F(ListBox, ReadoutIsCutAtTheEndWithoutAnEllipsis)
     }
 }
 
+// Wide characters are cut whole: the readout is always a complete text in the internal form, the
+// longest start of the line that fits.
+TEST_F(ListBox, ReadoutIsCutByCharacter)
+{
+    char greek[] = "\x01,03B1,03B2,03B3,03B4,03B5,03B6,03B7,03B8,03B9,03BA,03BB,03BC\x01";
+    char mixed[] = "ab\x01,03B1\x01"
+                   "cd\x01,03B2,03B3\x01"
+                   "ef\x01,03B4\x01"
+                   "ghijklmnop";
+    for (char* line : {greek, mixed})
+    {
+        lines[1] = line;
+        const std::string whole = text_to_utf8(line);
+        for (INT_S16 x2 = 20; x2 < 140; x2 += 3)
+        {
+            WM_LIST_BOX* box = make(0, 1, 10, x2);
+            const std::string shown = box->text;
+            const std::string shown_utf8 = text_to_utf8(shown.c_str());
+            EXPECT_EQ(text_from_utf8(shown_utf8.c_str()), shown) << x2;
+            EXPECT_EQ(whole.compare(0, shown_utf8.size(), shown_utf8), 0) << x2;
+            root.remove_object(box, 1, 0);
+        }
+    }
+}
+
 TEST_F(ListBox, AddedLinesSeparatorsAndSubmenus)
 {
     WM_LIST_BOX* box =
@@ -262,6 +288,10 @@ TEST_F(ListBox, AddedLinesSeparatorsAndSubmenus)
     box->set_selection_from_data((void*)40, 1);
     EXPECT_EQ(box->current_selection, 0);
     EXPECT_EQ(box->current_data, (void*)40);
+    EXPECT_STREQ(box->text, "One");
+    // The separator's own index holds no line: the readout is emptied.
+    box->set_current_selection(1, 1);
+    EXPECT_STREQ(box->text, "");
     box->set_current_selection(2, 1);
     EXPECT_STREQ(box->text, "Two");
 

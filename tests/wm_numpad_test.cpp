@@ -3,7 +3,9 @@
 // elsewhere, the parameter types it takes, and a reference screenshot.
 #include "widgets_test_util.h"
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "host_input.h"
@@ -69,9 +71,10 @@ protected:
         }
         return result;
     }
-    static std::string entry(WM_NUMPAD* pad)
+    static std::string entry(WM_NUMPAD* pad) { return entry_of(pad->get_display()); }
+    static std::string entry_of(const char* shown)
     {
-        std::string text = pad->get_display();
+        std::string text = shown ? shown : "";
         const size_t first = text.find_first_not_of(' ');
         return first == std::string::npos ? std::string() : text.substr(first);
     }
@@ -250,6 +253,115 @@ TEST_F(Numpad, AValueChangedElsewhereShowsInTheNextFrame)
     frame(*pad);
     EXPECT_EQ(entry(pad), "64");
     EXPECT_EQ(pad->fresh, 1);
+    delete pad;
+}
+
+// OK or Return with nothing typed keeps the value itself, not its rounded text; a value that is
+// no number (or outside the limits) is not accepted that way.
+TEST_F(Numpad, OkWithoutTypingKeepsTheValue)
+{
+    const struct
+    {
+        double value;
+        bool by_return; // Return on the keyboard instead of the OK button
+        int answers;
+    } cases[] = {
+        {1.2345, false, 1},
+        {1.2345, true, 1},
+        {123456789012.5, true, 1},
+        {NAN, false, 0},
+    };
+    for (const auto& c : cases)
+    {
+        PARAMETER level(0, 0, 0);
+        level.reset_to_type(FLOAT_64_TYPE);
+        level.set(level.min, (FLOAT_64)-1e15);
+        level.set(level.max, (FLOAT_64)1e15);
+        level.value.f64 = c.value;
+        ANSWERS answers;
+        WM_NUMPAD* pad = make(&level, on_answer, &answers);
+        frame(*pad);
+        if (c.by_return)
+        {
+            KEYBOARD::process_text_char(10);
+            frame(*pad);
+        }
+        else
+            press(pad, 10);
+        EXPECT_EQ(answers.count, c.answers) << c.value;
+        if (c.answers)
+        {
+            EXPECT_EQ(level.get_double(level.value), c.value);
+        }
+        else
+        {
+            EXPECT_EQ(entry(pad), "Out Of Range") << c.value;
+        }
+        delete pad;
+    }
+}
+
+// A value whose text is longer than the display is shown, in the display and the limit labels
+// alike, with the significant digits that fit: the number it reads as is the value's.
+TEST_F(Numpad, LongValuesFitTheDisplay)
+{
+    PARAMETER level(0, 0, 0);
+    level.reset_to_type(FLOAT_64_TYPE);
+    level.set(level.min, (FLOAT_64)-1234567890123456.0);
+    level.set(level.max, (FLOAT_64)1e300);
+    level.set(level.value, (FLOAT_64)123456789012.5);
+    WM_NUMPAD* pad = make(&level);
+    frame(*pad);
+    const struct
+    {
+        const char* text;
+        double value;
+    } shown[] = {
+        {pad->get_display(), 123456789012.5},
+        {pad->lower_label->get_string(), -1234567890123456.0},
+        {pad->upper_label->get_string(), 1e300},
+    };
+    for (const auto& s : shown)
+    {
+        const std::string text = entry_of(s.text);
+        EXPECT_LE(text.size(), 14u) << text;
+        EXPECT_NEAR(std::strtod(text.c_str(), nullptr) / s.value, 1.0, 1e-7) << text;
+    }
+    delete pad;
+}
+
+// Holding Space cancels once, not in every frame; a NaN value does not reset the display in every
+// frame, so a number can be typed over it.
+TEST_F(Numpad, HeldKeysAndNanValues)
+{
+    PARAMETER level(0, 0, 0);
+    level.reset_to_type(FLOAT_64_TYPE);
+    level.set(level.max, (FLOAT_64)100);
+    level.value.f64 = NAN;
+    int cancels = 0;
+    WM_NUMPAD* pad = make(
+        &level,
+        [](WM_SCREEN_OBJECT*, void* data, void* answer) -> WM_MESG {
+            if ((intptr_t)answer == 0)
+                ++*static_cast<int*>(data);
+            return WM_MESG_NONE; // the owner keeps the pad open
+        },
+        &cancels);
+    for (int press_count = 1; press_count <= 2; ++press_count)
+    {
+        host_input_set_key_down(KEY_SPACE, 1);
+        for (int i = 0; i < 5; ++i)
+            frame(*pad);
+        host_input_set_key_down(KEY_SPACE, 0);
+        frame(*pad);
+        EXPECT_EQ(cancels, press_count);
+    }
+    for (char c : std::string("4.5"))
+        KEYBOARD::process_text_char((INT_U8)c), frame(*pad);
+    frame(*pad);
+    EXPECT_EQ(entry(pad), "4.5");
+    press(pad, 10);
+    EXPECT_EQ(level.get_double(level.value), 4.5);
     delete pad;
 }
 

@@ -135,4 +135,41 @@ TEST_F(ProgressBarDialog, ImmediateCallsShowAnInvisibleDialogAndStepTheAnimation
     delete dialog;
 }
 
+// Set up again, the dialog holds one bar and the message it was last given (or none), and the
+// parts it points at are the ones in its content.
+TEST_F(ProgressBarDialog, SetupAgainReplacesTheParts)
+{
+    WM_PROGRESS_BAR_DIALOG* dialog = make("First", 0);
+    IMAGE strip;
+    strip.reset(24, 12);
+    dialog->add_animation(&strip, 2, 100);
+    auto count = [&](INT_U32 type) {
+        int n = 0;
+        for (INT_S16 i = 0; WM_SCREEN_OBJECT* o = dialog->content->get_screen_object(i); ++i)
+            n += (o->object_type & type) != 0;
+        return n;
+    };
+    auto holds = [&](WM_SCREEN_OBJECT* part) {
+        for (INT_S16 i = 0; WM_SCREEN_OBJECT* o = dialog->content->get_screen_object(i); ++i)
+            if (o == part)
+                return true;
+        return false;
+    };
+    dialog->setup("Second", 20, COLOUR(0xFF2080FFu), 0, nullptr, 0);
+    EXPECT_EQ(count(WM_OBJECT_TYPE_PROGRESS_BAR), 1);
+    EXPECT_EQ(count(WM_OBJECT_TYPE_SCRIPT), 1);
+    EXPECT_EQ(count(WM_OBJECT_TYPE_ANIMATION), 0);
+    ASSERT_NE(dialog->message, nullptr);
+    EXPECT_TRUE(holds(dialog->message));
+    EXPECT_TRUE(holds(dialog->bar));
+    EXPECT_STREQ(dialog->message->get_string(), "Second");
+    EXPECT_EQ(dialog->bar->max_steps, 20);
+    dialog->setup(nullptr, 5, COLOUR(0xFF2080FFu), 0, nullptr, 0);
+    EXPECT_EQ(dialog->message, nullptr);
+    EXPECT_EQ(dialog->set_message("Ignored", 0), 0);
+    EXPECT_EQ(count(WM_OBJECT_TYPE_PROGRESS_BAR), 1);
+    EXPECT_EQ(count(WM_OBJECT_TYPE_SCRIPT), 0);
+    delete dialog;
+}
+
 } // namespace

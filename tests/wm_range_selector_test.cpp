@@ -2,6 +2,7 @@
 // stepping by pointer with auto-repeat, and following changes made to the parameter elsewhere.
 #include "widgets_test_util.h"
 
+#include <cstdint>
 #include <string>
 
 #include "input.h"
@@ -99,17 +100,29 @@ TEST_F(RangeSelector, ButtonsAreEnabledOnlyWhereTheyMoveTheValue)
     {
         INT_S32 minimum, current, maximum;
         const char* enabled;
-    } cases[] = {{1, 1, 7, "0011"}, {1, 4, 7, "1111"}, {1, 7, 7, "1100"}, {5, 5, 5, "0000"}};
+        INT_S32 previous, next; // the targets of "<" and ">"
+    } cases[] = {
+        {1, 1, 7, "0011", 0, 2},
+        {1, 4, 7, "1111", 3, 5},
+        {1, 7, 7, "1100", 6, 8},
+        {5, 5, 5, "0000", 4, 6},
+        // No step runs past the ends of the 32-bit range.
+        {INT32_MIN, INT32_MIN, 0, "0011", INT32_MIN, INT32_MIN + 1},
+        {0, INT32_MAX, INT32_MAX, "1100", INT32_MAX - 1, INT32_MAX},
+    };
     for (const CASE& k : cases)
     {
         PARAMETER p(k.current, k.minimum, k.maximum);
         WM_RANGE_SELECTOR s(0, 0, 199, 19, &p, COLOUR_GREY, COLOUR_BLACK, count_change, &changes,
                             nullptr, nullptr);
         EXPECT_EQ(enabled(s), k.enabled) << k.current;
-        EXPECT_EQ(button(s, 0)->user_data2, (void*)(intptr_t)k.minimum);
-        EXPECT_EQ(button(s, 1)->user_data2, (void*)(intptr_t)(k.current - 1));
-        EXPECT_EQ(button(s, 3)->user_data2, (void*)(intptr_t)(k.current + 1));
-        EXPECT_EQ(button(s, 4)->user_data2, (void*)(intptr_t)k.maximum);
+        const INT_S32 targets[4] = {k.minimum, k.previous, k.next, k.maximum};
+        const INT_S16 columns[4] = {0, 1, 3, 4};
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ((INT_S32)(intptr_t)button(s, columns[i])->user_data2, targets[i])
+                << k.current << " column " << columns[i];
+        }
     }
 }
 
@@ -171,9 +184,16 @@ TEST_F(RangeSelector, ChangesMadeElsewhereShowNextFrameWithoutACallback)
     WM_RANGE_SELECTOR s(0, 0, 199, 19, &p, style, style, style, style, style, count_change,
                         &changes, nullptr, nullptr);
     s.set_readout_template("Page %c of %u");
+    // The limits alone change: a table whose page count rises.
     p.set(p.max, (INT_S32)9);
-    p.set(p.value, (INT_S32)9);
     EXPECT_EQ(readout(s), "Page 3 of 7");
+    frame(s);
+    EXPECT_EQ(readout(s), "Page 3 of 9");
+    p.set(p.min, (INT_S32)3);
+    frame(s);
+    EXPECT_EQ(enabled(s), "0011");
+    p.set(p.min, (INT_S32)1);
+    p.set(p.value, (INT_S32)9);
     frame(s);
     EXPECT_EQ(readout(s), "Page 9 of 9");
     EXPECT_EQ(enabled(s), "1100");

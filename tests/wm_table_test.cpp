@@ -271,22 +271,40 @@ TEST_F(Table, PageSelectorRatios)
         const char* ratios;
         bool custom;
     };
-    // Texts of any length or count are read safely: too many values, or a value of thousands
-    // of digits, give the default ratios.
+    // Only five whole numbers from 1 to 10,000 give the selector its shares; any other text, of
+    // any length or count, gives the default ratios: too many values, a value of thousands of
+    // digits, one past 16 bits (read unchecked it would be a 31,073-pixel fixed width) or below
+    // them (a share of 25,536), zero, a negative fixed width, a stray character.
     std::string many, huge = "4,4,1,4,";
     for (int i = 0; i < 500; ++i)
         many += "3,";
     huge += std::string(5000, '7');
-    const CASE cases[] = {{nullptr, false},       {"4,4,1,4,4", true},   {"1,2,3,4", false},
-                          {"1,1,1,1,1,1", false}, {many.c_str(), false}, {huge.c_str(), false}};
+    const CASE cases[] = {
+        {nullptr, false},         {"4,4,1,4,4", true},       {" 4, 4 ,1,4,4 ", true},
+        {"1,1,10000,1,1", true},  {"1,2,3,4", false},        {"1,1,1,1,1,1", false},
+        {many.c_str(), false},    {huge.c_str(), false},     {"1,1,99999,1,1", false},
+        {"1,1,10001,1,1", false}, {"1,1,-40000,1,1", false}, {"1,1,-20,1,1", false},
+        {"1,1,0,1,1", false},     {"1,1,5x,1,1", false},     {"1,1,5 5,1,1", false},
+    };
+    // The five cells' left and right edges.
+    auto edges = [](WM_TABLE* table) {
+        std::string out;
+        for (INT_S16 column = 0; column < 5; ++column)
+        {
+            INT_S16 x1, y1, x2, y2;
+            EXPECT_TRUE(table->page_selector->grid->get_cell_coords(column, 0, x1, y1, x2, y2));
+            out += std::to_string(x1) + "-" + std::to_string(x2) + " ";
+        }
+        return out;
+    };
+    WM_TABLE* plain = make(0, 3, nullptr);
+    const std::string default_edges = edges(plain);
+    root.remove_object(plain, 1, 0);
     for (const CASE& k : cases)
     {
         WM_TABLE* table = make(0, 3, k.ratios);
-        INT_S16 a1, b1, a2, b2, c1, d1, c2, d2;
-        ASSERT_TRUE(table->page_selector->grid->get_cell_coords(0, 0, a1, b1, a2, b2));
-        ASSERT_TRUE(table->page_selector->grid->get_cell_coords(2, 0, c1, d1, c2, d2));
-        EXPECT_EQ(a2 - a1 > c2 - c1, k.custom)
-            << std::string(k.ratios ? k.ratios : "-").substr(0, 20);
+        EXPECT_EQ(edges(table) != default_edges, k.custom)
+            << std::string(k.ratios ? k.ratios : "-").substr(0, 20) << ": " << edges(table);
         root.remove_object(table, 1, 0);
     }
 }

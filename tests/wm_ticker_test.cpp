@@ -3,6 +3,7 @@
 // and holding lines, and clicks.
 #include "widgets_test_util.h"
 
+#include <cstdint>
 #include <string>
 
 #include "host_system.h"
@@ -18,6 +19,19 @@ protected:
     {
         ticker.setup(10, 10, 109, 29, speed, maximum, COLOUR_WHITE, -1, -1, -1, 0,
                      TICKER_CALLBACK_TYPE_ON_PRESS);
+    }
+    static INT_S32 pixels(const std::string& text)
+    {
+        return WM_SCREEN_OBJECT::surface->get_string_width(-1, -1, -1, text.c_str());
+    }
+    // The ticker drawn alone on a cleared back buffer, as an image of its rectangle.
+    static void shoot(WM_TICKER& ticker, IMAGE& shot)
+    {
+        IMAGE* back = WM_SCREEN_OBJECT::surface;
+        back->clear(COLOUR_BLACK, 1);
+        draw(ticker);
+        shot.reset(ticker.width, ticker.height);
+        shot.get(ticker.x, ticker.y, back, IMAGE_COPY_SOLID);
     }
     static std::string line_text(WM_TICKER& ticker, INT_S32 i)
     {
@@ -159,8 +173,12 @@ TEST_F(Ticker, ASeparatorJoinsTheLinesAndEveryPassEndsACycle)
     EXPECT_STREQ(ticker.get_current_text(), " * a * b * ");
     cycles_ended = 0;
     ticker.end_of_cycle_callback = count_cycle;
+    // Starting the first pass ends no cycle.
     ticker.update(0);
+    EXPECT_EQ(cycles_ended, 0);
+    frames_until_next(ticker);
     EXPECT_EQ(cycles_ended, 1);
+    EXPECT_STREQ(ticker.overall_text, " * a * b * ");
     frames_until_next(ticker);
     EXPECT_EQ(cycles_ended, 2);
     // "a" had one more cycle and is gone after the second pass.
@@ -172,6 +190,102 @@ TEST_F(Ticker, ASeparatorJoinsTheLinesAndEveryPassEndsACycle)
     EXPECT_EQ(ticker_clicks, 0);
     ticker.set_seperator_text(nullptr);
     EXPECT_EQ(ticker.overall_text, nullptr);
+}
+
+// With a separator, a line added with no cycles to spare passes once before it goes; dropping a
+// line for the limit neither restarts the pass nor ends a cycle, and what shows stays in place
+// when the dropped line had passed already.
+TEST_F(Ticker, ASeparatorPassSurvivesLinesComingAndGoing)
+{
+    WM_TICKER once;
+    make(once, 1000);
+    once.set_seperator_text(" * ");
+    once.add_line("Flash", nullptr, 0, 0);
+    once.update(0);
+    EXPECT_STREQ(once.get_current_text(), " * Flash * ");
+    EXPECT_EQ(once.lines.count, 1);
+    frames_until_next(once);
+    EXPECT_EQ(once.lines.count, 0);
+
+    // One pixel per millisecond, so the pass's time and place agree exactly.
+    WM_TICKER ticker;
+    make(ticker, 100, 2);
+    ticker.set_seperator_text(" * ");
+    ticker.add_line("first", nullptr, 0, -1);
+    ticker.add_line("second, longer than the ticker is wide", nullptr, 0, -1);
+    cycles_ended = 0;
+    ticker.end_of_cycle_callback = count_cycle;
+    ticker.update(0);
+    // "first" with its separators has passed the left edge, "second" fills the ticker.
+    host_advance_fake_clock((INT_U32)(100 + pixels(" * first * ") + 20));
+    ticker.update(0);
+    IMAGE before, after;
+    shoot(ticker, before);
+    const INT_U32 start = ticker.start_time;
+    ticker.add_line("third", nullptr, 0, -1);
+    EXPECT_STREQ(ticker.overall_text, " * second, longer than the ticker is wide * third * ");
+    ticker.update(0);
+    EXPECT_EQ(cycles_ended, 0);
+    EXPECT_NE(ticker.start_time, start);
+    shoot(ticker, after);
+    EXPECT_EQ(velk_test::count_differing_pixels(before, after, 0), 0);
+}
+
+// A joined text wider than 16-bit coordinates runs to its end: its last characters come into view
+// and are drawn where a short text would be.
+TEST_F(Ticker, AJoinedTextWiderThan32767PixelsShowsInFull)
+{
+    WM_TICKER ticker;
+    make(ticker, 100); // one pixel per millisecond
+    const std::string tail = std::string(30, 'M') + "0123456789";
+    std::string line = std::string(5000, 'M') + tail;
+    ticker.add_line(line.c_str(), nullptr, 0, -1);
+    ticker.set_seperator_text(" | ");
+    ticker.update(0);
+    const INT_S32 whole = pixels(ticker.overall_text);
+    ASSERT_GT(whole, 32767);
+    EXPECT_EQ(ticker.duration, (INT_U32)(100 + whole));
+    // The text ends 50 pixels into the ticker.
+    host_advance_fake_clock((INT_U32)(whole + 50));
+    ticker.update(0);
+    EXPECT_EQ(ticker.text_x, INT16_MIN);
+    IMAGE shot;
+    shoot(ticker, shot);
+
+    IMAGE* back = WM_SCREEN_OBJECT::surface;
+    back->clear(COLOUR_BLACK, 1);
+    back->set_active_area(10, 10, 109, 29);
+    const std::string end = tail + " | ";
+    back->process_and_render_string((INT_S16)(60 - pixels(end)), (INT_S16)(10 + (20 - 12) / 2),
+                                    COLOUR_WHITE, COLOUR_INVISIBLE, COLOUR_INVISIBLE, -1, -1, -1,
+                                    end.c_str(), 0);
+    IMAGE expected;
+    expected.reset(100, 20);
+    expected.get(10, 10, back, IMAGE_COPY_SOLID);
+    EXPECT_EQ(velk_test::count_differing_pixels(shot, expected, 0), 0);
+    IMAGE empty;
+    empty.reset(100, 20);
+    empty.clear(COLOUR_BLACK, 1);
+    EXPECT_GT(velk_test::count_differing_pixels(shot, empty, 0), 50);
+}
+
+// Clearing or destroying a ticker with a separator frees its joined text (LeakSanitizer sees the
+// destroyed one).
+TEST_F(Ticker, ClearingFreesTheJoinedText)
+{
+    WM_TICKER ticker;
+    make(ticker, 1000);
+    ticker.add_line("a", nullptr, 0, -1);
+    ticker.set_seperator_text(" * ");
+    ASSERT_NE(ticker.overall_text, nullptr);
+    ticker.clear();
+    EXPECT_EQ(ticker.overall_text, nullptr);
+    EXPECT_EQ(ticker.get_current_text(), nullptr);
+    WM_TICKER* destroyed = new WM_TICKER;
+    make(*destroyed, 1000);
+    destroyed->set_seperator_text(" * ");
+    destroyed->add_line("b", nullptr, 0, -1);
+    delete destroyed;
 }
 
 TEST_F(Ticker, ZeroSpeedShowsTheTextAtOnce)

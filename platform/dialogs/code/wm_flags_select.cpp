@@ -185,7 +185,7 @@ void WM_FLAGS_SELECT::create_flag_edits()
     const INT_S16 grid_y_gaps = WM_GRID::calc_y_border_gap_from_style_set(g);
 
     // Every run starts from the width the dialog had when it was set up, so a second run over
-    // the same names gives the same size.
+    // the same names gives the same size (the scroll bar's width is not added twice).
     INT_S32 w = setup_width - frame - 20 - grid_x_gaps;
     INT_S16 rh = 0;
     INT_S16 row = 0;
@@ -226,6 +226,13 @@ void WM_FLAGS_SELECT::create_flag_edits()
     {
         gw = tw - frame - 20;
         dw = tw;
+    }
+    // Never narrower than now: a width the owner gave the dialog after building it, or the one
+    // longer names gave it before, stays when the names get shorter.
+    if (dw < width)
+    {
+        gw = width - frame - 20;
+        dw = width;
     }
     dw = std::min<INT_S32>(dw, 32767);
     if (dw == width && dh == height)

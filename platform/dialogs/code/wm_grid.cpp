@@ -357,6 +357,48 @@ void WM_GRID::get_ratios_from_csv_string(const char* text, INT_S16*& ratios, INT
     count = n;
 }
 
+INT_S16* WM_GRID::get_whole_ratios(const char* text, INT_S16 count)
+{
+    if (!text || count <= 0)
+        return nullptr;
+    INT_S16 fields = 1;
+    INT_S32 value = 0;
+    bool digits = false;
+    for (const char* p = text;; ++p)
+    {
+        if (*p >= '0' && *p <= '9')
+        {
+            value = value * 10 + (*p - '0');
+            if (value > WM_GRID_MAX_WHOLE_RATIO)
+                return nullptr;
+            digits = true;
+        }
+        else if (*p == ' ')
+        {
+            if (digits && p[1] >= '0' && p[1] <= '9')
+                return nullptr;
+        }
+        else if (*p == ',' || *p == 0)
+        {
+            if (!digits || value == 0)
+                return nullptr;
+            if (*p == 0)
+                break;
+            fields++;
+            value = 0;
+            digits = false;
+        }
+        else
+            return nullptr;
+    }
+    if (fields != count)
+        return nullptr;
+    INT_S16* ratios = nullptr;
+    INT_S16 parsed = 0;
+    get_ratios_from_csv_string(text, ratios, parsed);
+    return parsed == count ? ratios : nullptr;
+}
+
 // ---- Geometry helpers ----
 
 INT_S16 WM_GRID::calc_x_border_gap_from_style_set(WM_STYLE_SET& style)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "host_text.h"
 #include "input.h"
 #include "wm_floating_menu.h"
 
@@ -203,9 +204,17 @@ void WM_LIST_BOX::set_readout_string(const char* text)
     const INT_S32 room = width - (left_gap < 0 ? 0 : left_gap) - (right_gap < 0 ? 0 : right_gap);
     std::string shown = text;
     if (s)
+    {
+        // One character less each time, never half a wide character: the longest whole-character
+        // prefix of the text that is shorter than what was tried.
+        std::string cut(shown.size() + 1, '\0');
         while (!shown.empty() &&
                s->get_string_width(font_id, font_x_sz, font_y_sz, shown.c_str()) > room)
-            shown.pop_back();
+        {
+            host_text_cut(text, &cut[0], shown.size());
+            shown = cut.c_str();
+        }
+    }
     set_string(shown.c_str(), 0);
 }
 

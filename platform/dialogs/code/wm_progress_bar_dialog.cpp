@@ -79,6 +79,14 @@ WM_PROGRESS_BAR_DIALOG::~WM_PROGRESS_BAR_DIALOG()
 void WM_PROGRESS_BAR_DIALOG::setup(const char* message_text, INT_S32 max_steps, COLOUR bar_colour,
                                    INT_U8 immediate_mode, WM_STYLE_SET* bar_style, INT_U8 wrap)
 {
+    // Set up again, the dialog's parts are made anew: the earlier message, bar and animation go,
+    // so that no second bar shows and no pointer is left to a part the dialog no longer uses.
+    WM_SCREEN_OBJECT* earlier[3] = {message, bar, animation};
+    for (WM_SCREEN_OBJECT* part : earlier)
+        if (part)
+            remove_object(part, 1, 0);
+    message = nullptr;
+    bar = nullptr;
     animation = nullptr;
     immediate = immediate_mode;
     WM_STYLE_SET& body = dialog_style_set;

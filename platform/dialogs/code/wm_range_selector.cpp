@@ -170,7 +170,9 @@ void WM_RANGE_SELECTOR::update_button_status()
     const INT_S32 minimum = value->get_long(value->min);
     const INT_S32 maximum = value->get_long(value->max);
     const INT_S32 current = value->get_long(value->value);
-    const INT_S32 targets[4] = {minimum, current - 1, current + 1, maximum};
+    // At the ends of the 32-bit range there is no value beyond: the step stays where it is.
+    const INT_S32 targets[4] = {minimum, current == INT32_MIN ? current : current - 1,
+                                current == INT32_MAX ? current : current + 1, maximum};
     const INT_U8 enabled[4] = {(INT_U8)(minimum < current), (INT_U8)(minimum < current),
                                (INT_U8)(current < maximum), (INT_U8)(current < maximum)};
     for (int i = 0; i < 4; ++i)

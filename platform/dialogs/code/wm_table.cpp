@@ -166,12 +166,10 @@ WM_TABLE::WM_TABLE(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 pages
     if (!(flags & WM_TABLE_NO_PAGE_SELECTOR))
     {
         const INT_S16 h = wm_style_line_height(s6);
-        INT_S16* ratios = nullptr;
-        INT_S16 ratios_sz = 0;
-        if (selector_ratios)
-            WM_GRID::get_ratios_from_csv_string(selector_ratios, ratios, ratios_sz);
+        // Shares from the owner's text only when it holds five whole numbers in range.
+        const INT_S16* ratios = WM_GRID::get_whole_ratios(selector_ratios, 5);
         INT_S16 own_ratios[5];
-        const bool five = ratios && ratios_sz == 5;
+        const bool five = ratios != nullptr;
         if (five)
             std::copy(ratios, ratios + 5, own_ratios);
         page_selector = new WM_RANGE_SELECTOR(

@@ -25,7 +25,8 @@ class WM_LIST_BOX;
 enum
 {
     WM_GRID_MAX_CSV_RATIOS = 112, // entries of the ratio buffer of get_ratios_from_csv_string
-    WM_GRID_CSV_FIELD_SZ = 108    // bytes of one field of a ratio text, terminator included
+    WM_GRID_CSV_FIELD_SZ = 108,   // bytes of one field of a ratio text, terminator included
+    WM_GRID_MAX_WHOLE_RATIO = 10000 // the largest share get_whole_ratios takes
 };
 
 // ---- Types -------------------------------------------------------------------------------------
@@ -122,6 +123,11 @@ public:
     // Static buffer of WM_GRID_MAX_CSV_RATIOS entries; a text with more fields, a field longer
     // than WM_GRID_CSV_FIELD_SZ - 1 bytes or a field reading as 0 gives null and 0.
     static void get_ratios_from_csv_string(const char* text, INT_S16*& ratios, INT_S16& count);
+    // The ratios of a text from outside: exactly count fields, each a whole number from 1 to
+    // WM_GRID_MAX_WHOLE_RATIO (blanks around it allowed), in the same static buffer; anything
+    // else gives null, and the caller's default layout. Keeps a share from wrapping to a huge or
+    // negative one, or a number from being read as a fixed width.
+    static INT_S16* get_whole_ratios(const char* text, INT_S16 count);
 
     // ---- Cells ----
     WM_SCREEN_OBJECT* add_object(INT_S16 column, INT_S16 row, WM_SCREEN_OBJECT* obj);

@@ -28,8 +28,6 @@ namespace {
 // The most columns a grid built from a layout gets: the most ratios a ratio text can give. A
 // larger count from a file would make every row of the grid allocate that many cells.
 const INT_S16 MAX_LAYOUT_GRID_COLUMNS = WM_GRID_MAX_CSV_RATIOS;
-// The largest share of one column in a ratio text.
-const INT_S32 MAX_COLUMN_RATIO = 10000;
 // The widest and tallest picture a layout may ask for (an image widget or a page background):
 // a picture holds all its pixels, and one of 32767 x 32767 from a damaged file would not fit.
 const INT_S16 MAX_LAYOUT_IMAGE_SIDE = 4096;
@@ -80,50 +78,6 @@ char* translated(const char* text)
 void* word(INT_U32 value)
 {
     return (void*)(uintptr_t)value;
-}
-
-// The ratios of a grid record: only a text of count fields, each a whole number from 1 to
-// MAX_COLUMN_RATIO, gives ratios; anything else gives none (every column the same share).
-INT_S16* grid_ratios(const char* text, INT_S16 count)
-{
-    if (!text || count <= 0)
-        return nullptr;
-    INT_S16 fields = 1;
-    INT_S32 value = 0;
-    bool digits = false;
-    for (const char* p = text;; ++p)
-    {
-        if (*p >= '0' && *p <= '9')
-        {
-            value = value * 10 + (*p - '0');
-            if (value > MAX_COLUMN_RATIO)
-                return nullptr;
-            digits = true;
-        }
-        else if (*p == ' ')
-        {
-            if (digits && p[1] >= '0' && p[1] <= '9')
-                return nullptr;
-        }
-        else if (*p == ',' || *p == 0)
-        {
-            if (!digits || value == 0)
-                return nullptr;
-            if (*p == 0)
-                break;
-            fields++;
-            value = 0;
-            digits = false;
-        }
-        else
-            return nullptr;
-    }
-    if (fields != count)
-        return nullptr;
-    INT_S16* ratios = nullptr;
-    INT_S16 parsed = 0;
-    WM_GRID::get_ratios_from_csv_string(text, ratios, parsed);
-    return parsed == count ? ratios : nullptr;
 }
 
 WM_GRID* as_grid(WM_SCREEN_OBJECT* object)
@@ -274,7 +228,7 @@ WM_SCREEN_OBJECT* build_grid(const BUILD& b)
     INT_S16 columns = r.column_count;
     if (columns > MAX_LAYOUT_GRID_COLUMNS)
         columns = MAX_LAYOUT_GRID_COLUMNS;
-    INT_S16* ratios = grid_ratios(r.column_ratios, columns);
+    INT_S16* ratios = WM_GRID::get_whole_ratios(r.column_ratios, columns);
     grid->setup(r.x, r.y, b.x2, b.y2, columns, ratios, b.style,
                 r.scrollbar_style_set ? *r.scrollbar_style_set : b.fallback);
     grid->set_current_row_height(r.row_height);

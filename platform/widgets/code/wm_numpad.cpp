@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +72,26 @@ std::string pad_left(const std::string& text)
     if (text.size() >= (size_t)WM_NUMPAD_DISPLAY_SZ)
         return text.substr(text.size() - WM_NUMPAD_DISPLAY_SZ);
     return std::string(WM_NUMPAD_DISPLAY_SZ - text.size(), ' ') + text;
+}
+
+// A slot's value text in at most WM_NUMPAD_DISPLAY_SZ characters. A floating value whose
+// two-decimal text is longer is shown with as many significant digits as fit, so neither its first
+// nor its last characters stand for a different number.
+std::string value_text(const PARAMETER& parameter, const PARAMETER::VALUE_TYPE& slot)
+{
+    char text[512]; // the widest double in two-decimal form has 313 characters
+    parameter.get_str(slot, text, (INT_S32)sizeof text);
+    if (std::strlen(text) <= (size_t)WM_NUMPAD_DISPLAY_SZ)
+        return text;
+    const double value = parameter.get_double(slot);
+    for (int digits = WM_NUMPAD_DISPLAY_SZ; digits > 1; --digits)
+    {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (std::strlen(text) <= (size_t)WM_NUMPAD_DISPLAY_SZ)
+            return text;
+    }
+    std::snprintf(text, sizeof text, "%.1g", value);
+    return text;
 }
 
 // W, the column width: the width of "Cancel" in the back buffer's font plus one font width.
@@ -182,6 +203,14 @@ WM_MESG WM_NUMPAD::numeric_keypad_callback(WM_SCREEN_OBJECT*, void* key_id, void
 
 WM_MESG WM_NUMPAD::monitor()
 {
+    // Space and Delete act once per press: a key held down over several frames (or already down
+    // when the pad opened) does not cancel or clear again.
+    const INT_U8 space_down = KEYBOARD::get_key_value(KEY_SPACE) ? 1 : 0;
+    const INT_U8 delete_down = KEYBOARD::get_key_value(KEY_DELETE) ? 1 : 0;
+    const bool space_pressed = space_down && !space_held;
+    const bool delete_pressed = delete_down && !delete_held;
+    space_held = space_down;
+    delete_held = delete_down;
     if (!visible)
     {
         armed = 0;
@@ -201,12 +230,12 @@ WM_MESG WM_NUMPAD::monitor()
         id = KEY_ID_POINT;
     else if (c == '-')
         id = KEY_ID_SIGN;
-    else if (KEYBOARD::get_key_value(KEY_SPACE))
+    else if (space_pressed)
     {
         id = KEY_ID_CANCEL;
         hide_on_close = 1;
     }
-    else if (KEYBOARD::get_key_value(KEY_DELETE))
+    else if (delete_pressed)
         id = KEY_ID_CLEAR;
     else if (c == 8)
         id = KEY_ID_BACK;
@@ -223,8 +252,10 @@ WM_MESG WM_NUMPAD::monitor()
         bool changed = false;
         if (is_floating())
         {
+            // A NaN is the same value as the NaN shown before, or the display would be reset in
+            // every frame and nothing could be typed.
             const double now = parameter->get_double(parameter->value);
-            changed = now != last_double;
+            changed = !(now == last_double || (std::isnan(now) && std::isnan(last_double)));
             last_double = now;
         }
         else
@@ -235,10 +266,9 @@ WM_MESG WM_NUMPAD::monitor()
         }
         if (changed)
         {
-            char text[64];
-            parameter->get_str(parameter->value, text, (INT_S32)sizeof text);
-            set_display(text, 1);
+            set_display(value_text(*parameter, parameter->value).c_str(), 1);
             fresh = 1;
+            shows_value = 1;
             show_display();
         }
     }
@@ -253,16 +283,13 @@ void WM_NUMPAD::draw_object()
     if (!armed)
     {
         armed = 1;
-        char text[64];
-        parameter->get_str(parameter->value, text, (INT_S32)sizeof text);
-        set_display(text, 0);
-        parameter->get_str(parameter->min, text, (INT_S32)sizeof text);
-        lower_label->set_string(std::string(text).substr(0, WM_NUMPAD_DISPLAY_SZ).c_str(), 1);
-        parameter->get_str(parameter->max, text, (INT_S32)sizeof text);
-        upper_label->set_string(std::string(text).substr(0, WM_NUMPAD_DISPLAY_SZ).c_str(), 1);
+        set_display(value_text(*parameter, parameter->value).c_str(), 0);
+        lower_label->set_string(value_text(*parameter, parameter->min).c_str(), 1);
+        upper_label->set_string(value_text(*parameter, parameter->max).c_str(), 1);
         place_label(lower_label, (INT_S16)(2 * fy + 10));
         place_label(upper_label, (INT_S16)(fy + 10));
         fresh = 1;
+        shows_value = 1;
     }
     place_label(value_label, (INT_S16)(3 * fy + 10));
     WM_DIALOG::draw_object();
@@ -373,24 +400,27 @@ WM_MESG WM_NUMPAD::key(INT_S32 id)
     }
     case KEY_ID_OK:
     {
+        // With nothing typed the value stays exactly as it is: its shown text may be rounded to
+        // two decimals or to the digits that fit.
         const std::string typed = entry();
         bool inside = false;
         if (is_floating())
         {
-            double value = 0;
-            inside = parse_double(typed.c_str(), value) &&
-                     parameter->get_double(parameter->min) <= value &&
-                     value <= parameter->get_double(parameter->max);
-            if (inside)
+            const double low = parameter->get_double(parameter->min);
+            const double high = parameter->get_double(parameter->max);
+            double value = parameter->get_double(parameter->value);
+            inside = (shows_value || parse_double(typed.c_str(), value)) && low <= value &&
+                     value <= high;
+            if (inside && !shows_value)
                 parameter->set(parameter->value, (FLOAT_64)value);
         }
         else
         {
-            INT_S32 value = 0;
-            inside = parse_long(typed.c_str(), value) &&
+            INT_S32 value = parameter->get_long(parameter->value);
+            inside = (shows_value || parse_long(typed.c_str(), value)) &&
                      parameter->get_long(parameter->min) <= value &&
                      value <= parameter->get_long(parameter->max);
-            if (inside)
+            if (inside && !shows_value)
                 parameter->set(parameter->value, value);
         }
         if (inside)
@@ -441,6 +471,7 @@ WM_MESG WM_NUMPAD::key(INT_S32 id)
     }
     if (display != before)
     {
+        shows_value = 0;
         value_label->set_string(display.c_str(), 1);
         show_display();
     }

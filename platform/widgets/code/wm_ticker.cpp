@@ -2,11 +2,13 @@
 // scrolling and typing clocks, pause and resume, drawing and the click callback.
 #include "wm_ticker.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "host_text.h"
+#include "image_text_walk.h"
 #include "input.h"
 #include "os_services.h"
 #include "wm_click.h"
@@ -57,6 +59,44 @@ std::string text_prefix(const char* text, INT_S16 n)
     }
     host_text_close_run(out, in_run);
     return out;
+}
+
+INT_S16 clamp_s16(INT_S64 value)
+{
+    return (INT_S16)(value < INT16_MIN ? INT16_MIN : value > INT16_MAX ? INT16_MAX : value);
+}
+
+// The part of a text drawn from `left` that reaches past `edge`: the characters that end at or
+// before the edge are dropped, their colour markup and run markers kept (they take no room), and
+// `left` moves to where the first kept character starts. Lets a text that starts beyond 16-bit
+// coordinates be drawn from a place the raster can take.
+std::string text_from_edge(IMAGE& s, INT_S8 font, INT_S16 x_sz, INT_S16 y_sz, const char* text,
+                           INT_S32& left, INT_S32 edge)
+{
+    std::string kept;
+    const char* p = text;
+    INT_U8 hex = 0;
+    for (;;)
+    {
+        const char* item_start = p;
+        const INT_U8 hex_before = hex;
+        const TEXT_ITEM item = next_text_item(p, hex);
+        if (item.kind == TEXT_ITEM_END)
+            break;
+        if (item.kind != TEXT_ITEM_CHAR)
+        {
+            kept.append(item_start, (size_t)(p - item_start));
+            continue;
+        }
+        const INT_S32 advance = s.get_string_width(font, x_sz, y_sz, item_start, 1, hex_before);
+        if (left + advance > edge)
+        {
+            kept.append(item_start);
+            break;
+        }
+        left += advance;
+    }
+    return kept;
 }
 
 } // namespace
@@ -112,35 +152,37 @@ WM_MESG WM_TICKER::update(INT_U8)
         return 0;
     if (current_line != -1 && now <= start_time + duration)
     {
-        const INT_S16 old_x = text_x;
+        const INT_S32 old_left = text_left;
         if (centred)
-            text_x = (INT_S16)(x + (width - text_width) / 2);
+            place_text(x + (width - text_pixels) / 2);
         else if (duration == 0)
-            text_x = x; // no time to travel: the text shows at once
+            place_text(x); // no time to travel: the text shows at once
         else
-            text_x = (INT_S16)(x + width -
-                               (INT_S64)(width + text_width) * (INT_S64)(now - start_time) /
-                                   (INT_S64)duration);
-        if (text_x == old_x)
+            place_text((INT_S32)(x + width -
+                                 (INT_S64)(width + text_pixels) * (INT_S64)(now - start_time) /
+                                     (INT_S64)duration));
+        if (text_left == old_left)
             return 0;
         request_draw(0);
         return 1;
     }
-    // The next text.
-    if (!next_line(separator_text != nullptr))
+    // The next text. In separator mode each pass that ran ends a cycle, but not the first one:
+    // a line added with no cycles to spare would be removed before it was ever shown.
+    if (!next_line(separator_text != nullptr && current_line != -1))
         return 0;
-    text_x = (INT_S16)(x + width);
     const char* text = get_current_text();
-    const INT_S32 pixels =
-        surface && text ? surface->get_string_width(font_id, font_x_sz, font_y_sz, text) : 0;
-    text_width = (INT_S16)(pixels > 0x7FFF ? 0x7FFF : pixels);
+    set_text_pixels(surface && text ? surface->get_string_width(font_id, font_x_sz, font_y_sz, text)
+                                    : 0);
     start_time = now;
-    duration =
-        width > 0 && speed_ms > 0 ? (INT_U32)((INT_S64)speed_ms * (width + text_width) / width) : 0;
+    duration = width > 0 && speed_ms > 0
+                   ? (INT_U32)((INT_S64)speed_ms * (width + text_pixels) / width)
+                   : 0;
     if (centred)
-        text_x = (INT_S16)(x + (width - text_width) / 2);
+        place_text(x + (width - text_pixels) / 2);
     else if (duration == 0)
-        text_x = x;
+        place_text(x);
+    else
+        place_text(x + width);
     request_draw(0);
     return 1;
 }
@@ -174,9 +216,19 @@ void WM_TICKER::draw_object()
         const WM_CLIP clip = wm_save_clip(*s);
         s->add_rect_to_active_area(x, y, (INT_S16)(x + width - 1), (INT_S16)(y + height - 1));
         if (s->active_x1 != -1)
-            s->process_and_render_string(text_x, (INT_S16)(y + (height - font_height()) / 2),
-                                         text_colour, COLOUR_INVISIBLE, COLOUR_INVISIBLE, font_id,
-                                         font_x_sz, font_y_sz, text, text_flags);
+        {
+            INT_S32 left = text_left;
+            std::string rest;
+            if (left < INT16_MIN)
+            {
+                rest = text_from_edge(*s, font_id, font_x_sz, font_y_sz, text, left, x);
+                text = rest.c_str();
+            }
+            s->process_and_render_string(clamp_s16(left),
+                                         (INT_S16)(y + (height - font_height()) / 2), text_colour,
+                                         COLOUR_INVISIBLE, COLOUR_INVISIBLE, font_id, font_x_sz,
+                                         font_y_sz, text, text_flags);
+        }
         wm_restore_clip(*s, clip);
     }
     draw_shading(x, y, (INT_S16)(x + width - 1), (INT_S16)(y + height - 1), shading_flags,
@@ -203,17 +255,37 @@ void WM_TICKER::delete_line(INT_S32 index)
     WM_TICKER_LINE* line = line_at(index);
     if (line == nullptr)
         return;
+    // A joined text keeps running without the line. When the line's part of it has already passed
+    // the left edge, the pass is moved on by that part's width, so what shows stays in place.
+    const bool joined_running = separator_text && current_line != -1;
+    INT_S32 passed_pixels = 0;
+    if (joined_running && surface && speed_ms > 0 && width > 0)
+    {
+        const auto pixels = [&](const char* text) {
+            return surface->get_string_width(font_id, font_x_sz, font_y_sz, text);
+        };
+        const INT_S32 separator_pixels = pixels(separator_text);
+        INT_S32 part_left = text_left + separator_pixels;
+        for (INT_S32 i = 0; i < index; ++i)
+            part_left += pixels(line_at(i)->text) + separator_pixels;
+        const INT_S32 part_pixels = pixels(line->text) + separator_pixels;
+        if (part_left + part_pixels <= x)
+            passed_pixels = part_pixels;
+    }
     delete[] line->text;
     delete line;
     lines.remove(index);
-    if (current_line == index)
+    if (joined_running)
+        current_line = 0;
+    else if (current_line == index)
         current_line = -1;
     else if (current_line > index)
         --current_line;
-    if (lines.count > 0)
-        rebuild_overall_text();
-    else
+    rebuild_overall_text();
+    if (lines.count == 0)
         reset_state();
+    else if (passed_pixels)
+        start_time += (INT_U32)((INT_S64)passed_pixels * speed_ms / width);
 }
 
 void WM_TICKER::clear()
@@ -227,6 +299,8 @@ void WM_TICKER::clear()
     lines.empty();
     delete[] separator_text;
     separator_text = nullptr;
+    delete[] overall_text;
+    overall_text = nullptr;
     reset_state();
     if (visible)
         request_draw(0);
@@ -256,11 +330,9 @@ void WM_TICKER::rebuild_overall_text()
     // text's width, so only the width and the duration change.
     if (current_line != -1 && overall_text && surface && start_time)
     {
-        const INT_S32 pixels =
-            surface->get_string_width(font_id, font_x_sz, font_y_sz, overall_text);
-        text_width = (INT_S16)(pixels > 0x7FFF ? 0x7FFF : pixels);
+        set_text_pixels(surface->get_string_width(font_id, font_x_sz, font_y_sz, overall_text));
         duration = width > 0 && speed_ms > 0
-                       ? (INT_U32)((INT_S64)speed_ms * (width + text_width) / width)
+                       ? (INT_U32)((INT_S64)speed_ms * (width + text_pixels) / width)
                        : 0;
     }
 }
@@ -337,7 +409,7 @@ WM_MESG WM_VIDIPRINTER::update(INT_U8)
         if (!next_line(false))
             return 0;
         const char* text = line_at(current_line)->text;
-        text_x = x;
+        place_text(x);
         text_width = char_count(text);
         start_time = now;
         duration = (INT_U32)(text_width * (speed_ms < 0 ? 0 : speed_ms));
@@ -345,7 +417,7 @@ WM_MESG WM_VIDIPRINTER::update(INT_U8)
         {
             const INT_S32 pixels = surface->get_string_width(font_id, font_x_sz, font_y_sz, text);
             if (pixels < width)
-                text_x = (INT_S16)(x + (width - pixels) / 2);
+                place_text(x + (width - pixels) / 2);
         }
         show_typed(0);
         request_draw(0);
@@ -359,17 +431,17 @@ WM_MESG WM_VIDIPRINTER::update(INT_U8)
     if (shown == typed_length)
         return 0;
     show_typed(shown);
-    text_x = x;
+    place_text(x);
     if (surface)
     {
         const char* text = line_at(current_line)->text;
         const INT_S32 shown_pixels =
             surface->get_string_width(font_id, font_x_sz, font_y_sz, typed_text.c_str());
         if (shown_pixels > width)
-            text_x = (INT_S16)(x - (shown_pixels - width));
+            place_text(x - (shown_pixels - width));
         const INT_S32 full = surface->get_string_width(font_id, font_x_sz, font_y_sz, text);
         if (centre_line && full < width)
-            text_x = (INT_S16)(text_x + (width - full) / 2);
+            place_text(text_left + (width - full) / 2);
     }
     request_draw(0);
     return 1;
@@ -377,10 +449,23 @@ WM_MESG WM_VIDIPRINTER::update(INT_U8)
 
 // ---- Protected operations ----------------------------------------------------------------------
 
+void WM_TICKER::place_text(INT_S32 left)
+{
+    text_left = left;
+    text_x = clamp_s16(left);
+}
+
+void WM_TICKER::set_text_pixels(INT_S32 pixels)
+{
+    text_pixels = pixels;
+    text_width = (INT_S16)(pixels > 0x7FFF ? 0x7FFF : pixels);
+}
+
 void WM_TICKER::reset_state()
 {
     current_line = -1;
     text_x = text_width = -1;
+    text_left = text_pixels = -1;
     start_time = pause_time = 0;
 }
 

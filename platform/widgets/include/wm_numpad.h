@@ -53,6 +53,9 @@ public:
 private:
     INT_S16 column_width = 0; // W: the width of "Cancel" plus one font width
     INT_S16 font_height = 0;
+    INT_U8 shows_value = 0; // the display holds the parameter's value text, not typing
+    INT_U8 space_held = 0;  // Space and Delete as seen by the last monitor
+    INT_U8 delete_held = 0;
 
     void take_parameter(PARAMETER* edited);
     bool is_floating() const;

@@ -85,6 +85,13 @@ public:
     const char* get_current_text() const;
 
 protected:
+    // The running text's left edge and pixel width in full: a long joined text reaches beyond the
+    // 16 bits of text_x and text_width, which hold them clamped.
+    INT_S32 text_left = -1;
+    INT_S32 text_pixels = -1;
+
+    void place_text(INT_S32 left);
+    void set_text_pixels(INT_S32 pixels);
     void reset_state();
     void end_of_cycle_update();
     bool next_line(bool restart);
