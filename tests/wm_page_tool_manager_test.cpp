@@ -18,6 +18,7 @@
 #include "image.h"
 #include "test_env.h"
 #include "window.h"
+#include "wm_logo_page.h"
 #include "wm_page_manager.h"
 #include "wm_page_tool_manager.h"
 #include "wm_screen_object.h"
@@ -46,8 +47,23 @@ protected:
         ASSERT_TRUE(folder.set_from_path_string(dir.c_str()));
         progress_calls = 0;
         WM_PAGE_TOOL_MANAGER::loading_callback = nullptr;
+        // "$DATA" is the per-user data folder, in the program's scratch home; "$DATA/images"
+        // holds only what the test itself puts there.
+        FOLDER user_data;
+        ASSERT_TRUE(user_data.set("$USERDATA", 0, nullptr, 1));
+        remove_images();
     }
-    void TearDown() override { WM_PAGE_TOOL_MANAGER::loading_callback = nullptr; }
+    void TearDown() override
+    {
+        WM_PAGE_TOOL_MANAGER::loading_callback = nullptr;
+        remove_images();
+    }
+    static void remove_images()
+    {
+        FOLDER data("$DATA");
+        if (data.file_exists("images"))
+            data.remove_directory("images", 1);
+    }
 
     std::string bytes_of(const char* name)
     {
@@ -466,6 +482,31 @@ TEST_F(ToolManager, FailedSaveLeavesTheOldFileWhole)
     EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
+TEST_F(ToolManager, ASaveRefusesRecordsNestedDeeperThanALoadReads)
+{
+    app.create_new_area();
+    app.areas[0].create_new_page();
+    WM_PTM_PAGE_INFO& page = app.areas[0].pages[0];
+    page.create_new_object(WM_OBJECT_TYPE_SCRIPT);
+    // The page's record and its descendants: WM_PTM_MAX_OBJECT_DEPTH levels in all.
+    WM_PTM_OBJECT_INFO* deepest = &page.objects[0];
+    for (int level = 1; level < WM_PTM_MAX_OBJECT_DEPTH; level++)
+    {
+        ASSERT_EQ(deepest->create_new_object(WM_OBJECT_TYPE_SCRIPT), 1);
+        deepest = &deepest->children[0];
+    }
+    ASSERT_EQ(manager.save(folder, "deep.lay", 0), 1);
+    ASSERT_EQ(manager.load(folder, "deep.lay"), 1);
+    const std::string saved = bytes_of("deep.lay");
+
+    deepest = &app.areas[0].pages[0].objects[0];
+    while (deepest->child_count)
+        deepest = &deepest->children[0];
+    ASSERT_EQ(deepest->create_new_object(WM_OBJECT_TYPE_SCRIPT), 1);
+    EXPECT_EQ(manager.save(folder, "deep.lay", 0), 0);
+    EXPECT_EQ(bytes_of("deep.lay"), saved);
+}
+
 TEST_F(ToolManager, RescalingTruncatesAndRefusesAnEmptyDesignSize)
 {
     app.create_new_area();
@@ -578,13 +619,35 @@ TEST_F(ToolManager, AreasAreCentredInASmallerWindowAndTheLogoShowsOnce)
     EXPECT_EQ(container.width, 100);
     EXPECT_EQ(container.height, 50);
 
-    // With the logo asked for, the first run shows it (no logo image: set-up at once); a second
-    // run goes straight to the set-up.
+    // With the logo asked for, the first run of a process shows it. Without a logo image the
+    // set-up runs at once (in a child: its run is a first run too).
     app.show_logo = 1;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        manager.init_areas(count_setup);
+        _exit(setup_calls == 2 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no logo, yet no set-up";
+    // The logo is whatever the image loader opens for "logo" in "$DATA/images": a logo.png shows
+    // the logo page, and the set-up waits for its end; a second run goes straight to the set-up.
+    FOLDER images;
+    ASSERT_TRUE(images.set("$DATA/images", 1));
+    IMAGE logo;
+    logo.reset(8, 6);
+    MEMORY_DATA_DEVICE png;
+    ASSERT_EQ(logo.save_png(&png), 1);
+    ASSERT_TRUE(velk_test::write_file(
+        images.get_path_string("logo.png"),
+        std::string(reinterpret_cast<const char*>(png.get_data()), (size_t)png.get_length())));
+    manager.init_areas(count_setup);
+    EXPECT_EQ(setup_calls, 1);
+    EXPECT_EQ(pm->areas[0].next_page.setup, wm_logo_page_setup);
     manager.init_areas(count_setup);
     EXPECT_EQ(setup_calls, 2);
-    manager.init_areas(count_setup);
-    EXPECT_EQ(setup_calls, 3);
 
     EXPECT_EQ(manager.toggle_fullscreen(), 1);
     EXPECT_EQ(app.fullscreen, 1);

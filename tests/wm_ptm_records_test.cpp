@@ -355,19 +355,47 @@ TEST_F(Records, DamagedCountsAndLengthsAreRefused)
     }
 }
 
-TEST_F(Records, ObjectsNestedTooDeepAreRefused)
+// Gives the record a chain of descendants, each the only child of the one before.
+void nest(WM_PTM_OBJECT_INFO& root, int descendants)
 {
-    WM_PTM_OBJECT_INFO root;
     WM_PTM_OBJECT_INFO* at = &root;
-    for (int depth = 0; depth < WM_PTM_MAX_OBJECT_DEPTH + 1; depth++)
+    for (int i = 0; i < descendants; i++)
     {
-        at->create_new_object(WM_OBJECT_TYPE_SCRIPT);
+        ASSERT_EQ(at->create_new_object(WM_OBJECT_TYPE_SCRIPT), 1);
         at = &at->children[0];
     }
-    MEMORY_DATA_DEVICE out;
-    ASSERT_TRUE(root.put_to_data_device(out));
+}
+
+TEST_F(Records, ObjectsNestedTooDeepAreNeitherWrittenNorRead)
+{
     WM_PAGE_TOOL_MANAGER::file_version = WM_PTM_FILE_VERSION;
-    MEMORY_DATA_DEVICE in(out.get_data(), out.get_length());
+    WM_PTM_OBJECT_INFO deepest;
+    nest(deepest, WM_PTM_MAX_OBJECT_DEPTH);
+    MEMORY_DATA_DEVICE out;
+    ASSERT_TRUE(deepest.put_to_data_device(out));
+    {
+        MEMORY_DATA_DEVICE in(out.get_data(), out.get_length());
+        WM_PTM_OBJECT_INFO copy;
+        EXPECT_TRUE(copy.get_from_data_device(in));
+    }
+
+    // One level more: the writer refuses what the reader would refuse.
+    WM_PTM_OBJECT_INFO too_deep;
+    nest(too_deep, WM_PTM_MAX_OBJECT_DEPTH + 1);
+    MEMORY_DATA_DEVICE refused;
+    EXPECT_FALSE(too_deep.put_to_data_device(refused));
+    EXPECT_TRUE(refused.failed);
+
+    // The same depth in a stream made by hand: the deepest record of the chain written above
+    // (its list count 0 last) given one child.
+    WM_PTM_OBJECT_INFO leaf;
+    MEMORY_DATA_DEVICE leaf_bytes;
+    ASSERT_TRUE(leaf.put_to_data_device(leaf_bytes));
+    MEMORY_DATA_DEVICE stream;
+    stream.write_data_block(out.get_data(), out.get_length() - 4);
+    stream << (INT_S32)1;
+    stream.write_data_block(leaf_bytes.get_data(), leaf_bytes.get_length());
+    MEMORY_DATA_DEVICE in(stream.get_data(), stream.get_length());
     WM_PTM_OBJECT_INFO copy;
     EXPECT_FALSE(copy.get_from_data_device(in));
 }
@@ -518,6 +546,16 @@ TEST_F(Records, IdsAreNamedAndNumbered)
         self.set_ids("A", "B", &page);
         EXPECT_EQ(self.action_id, 3u);
         EXPECT_EQ(self.callback_id, 4u);
+    }
+    { // Both names carry one number elsewhere: the action keeps it, the callback gets its own.
+        WM_PTM_PAGE_INFO page;
+        add_named(page, "a", 5, nullptr, 0);
+        add_named(page, nullptr, 0, "b", 5);
+        page.create_new_object(0);
+        WM_PTM_OBJECT_INFO& self = page.objects[2];
+        self.set_ids("A", "B", &page);
+        EXPECT_EQ(self.action_id, 5u);
+        EXPECT_EQ(self.callback_id, 1u);
     }
     { // A number without a name does not block it.
         WM_PTM_PAGE_INFO page;

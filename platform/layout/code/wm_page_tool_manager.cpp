@@ -36,6 +36,8 @@ void* WM_PAGE_TOOL_MANAGER::generic_object_data = nullptr;
 
 namespace {
 
+const char* const LOGO_NAME = "logo"; // the logo page's picture, without its extension
+
 void (*setup_func)() = nullptr;          // the application's page set-up function
 WM_PAGE_TOOL_MANAGER* logo_me = nullptr; // the manager init_areas ran on
 INT_U8 already_faded = 0;                // the logo page has been shown in this run
@@ -66,6 +68,17 @@ bool write_header(DATA_DEVICE& device, INT_U8 save_cache)
     if (device.write_data_block(&save_cache, 1) != 1)
         return false;
     return !save_cache || WM_SCREEN_OBJECT::image_cache.put_to_data_device(device);
+}
+
+// The folder of the logo page's picture: "$DATA/images" when the image loader opens the logo
+// there under any of the names it tries (logo.png, logo.jpg, ...), else "$appdata".
+FOLDER logo_folder()
+{
+    FOLDER folder;
+    IMAGE probe;
+    if (!folder.set("$DATA/images") || !probe.load(folder, LOGO_NAME, -1, -1))
+        folder.set("$appdata");
+    return folder;
 }
 
 // value * new_size / design_size in 32 bits, kept within 16 bits.
@@ -339,11 +352,9 @@ void WM_PAGE_TOOL_MANAGER::init_areas(void (*setup)())
     logo_me = this;
     if (app_info.show_logo && setup && !already_faded && page_manager)
     {
-        FOLDER folder("$DATA/images");
-        if (!folder.file_exists("logo"))
-            folder.set("$appdata");
+        FOLDER folder = logo_folder();
         already_faded = 1;
-        wm_logo_page(*page_manager, folder, "logo", setup_pages, 2, 1500, 1500, 1);
+        wm_logo_page(*page_manager, folder, LOGO_NAME, setup_pages, 2, 1500, 1500, 1);
         return;
     }
     setup_pages();

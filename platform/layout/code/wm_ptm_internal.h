@@ -1,5 +1,5 @@
 // What the page layout runtime's files share among themselves: the references from built widgets
-// back to their records, and the opening of a resource file named by a layout.
+// back to their records, and the opening of a resource file or skin image named by a layout.
 #ifndef WM_PTM_INTERNAL_H
 #define WM_PTM_INTERNAL_H
 
@@ -7,6 +7,7 @@
 
 class FOLDER;
 class WM_PTM_OBJECT_INFO;
+class WM_STYLE_SET;
 
 // A record's content moved to another record (an edit rebuilt its array): the widgets built from
 // it follow.
@@ -20,5 +21,11 @@ void wm_ptm_record_destroyed(WM_PTM_OBJECT_INFO* record);
 // it in that exact case, the one entry that matches it ignoring case (the substitution is written
 // to the modules debug channel). False when the path or the name is refused, or nothing matches.
 bool wm_ptm_locate_resource(const char* path, const char* name, FOLDER& folder, std::string& found);
+// Whether a root-relative folder path lies in one of the application's data folders, the only
+// folders from which a layout's resources open.
+bool wm_ptm_is_data_folder(const char* path);
+// Whether a style set's skin images may open from its image folder, by the rule of
+// wm_ptm_locate_resource (true for a style set without images).
+bool wm_ptm_style_images_allowed(const WM_STYLE_SET& style);
 
 #endif

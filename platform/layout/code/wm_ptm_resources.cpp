@@ -11,6 +11,7 @@
 #include "debug_stream.h"
 #include "folder.h"
 #include "wm_page_manager.h"
+#include "wm_ptm_internal.h"
 #include "wm_style_set.h"
 
 // ---- Constants ---------------------------------------------------------------------------------
@@ -119,6 +120,18 @@ void walk_into(FOLDER_CONTENT_ENTRY* entry, const char* suffix,
     scan_depth++;
     walk(below, suffix, callback, manager);
     scan_depth--;
+}
+
+// A scan outside the application's data folders makes records whose files never open (a
+// layout's resources open from the data folders only): the application hears why.
+void report_scan_outside_data(FOLDER& folder, const char* what)
+{
+    char path[WM_PTM_PATH_SZ] = "";
+    folder.get(path, nullptr);
+    if (!wm_ptm_is_data_folder(path))
+        modules_debug_stream.printf("Page layout: %s is not one of the application's data "
+                                    "folders: the %s found there are not opened\n",
+                                    path, what);
 }
 
 // Reads every key of a ".cfg" file of the scanned folder into the manager's lists.
@@ -292,6 +305,8 @@ void WM_PAGE_TOOL_MANAGER::load_fonts(FOLDER& folder)
     static INT_U8 master = 1;
     const INT_U8 outermost = master;
     master = 0;
+    if (outermost)
+        report_scan_outside_data(folder, "fonts");
     walk(folder, ".ttf", load_fonts_callback, this);
     FOLDER* saved = load_current_path;
     load_current_path = &folder;
@@ -399,6 +414,7 @@ void WM_PAGE_TOOL_MANAGER::load_constants(FOLDER& folder)
 
 void WM_PAGE_TOOL_MANAGER::load_images(FOLDER& folder)
 {
+    report_scan_outside_data(folder, "images");
     walk(folder, ".cfg", load_images_callback, this);
     sort_images();
 }
