@@ -434,6 +434,42 @@ TEST_F(Records, PointerListsNameByPositionAndShrinkInPlace)
     EXPECT_STREQ(app.colours[0]->name, "Colour 1");
 }
 
+TEST_F(Records, AreasAndDialogTemplatesAreDeletedByPosition)
+{
+    for (int i = 0; i < 3; i++)
+    {
+        ASSERT_EQ(app.create_new_area(), 1);
+        ASSERT_EQ(app.create_new_dialog(), 1);
+    }
+    ASSERT_EQ(app.areas[2].create_new_page(), 1);
+    const INT_U32 id = app.areas[2].pages[0].id;
+    WM_PTM_DIALOG_INFO* third = app.dialogs[2];
+    for (long bad : {3L, -1L})
+    {
+        EXPECT_EQ(app.delete_area(bad), 0) << bad;
+        EXPECT_EQ(app.delete_dialog(bad), 0) << bad;
+    }
+    ASSERT_EQ(app.area_count, 3);
+    ASSERT_EQ(app.dialog_count, 3);
+
+    ASSERT_EQ(app.delete_area(1), 1);
+    ASSERT_EQ(app.area_count, 2);
+    EXPECT_STREQ(app.areas[0].name, "Area 1");
+    EXPECT_STREQ(app.areas[1].name, "Area 3");
+    ASSERT_EQ(app.areas[1].page_count, 1);
+    EXPECT_EQ(app.areas[1].pages[0].id, id);
+    ASSERT_EQ(app.delete_dialog(1), 1);
+    ASSERT_EQ(app.dialog_count, 2);
+    EXPECT_STREQ(app.dialogs[0]->name, "Dialog 1");
+    EXPECT_EQ(app.dialogs[1], third);
+    EXPECT_EQ(app.dialogs[2], nullptr);
+
+    ASSERT_EQ(app.delete_area(1), 1);
+    ASSERT_EQ(app.delete_area(0), 1);
+    EXPECT_EQ(app.area_count, 0);
+    EXPECT_EQ(app.delete_area(0), 0);
+}
+
 TEST_F(Records, NewPagesGetRisingIdsAndKeepTheirContentWhenMoved)
 {
     ASSERT_EQ(app.create_new_area(), 1);
@@ -638,6 +674,23 @@ TEST_F(Records, ApplicationRecordRoundTripsInSwappedOrder)
     EXPECT_EQ(copy.constants[0]->value.get_long(copy.constants[0]->value.value), 42);
     ASSERT_EQ(copy.area_count, 1);
     EXPECT_EQ(copy.areas[0].pages[0].id, app.areas[0].pages[0].id);
+
+    // The one 64-bit value, an object's type, is reversed as eight bytes: right after the skip
+    // byte stand the native bytes of the type in reverse order.
+    WM_PTM_OBJECT_INFO object;
+    object.type = 0x0102030405060708ULL;
+    MEMORY_DATA_DEVICE typed;
+    typed.swap = true;
+    ASSERT_TRUE(object.put_to_data_device(typed));
+    INT_U8 native[8];
+    std::memcpy(native, &object.type, 8);
+    for (int i = 0; i < 8; i++)
+        EXPECT_EQ(typed.get_data()[1 + i], native[7 - i]) << i;
+    MEMORY_DATA_DEVICE typed_in(typed.get_data(), typed.get_length());
+    typed_in.swap = true;
+    WM_PTM_OBJECT_INFO typed_copy;
+    ASSERT_TRUE(typed_copy.get_from_data_device(typed_in));
+    EXPECT_EQ(typed_copy.type, 0x0102030405060708ULL);
 }
 
 } // namespace
