@@ -636,7 +636,8 @@ TEST_F(LayoutBuild, GridRatioTextsAndCells)
 
 // With skin images on, as an application runs: the style sets of a layout (the built-in hint
 // set, an entry of the style-set list, a record's own set) open their images from the data
-// folders only, and widgets built with a set whose images lie elsewhere open none there either.
+// folders only, and widgets built with a set whose images lie elsewhere, or with the defaults
+// the layout gives the window manager, open none there either.
 TEST_F(LayoutBuild, SkinImagesOfStyleSetsOpenOnlyFromTheDataFolders)
 {
     WM_STYLE_SET::cache_ibox_data = 1;
@@ -664,6 +665,7 @@ TEST_F(LayoutBuild, SkinImagesOfStyleSetsOpenOnlyFromTheDataFolders)
         WM_PAGE_TOOL_MANAGER writer;
         WM_PTM_APP_INFO& app = writer.app_info;
         skinned(app.hint_style_set, "hint", outside);
+        skinned(app.object_style_set, "object", outside);
         ASSERT_EQ(app.create_new_style_set(), 1);
         skinned(*app.style_sets[0], "inside", resource_path());
         ASSERT_EQ(app.create_new_style_set(), 1);
@@ -702,7 +704,8 @@ TEST_F(LayoutBuild, SkinImagesOfStyleSetsOpenOnlyFromTheDataFolders)
     ASSERT_NE(inside, nullptr);
     EXPECT_NE(inside->runtime_image_cache[WM_STYLE_STATE_UP], nullptr) << "images are off";
     WM_PTM_PAGE_INFO& page = app.areas[0].pages[0];
-    const WM_STYLE_SET* refused[] = {&app.hint_style_set, manager.find_style_set("outside"),
+    const WM_STYLE_SET* refused[] = {&app.hint_style_set, &app.object_style_set,
+                                     manager.find_style_set("outside"),
                                      page.objects[2].custom_style_set};
     for (const WM_STYLE_SET* style : refused)
     {
@@ -724,6 +727,11 @@ TEST_F(LayoutBuild, SkinImagesOfStyleSetsOpenOnlyFromTheDataFolders)
     EXPECT_TRUE(shown->box->is_graphical());
     EXPECT_FALSE(plain->box->is_graphical());
     EXPECT_FALSE(button->is_graphical());
+
+    // Nor do widgets an application makes with the layout's defaults in the window manager.
+    ASSERT_NE(manager.init_app(nullptr), nullptr);
+    WM_CHECK_BOX made(0, 0, WM_DIALOG::default_object_style_set, "Made", nullptr, nullptr, nullptr);
+    EXPECT_FALSE(made.box->is_graphical());
     EXPECT_FALSE(wm_image_cache().holds_folder(outside.c_str()));
     WM_STYLE_SET::cache_ibox_data = 0;
 }

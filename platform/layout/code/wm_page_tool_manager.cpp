@@ -23,6 +23,7 @@
 #include "wm_menu.h"
 #include "wm_page.h"
 #include "wm_page_manager.h"
+#include "wm_ptm_internal.h"
 #include "wm_screen_object.h"
 
 WM_PAGE_TOOL_MANAGER* WM_PAGE_TOOL_MANAGER::me = nullptr;
@@ -79,6 +80,16 @@ FOLDER logo_folder()
     if (!folder.set("$DATA/images") || !probe.load(folder, LOGO_NAME, -1, -1))
         folder.set("$appdata");
     return folder;
+}
+
+// A built-in style set of the layout as a default of the window manager. One whose skin images
+// lie outside the data folders goes without its image name, so that no widget made with the
+// default (a check box opens its images by folder and name) opens them.
+void push_style_set(WM_STYLE_SET& target, const WM_STYLE_SET& source)
+{
+    target = source;
+    if (!wm_ptm_style_images_allowed(source))
+        target.set_image_base_string(nullptr);
 }
 
 // value * new_size / design_size in 32 bits, kept within 16 bits.
@@ -297,13 +308,13 @@ WM_PAGE_MANAGER* WM_PAGE_TOOL_MANAGER::init_app(WM_PAGE_MANAGER* manager)
     WM_MENU::menu_mode = app_info.menu_mode;
     WM_MENU::default_menu_effect_info = app_info.menu_effect_info;
     WM_LIST_BOX::default_list_box_effect_info = app_info.list_box_effect_info;
-    WM_BUTTON::hint_style_set = app_info.hint_style_set;
+    push_style_set(WM_BUTTON::hint_style_set, app_info.hint_style_set);
     WM_BUTTON::hint_style_set_initialised = 1;
     WM_DIALOG::default_dialog_effect_info = app_info.dialog_effect_info;
     WM_DIALOG::init_style_sets();
-    WM_DIALOG::default_dialog_style_set = app_info.dialog_style_set;
-    WM_DIALOG::default_title_style_set = app_info.title_style_set;
-    WM_DIALOG::default_object_style_set = app_info.object_style_set;
+    push_style_set(WM_DIALOG::default_dialog_style_set, app_info.dialog_style_set);
+    push_style_set(WM_DIALOG::default_title_style_set, app_info.title_style_set);
+    push_style_set(WM_DIALOG::default_object_style_set, app_info.object_style_set);
     WM_DIALOG::grey_background = app_info.grey_background;
     WM_DIALOG::darken_background = app_info.darken_background;
     WM_DIALOG::drag_contents = app_info.drag_contents;
