@@ -411,9 +411,11 @@ TEST_F(Resources, ResourcePathsStayInsideTheDataFolders)
 }
 
 // An application's scan of a folder outside the data folders makes records whose files never
-// open: the modules debug channel says so, once a scan; a scan of a data folder says nothing.
+// open: the modules debug channel says so, once a scan (for each style set whose skin images
+// lie there); a scan of a data folder says nothing. Skin images are on, as in an application.
 TEST_F(Resources, AScanOutsideTheDataFoldersIsReported)
 {
+    WM_STYLE_SET::cache_ibox_data = 1;
     FOLDER debug;
     ASSERT_TRUE(debug.set("$USERPREFS/debug", 1, nullptr, 1));
     const std::string log = std::string(debug.get_location()) + "/VELK Modules.txt";
@@ -426,14 +428,29 @@ TEST_F(Resources, AScanOutsideTheDataFoldersIsReported)
         ASSERT_TRUE(velk_test::write_file(folder + "/Sans.ttf", font_bytes()));
         ASSERT_TRUE(velk_test::write_file(folder + "/pic.png", png_bytes(3, 3, COLOUR_WHITE)));
         ASSERT_TRUE(velk_test::write_file(folder + "/images.cfg", "pic\npic.png\n"));
+        for (const char* state : {"/pic_up.png", "/pic_down.png"})
+            ASSERT_TRUE(velk_test::write_file(folder + state, png_bytes(3, 3, COLOUR_WHITE)));
+    }
+    // A style set whose skin images lie beside its ".ss" file.
+    for (FOLDER* folder : {&root, &outside})
+    {
+        WM_STYLE_SET style;
+        style.set_name(folder == &root ? "inside" : "outside");
+        style.set_image_base_string("pic");
+        folder->get(style.image_path, nullptr);
+        CONFIG_FILE file("skin.ss", 1);
+        ASSERT_EQ(style.write_to_config_file(file, nullptr, nullptr, folder), 1);
     }
     const INT_U16 saved = modules_debug_stream.flags;
     modules_debug_stream.flags = DEBUG_WRITE_TO_FILE;
-    manager.load_fonts(root);
-    manager.load_images(root);
-    manager.load_fonts(outside);
-    manager.load_images(outside);
+    for (FOLDER* folder : {&root, &outside})
+    {
+        manager.load_fonts(*folder);
+        manager.load_images(*folder);
+        manager.load_style_sets(*folder, 0);
+    }
     modules_debug_stream.flags = saved;
+    WM_STYLE_SET::cache_ibox_data = 0;
 
     ASSERT_EQ(app.font_count, 2);
     ASSERT_EQ(app.image_count, 2);
@@ -454,6 +471,19 @@ TEST_F(Resources, AScanOutsideTheDataFoldersIsReported)
          at = text.find("data folders:", at + 1))
         lines++;
     EXPECT_EQ(lines, 2u) << text;
+
+    WM_STYLE_SET* inside = manager.find_style_set("inside");
+    WM_STYLE_SET* refused = manager.find_style_set("outside");
+    ASSERT_TRUE(inside && refused);
+    EXPECT_NE(inside->runtime_image_cache[WM_STYLE_STATE_UP], nullptr) << "images are off";
+    EXPECT_EQ(refused->image_cache_loaded, 1);
+    for (const IMAGE_BOX* box : refused->runtime_image_cache)
+        EXPECT_EQ(box, nullptr);
+    EXPECT_NE(text.find("the skin images \"pic\" of style set \"outside\" are not opened: $ROOT0" +
+                        outside_dir + " is not one"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("of style set \"inside\""), std::string::npos) << text;
 }
 
 TEST_F(Resources, PagesAreFoundByIdInTheirArea)

@@ -228,30 +228,18 @@ bool get_record(DATA_DEVICE& device, DATA_DEVICE_CLIENT& record)
     return ok;
 }
 
-// A style set of the layout. Its skin images open only from the application's data folders, as
-// the files of image and font records do: a style set whose images lie elsewhere keeps its
-// names (it is written back as it was read) but holds no images, and marks them looked for so
-// that no widget built with it looks for them in that folder.
+// A style set of the layout, read with its own image loading held off; its skin images then
+// open only when they lie in the data folders.
 bool get_style_set(DATA_DEVICE& device, WM_STYLE_SET& style)
 {
-    const INT_U8 images_on = WM_STYLE_SET::cache_ibox_data;
-    WM_STYLE_SET::cache_ibox_data = 0;
-    const bool ok = get_record(device, style);
-    WM_STYLE_SET::cache_ibox_data = images_on;
-    if (!ok)
-        return false;
-    style.clear_runtime_cache();
-    if (wm_ptm_style_images_allowed(style))
+    bool ok;
     {
-        style.load_stream_images();
-        return true;
+        WM_PTM_STYLE_IMAGES_HELD held;
+        ok = get_record(device, style);
     }
-    modules_debug_stream.printf("Page layout: the skin images \"%s\" of style set \"%s\" are "
-                                "not opened: %s is not one of the application's data folders\n",
-                                style.image_filename, style.name ? style.name : "",
-                                style.image_path);
-    style.image_cache_loaded = 1;
-    return true;
+    if (ok && wm_ptm_admit_style_images(style))
+        style.load_stream_images();
+    return ok;
 }
 
 // One entry of a resource list.
@@ -371,6 +359,30 @@ bool wm_ptm_style_images_allowed(const WM_STYLE_SET& style)
     const char* base = style.image_filename;
     return !base || !*base ||
            (FOLDER::is_contained_path(base) && wm_ptm_is_data_folder(style.image_path));
+}
+
+WM_PTM_STYLE_IMAGES_HELD::WM_PTM_STYLE_IMAGES_HELD() : saved(WM_STYLE_SET::cache_ibox_data)
+{
+    WM_STYLE_SET::cache_ibox_data = 0;
+}
+
+WM_PTM_STYLE_IMAGES_HELD::~WM_PTM_STYLE_IMAGES_HELD()
+{
+    WM_STYLE_SET::cache_ibox_data = saved;
+}
+
+bool wm_ptm_admit_style_images(WM_STYLE_SET& style)
+{
+    style.clear_runtime_cache();
+    if (wm_ptm_style_images_allowed(style))
+        return true;
+    modules_debug_stream.printf("Page layout: the skin images \"%s\" of style set \"%s\" are "
+                                "not opened: %s is not one of the application's data folders\n",
+                                style.image_filename, style.name ? style.name : "",
+                                style.image_path);
+    // Looked for, none found: no widget made with the style set looks for them in that folder.
+    style.image_cache_loaded = 1;
+    return false;
 }
 
 bool wm_ptm_locate_resource(const char* path, const char* name, FOLDER& folder, std::string& found)

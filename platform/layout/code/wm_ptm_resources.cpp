@@ -392,7 +392,16 @@ void WM_PAGE_TOOL_MANAGER::load_style_sets_callback(FOLDER_CONTENT_ENTRY* entry,
     if (!app.create_new_style_set())
         return;
     WM_STYLE_SET* style = app.style_sets[app.style_set_count - 1];
-    if (!style->read_from_config_file(file, style_set_read_find_font, self, load_current_path))
+    INT_U8 read;
+    {
+        // Its skin images open only from the data folders, as a layout's do.
+        WM_PTM_STYLE_IMAGES_HELD held;
+        read =
+            style->read_from_config_file(file, style_set_read_find_font, self, load_current_path);
+    }
+    if (read && wm_ptm_admit_style_images(*style))
+        style->load_runtime_image_cache();
+    if (!read)
     {
         // A file that lacks the keys of a style set is no style set: it is neither kept nor
         // written over.
