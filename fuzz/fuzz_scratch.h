@@ -1,8 +1,9 @@
 // A scratch folder for the fuzz targets that write files, on a memory file system when there is
 // one (/dev/shm) so that each input costs no disk traffic. The box the target writes into sits
 // a few folders deep inside folders of its own: a write that escapes the box by ".." or by a
-// link lands in one of them, and check_nothing_outside() finds it. The whole scratch tree is
-// removed when the program ends.
+// link lands in one of them, and check_nothing_outside() finds it. HOME, the XDG folders and
+// TMPDIR point into a home folder of the scratch's own, so that whatever the library makes for
+// the user lands there. Both are removed when the program ends.
 #ifndef VELK_FUZZ_SCRATCH_H
 #define VELK_FUZZ_SCRATCH_H
 
@@ -29,6 +30,7 @@ struct SCRATCH
     std::string top;   // the scratch tree's own folder
     std::string box;   // where the target works: top/g1/g2/box
     FOLDER box_folder; // the same as a FOLDER
+    std::string home;  // HOME, the XDG folders and TMPDIR lie in it
 };
 
 inline SCRATCH& scratch()
@@ -37,15 +39,44 @@ inline SCRATCH& scratch()
     return s;
 }
 
-// The whole scratch tree, links removed as links.
-inline void remove_scratch()
+// A whole folder tree, links removed as links.
+inline void remove_tree(const std::string& top)
 {
-    const std::string& top = scratch().top;
     size_t slash = top.rfind('/');
     FOLDER parent;
-    if (slash != std::string::npos &&
+    if (!top.empty() && slash != std::string::npos &&
         parent.set_from_path_string(slash == 0 ? "/" : top.substr(0, slash).c_str()))
         parent.remove_directory(top.c_str() + slash + 1, 1);
+}
+
+inline void remove_scratch()
+{
+    remove_tree(scratch().top);
+    remove_tree(scratch().home);
+}
+
+// Points HOME, the XDG folders and TMPDIR into home, as the test programs do.
+inline void point_environment_at(const std::string& home)
+{
+    const struct
+    {
+        const char* name;
+        const char* below;
+    } variables[] = {{"HOME", "/home"},
+                     {"XDG_DATA_HOME", "/home/.local/share"},
+                     {"XDG_CONFIG_HOME", "/home/.config"},
+                     {"XDG_STATE_HOME", "/home/.local/state"},
+                     {"XDG_CACHE_HOME", "/home/.cache"},
+                     {"XDG_DATA_DIRS", "/share"},
+                     {"XDG_CONFIG_DIRS", "/etc/xdg"},
+                     {"XDG_DESKTOP_DIR", "/home/Desktop"},
+                     {"TMPDIR", "/tmp"}};
+    for (const auto& variable : variables)
+        if (setenv(variable.name, (home + variable.below).c_str(), 1) != 0)
+            std::abort();
+    for (const char* folder : {"/home", "/tmp"})
+        if (mkdir((home + folder).c_str(), 0700) != 0)
+            std::abort();
 }
 
 // Makes the scratch tree once; every later call returns it.
@@ -64,9 +95,12 @@ inline SCRATCH& set_up(const char* name)
             ? "/dev/shm"
             : (tmp && *tmp ? tmp : "/tmp");
     std::string pattern = base + "/velk-" + name + "-XXXXXX";
-    if (!mkdtemp(&pattern[0]))
+    std::string home_pattern = base + "/velk-" + name + "-home-XXXXXX";
+    if (!mkdtemp(&pattern[0]) || !mkdtemp(&home_pattern[0]))
         std::abort();
     s.top = pattern;
+    s.home = home_pattern;
+    point_environment_at(s.home);
     std::string path = s.top;
     for (int i = 1; i < GUARD_DEPTH; ++i)
     {

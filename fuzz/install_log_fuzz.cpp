@@ -1,9 +1,11 @@
 // Arbitrary bytes as the install_log.txt of an earlier installation: the readers of its
 // "Settings: " line and of its shortcut lines must stay inside their buffers, the location it
-// gives must be usable as the engine uses it, and settings that read must write through the
-// log's own writer and read back the same.
+// gives must be usable as the engine uses it without making any folder (not the per-user or
+// system root it names), and settings that read must write through the log's own writer and
+// read back the same.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -12,9 +14,39 @@
 #include "fuzz_scratch.h"
 #include "install_log.h"
 
+namespace {
+
+// The per-user and system folders a logged location can name by its root.
+const char* const ROOTS[] = {"$USERAPP", "$USERDATA", "$USERPREFS", "$USERSAVES",
+                             "$SYSAPP",  "$SYSDATA",  "$SYSPREFS"};
+const size_t ROOT_COUNT = sizeof ROOTS / sizeof ROOTS[0];
+
+bool root_is_there(const char* root)
+{
+    FOLDER probe;
+    return probe.set(root, 0, nullptr, 0, 1) != 0;
+}
+
+// Which roots were there before the first input: only the others can show a folder made.
+const bool* roots_there_at_start()
+{
+    static bool there[ROOT_COUNT];
+    static bool taken = false;
+    if (!taken)
+    {
+        taken = true;
+        for (size_t i = 0; i < ROOT_COUNT; i++)
+            there[i] = root_is_there(ROOTS[i]);
+    }
+    return there;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz_scratch::SCRATCH& s = fuzz_scratch::set_up("install-log-fuzz");
+    const bool* there = roots_there_at_start();
     if (size > 64 * 1024)
         return 0;
 
@@ -43,6 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     FOLDER logged;
     INSTALL_LOG::set_location_folder(settings, s.box_folder, logged);
+    for (size_t i = 0; i < ROOT_COUNT; i++)
+        if (!there[i] && root_is_there(ROOTS[i]))
+        {
+            std::fprintf(stderr, "fuzz: the location \"%s\" made the folder of %s\n",
+                         settings.install_location, ROOTS[i]);
+            std::abort();
+        }
 
     // A line break inside the location travels escaped ("\n"): the round trip below checks it.
     {

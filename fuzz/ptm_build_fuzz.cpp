@@ -2,8 +2,9 @@
 // manager, its first page built into the page manager's area and drawn, its first dialog built
 // and drawn. Whatever the file says, loading fails cleanly or everything builds and draws.
 //
-// The program runs headless in a scratch home of its own: "$DATA/images/pic.png" is a small
-// picture that layouts may name, so that pictures and page backgrounds are built too.
+// The program runs headless in a scratch home of its own: "$DATA/images/pic.png" (in the per-user
+// data folder there) is a small picture that layouts may name, so that pictures and page
+// backgrounds are built too.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -33,14 +34,8 @@ void set_up_once()
     if (done)
         return;
     done = true;
-    fuzz_scratch::SCRATCH& s = fuzz_scratch::set_up("ptm-build-fuzz");
-    // The data folders lie inside the scratch tree, never in the real home.
-    const std::string home = s.top + "/home";
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
-    setenv("XDG_STATE_HOME", (home + "/.local/state").c_str(), 1);
+    // The data folders lie in the scratch's home, never in the real one.
+    fuzz_scratch::set_up("ptm-build-fuzz");
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("VELK_HEADLESS", "1", 1);
@@ -59,8 +54,9 @@ void set_up_once()
     picture.clear(COLOUR(0xFFC03030u), 1);
     picture.fill_rect(3, 2, 8, 5, COLOUR(0xFFFFFFFFu), 0);
     MEMORY_DATA_DEVICE png;
-    FOLDER images("$DATA/images", 1);
-    if (!picture.save_png(&png) ||
+    // "$DATA" is the per-user data folder, made in the scratch's home.
+    FOLDER images;
+    if (!images.set("$DATA/images", 1, nullptr, 1) || !picture.save_png(&png) ||
         !fuzz_scratch::write_file(images.get_path_string("pic.png"), png.get_data(),
                                   size_t(png.get_length())))
         std::abort();

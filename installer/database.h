@@ -528,7 +528,7 @@ public:
     void read_in_skin(const char* path);
     INT_U8 write_skin_to_file(DATA_FILE& file);
     // Reads a skin appended to executable_path (the host reports where it starts); true when one
-    // was found and opened, whatever the reading of the skin itself gave.
+    // was found and read whole (a skin cut short keeps what was read and gives false).
     INT_U8 load_skin_from_exe();
 
 private:

@@ -5,6 +5,7 @@
 #include "text_form.h"
 
 #include "text_file.h"
+#include "velk_string.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -407,8 +408,14 @@ bool INSTALL_LOG::set_location_folder(const INSTALL_LOG_SETTINGS& settings, FOLD
         const std::string root(location, std::strcspn(location, "/"));
         if (!FOLDER::is_known_root(root.c_str()))
             return false;
+        // Each run has a temporary folder of its own: an earlier run's is never this one's, and
+        // naming it would make this run's.
+        if (strcmpi(root.c_str(), "$TEMP") == 0)
+            return false;
     }
-    return folder.set(location, 0, &base, 1, 0, 0) != 0;
+    // The location is text read from a file: resolving it makes no folder, not even the
+    // per-user or system root it names.
+    return folder.set(location, 0, &base, 0, 0, 0) != 0;
 }
 
 bool INSTALL_LOG::read_settings(FOLDER& folder, INSTALL_LOG_SETTINGS& settings)

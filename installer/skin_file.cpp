@@ -315,16 +315,20 @@ INT_U8 DATABASE::load_skin_from_exe()
     }
     if (swap_flag)
     {
-        // The skin was written on a machine of the other byte order.
+        // The skin was written on a machine of the other byte order. Any non-zero header byte
+        // says so; the file is reopened swapping, not with the byte itself, since 0xFF would
+        // ask the file to read a header of its own from its first byte.
         FOLDER::close(file);
-        file = folder.open_data_file(name.c_str(), FILE_MODE_READ, char(swap_flag));
+        file = folder.open_data_file(name.c_str(), FILE_MODE_READ, 1);
         if (!file)
             return 0;
         file->set_pos(INT_S32(start) + 1, 0);
     }
-    file->failed = !read_skin_from_file(*this, *file);
+    // A skin that cannot be read whole is reported as not loaded (what was read stays).
+    const bool read = read_skin_from_file(*this, *file);
+    file->failed = !read;
     FOLDER::close(file);
-    return 1;
+    return read ? 1 : 0;
 }
 
 bool append_skin_to_executable(DATABASE& db, FOLDER& exe_folder, const char* exe_name,

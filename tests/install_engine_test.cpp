@@ -882,6 +882,40 @@ TEST(InstallLogTest, SettingsLineParsing)
 
 // The shortcut lines come back as the arguments that were written, whatever the names hold;
 // "null" for a folder (older logs) is none, and other lines are no shortcuts.
+// A logged location is text from a file: resolving it makes no folder, neither the per-user or
+// system root it names nor a temporary folder.
+TEST(InstallLogTest, ALoggedLocationMakesNoFolder)
+{
+    const std::string dir = velk_test::make_scratch_subdir("logged_location");
+    FOLDER base;
+    ASSERT_TRUE(base.set_from_path_string(dir.c_str()));
+    // The roots as the installation check names them: after the product.
+    FOLDER::set_alt_base_path(base, "logged-location-product");
+    const char* const roots[] = {"$USERAPP", "$USERDATA", "$USERPREFS", "$USERSAVES",
+                                 "$SYSAPP",  "$SYSDATA",  "$SYSPREFS"};
+    for (const char* root : roots)
+    {
+        FOLDER probe;
+        EXPECT_FALSE(probe.set(root, 0, nullptr, 0, 1)) << root << " is there before the test";
+        INSTALL_LOG_SETTINGS settings;
+        EXPECT_TRUE(
+            INSTALL_LOG::parse_settings((std::string("0 0 ") + root + "/x").c_str(), settings));
+        FOLDER logged;
+        EXPECT_FALSE(INSTALL_LOG::set_location_folder(settings, base, logged)) << root;
+        EXPECT_FALSE(probe.set(root, 0, nullptr, 0, 1)) << root << " was made";
+    }
+    INSTALL_LOG_SETTINGS temp;
+    ASSERT_TRUE(INSTALL_LOG::parse_settings("0 0 $TEMP/x", temp));
+    FOLDER logged;
+    EXPECT_FALSE(INSTALL_LOG::set_location_folder(temp, base, logged));
+    // A location that is there is found.
+    INSTALL_LOG_SETTINGS there;
+    ASSERT_TRUE(INSTALL_LOG::parse_settings(("0 0 $ROOT0" + dir).c_str(), there));
+    EXPECT_TRUE(INSTALL_LOG::set_location_folder(there, base, logged));
+    EXPECT_TRUE(logged == base);
+    FOLDER::clear_alt_base_path();
+}
+
 TEST(InstallLogTest, ShortcutLinesReadBackAsTheirArguments)
 {
     const std::string dir = velk_test::make_scratch_subdir("log-shortcuts");

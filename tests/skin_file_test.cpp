@@ -375,4 +375,38 @@ TEST_F(SkinFileTest, ASkinAppendedToTheExecutableIsFoundAndRead)
                       app_data.c_str());
         EXPECT_FALSE(again->load_skin_from_exe());
     }
+
+    // A skin written on a machine of the other byte order: every value swapped, and a header
+    // byte of 0xFF (any byte but 0 says so). A skin cut short is not reported as loaded.
+    MEMORY_DATA_DEVICE swapped;
+    swapped.swap = true;
+    ASSERT_TRUE(write_skin_to_device(*model, swapped));
+    const std::string swapped_stream(reinterpret_cast<const char*>(swapped.get_data()),
+                                     size_t(swapped.get_length()));
+    const std::string stream = bytes.substr(program.size() + 1, trailer - program.size() - 1);
+    const struct
+    {
+        char header;
+        std::string stream;
+        bool loads;
+    } forms[] = {{'\xFF', swapped_stream, true},
+                 {'\x01', swapped_stream, true},
+                 {'\0', stream.substr(0, stream.size() / 2), false}};
+    for (const auto& form : forms)
+    {
+        reset_defaults();
+        std::unique_ptr<DATABASE> other(new DATABASE);
+        ASSERT_TRUE(
+            velk_test::write_file(app_data + "/setup-other",
+                                  program + form.header + form.stream + bytes.substr(trailer)));
+        std::snprintf(other->executable_path, sizeof(other->executable_path), "%s/setup-other",
+                      app_data.c_str());
+        EXPECT_EQ(other->load_skin_from_exe() != 0, form.loads) << int(form.header);
+        if (!form.loads)
+            continue;
+        EXPECT_EQ(other->icons[5].width, 7);
+        EXPECT_EQ(name_of(other->title_style), "appended");
+        EXPECT_EQ(other->progress_bar_animation_y_rate, -3);
+        EXPECT_EQ(other->progress_bar_animation_update_rate, 25);
+    }
 }

@@ -18,6 +18,7 @@
 #include "image.h"
 #include "test_env.h"
 #include "window.h"
+#include "wm_logo_page.h"
 #include "wm_page_manager.h"
 #include "wm_page_tool_manager.h"
 #include "wm_screen_object.h"
@@ -46,8 +47,23 @@ protected:
         ASSERT_TRUE(folder.set_from_path_string(dir.c_str()));
         progress_calls = 0;
         WM_PAGE_TOOL_MANAGER::loading_callback = nullptr;
+        // "$DATA" is the per-user data folder, in the program's scratch home; "$DATA/images"
+        // holds only what the test itself puts there.
+        FOLDER user_data;
+        ASSERT_TRUE(user_data.set("$USERDATA", 0, nullptr, 1));
+        remove_images();
     }
-    void TearDown() override { WM_PAGE_TOOL_MANAGER::loading_callback = nullptr; }
+    void TearDown() override
+    {
+        WM_PAGE_TOOL_MANAGER::loading_callback = nullptr;
+        remove_images();
+    }
+    static void remove_images()
+    {
+        FOLDER data("$DATA");
+        if (data.file_exists("images"))
+            data.remove_directory("images", 1);
+    }
 
     std::string bytes_of(const char* name)
     {
@@ -283,8 +299,9 @@ public:
     }
 };
 
-// The application record of versions 8 to 20 with one image, one constant and one area whose
-// page names its background by file.
+// The application record of versions 8 to 25 with one image, one constant and one area whose
+// page names its background by file (before version 17) or by its place in the image list; from
+// version 24 on, one dialog template.
 std::string old_layout(INT_U16 version)
 {
     OLD_FILE f;
@@ -296,23 +313,44 @@ std::string old_layout(INT_U16 version)
     if (version >= 17)
         f.s32(12);
     f.u32(0xFF000001u).u32(0xFF000002u).u32(0xFF000003u);
-    f.u8(1).s16(150).s32(4).u32(0xFF000004u).u32(0xFF000005u);
+    f.u8(1);
+    if (version >= 23)
+        f.u8(0).u8(0); // the spare flags, 1 by default
+    f.s16(150).s32(4).u32(0xFF000004u).u32(0xFF000005u);
     if (version <= 17)
         f.u8(0).u8(0);
     f.s32(2);
-    f.u8(1).u8(0).u8(1).u8(0); // menu effect: slide in, fade in
-    f.u8(0).u8(1).u8(0).u8(1); // list box effect: slide out, fade out
-    f.record(style).record(style).record(style).record(style);
-    f.u8(0).u8(1);
+    if (version >= 25)
+    {
+        f.u16(EFFECT_SLIDE_IN | EFFECT_FADE_IN).s32(1234).s32(0).u8(0);
+        f.u16(EFFECT_SLIDE_OUT | EFFECT_FADE_OUT).s32(0).s32(0).u8(0);
+    }
+    else
+    {
+        f.u8(1).u8(0).u8(1).u8(0); // menu effect: slide in, fade in
+        f.u8(0).u8(1).u8(0).u8(1); // list box effect: slide out, fade out
+    }
+    f.record(style);
+    if (version >= 25)
+        f.u16(EFFECT_FADE_OUT).s32(0).s32(0).u8(0); // the dialog effect
+    f.record(style).record(style).record(style);
+    f.u8(0);
+    if (version >= 25)
+        f.u8(0); // default_can_drag, 1 by default
+    f.u8(1);
     if (version >= 18)
         f.u8(1);
     FOLDER images("$DATA/images");
+    // Two areas, so that a misread of the first one's end shows in the second.
     auto areas = [&f, version]() {
-        f.s32(1).text("Main").s16(0).s16(0).s16(320).s16(240).s32(-1);
+        f.s32(2).text("Main").s16(0).s16(0).s16(320).s16(240).s32(-1);
         if (version >= 17)
             f.s32(1).u32(0x1A2B).text("First").s32(0).s32(0).s32(0); // background: image 0
         else
             f.s32(1).u32(0x1A2B).text("First").text("sky.png").s32(0);
+        if (version <= 17)
+            f.u8(0).u8(0);
+        f.text("Side").s16(0).s16(0).s16(10).s16(10).s32(-1).s32(0);
         if (version <= 17)
             f.u8(0).u8(0);
     };
@@ -332,6 +370,8 @@ std::string old_layout(INT_U16 version)
         f.s32(1).text("Speed").record(speed); // constants
     else
         f.s32(1).text("Speed").s32(-5);
+    if (version >= 24)
+        f.s32(1).text("Ask").text("Sure?").s16(-1).s16(-1).s16(200).s16(100).s32(0);
     if (version >= 9)
         areas();
     return f.bytes();
@@ -348,7 +388,8 @@ TEST_F(ToolManager, OlderVersionsAreConverted)
     ASSERT_TRUE(velk_test::write_file(
         std::string(images.get_path_string()) + "/logo.png",
         std::string(reinterpret_cast<const char*>(png.get_data()), (size_t)png.get_length())));
-    for (INT_U16 version : {8, 14, 16, 20})
+    // Each field that comes or goes at a version is read on both sides of it.
+    for (INT_U16 version : {8, 14, 16, 17, 20, 22, 23, 24, 25})
     {
         ASSERT_TRUE(velk_test::write_file(dir + "/old.lay", old_layout(version)));
         INT_U8 has_cache = 7;
@@ -359,6 +400,11 @@ TEST_F(ToolManager, OlderVersionsAreConverted)
         EXPECT_EQ(app.darken_background, version >= 18 ? 1 : 0);
         EXPECT_EQ(app.menu_effect_info.flags, EFFECT_SLIDE_IN | EFFECT_FADE_IN) << version;
         EXPECT_EQ(app.list_box_effect_info.flags, EFFECT_SLIDE_OUT | EFFECT_FADE_OUT);
+        EXPECT_EQ(app.spare_flag_1, version >= 23 ? 0 : 1) << version;
+        EXPECT_EQ(app.menu_effect_info.open_delay == 1234u, version >= 25) << version;
+        EXPECT_EQ(app.dialog_effect_info.flags == EFFECT_FADE_OUT, version >= 25) << version;
+        EXPECT_EQ(app.default_can_drag, version >= 25 ? 0 : 1) << version;
+        EXPECT_EQ(app.dialog_count, version >= 24 ? 1 : 0) << version;
         EXPECT_EQ(app.object_effects_delay, 150);
         EXPECT_EQ(app.menu_mode, 2);
         ASSERT_EQ(app.constant_count, 1);
@@ -366,7 +412,8 @@ TEST_F(ToolManager, OlderVersionsAreConverted)
         WM_PTM_IMAGE_INFO* logo = app.images[app.image_count - 1];
         EXPECT_STREQ(logo->name, "logo");
         EXPECT_NE(logo->image, nullptr) << version << " " << logo->path;
-        ASSERT_EQ(app.area_count, 1);
+        ASSERT_EQ(app.area_count, 2);
+        EXPECT_STREQ(app.areas[1].name, "Side") << version;
         WM_PTM_IMAGE_INFO* background = app.areas[0].pages[0].background;
         ASSERT_NE(background, nullptr);
         if (version >= 17)
@@ -464,6 +511,68 @@ TEST_F(ToolManager, FailedSaveLeavesTheOldFileWhole)
     struct stat info;
     ASSERT_EQ(stat((dir + "/keep.lay").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+TEST_F(ToolManager, ASaveRefusesRecordsNestedDeeperThanALoadReads)
+{
+    app.create_new_area();
+    app.areas[0].create_new_page();
+    WM_PTM_PAGE_INFO& page = app.areas[0].pages[0];
+    page.create_new_object(WM_OBJECT_TYPE_SCRIPT);
+    // The page's record and its descendants: WM_PTM_MAX_OBJECT_DEPTH levels in all.
+    WM_PTM_OBJECT_INFO* deepest = &page.objects[0];
+    for (int level = 1; level < WM_PTM_MAX_OBJECT_DEPTH; level++)
+    {
+        ASSERT_EQ(deepest->create_new_object(WM_OBJECT_TYPE_SCRIPT), 1);
+        deepest = &deepest->children[0];
+    }
+    ASSERT_EQ(manager.save(folder, "deep.lay", 0), 1);
+    ASSERT_EQ(manager.load(folder, "deep.lay"), 1);
+    const std::string saved = bytes_of("deep.lay");
+
+    deepest = &app.areas[0].pages[0].objects[0];
+    while (deepest->child_count)
+        deepest = &deepest->children[0];
+    ASSERT_EQ(deepest->create_new_object(WM_OBJECT_TYPE_SCRIPT), 1);
+    EXPECT_EQ(manager.save(folder, "deep.lay", 0), 0);
+    EXPECT_EQ(bytes_of("deep.lay"), saved);
+}
+
+TEST_F(ToolManager, AddedPagesRecordTheShownObjectsAndAreSaved)
+{
+    WM_PAGE_MANAGER pm(1, -1);
+    manager.page_manager = &pm;
+    WM_MANAGER& shown = pm.areas[0].manager;
+    shown.add_object(new WM_MANAGER(), 0);
+    shown.add_object(new WM_MANAGER(), 0);
+
+    // A layout without areas gets one; an area it does not have means the first. Each object
+    // shown in the current area becomes a default label record of the new page.
+    ASSERT_EQ(manager.add_page(folder, "added.lay", 7, 0), 1);
+    ASSERT_EQ(app.area_count, 1);
+    ASSERT_EQ(app.areas[0].page_count, 1);
+    ASSERT_EQ(manager.add_page(folder, "added.lay", -1, 0), 1);
+    ASSERT_EQ(app.area_count, 1);
+    ASSERT_EQ(app.areas[0].page_count, 2);
+    app.clear();
+    ASSERT_EQ(manager.load(folder, "added.lay"), 1);
+    ASSERT_EQ(app.area_count, 1);
+    ASSERT_EQ(app.areas[0].page_count, 2);
+    const WM_PTM_PAGE_INFO& page = app.areas[0].pages[1];
+    ASSERT_EQ(page.object_count, 2);
+    for (INT_S32 i = 0; i < 2; i++)
+    {
+        EXPECT_EQ(page.objects[i].type, (INT_U64)WM_OBJECT_TYPE_SCRIPT);
+        EXPECT_EQ(page.objects[i].width, -1);
+    }
+
+    // Into a parent record instead; with neither, nothing happens.
+    WM_PTM_OBJECT_INFO parent;
+    manager.add_screen_objects(shown.children, nullptr, &parent);
+    ASSERT_EQ(parent.child_count, 2);
+    EXPECT_EQ(parent.children[1].type, (INT_U64)WM_OBJECT_TYPE_SCRIPT);
+    manager.add_screen_objects(shown.children, nullptr, nullptr);
+    manager.page_manager = nullptr;
 }
 
 TEST_F(ToolManager, RescalingTruncatesAndRefusesAnEmptyDesignSize)
@@ -578,13 +687,35 @@ TEST_F(ToolManager, AreasAreCentredInASmallerWindowAndTheLogoShowsOnce)
     EXPECT_EQ(container.width, 100);
     EXPECT_EQ(container.height, 50);
 
-    // With the logo asked for, the first run shows it (no logo image: set-up at once); a second
-    // run goes straight to the set-up.
+    // With the logo asked for, the first run of a process shows it. Without a logo image the
+    // set-up runs at once (in a child: its run is a first run too).
     app.show_logo = 1;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        manager.init_areas(count_setup);
+        _exit(setup_calls == 2 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no logo, yet no set-up";
+    // The logo is whatever the image loader opens for "logo" in "$DATA/images": a logo.png shows
+    // the logo page, and the set-up waits for its end; a second run goes straight to the set-up.
+    FOLDER images;
+    ASSERT_TRUE(images.set("$DATA/images", 1));
+    IMAGE logo;
+    logo.reset(8, 6);
+    MEMORY_DATA_DEVICE png;
+    ASSERT_EQ(logo.save_png(&png), 1);
+    ASSERT_TRUE(velk_test::write_file(
+        images.get_path_string("logo.png"),
+        std::string(reinterpret_cast<const char*>(png.get_data()), (size_t)png.get_length())));
+    manager.init_areas(count_setup);
+    EXPECT_EQ(setup_calls, 1);
+    EXPECT_EQ(pm->areas[0].next_page.setup, wm_logo_page_setup);
     manager.init_areas(count_setup);
     EXPECT_EQ(setup_calls, 2);
-    manager.init_areas(count_setup);
-    EXPECT_EQ(setup_calls, 3);
 
     EXPECT_EQ(manager.toggle_fullscreen(), 1);
     EXPECT_EQ(app.fullscreen, 1);

@@ -79,6 +79,9 @@ protected:
         // Resources open only from the application's data folders: a folder below "$DATA",
         // made afresh and removed afterwards.
         folder_name = std::string("ptm_build_") + name;
+        // "$DATA" is the per-user data folder, in the program's scratch home.
+        FOLDER user_data;
+        ASSERT_TRUE(user_data.set("$USERDATA", 0, nullptr, 1));
         remove_resources();
         ASSERT_TRUE(resources.set(("$DATA/" + folder_name).c_str(), 1));
     }
@@ -589,7 +592,8 @@ TEST_F(LayoutBuild, GridRatioTextsAndCells)
         delete grid;
     }
 
-    // Placement: a cell the grid has, a plain child, and cells it refuses.
+    // Placement: a cell the grid has, a plain child, and cells it refuses; the last comes into
+    // the cell the first holds, whose widget the application was told of and may keep.
     WM_PTM_DIALOG_INFO holder;
     holder.alloc(1);
     WM_PTM_OBJECT_INFO& grid_record = holder.objects[0];
@@ -604,8 +608,8 @@ TEST_F(LayoutBuild, GridRatioTextsAndCells)
     {
         INT_S16 column, row;
         bool built;
-    } cells[] = {{1, 0, true},     {-1, 2, true},  {2, -1, true}, {2, 0, false},
-                 {0, 1024, false}, {0, -3, false}, {-2, 0, false}};
+    } cells[] = {{1, 0, true},     {-1, 2, true},  {2, -1, true},  {2, 0, false},
+                 {0, 1024, false}, {0, -3, false}, {-2, 0, false}, {1, 0, false}};
     INT_U32 id = 2;
     for (const auto& cell : cells)
     {
@@ -628,6 +632,108 @@ TEST_F(LayoutBuild, GridRatioTextsAndCells)
     EXPECT_EQ(grid->get_object(1, 0), heard_id(2)->widget);
     // A record with a row but no column is a plain child, placed relative to the grid.
     EXPECT_EQ(heard_id(3)->widget->x, 15);
+}
+
+// With skin images on, as an application runs: the style sets of a layout (the built-in hint
+// set, an entry of the style-set list, a record's own set) open their images from the data
+// folders only, and widgets built with a set whose images lie elsewhere, or with the defaults
+// the layout gives the window manager, open none there either.
+TEST_F(LayoutBuild, SkinImagesOfStyleSetsOpenOnlyFromTheDataFolders)
+{
+    WM_STYLE_SET::cache_ibox_data = 1;
+    IMAGE skin;
+    skin.reset(6, 4);
+    skin.clear(COLOUR(0xFFC03030u), 1);
+    const std::string png = png_of(skin);
+    const std::string outside_dir = velk_test::make_scratch_subdir("skin_outside");
+    for (const char* state : {"hint_up.png", "hint_down.png"})
+    {
+        put(state, png);
+        ASSERT_TRUE(velk_test::write_file(outside_dir + "/" + state, png));
+    }
+    const std::string outside = "$ROOT0" + outside_dir;
+
+    const std::string dir = velk_test::make_scratch_subdir("skin_layout");
+    FOLDER layouts;
+    ASSERT_TRUE(layouts.set_from_path_string(dir.c_str()));
+    auto skinned = [](WM_STYLE_SET& style, const char* name, const std::string& path) {
+        style.set_name(name);
+        style.set_image_base_string("hint");
+        std::snprintf(style.image_path, sizeof style.image_path, "%s", path.c_str());
+    };
+    {
+        WM_PAGE_TOOL_MANAGER writer;
+        WM_PTM_APP_INFO& app = writer.app_info;
+        skinned(app.hint_style_set, "hint", outside);
+        skinned(app.object_style_set, "object", outside);
+        ASSERT_EQ(app.create_new_style_set(), 1);
+        skinned(*app.style_sets[0], "inside", resource_path());
+        ASSERT_EQ(app.create_new_style_set(), 1);
+        skinned(*app.style_sets[1], "outside", outside);
+        ASSERT_EQ(app.create_new_area(), 1);
+        ASSERT_EQ(app.areas[0].create_new_page(), 1);
+        WM_PTM_PAGE_INFO& page = app.areas[0].pages[0];
+        const struct
+        {
+            INT_U64 type;
+            WM_STYLE_SET* style;
+            bool own;
+        } records[] = {{WM_OBJECT_TYPE_CHECK_BOX, app.style_sets[0], false},
+                       {WM_OBJECT_TYPE_CHECK_BOX, app.style_sets[1], false},
+                       {WM_OBJECT_TYPE_BUTTON, nullptr, true}};
+        for (const auto& r : records)
+        {
+            WM_PTM_OBJECT_INFO& record =
+                add(page.objects, page.object_count, grow_page, &page, r.type);
+            place(record, 0, 0, -1, -1, (INT_U32)page.object_count, 0);
+            record.set_text("Skin");
+            record.style_set = r.style;
+            if (r.own)
+            {
+                record.create_custom_style_set();
+                skinned(*record.custom_style_set, "own", outside);
+            }
+        }
+        ASSERT_EQ(writer.save(layouts, "skins.lay", 0), 1);
+    }
+
+    WM_PAGE_TOOL_MANAGER manager;
+    ASSERT_EQ(manager.load(layouts, "skins.lay"), 1);
+    WM_PTM_APP_INFO& app = manager.app_info;
+    WM_STYLE_SET* inside = manager.find_style_set("inside");
+    ASSERT_NE(inside, nullptr);
+    EXPECT_NE(inside->runtime_image_cache[WM_STYLE_STATE_UP], nullptr) << "images are off";
+    WM_PTM_PAGE_INFO& page = app.areas[0].pages[0];
+    const WM_STYLE_SET* refused[] = {&app.hint_style_set, &app.object_style_set,
+                                     manager.find_style_set("outside"),
+                                     page.objects[2].custom_style_set};
+    for (const WM_STYLE_SET* style : refused)
+    {
+        ASSERT_NE(style, nullptr);
+        EXPECT_EQ(style->image_cache_loaded, 1) << style->name;
+        EXPECT_STREQ(style->image_filename, "hint") << style->name;
+        for (const IMAGE_BOX* box : style->runtime_image_cache)
+            EXPECT_EQ(box, nullptr) << style->name;
+    }
+    EXPECT_FALSE(wm_image_cache().holds_folder(outside.c_str()));
+
+    WM_MANAGER parent;
+    manager.create_objects(&parent, note_widget, page.objects, page.object_count);
+    ASSERT_EQ(heard.size(), 3u);
+    WM_CHECK_BOX* shown = dynamic_cast<WM_CHECK_BOX*>(heard_id(1)->widget);
+    WM_CHECK_BOX* plain = dynamic_cast<WM_CHECK_BOX*>(heard_id(2)->widget);
+    WM_BUTTON* button = dynamic_cast<WM_BUTTON*>(heard_id(3)->widget);
+    ASSERT_TRUE(shown && plain && button);
+    EXPECT_TRUE(shown->box->is_graphical());
+    EXPECT_FALSE(plain->box->is_graphical());
+    EXPECT_FALSE(button->is_graphical());
+
+    // Nor do widgets an application makes with the layout's defaults in the window manager.
+    ASSERT_NE(manager.init_app(nullptr), nullptr);
+    WM_CHECK_BOX made(0, 0, WM_DIALOG::default_object_style_set, "Made", nullptr, nullptr, nullptr);
+    EXPECT_FALSE(made.box->is_graphical());
+    EXPECT_FALSE(wm_image_cache().holds_folder(outside.c_str()));
+    WM_STYLE_SET::cache_ibox_data = 0;
 }
 
 TEST_F(LayoutBuild, APageOfAnotherAreaIsBuiltIntoTheCurrentOneOverItsOwnBackground)

@@ -355,19 +355,47 @@ TEST_F(Records, DamagedCountsAndLengthsAreRefused)
     }
 }
 
-TEST_F(Records, ObjectsNestedTooDeepAreRefused)
+// Gives the record a chain of descendants, each the only child of the one before.
+void nest(WM_PTM_OBJECT_INFO& root, int descendants)
 {
-    WM_PTM_OBJECT_INFO root;
     WM_PTM_OBJECT_INFO* at = &root;
-    for (int depth = 0; depth < WM_PTM_MAX_OBJECT_DEPTH + 1; depth++)
+    for (int i = 0; i < descendants; i++)
     {
-        at->create_new_object(WM_OBJECT_TYPE_SCRIPT);
+        ASSERT_EQ(at->create_new_object(WM_OBJECT_TYPE_SCRIPT), 1);
         at = &at->children[0];
     }
-    MEMORY_DATA_DEVICE out;
-    ASSERT_TRUE(root.put_to_data_device(out));
+}
+
+TEST_F(Records, ObjectsNestedTooDeepAreNeitherWrittenNorRead)
+{
     WM_PAGE_TOOL_MANAGER::file_version = WM_PTM_FILE_VERSION;
-    MEMORY_DATA_DEVICE in(out.get_data(), out.get_length());
+    WM_PTM_OBJECT_INFO deepest;
+    nest(deepest, WM_PTM_MAX_OBJECT_DEPTH);
+    MEMORY_DATA_DEVICE out;
+    ASSERT_TRUE(deepest.put_to_data_device(out));
+    {
+        MEMORY_DATA_DEVICE in(out.get_data(), out.get_length());
+        WM_PTM_OBJECT_INFO copy;
+        EXPECT_TRUE(copy.get_from_data_device(in));
+    }
+
+    // One level more: the writer refuses what the reader would refuse.
+    WM_PTM_OBJECT_INFO too_deep;
+    nest(too_deep, WM_PTM_MAX_OBJECT_DEPTH + 1);
+    MEMORY_DATA_DEVICE refused;
+    EXPECT_FALSE(too_deep.put_to_data_device(refused));
+    EXPECT_TRUE(refused.failed);
+
+    // The same depth in a stream made by hand: the deepest record of the chain written above
+    // (its list count 0 last) given one child.
+    WM_PTM_OBJECT_INFO leaf;
+    MEMORY_DATA_DEVICE leaf_bytes;
+    ASSERT_TRUE(leaf.put_to_data_device(leaf_bytes));
+    MEMORY_DATA_DEVICE stream;
+    stream.write_data_block(out.get_data(), out.get_length() - 4);
+    stream << (INT_S32)1;
+    stream.write_data_block(leaf_bytes.get_data(), leaf_bytes.get_length());
+    MEMORY_DATA_DEVICE in(stream.get_data(), stream.get_length());
     WM_PTM_OBJECT_INFO copy;
     EXPECT_FALSE(copy.get_from_data_device(in));
 }
@@ -404,6 +432,42 @@ TEST_F(Records, PointerListsNameByPositionAndShrinkInPlace)
     EXPECT_EQ(app.colours[0], nullptr);
     ASSERT_EQ(app.create_new_colour(), 1);
     EXPECT_STREQ(app.colours[0]->name, "Colour 1");
+}
+
+TEST_F(Records, AreasAndDialogTemplatesAreDeletedByPosition)
+{
+    for (int i = 0; i < 3; i++)
+    {
+        ASSERT_EQ(app.create_new_area(), 1);
+        ASSERT_EQ(app.create_new_dialog(), 1);
+    }
+    ASSERT_EQ(app.areas[2].create_new_page(), 1);
+    const INT_U32 id = app.areas[2].pages[0].id;
+    WM_PTM_DIALOG_INFO* third = app.dialogs[2];
+    for (long bad : {3L, -1L})
+    {
+        EXPECT_EQ(app.delete_area(bad), 0) << bad;
+        EXPECT_EQ(app.delete_dialog(bad), 0) << bad;
+    }
+    ASSERT_EQ(app.area_count, 3);
+    ASSERT_EQ(app.dialog_count, 3);
+
+    ASSERT_EQ(app.delete_area(1), 1);
+    ASSERT_EQ(app.area_count, 2);
+    EXPECT_STREQ(app.areas[0].name, "Area 1");
+    EXPECT_STREQ(app.areas[1].name, "Area 3");
+    ASSERT_EQ(app.areas[1].page_count, 1);
+    EXPECT_EQ(app.areas[1].pages[0].id, id);
+    ASSERT_EQ(app.delete_dialog(1), 1);
+    ASSERT_EQ(app.dialog_count, 2);
+    EXPECT_STREQ(app.dialogs[0]->name, "Dialog 1");
+    EXPECT_EQ(app.dialogs[1], third);
+    EXPECT_EQ(app.dialogs[2], nullptr);
+
+    ASSERT_EQ(app.delete_area(1), 1);
+    ASSERT_EQ(app.delete_area(0), 1);
+    EXPECT_EQ(app.area_count, 0);
+    EXPECT_EQ(app.delete_area(0), 0);
 }
 
 TEST_F(Records, NewPagesGetRisingIdsAndKeepTheirContentWhenMoved)
@@ -519,6 +583,16 @@ TEST_F(Records, IdsAreNamedAndNumbered)
         EXPECT_EQ(self.action_id, 3u);
         EXPECT_EQ(self.callback_id, 4u);
     }
+    { // Both names carry one number elsewhere: the action keeps it, the callback gets its own.
+        WM_PTM_PAGE_INFO page;
+        add_named(page, "a", 5, nullptr, 0);
+        add_named(page, nullptr, 0, "b", 5);
+        page.create_new_object(0);
+        WM_PTM_OBJECT_INFO& self = page.objects[2];
+        self.set_ids("A", "B", &page);
+        EXPECT_EQ(self.action_id, 5u);
+        EXPECT_EQ(self.callback_id, 1u);
+    }
     { // A number without a name does not block it.
         WM_PTM_PAGE_INFO page;
         add_named(page, nullptr, 1, nullptr, 0);
@@ -600,6 +674,23 @@ TEST_F(Records, ApplicationRecordRoundTripsInSwappedOrder)
     EXPECT_EQ(copy.constants[0]->value.get_long(copy.constants[0]->value.value), 42);
     ASSERT_EQ(copy.area_count, 1);
     EXPECT_EQ(copy.areas[0].pages[0].id, app.areas[0].pages[0].id);
+
+    // The one 64-bit value, an object's type, is reversed as eight bytes: right after the skip
+    // byte stand the native bytes of the type in reverse order.
+    WM_PTM_OBJECT_INFO object;
+    object.type = 0x0102030405060708ULL;
+    MEMORY_DATA_DEVICE typed;
+    typed.swap = true;
+    ASSERT_TRUE(object.put_to_data_device(typed));
+    INT_U8 native[8];
+    std::memcpy(native, &object.type, 8);
+    for (int i = 0; i < 8; i++)
+        EXPECT_EQ(typed.get_data()[1 + i], native[7 - i]) << i;
+    MEMORY_DATA_DEVICE typed_in(typed.get_data(), typed.get_length());
+    typed_in.swap = true;
+    WM_PTM_OBJECT_INFO typed_copy;
+    ASSERT_TRUE(typed_copy.get_from_data_device(typed_in));
+    EXPECT_EQ(typed_copy.type, 0x0102030405060708ULL);
 }
 
 } // namespace

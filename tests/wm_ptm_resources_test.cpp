@@ -15,6 +15,7 @@
 
 #include "config_file.h"
 #include "data_device.h"
+#include "debug_stream.h"
 #include "folder.h"
 #include "image.h"
 #include "name_planter.h"
@@ -65,6 +66,9 @@ protected:
         // Resources are opened from the application's data folders only: the scratch folder is
         // one below "$DATA", made afresh and removed after the test.
         folder_name = std::string("ptm_scan_") + name;
+        // "$DATA" is the per-user data folder, in the program's scratch home.
+        FOLDER user_data;
+        ASSERT_TRUE(user_data.set("$USERDATA", 0, nullptr, 1));
         remove_root();
         ASSERT_TRUE(root.set(("$DATA/" + folder_name).c_str(), 1));
         root_dir = root.get_path_string();
@@ -404,6 +408,82 @@ TEST_F(Resources, ResourcePathsStayInsideTheDataFolders)
         image.set_filename(c.file);
         EXPECT_EQ(image.load_image() != nullptr, c.opened) << c.path << " " << c.file;
     }
+}
+
+// An application's scan of a folder outside the data folders makes records whose files never
+// open: the modules debug channel says so, once a scan (for each style set whose skin images
+// lie there); a scan of a data folder says nothing. Skin images are on, as in an application.
+TEST_F(Resources, AScanOutsideTheDataFoldersIsReported)
+{
+    WM_STYLE_SET::cache_ibox_data = 1;
+    FOLDER debug;
+    ASSERT_TRUE(debug.set("$USERPREFS/debug", 1, nullptr, 1));
+    const std::string log = std::string(debug.get_location()) + "/VELK Modules.txt";
+    std::remove(log.c_str());
+    const std::string outside_dir = velk_test::make_scratch_subdir("scan_outside");
+    FOLDER outside;
+    ASSERT_TRUE(outside.set_from_path_string(outside_dir.c_str()));
+    for (const std::string& folder : {root_dir, outside_dir})
+    {
+        ASSERT_TRUE(velk_test::write_file(folder + "/Sans.ttf", font_bytes()));
+        ASSERT_TRUE(velk_test::write_file(folder + "/pic.png", png_bytes(3, 3, COLOUR_WHITE)));
+        ASSERT_TRUE(velk_test::write_file(folder + "/images.cfg", "pic\npic.png\n"));
+        for (const char* state : {"/pic_up.png", "/pic_down.png"})
+            ASSERT_TRUE(velk_test::write_file(folder + state, png_bytes(3, 3, COLOUR_WHITE)));
+    }
+    // A style set whose skin images lie beside its ".ss" file.
+    for (FOLDER* folder : {&root, &outside})
+    {
+        WM_STYLE_SET style;
+        style.set_name(folder == &root ? "inside" : "outside");
+        style.set_image_base_string("pic");
+        folder->get(style.image_path, nullptr);
+        CONFIG_FILE file("skin.ss", 1);
+        ASSERT_EQ(style.write_to_config_file(file, nullptr, nullptr, folder), 1);
+    }
+    const INT_U16 saved = modules_debug_stream.flags;
+    modules_debug_stream.flags = DEBUG_WRITE_TO_FILE;
+    for (FOLDER* folder : {&root, &outside})
+    {
+        manager.load_fonts(*folder);
+        manager.load_images(*folder);
+        manager.load_style_sets(*folder, 0);
+    }
+    modules_debug_stream.flags = saved;
+    WM_STYLE_SET::cache_ibox_data = 0;
+
+    ASSERT_EQ(app.font_count, 2);
+    ASSERT_EQ(app.image_count, 2);
+    for (INT_S32 i = 0; i < 2; i++)
+    {
+        const bool inside = std::strncmp(app.fonts[i]->path, "$ROOT0", 6) != 0;
+        EXPECT_EQ(app.fonts[i]->slot != 255, inside) << app.fonts[i]->path;
+        EXPECT_EQ(app.images[i]->image != nullptr, inside) << app.images[i]->path;
+    }
+    std::string text;
+    ASSERT_TRUE(velk_test::read_file(log, text));
+    const std::string said =
+        "$ROOT0" + outside_dir + " is not one of the application's data folders: the ";
+    EXPECT_NE(text.find(said + "fonts found there are not opened\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(said + "images found there are not opened\n"), std::string::npos) << text;
+    size_t lines = 0;
+    for (size_t at = text.find("data folders:"); at != std::string::npos;
+         at = text.find("data folders:", at + 1))
+        lines++;
+    EXPECT_EQ(lines, 2u) << text;
+
+    WM_STYLE_SET* inside = manager.find_style_set("inside");
+    WM_STYLE_SET* refused = manager.find_style_set("outside");
+    ASSERT_TRUE(inside && refused);
+    EXPECT_NE(inside->runtime_image_cache[WM_STYLE_STATE_UP], nullptr) << "images are off";
+    EXPECT_EQ(refused->image_cache_loaded, 1);
+    for (const IMAGE_BOX* box : refused->runtime_image_cache)
+        EXPECT_EQ(box, nullptr);
+    EXPECT_NE(text.find("the skin images \"pic\" of style set \"outside\" are not opened: $ROOT0" +
+                        outside_dir + " is not one"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("of style set \"inside\""), std::string::npos) << text;
 }
 
 TEST_F(Resources, PagesAreFoundByIdInTheirArea)

@@ -519,6 +519,131 @@ void fill_layout(WM_PTM_APP_INFO& app, bool with_dialog)
         .set_text("Yes");
 }
 
+// Two records for one grid cell, each with a child of its own.
+void share_a_cell(WM_PTM_APP_INFO& app)
+{
+    WM_PTM_PAGE_INFO& page = app.areas[0].pages[0];
+    WM_PTM_OBJECT_INFO& grid = page.objects[page.object_count - 1];
+    for (int i = 0; i < 2; i++)
+    {
+        WM_PTM_OBJECT_INFO& cell =
+            add_record(grid.children, grid.child_count,
+                       grid.create_new_object(WM_OBJECT_TYPE_BUTTON), 0, 0, -1, -1);
+        cell.cell_column = 1;
+        cell.cell_row = 1;
+        cell.set_text("Twice");
+        add_record(cell.children, cell.child_count, cell.create_new_object(WM_OBJECT_TYPE_SCRIPT),
+                   2, 2, 20, 10);
+    }
+}
+
+// Style sets whose skin images lie in a data folder and outside every data folder.
+void skin_style_sets(WM_PTM_APP_INFO& app)
+{
+    const char* paths[] = {"$DATA/images", "$ROOT0/tmp", "$TEMP"};
+    WM_STYLE_SET* sets[] = {&app.hint_style_set, app.style_sets[0], app.style_sets[1]};
+    for (int i = 0; i < 3; i++)
+    {
+        sets[i]->set_image_base_string("pic");
+        std::snprintf(sets[i]->image_path, sizeof sets[i]->image_path, "%s", paths[i]);
+    }
+}
+
+// A chain of label records as deep as a layout may nest them, below the page's first record.
+void nest_deepest(WM_PTM_APP_INFO& app)
+{
+    WM_PTM_OBJECT_INFO* at = &app.areas[0].pages[0].objects[0];
+    for (int level = 1; level < WM_PTM_MAX_OBJECT_DEPTH; level++)
+        at = &add_record(at->children, at->child_count,
+                         at->create_new_object(WM_OBJECT_TYPE_SCRIPT), 1, 1, 20, 10);
+}
+
+// Values written one after another in the device's byte order.
+struct FIELDS
+{
+    MEMORY_DATA_DEVICE d;
+    template <typename T>
+    FIELDS& operator()(T value)
+    {
+        d << value;
+        return *this;
+    }
+    FIELDS& text(const char* value)
+    {
+        d.write_dynamic_text(value);
+        return *this;
+    }
+};
+
+// The application record of a layout of an older version (17 to 25) as that version wrote it:
+// one constant, one image, one area with one page and, from version 24, one dialog template.
+std::string old_application_record(INT_U16 version)
+{
+    FIELDS f;
+    WM_STYLE_SET style;
+    f.text("Old")((INT_S16)200)((INT_S16)150)((INT_U8)0)((INT_U8)1)((INT_S32)500)((INT_S32)12);
+    f((INT_U32)0xFF000001u)((INT_U32)0xFF000002u)((INT_U32)0xFF000003u)((INT_U8)1);
+    if (version >= 23)
+        f((INT_U8)0)((INT_U8)0);
+    f((INT_S16)150)((INT_S32)4)((INT_U32)0xFF000004u)((INT_U32)0xFF000005u);
+    if (version <= 17)
+        f((INT_U8)0)((INT_U8)0);
+    f((INT_S32)2);
+    const int effects = version >= 25 ? 2 : 0;
+    for (int i = 0; i < effects; i++)
+        f((INT_U16)0x11)((INT_S32)300)((INT_S32)0)((INT_U8)128);
+    for (int i = effects ? 8 : 0; i < 8; i++)
+        f((INT_U8)(i % 2));
+    style.put_to_data_device(f.d);
+    if (version >= 25)
+        f((INT_U16)0x2)((INT_S32)0)((INT_S32)0)((INT_U8)0);
+    for (int i = 0; i < 3; i++)
+        style.put_to_data_device(f.d);
+    f((INT_U8)0);
+    if (version >= 25)
+        f((INT_U8)0);
+    f((INT_U8)1);
+    if (version >= 18)
+        f((INT_U8)1);
+    f((INT_S32)0)((INT_S32)0)((INT_S32)0); // style sets, fonts, colours
+    char path[WM_PTM_PATH_SZ] = "$DATA/images";
+    f((INT_S32)1).text("pic").text("pic.png");
+    f.d.write_data_block(reinterpret_cast<INT_U8*>(path), WM_PTM_PATH_SZ);
+    PARAMETER speed("-5");
+    f((INT_S32)1).text("Speed");
+    speed.put_to_data_device(f.d);
+    if (version >= 24)
+        f((INT_S32)1)
+            .text("Ask")
+            .text("Sure?")((INT_S16)-1)((INT_S16)-1)((INT_S16)120)((INT_S16)70)((INT_S32)0);
+    f((INT_S32)1).text("Main")((INT_S16)0)((INT_S16)0)((INT_S16)200)((INT_S16)150)((INT_S32)-1);
+    f((INT_S32)1)((INT_U32)1).text("First");
+    f((INT_S32)0)((INT_S32)0)((INT_S32)0); // background: image 0; no objects
+    if (version <= 17)
+        f((INT_U8)0)((INT_U8)0);
+    return bytes_of(f.d);
+}
+
+// The input of wm_page_layout_fuzz: the version byte, the swap byte, the application record,
+// which must read as the target reads it, or the seed would reach no further than its start.
+void write_record_seed(const char* name, INT_U8 version, bool swap, const std::string& record)
+{
+    WM_PAGE_TOOL_MANAGER::file_version = version;
+    MEMORY_DATA_DEVICE device(reinterpret_cast<const INT_U8*>(record.data()),
+                              INT_S32(record.size()));
+    device.swap = swap;
+    WM_PTM_APP_INFO check;
+    if (!check.get_from_data_device(device))
+    {
+        std::fprintf(stderr, "make_seeds: the layout record %s does not read\n", name);
+        std::exit(1);
+    }
+    std::string bytes;
+    bytes += char(version);
+    bytes += char(swap ? 1 : 0);
+    write_bytes("wm_page_layout_fuzz", name, bytes + record);
+}
+
 void layout_seeds()
 {
     FOLDER target = folder_for("ptm_build_fuzz");
@@ -527,13 +652,19 @@ void layout_seeds()
         const char* name;
         bool dialog;
         bool areas;
-    } seeds[] = {{"page_and_dialog.lay", true, true},
-                 {"page.lay", false, true},
-                 {"dialog_without_areas.lay", true, false}};
+        void (*change)(WM_PTM_APP_INFO&);
+    } seeds[] = {{"page_and_dialog.lay", true, true, nullptr},
+                 {"page.lay", false, true, nullptr},
+                 {"dialog_without_areas.lay", true, false, nullptr},
+                 {"grid_cell_taken_twice.lay", false, true, share_a_cell},
+                 {"skins_inside_and_outside.lay", true, true, skin_style_sets},
+                 {"nested_deepest.lay", false, true, nest_deepest}};
     for (const auto& seed : seeds)
     {
         WM_PAGE_TOOL_MANAGER manager;
         fill_layout(manager.app_info, seed.dialog);
+        if (seed.change)
+            seed.change(manager.app_info);
         if (!seed.areas)
             manager.app_info.clear_areas();
         if (!manager.save(target, seed.name, 0))
@@ -541,6 +672,31 @@ void layout_seeds()
             std::fprintf(stderr, "make_seeds: cannot write the layout %s\n", seed.name);
             std::exit(1);
         }
+    }
+
+    // The application record alone, in both byte orders (the 64-bit object types swapped too),
+    // nested as deep as it may be, and in the forms of the versions where fields come and go.
+    for (bool swap : {false, true})
+    {
+        WM_PAGE_TOOL_MANAGER manager;
+        fill_layout(manager.app_info, true);
+        nest_deepest(manager.app_info);
+        manager.app_info.areas[0].pages[0].objects[0].type = 0x0102030405060708ULL;
+        MEMORY_DATA_DEVICE record;
+        record.swap = swap;
+        if (!manager.app_info.put_to_data_device(record))
+        {
+            std::fprintf(stderr, "make_seeds: cannot write an application record\n");
+            std::exit(1);
+        }
+        write_record_seed(swap ? "every_kind_swapped" : "every_kind", WM_PTM_FILE_VERSION, swap,
+                          bytes_of(record));
+    }
+    for (INT_U16 version : {17, 23, 25})
+    {
+        WM_PAGE_TOOL_MANAGER manager; // the old records' image reference resolves against it
+        const std::string name = "version_" + std::to_string(version);
+        write_record_seed(name.c_str(), (INT_U8)version, false, old_application_record(version));
     }
 }
 

@@ -23,6 +23,7 @@
 #include "wm_menu.h"
 #include "wm_page.h"
 #include "wm_page_manager.h"
+#include "wm_ptm_internal.h"
 #include "wm_screen_object.h"
 
 WM_PAGE_TOOL_MANAGER* WM_PAGE_TOOL_MANAGER::me = nullptr;
@@ -35,6 +36,8 @@ WM_SCREEN_OBJECT* (*WM_PAGE_TOOL_MANAGER::generic_object_callback)(WM_PTM_OBJECT
 void* WM_PAGE_TOOL_MANAGER::generic_object_data = nullptr;
 
 namespace {
+
+const char* const LOGO_NAME = "logo"; // the logo page's picture, without its extension
 
 void (*setup_func)() = nullptr;          // the application's page set-up function
 WM_PAGE_TOOL_MANAGER* logo_me = nullptr; // the manager init_areas ran on
@@ -66,6 +69,27 @@ bool write_header(DATA_DEVICE& device, INT_U8 save_cache)
     if (device.write_data_block(&save_cache, 1) != 1)
         return false;
     return !save_cache || WM_SCREEN_OBJECT::image_cache.put_to_data_device(device);
+}
+
+// The folder of the logo page's picture: "$DATA/images" when the image loader opens the logo
+// there under any of the names it tries (logo.png, logo.jpg, ...), else "$appdata".
+FOLDER logo_folder()
+{
+    FOLDER folder;
+    IMAGE probe;
+    if (!folder.set("$DATA/images") || !probe.load(folder, LOGO_NAME, -1, -1))
+        folder.set("$appdata");
+    return folder;
+}
+
+// A built-in style set of the layout as a default of the window manager. One whose skin images
+// lie outside the data folders goes without its image name, so that no widget made with the
+// default (a check box opens its images by folder and name) opens them.
+void push_style_set(WM_STYLE_SET& target, const WM_STYLE_SET& source)
+{
+    target = source;
+    if (!wm_ptm_style_images_allowed(source))
+        target.set_image_base_string(nullptr);
 }
 
 // value * new_size / design_size in 32 bits, kept within 16 bits.
@@ -284,13 +308,13 @@ WM_PAGE_MANAGER* WM_PAGE_TOOL_MANAGER::init_app(WM_PAGE_MANAGER* manager)
     WM_MENU::menu_mode = app_info.menu_mode;
     WM_MENU::default_menu_effect_info = app_info.menu_effect_info;
     WM_LIST_BOX::default_list_box_effect_info = app_info.list_box_effect_info;
-    WM_BUTTON::hint_style_set = app_info.hint_style_set;
+    push_style_set(WM_BUTTON::hint_style_set, app_info.hint_style_set);
     WM_BUTTON::hint_style_set_initialised = 1;
     WM_DIALOG::default_dialog_effect_info = app_info.dialog_effect_info;
     WM_DIALOG::init_style_sets();
-    WM_DIALOG::default_dialog_style_set = app_info.dialog_style_set;
-    WM_DIALOG::default_title_style_set = app_info.title_style_set;
-    WM_DIALOG::default_object_style_set = app_info.object_style_set;
+    push_style_set(WM_DIALOG::default_dialog_style_set, app_info.dialog_style_set);
+    push_style_set(WM_DIALOG::default_title_style_set, app_info.title_style_set);
+    push_style_set(WM_DIALOG::default_object_style_set, app_info.object_style_set);
     WM_DIALOG::grey_background = app_info.grey_background;
     WM_DIALOG::darken_background = app_info.darken_background;
     WM_DIALOG::drag_contents = app_info.drag_contents;
@@ -339,11 +363,9 @@ void WM_PAGE_TOOL_MANAGER::init_areas(void (*setup)())
     logo_me = this;
     if (app_info.show_logo && setup && !already_faded && page_manager)
     {
-        FOLDER folder("$DATA/images");
-        if (!folder.file_exists("logo"))
-            folder.set("$appdata");
+        FOLDER folder = logo_folder();
         already_faded = 1;
-        wm_logo_page(*page_manager, folder, "logo", setup_pages, 2, 1500, 1500, 1);
+        wm_logo_page(*page_manager, folder, LOGO_NAME, setup_pages, 2, 1500, 1500, 1);
         return;
     }
     setup_pages();

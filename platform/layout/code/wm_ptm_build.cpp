@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -88,12 +89,16 @@ WM_GRID* as_grid(WM_SCREEN_OBJECT* object)
 }
 
 // Puts a widget into its grid cell; false (the widget not taken) when the cell is outside the
-// grid's columns or its row limit, so that a record cannot make the grid grow rows it refuses.
+// grid's columns or its row limit, so that a record cannot make the grid grow rows it refuses,
+// or when the cell holds a widget already: the grid would delete that one, which the
+// application may have kept from its creation callback.
 bool place_in_cell(WM_GRID& grid, WM_SCREEN_OBJECT* widget, INT_S16 column, INT_S16 row)
 {
     if (row < 0 || column < 0 || column >= grid.current_ratios_sz)
         return false;
     if (grid.max_rows_allowed != -1 && row >= grid.max_rows_allowed)
+        return false;
+    if (grid.get_object(column, row))
         return false;
     return grid.add_object(column, row, widget) == widget;
 }
@@ -259,7 +264,18 @@ WM_SCREEN_OBJECT* WM_PTM_OBJECT_INFO::create(WM_CALLBACK callback)
     if (skip)
         return nullptr;
     WM_STYLE_SET fallback;
-    WM_STYLE_SET& style = custom_style_set ? *custom_style_set : style_set ? *style_set : fallback;
+    WM_STYLE_SET& chosen = custom_style_set ? *custom_style_set : style_set ? *style_set : fallback;
+    // A style set whose skin images lie outside the data folders lends its look without them:
+    // some widgets (a check box) open a style's images by its folder and name.
+    std::unique_ptr<WM_STYLE_SET> imageless;
+    if (!wm_ptm_style_images_allowed(chosen))
+    {
+        imageless.reset(new (std::nothrow) WM_STYLE_SET(chosen));
+        if (!imageless)
+            return nullptr;
+        imageless->set_image_base_string(nullptr);
+    }
+    WM_STYLE_SET& style = imageless ? *imageless : chosen;
     const BUILD b = {*this,
                      style,
                      fallback,

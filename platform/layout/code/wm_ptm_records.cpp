@@ -228,6 +228,32 @@ bool get_record(DATA_DEVICE& device, DATA_DEVICE_CLIENT& record)
     return ok;
 }
 
+// A style set of the layout, read with its own image loading held off; its skin images then
+// open only when they lie in the data folders.
+bool get_style_set(DATA_DEVICE& device, WM_STYLE_SET& style)
+{
+    bool ok;
+    {
+        WM_PTM_STYLE_IMAGES_HELD held;
+        ok = get_record(device, style);
+    }
+    if (ok && wm_ptm_admit_style_images(style))
+        style.load_stream_images();
+    return ok;
+}
+
+// One entry of a resource list.
+template <typename T>
+bool get_entry(DATA_DEVICE& device, T& record)
+{
+    return get_record(device, record);
+}
+
+bool get_entry(DATA_DEVICE& device, WM_STYLE_SET& style)
+{
+    return get_style_set(device, style);
+}
+
 bool put_record(DATA_DEVICE& device, DATA_DEVICE_CLIENT& record)
 {
     bool ok = record.put_to_data_device(device);
@@ -291,15 +317,14 @@ T* entry_at(T** list, INT_S32 count, INT_S32 index)
     return (index >= 0 && index < count) ? list[index] : nullptr;
 }
 
-// A folder path of a resource must name one of the application's data roots and stay inside it;
-// its file name must stay inside that folder.
-bool is_data_path(const char* path, const char* file)
+// A folder path of a resource must name one of the application's data roots and stay inside it.
+bool is_data_folder(const char* path)
 {
     // "$USERDATA" and "$SYSDATA" are where "$DATA" resolves: old files store that resolved form.
     static const char* const roots[] = {"$DATA",     "$APP",      "$APPDATA",
                                         "$BASE",     "$INSTDATA", "$FONTDATA",
                                         "$ICONDATA", "$USERDATA", "$SYSDATA"};
-    if (!file || !FOLDER::is_contained_path(file))
+    if (!path)
         return false;
     for (const char* root : roots)
     {
@@ -316,11 +341,53 @@ bool is_data_path(const char* path, const char* file)
     return false;
 }
 
+// ... and its file name must stay inside that folder.
+bool is_data_path(const char* path, const char* file)
+{
+    return file && FOLDER::is_contained_path(file) && is_data_folder(path);
+}
+
 } // namespace
+
+bool wm_ptm_is_data_folder(const char* path)
+{
+    return is_data_folder(path) && FOLDER::has_known_root(path);
+}
+
+bool wm_ptm_style_images_allowed(const WM_STYLE_SET& style)
+{
+    const char* base = style.image_filename;
+    return !base || !*base ||
+           (FOLDER::is_contained_path(base) && wm_ptm_is_data_folder(style.image_path));
+}
+
+WM_PTM_STYLE_IMAGES_HELD::WM_PTM_STYLE_IMAGES_HELD() : saved(WM_STYLE_SET::cache_ibox_data)
+{
+    WM_STYLE_SET::cache_ibox_data = 0;
+}
+
+WM_PTM_STYLE_IMAGES_HELD::~WM_PTM_STYLE_IMAGES_HELD()
+{
+    WM_STYLE_SET::cache_ibox_data = saved;
+}
+
+bool wm_ptm_admit_style_images(WM_STYLE_SET& style)
+{
+    style.clear_runtime_cache();
+    if (wm_ptm_style_images_allowed(style))
+        return true;
+    modules_debug_stream.printf("Page layout: the skin images \"%s\" of style set \"%s\" are "
+                                "not opened: %s is not one of the application's data folders\n",
+                                style.image_filename, style.name ? style.name : "",
+                                style.image_path);
+    // Looked for, none found: no widget made with the style set looks for them in that folder.
+    style.image_cache_loaded = 1;
+    return false;
+}
 
 bool wm_ptm_locate_resource(const char* path, const char* name, FOLDER& folder, std::string& found)
 {
-    if (!path || !is_data_path(path, name) || !FOLDER::has_known_root(path))
+    if (!is_data_path(path, name) || !FOLDER::has_known_root(path))
         return false;
     if (!folder.set(path))
         return false;
@@ -466,7 +533,7 @@ bool read_list(DATA_DEVICE& device, T**& list, INT_S32& count, INT_S32 min_bytes
     for (INT_S32 i = 0; i < count; i++)
     {
         call_loading_callback();
-        if (!get_record(device, *list[i]))
+        if (!get_entry(device, *list[i]))
             return false;
     }
     return true;
@@ -570,17 +637,28 @@ bool read_object_list(DATA_DEVICE& device, WM_PTM_OBJECT_INFO*& array, INT_S32& 
     return true;
 }
 
-namespace {
-
-bool write_object_list(DATA_DEVICE& device, WM_PTM_OBJECT_INFO* array, INT_S32 count)
+// The object list written at the given nesting depth: a list the reader would refuse for its
+// depth is refused here too, so that no save succeeds with a layout that cannot be loaded.
+bool write_object_list(DATA_DEVICE& device, WM_PTM_OBJECT_INFO* array, INT_S32 count, int depth)
 {
+    if (count > 0 && depth >= WM_PTM_MAX_OBJECT_DEPTH)
+    {
+        device.failed = true;
+        return false;
+    }
     if (!put(device, count))
         return false;
     for (INT_S32 i = 0; i < count; i++)
-        if (!put_record(device, array[i]))
+    {
+        bool ok = array[i].write_record(device, depth + 1);
+        device.failed = !ok;
+        if (!ok)
             return false;
+    }
     return true;
 }
+
+namespace {
 
 INT_U64 type_of_kind(INT_S32 kind)
 {
@@ -921,6 +999,10 @@ void assign_ids(WM_PTM_OBJECT_INFO& self, const char* action_text, const char* c
             self.action_id = number_of_name(*scope, self.action_name, &self);
         if (self.callback_name)
             self.callback_id = number_of_name(*scope, self.callback_name, &self);
+        // Two names that already carry one number elsewhere cannot both keep it here: the
+        // callback would be told the action's number. The callback gets a number of its own.
+        if (self.action_name && self.callback_id == self.action_id)
+            self.callback_id = 0;
     }
     bool searched_action = false;
     if (self.action_id == 0 && self.action_name)
@@ -1015,7 +1097,7 @@ bool WM_PTM_OBJECT_INFO::read_record(DATA_DEVICE& device, int depth)
     if (has_style)
     {
         create_custom_style_set();
-        if (!custom_style_set || !get_record(device, *custom_style_set))
+        if (!custom_style_set || !get_style_set(device, *custom_style_set))
         {
             device.failed = true;
             return false;
@@ -1200,6 +1282,11 @@ bool WM_PTM_OBJECT_INFO::read_old_form(DATA_DEVICE& device, INT_U16 v, int depth
 
 bool WM_PTM_OBJECT_INFO::put_to_data_device(DATA_DEVICE& device)
 {
+    return write_record(device, 0);
+}
+
+bool WM_PTM_OBJECT_INFO::write_record(DATA_DEVICE& device, int depth)
+{
     WM_PTM_APP_INFO* app = resolving_app();
     INT_S32 style_index = app ? index_in(app->style_sets, app->style_set_count, style_set) : -1;
     INT_S32 image_index = app ? index_in(app->images, app->image_count, image) : -1;
@@ -1224,7 +1311,7 @@ bool WM_PTM_OBJECT_INFO::put_to_data_device(DATA_DEVICE& device)
            put(device, image_index) && put(device, row_height) && put(device, column_count) &&
            put_text(device, column_ratios) && put(device, scrollbar_index) &&
            put(device, cell_row) && put(device, cell_column) &&
-           write_object_list(device, children, child_count);
+           write_object_list(device, children, child_count, depth);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1361,7 +1448,7 @@ bool WM_PTM_PAGE_INFO::put_to_data_device(DATA_DEVICE& device)
     INT_S32 index = app ? index_in(app->images, app->image_count, background) : -1;
     return put(device, id) && put_text(device, name) && put(device, index) &&
            put(device, change_method) && put_record(device, spare_text) &&
-           write_object_list(device, objects, object_count);
+           write_object_list(device, objects, object_count, 0);
 }
 
 WM_PTM_AREA_INFO::~WM_PTM_AREA_INFO()
@@ -1521,7 +1608,7 @@ bool WM_PTM_DIALOG_INFO::put_to_data_device(DATA_DEVICE& device)
 {
     return put_text(device, name) && put_text(device, title) && put(device, x) && put(device, y) &&
            put(device, width) && put(device, height) &&
-           write_object_list(device, objects, object_count);
+           write_object_list(device, objects, object_count, 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -2236,12 +2323,12 @@ bool WM_PTM_APP_INFO::get_from_data_device(DATA_DEVICE& device)
     else if (!get_old_effect(device, menu_effect_info) ||
              !get_old_effect(device, list_box_effect_info))
         return false;
-    if (!get_record(device, hint_style_set))
+    if (!get_style_set(device, hint_style_set))
         return false;
     if (v >= 25 && !get_effect(device, dialog_effect_info))
         return false;
-    if (!get_record(device, dialog_style_set) || !get_record(device, title_style_set) ||
-        !get_record(device, object_style_set) || !get(device, drag_contents))
+    if (!get_style_set(device, dialog_style_set) || !get_style_set(device, title_style_set) ||
+        !get_style_set(device, object_style_set) || !get(device, drag_contents))
         return false;
     if (v >= 25 && !get(device, default_can_drag))
         return false;

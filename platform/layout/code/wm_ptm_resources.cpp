@@ -11,6 +11,7 @@
 #include "debug_stream.h"
 #include "folder.h"
 #include "wm_page_manager.h"
+#include "wm_ptm_internal.h"
 #include "wm_style_set.h"
 
 // ---- Constants ---------------------------------------------------------------------------------
@@ -119,6 +120,18 @@ void walk_into(FOLDER_CONTENT_ENTRY* entry, const char* suffix,
     scan_depth++;
     walk(below, suffix, callback, manager);
     scan_depth--;
+}
+
+// A scan outside the application's data folders makes records whose files never open (a
+// layout's resources open from the data folders only): the application hears why.
+void report_scan_outside_data(FOLDER& folder, const char* what)
+{
+    char path[WM_PTM_PATH_SZ] = "";
+    folder.get(path, nullptr);
+    if (!wm_ptm_is_data_folder(path))
+        modules_debug_stream.printf("Page layout: %s is not one of the application's data "
+                                    "folders: the %s found there are not opened\n",
+                                    path, what);
 }
 
 // Reads every key of a ".cfg" file of the scanned folder into the manager's lists.
@@ -292,6 +305,8 @@ void WM_PAGE_TOOL_MANAGER::load_fonts(FOLDER& folder)
     static INT_U8 master = 1;
     const INT_U8 outermost = master;
     master = 0;
+    if (outermost)
+        report_scan_outside_data(folder, "fonts");
     walk(folder, ".ttf", load_fonts_callback, this);
     FOLDER* saved = load_current_path;
     load_current_path = &folder;
@@ -377,7 +392,16 @@ void WM_PAGE_TOOL_MANAGER::load_style_sets_callback(FOLDER_CONTENT_ENTRY* entry,
     if (!app.create_new_style_set())
         return;
     WM_STYLE_SET* style = app.style_sets[app.style_set_count - 1];
-    if (!style->read_from_config_file(file, style_set_read_find_font, self, load_current_path))
+    INT_U8 read;
+    {
+        // Its skin images open only from the data folders, as a layout's do.
+        WM_PTM_STYLE_IMAGES_HELD held;
+        read =
+            style->read_from_config_file(file, style_set_read_find_font, self, load_current_path);
+    }
+    if (read && wm_ptm_admit_style_images(*style))
+        style->load_runtime_image_cache();
+    if (!read)
     {
         // A file that lacks the keys of a style set is no style set: it is neither kept nor
         // written over.
@@ -399,6 +423,7 @@ void WM_PAGE_TOOL_MANAGER::load_constants(FOLDER& folder)
 
 void WM_PAGE_TOOL_MANAGER::load_images(FOLDER& folder)
 {
+    report_scan_outside_data(folder, "images");
     walk(folder, ".cfg", load_images_callback, this);
     sort_images();
 }

@@ -30,7 +30,7 @@ enum
     WM_PTM_FILE_VERSION = 27,        // the version every layout is written at
     WM_PTM_PATH_SZ = 2048,           // a fixed path field, always NUL-terminated in memory
     WM_PTM_MAX_LIST_ENTRIES = 32767, // lists and arrays are walked with 16-bit signed indexes
-    WM_PTM_MAX_OBJECT_DEPTH = 32,    // widget records inside widget records, as read from a file
+    WM_PTM_MAX_OBJECT_DEPTH = 32,    // widget records inside widget records, read or written
     WM_PTM_NAME_SZ = 20              // buffer of a default entry name
 };
 
@@ -201,7 +201,9 @@ public:
 private:
     bool read_old_form(DATA_DEVICE& device, INT_U16 version, int depth);
     bool read_record(DATA_DEVICE& device, int depth);
+    bool write_record(DATA_DEVICE& device, int depth);
     friend bool read_object_list(DATA_DEVICE&, WM_PTM_OBJECT_INFO*&, INT_S32&, int);
+    friend bool write_object_list(DATA_DEVICE&, WM_PTM_OBJECT_INFO*, INT_S32, int);
 };
 
 class WM_PTM_PAGE_INFO : public DATA_DEVICE_CLIENT

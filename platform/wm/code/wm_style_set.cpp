@@ -919,10 +919,15 @@ bool WM_STYLE_SET::get_from_data_device(DATA_DEVICE& device)
     for (INT_S16 WM_STYLE_SET::*field : stream_sizes)
         if (!(device >> this->*field))
             return false;
+    load_stream_images();
+    return true;
+}
+
+void WM_STYLE_SET::load_stream_images()
+{
     // A package carries its skin images in the image cache read before its styles: when that
     // cache holds images of this style's folder, it holds every state image there is, and a
     // state the package has no image for is not looked for on the disk file by file.
     load_runtime_image_cache(wm_image_cache().holds_folder(image_path) ? IMAGE_CACHE_LOOKUP_ONLY
                                                                        : 0);
-    return true;
 }

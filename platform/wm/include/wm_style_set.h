@@ -199,6 +199,9 @@ public:
     INT_U8 get_image_cache_loaded() const { return image_cache_loaded; }
     // `extra_flags` are added to cache_flags for these opens.
     void load_runtime_image_cache(INT_U8 extra_flags = 0);
+    // The state images of a style set read from a stream, as get_from_data_device loads them:
+    // only from the shared image cache when it holds images of the style's folder.
+    void load_stream_images();
     // The suffix of a state slot ("" for slot 0, "_up" ...); slot 11 answers "_alternate".
     static const char* get_state_suffix(INT_S32 slot);
 
