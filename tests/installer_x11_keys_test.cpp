@@ -1,8 +1,8 @@
 // The demo installer in a real X server, every box and list worked from the keyboard through XTest
 // keys: the licence scrolled by its keys while Return does not accept it, the installation type
 // moved by the arrow keys, the folder chooser and its new-folder prompt closed by Escape, the
-// chooser's list browsed by arrows, Return and Backspace, and the About box closed by Escape and
-// Return, its pixels gone. The installed files show which type and folder were chosen.
+// chooser's folder menu and list browsed by arrows, Return and Backspace, and the About box closed
+// by Escape and Return, its pixels gone. The installed files show which type and folder were chosen.
 #include "installer_x11_session.h"
 
 namespace {
@@ -107,10 +107,14 @@ TEST(INSTALLER_X11_KEYS, EveryBoxAndListFromTheKeyboard)
     ASSERT_TRUE(x.key("Return")) << "the new-folder prompt did not open";
     ASSERT_TRUE(x.key("Escape")) << "Escape did not close the new-folder prompt";
 
-    // The list is the stop before OK, which has the focus again: Down to "chosen", Return goes
-    // in, Backspace back up (the focus on "chosen" again), Return in once more; Tab to OK and
-    // Return chooses the folder. Each step changes the list.
-    for (const char* step : {"shift+Tab", "Down", "Return", "BackSpace", "Return", "Tab", "Return"})
+    // OK has the focus again. The folder menu is two stops back: Return opens it, Down enters
+    // it at the shown folder, Down again to the folder above it, Return goes there. Tab to the
+    // list, at "..": Down to "share", Return goes in, Down to "chosen", Return goes in,
+    // Backspace back up (the focus on "chosen" again), Return in once more; Tab to OK and Return
+    // chooses the folder. Each step changes what the chooser shows.
+    for (const char* step :
+         {"shift+Tab", "shift+Tab", "Return", "Down", "Down", "Return", "Tab", "Down", "Return",
+          "Down", "Return", "BackSpace", "Return", "Tab", "Return"})
         ASSERT_TRUE(x.key(step)) << "the chooser did not react to " << step;
     const XWD_PICTURE chosen = read_picture(x);
     EXPECT_GT(change_between(chooser_again, chosen).count, 0);

@@ -327,6 +327,7 @@ TEST_F(FileSelect, TheListIsWalkedByTheKeys)
         return chooser.list->find_focal_child_object(column, row, 1) && column == 1 ? row : -1;
     };
 
+    EXPECT_TRUE(chooser.path_menu->can_have_focus()) << "the folder menu is no Tab stop";
     EXPECT_TRUE(chooser.list->is_one_tab_stop());
     ASSERT_EQ(chooser.list->get_tab_stop(), chooser.list->get_object(1, 0));
     EXPECT_TRUE(chooser.ok_button->takes_focus_first());

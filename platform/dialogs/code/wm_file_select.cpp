@@ -300,6 +300,8 @@ void WM_FILE_SELECT::setup(WM_CALLBACK action, void* data, WM_STYLE_SET& menu_st
 
     path_menu = new WM_MENU(0, 0, -1, -1, "", MENU_TYPE_BELOW, menu_style, popup_style, item_style,
                             alternate_item_style, nullptr, nullptr, nullptr, nullptr, nullptr);
+    // A Tab stop: Return or Space opens the folders above, the arrow keys and Return choose one.
+    path_menu->allow_focus = 1;
     const INT_S16 font_height = surface ? surface->font_y_sz : 0;
     const INT_S16 mh = path_menu->height > font_height ? path_menu->height : font_height;
 
