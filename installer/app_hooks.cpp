@@ -363,10 +363,12 @@ INT_U8 app_close(INT_S16)
     if (INSTALL_DIALOG* wizard = main_screen_dialog())
         wizard->show_progress();
     area.add_modal_object(confirm, 0);
-    // A stray Return must not end the installation: the focus starts on No, and Escape answers No.
-    if (confirm->button2)
+    // A stray Return must not end the installation: No is the default, so the focus starts on it,
+    // and Escape answers No.
+    if (confirm->button1 && confirm->button2)
     {
-        confirm->button2->set_hotkey(KEY_ESCAPE);
+        confirm->button1->default_button = 0;
+        WM_BUTTON::set_box_answers(confirm->button2, confirm->button2);
         confirm->button2->take_focus();
     }
     return 0;

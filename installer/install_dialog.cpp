@@ -275,14 +275,18 @@ INSTALL_DIALOG::INSTALL_DIALOG(INT_S16 px, INT_S16 py)
         button->allow_focus = 1;
         add_object(button, 1);
     }
+    // Return goes on from every page but the licence, where the text has the focus and only a
+    // deliberate move to Agree accepts it.
+    forward_button->default_button = db.state != INSTALLER_STATE_LICENCE;
     place_buttons();
     focus_default();
 }
 
 void INSTALL_DIALOG::focus_default()
 {
-    // Return goes on to the next page unless the user moves the focus.
-    if (forward_button->can_have_focus())
+    // Return goes on to the next page unless the user moves the focus; without a default button
+    // the page's first control has it.
+    if (forward_button->default_button && forward_button->can_have_focus())
     {
         forward_button->take_focus();
         return;
@@ -487,6 +491,8 @@ void INSTALL_DIALOG::build_text_page(INT_S32 lines, const char* packed_name,
         new WM_TEXT_WIN(0, 0, (INT_S16)(content_width - 1), page_height, db.text_style,
                         db.scrollbar_style, lines, 0, nullptr, nullptr, nullptr);
     text->show_from_top = 1;
+    // A Tab stop whose arrow and page keys scroll it.
+    text->allow_focus = 1;
     if (from_data_folder)
         text->add_text_file(db.data_folder, packed_name, db.text_style.fg_colour);
     else if (db.package && db.package->is_file_packed(packed_name))
@@ -507,6 +513,7 @@ void INSTALL_DIALOG::build_failure_page()
         new WM_TEXT_WIN(0, 0, (INT_S16)(content_width - 1), page_height, db.text_style,
                         db.scrollbar_style, 50, 0, nullptr, nullptr, nullptr);
     text->show_from_top = 1;
+    text->allow_focus = 1;
     const std::string message =
         install_failed_text(db, install_engine.error_count, install_engine.log_file_text);
     text->add_line(message.c_str(), nullptr, db.text_style.fg_colour, 0, 1);
@@ -576,6 +583,7 @@ void INSTALL_DIALOG::build_install_type_page()
     grid = new_choice_grid(content_width, page_height, db.installation_count);
     const LANG* language = db.languages ? &db.languages[db.current_language] : nullptr;
     INT_S16 widest = 0, total = 0;
+    WM_CHECK_BOX* first = nullptr;
     for (INT_S16 i = 0; i < db.installation_count; ++i)
     {
         const char* label =
@@ -585,6 +593,11 @@ void INSTALL_DIALOG::build_install_type_page()
         WM_CHECK_BOX* box = new WM_CHECK_BOX(0, 0, db.check_box_style, label, callback,
                                              word(INSTALL_ACTION_SELECT_INSTALLATION), word(i));
         box->set_checked(i == db.current_installation ? 1 : 0);
+        // A choice of one: one Tab stop, the arrow keys move the choice.
+        if (first)
+            box->join_group(first);
+        else
+            first = box;
         grid->set_current_row_height((INT_S16)(box->height + db.options_style.y_spacing));
         // The grid fits a check box to its row, and a taller box takes its extra height from the
         // label's width: the column is made that much wider so that no label is cut.

@@ -184,6 +184,9 @@ def main():
         x.key("Return")
         for name in ("2-licence", "3-release-notes", "4-install-type"):
             picture(name + suffix)
+            # The licence's text has the focus, and only Agree accepts it: Shift+Tab reaches it.
+            if name == "2-licence":
+                x.key("shift+Tab")
             x.key("Return")
         # Run as root, the first control of the options is the system-wide folder: untick it so
         # that the picture shows the user's own folder, as an ordinary user sees it.

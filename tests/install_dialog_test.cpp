@@ -1,6 +1,7 @@
 // The wizard dialog on its own: the buttons and targets of each page for packages of different
 // shapes, the callback's actions, the progress line's shortening of paths, the once-per-run
-// desktop-size warning and the end of an installation.
+// desktop-size warning, the end of an installation, and what the keyboard reaches on each page
+// and box.
 #include "installer_app_test_util.h"
 
 #include "config_file.h"
@@ -189,6 +190,80 @@ TEST_F(INSTALL_DIALOG_TEST, ExactlyOneInstallationIsTicked)
         EXPECT_EQ(box(1)->checked ? 1 : 0, chosen == 1 ? 1 : 0);
         EXPECT_STREQ(db.install_location, chosen == 0 ? "$USERDATA" : "$TEMP");
     }
+}
+
+// Next is the default button and has the focus on every page but the licence, whose text has it
+// and scrolls with its keys; the text pages' texts are Tab stops; the installation types are one
+// group. The boxes answer Return with their default and Escape with their cancel-like button:
+// Back in the copy and path errors, No in the quit question, whose default is No.
+TEST_F(INSTALL_DIALOG_TEST, KeyboardRolesOfThePagesAndBoxes)
+{
+    PACKAGE_BUILDER::LANGUAGE_ENTRY& english = language("English");
+    english.licence = "The terms.";
+    english.release_notes = "Notes.";
+    builder.add_installation("a", "$USERDATA");
+    builder.add_installation("b", "$TEMP");
+    load();
+    for (INT_S32 state : {INSTALLER_STATE_LICENCE, INSTALLER_STATE_RELEASE_NOTES,
+                          INSTALLER_STATE_INSTALL_TYPE, INSTALLER_STATE_SELECT_OPTIONS})
+    {
+        build(state);
+        WM_SCREEN_OBJECT* focal = WM_SCREEN_OBJECT::focal_object;
+        ASSERT_NE(focal, nullptr) << "state " << state;
+        if (state == INSTALLER_STATE_LICENCE)
+        {
+            EXPECT_FALSE(dialog->forward_button->default_button);
+            EXPECT_TRUE(focal->object_type & WM_OBJECT_TYPE_TEXT_WIN);
+            EXPECT_FALSE(focal->answers_return_key()) << "Return would accept unseen terms";
+        }
+        else
+        {
+            EXPECT_TRUE(dialog->forward_button->default_button) << "state " << state;
+            EXPECT_EQ(focal, dialog->forward_button) << "state " << state;
+        }
+        if (state == INSTALLER_STATE_RELEASE_NOTES)
+        {
+            // Tab wraps from Next to the text.
+            EXPECT_TRUE(pm.give_focus_to_next_object());
+            EXPECT_TRUE(WM_SCREEN_OBJECT::focal_object->object_type & WM_OBJECT_TYPE_TEXT_WIN);
+        }
+    }
+
+    build(INSTALLER_STATE_INSTALL_TYPE);
+    auto box = [](INT_S16 row) {
+        return static_cast<WM_CHECK_BOX*>(INSTALL_DIALOG::grid->get_object(0, row));
+    };
+    EXPECT_EQ(box(0)->group_next, box(1));
+    EXPECT_EQ(box(1)->group_next, box(0));
+    EXPECT_TRUE(box(0)->box->can_have_focus());
+    EXPECT_FALSE(box(1)->box->can_have_focus()) << "two Tab stops in one choice";
+
+    // The engine's boxes and the quit question.
+    WIZARD_ENGINE_UI ui(db, dialog);
+    ui.show_copy_error("/x/file", "/x", "Permission denied");
+    ui.show_path_error("/x", "Permission denied");
+    WM_CONFIRM* path_error =
+        static_cast<WM_CONFIRM*>(WM_SCREEN_OBJECT::get_active_modal_object(WM_OBJECT_TYPE_CONFIRM));
+    ASSERT_NE(path_error, nullptr);
+    ASSERT_EQ(path_error->button2, nullptr);
+    EXPECT_TRUE(path_error->button1->default_button);
+    EXPECT_EQ(path_error->button1->hotkey, (INT_U32)KEY_ESCAPE);
+    pm.current_area->manager.remove_modal_object(path_error, 1, 0);
+    WM_CONFIRM* copy_error =
+        static_cast<WM_CONFIRM*>(WM_SCREEN_OBJECT::get_active_modal_object(WM_OBJECT_TYPE_CONFIRM));
+    ASSERT_NE(copy_error, nullptr);
+    ASSERT_NE(copy_error->button2, nullptr);
+    EXPECT_TRUE(copy_error->button1->default_button);            // Go on
+    EXPECT_EQ(copy_error->button2->hotkey, (INT_U32)KEY_ESCAPE); // Back
+    EXPECT_NE(copy_error->button1->hotkey, (INT_U32)KEY_ESCAPE);
+    pm.current_area->manager.remove_modal_object(copy_error, 1, 0);
+
+    EXPECT_EQ(app_close(0), 0);
+    ASSERT_NE(exit_confirm, nullptr);
+    EXPECT_FALSE(exit_confirm->button1->default_button) << "a stray Return would quit";
+    EXPECT_TRUE(exit_confirm->button2->default_button);
+    EXPECT_EQ(exit_confirm->button2->hotkey, (INT_U32)KEY_ESCAPE);
+    EXPECT_EQ(WM_SCREEN_OBJECT::focal_object, exit_confirm->button2);
 }
 
 TEST_F(INSTALL_DIALOG_TEST, ProgressLineShortensDestinationPaths)

@@ -218,6 +218,52 @@ TEST_F(Button, ReturnOnAFocalButtonAndHotKeysAnywhere)
     EXPECT_EQ(calls.count, 3);
 }
 
+TEST_F(Button, ReturnPressesTheDefaultButtonUnlessTheFocusAnswersIt)
+{
+    CALLS default_calls, other_calls;
+    WM_MANAGER root;
+    WM_BUTTON* default_button = make_button(default_calls, TRIGGER_ON_RELEASE);
+    default_button->default_button = 1;
+    WM_BUTTON* other = make_button(other_calls, TRIGGER_ON_RELEASE);
+    other->move(100, 20);
+    wm_test::PROBE* plain = new wm_test::PROBE(0, 100, 10, 10, 1);
+    root.add_object(default_button, 0);
+    root.add_object(other, 0);
+    root.add_object(plain, 0);
+    pointer(150, 120, 0);
+    auto tap = [&](INT_U32 key) {
+        host_input_set_key_down(key, 1);
+        frame(root);
+        host_input_set_key_down(key, 0);
+        frame(root);
+    };
+
+    // Which button a key presses, by what has the focus: a focal button answers Return itself,
+    // or with Space alone like a check box's box; anything else leaves Return to the default.
+    const struct
+    {
+        WM_SCREEN_OBJECT* focal;
+        INT_U8 other_takes_return;
+        INT_U32 key;
+        int default_count, other_count;
+    } cases[] = {
+        {nullptr, 1, KEY_RETURN, 1, 0}, {plain, 1, KEY_RETURN, 1, 0}, {other, 1, KEY_RETURN, 0, 1},
+        {other, 0, KEY_RETURN, 1, 0},   {other, 0, KEY_SPACE, 0, 1},  {nullptr, 1, KEY_SPACE, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        default_calls.count = other_calls.count = 0;
+        WM_SCREEN_OBJECT::focal_object = c.focal;
+        other->return_presses = c.other_takes_return;
+        tap(c.key);
+        EXPECT_EQ(default_calls.count, c.default_count) << "case " << (&c - cases);
+        EXPECT_EQ(other_calls.count, c.other_count) << "case " << (&c - cases);
+    }
+    EXPECT_TRUE(default_button->takes_focus_first());
+    EXPECT_FALSE(other->takes_focus_first());
+    WM_SCREEN_OBJECT::focal_object = nullptr;
+}
+
 TEST_F(Button, CallbackResultsAndDisabledButtons)
 {
     CALLS calls;

@@ -1,5 +1,6 @@
 // The check box: its size from the font, toggling by the box or the label, set_checked without a
-// callback, skin images through the activated state, and the drawn and skinned looks.
+// callback, skin images through the activated state, the drawn and skinned looks, Space and Return
+// on it, and the choice-of-one group with its arrow keys and its one Tab stop.
 #include "widgets_test_util.h"
 
 #include "wm_button.h"
@@ -164,6 +165,145 @@ TEST_F(CheckBox, TheLabelMarksTheFocusOfTheBox)
     EXPECT_TRUE(check.label->draw_requested);
     draw_both();
     EXPECT_EQ(snapshot(*check.label), label_plain);
+    WM_SCREEN_OBJECT::focal_object = nullptr;
+}
+
+void tap(WM_SCREEN_OBJECT& root, INT_U32 key)
+{
+    KEYBOARD::code = (INT_S32)key;
+    host_input_set_key_down(key, 1);
+    frame(root);
+    host_input_set_key_down(key, 0);
+    frame(root);
+}
+
+// Space toggles the focused box; Return leaves it alone and presses the default button.
+TEST_F(CheckBox, SpaceTogglesAndReturnGoesToTheDefaultButton)
+{
+    LOG log, default_log;
+    WM_MANAGER root;
+    WM_CHECK_BOX* check = new WM_CHECK_BOX(4, 4, COLOUR(0xFFE0E0E0u), COLOUR_WHITE, "Shortcut", -1,
+                                           -1, -1, log_call, &log, nullptr, 1);
+    WM_BUTTON* next = new WM_BUTTON(
+        100, 100, 150, 120, COLOUR(0xFF808080u), COLOUR_WHITE, "Next", BUTTON_TYPE_NORMAL, 0,
+        0x000F,
+        [](WM_SCREEN_OBJECT*, void* data, void*) -> WM_MESG {
+            ++static_cast<LOG*>(data)->calls;
+            return WM_MESG_NONE;
+        },
+        &default_log, nullptr, 1, TRIGGER_ON_RELEASE);
+    next->default_button = 1;
+    root.add_object(check, 0);
+    root.add_object(next, 0);
+    pointer(190, 140, 0);
+    for (WM_BUTTON* part : {check->box, check->label})
+    {
+        part->take_focus();
+        log.calls = default_log.calls = 0;
+        tap(root, KEY_SPACE);
+        EXPECT_EQ(log.calls, 1);
+        tap(root, KEY_RETURN);
+        EXPECT_EQ(log.calls, 1) << "Return toggled the check box";
+        EXPECT_EQ(default_log.calls, 1) << "Return did not press the default button";
+    }
+    EXPECT_EQ(check->checked, 0);
+    WM_SCREEN_OBJECT::focal_object = nullptr;
+}
+
+// Joined check boxes are a choice of one: choosing one clears the others, a click on the chosen
+// one keeps it, the arrow keys move the focus and the choice round the group past a disabled
+// member, and only the chosen member is a Tab stop.
+TEST_F(CheckBox, AGroupIsAChoiceOfOneWalkedWithTheArrowKeys)
+{
+    WM_STYLE_SET style;
+    style.fg_colour = COLOUR_WHITE;
+    style.bg_colour = COLOUR(0xFF404040u);
+    LOG log;
+    WM_MANAGER root;
+    WM_CHECK_BOX* boxes[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        boxes[i] = new WM_CHECK_BOX(10, (INT_S16)(10 + 30 * i), style, "Choice", log_call, &log,
+                                    (void*)(intptr_t)i);
+        root.add_object(boxes[i], 0);
+        if (i > 0)
+            boxes[i]->join_group(boxes[0]);
+    }
+    auto chosen = [&]() {
+        int which = -1, count = 0;
+        for (int i = 0; i < 4; ++i)
+            if (boxes[i]->checked)
+            {
+                which = i;
+                ++count;
+            }
+        return count == 1 ? which : -count;
+    };
+    auto stops = [&]() {
+        std::vector<int> out;
+        for (int i = 0; i < 4; ++i)
+            if (boxes[i]->box->can_have_focus() || boxes[i]->can_have_focus())
+                out.push_back(i);
+        return out;
+    };
+    EXPECT_EQ(stops(), (std::vector<int>{0, 1, 2, 3})) << "nothing chosen: every member a stop";
+    boxes[1]->set_checked(1);
+    EXPECT_EQ(chosen(), 1);
+    EXPECT_EQ(stops(), std::vector<int>{1});
+    EXPECT_EQ(log.calls, 0);
+
+    // A click on the chosen one keeps it and reports nothing; a click on another moves it.
+    const INT_S16 bx = (INT_S16)(boxes[1]->box->x + 2), by = (INT_S16)(boxes[1]->box->y + 2);
+    click(root, bx, by, bx, by);
+    EXPECT_EQ(chosen(), 1);
+    EXPECT_EQ(log.calls, 0);
+    const INT_S16 lx = (INT_S16)(boxes[3]->label->x + 2), ly = (INT_S16)(boxes[3]->label->y + 2);
+    click(root, lx, ly, lx, ly);
+    EXPECT_EQ(chosen(), 3);
+    EXPECT_EQ(log.calls, 1);
+    EXPECT_EQ(stops(), std::vector<int>{3});
+
+    // Arrows from member 3, member 2 disabled: Down wraps to 0, Right to 1, Down skips 2 to 3,
+    // Up and Left back; each step reports the new choice and takes the focus with it.
+    boxes[2]->box->set_enabled(0);
+    boxes[3]->box->take_focus();
+    pointer(300, 300, 0);
+    const struct
+    {
+        INT_U32 key;
+        int to;
+    } steps[] = {{KEY_DOWN, 0}, {KEY_RIGHT, 1}, {KEY_DOWN, 3}, {KEY_UP, 1}, {KEY_LEFT, 0}};
+    for (const auto& step : steps)
+    {
+        const int before = log.calls;
+        tap(root, step.key);
+        EXPECT_EQ(chosen(), step.to);
+        EXPECT_EQ(WM_SCREEN_OBJECT::focal_object, boxes[step.to]->box);
+        EXPECT_EQ(log.calls, before + 1);
+        EXPECT_EQ(log.data, (void*)(intptr_t)step.to);
+        EXPECT_EQ(KEYBOARD::code, -1) << "the arrow was not taken";
+    }
+    // A key code left over from earlier (the key no longer down) moves nothing.
+    KEYBOARD::code = KEY_DOWN;
+    frame(root);
+    EXPECT_EQ(chosen(), 0);
+    // An arrow on an independent check box is not taken.
+    WM_CHECK_BOX* alone = new WM_CHECK_BOX(100, 10, style, "Alone", nullptr, nullptr, nullptr);
+    root.add_object(alone, 0);
+    alone->box->take_focus();
+    tap(root, KEY_DOWN);
+    EXPECT_EQ(KEYBOARD::code, KEY_DOWN);
+    KEYBOARD::code = -1;
+
+    // Leaving: the group closes over the gap; the last one alone is a plain check box again.
+    boxes[0]->leave_group();
+    EXPECT_EQ(boxes[0]->group_next, nullptr);
+    EXPECT_EQ(boxes[1]->group_next, boxes[2]);
+    EXPECT_EQ(boxes[3]->group_next, boxes[1]);
+    root.remove_object(boxes[1], 1, 0);
+    root.remove_object(boxes[2], 1, 0);
+    EXPECT_EQ(boxes[3]->group_next, nullptr);
+    EXPECT_TRUE(boxes[3]->box->allow_focus);
     WM_SCREEN_OBJECT::focal_object = nullptr;
 }
 

@@ -1,6 +1,6 @@
-// The confirmation dialog: sizes and button rows of its four shapes, answers by pointer and by
-// Return, message text, the blocking form answered by a button or ended by closing the window, a
-// reference screenshot; and the About box.
+// The confirmation dialog: sizes and button rows of its four shapes, answers by pointer, by
+// Return and by Escape, message text, the blocking form answered by a button or ended by closing
+// the window, a reference screenshot; and the About box, closed by its keys.
 #include "widgets_test_util.h"
 
 #include <cstdio>
@@ -94,6 +94,42 @@ TEST_F(Confirm, AnswerFormAnsweredByPointerAndReturn)
     frame(confirm);
     EXPECT_EQ(answers.count, 3);
     EXPECT_EQ(answers.last, (void*)1);
+}
+
+void tap(WM_SCREEN_OBJECT& root, INT_U32 key)
+{
+    host_input_set_key_down(key, 1);
+    frame(root);
+    host_input_set_key_down(key, 0);
+    frame(root);
+}
+
+// From the keyboard alone, with the focus nowhere in particular: Return answers with the default
+// (the first button), Escape with the cancel-like one (No, or the only button).
+TEST_F(Confirm, ReturnAnswersWithTheDefaultAndEscapeWithTheCancelButton)
+{
+    const struct
+    {
+        INT_U8 close_only;
+        INT_U32 key;
+        void* answer;
+    } cases[] = {{0, KEY_RETURN, (void*)1},
+                 {0, KEY_ESCAPE, (void*)0},
+                 {1, KEY_RETURN, (void*)1},
+                 {1, KEY_ESCAPE, (void*)1}};
+    for (const auto& c : cases)
+    {
+        ANSWERS answers;
+        WM_CONFIRM confirm(180, 120, "Quit?", 1, on_answer, &answers, -1, -1, c.close_only, 100,
+                           nullptr, nullptr, nullptr, nullptr);
+        settle(confirm);
+        pointer(0, 0, 0);
+        WM_SCREEN_OBJECT::focal_object = nullptr;
+        EXPECT_TRUE(confirm.button1->takes_focus_first());
+        tap(confirm, c.key);
+        EXPECT_EQ(answers.count, 1) << "case " << (&c - cases);
+        EXPECT_EQ(answers.last, c.answer) << "case " << (&c - cases);
+    }
 }
 
 TEST_F(Confirm, ShapesSizeTheirRows)
@@ -275,6 +311,27 @@ TEST_F(Confirm, AboutBoxLayoutAndClose)
     EXPECT_EQ(std::string(WM_ABOUT::maker_web_page).size(), sizeof(WM_ABOUT::maker_web_page) - 1);
     WM_ABOUT::set_maker_web_page(nullptr);
     EXPECT_STREQ(WM_ABOUT::maker_web_page, "");
+
+    // Its one button takes the focus first, and Escape, Return or Space close it (in a window
+    // that holds the whole box).
+    EXPECT_TRUE(close->can_have_focus());
+    EXPECT_TRUE(close->takes_focus_first());
+    close_window(0);
+    ASSERT_TRUE(open_window("about", 640, 480, 0, 0));
+    WM_SCREEN_OBJECT::surface = get_back_buffer(0);
+    for (INT_U32 key : {KEY_ESCAPE, KEY_RETURN, KEY_SPACE})
+    {
+        WM_ABOUT box(-1, -1, -1, -1);
+        box.request_draw(0); // shown, as the modal list shows it
+        settle(box);
+        ASSERT_TRUE(box.visible);
+        pointer(0, 0, 0);
+        WM_SCREEN_OBJECT::focal_object = key == KEY_SPACE ? box.close_button : nullptr;
+        tap(box, key);
+        settle(box);
+        EXPECT_FALSE(box.visible) << "key " << key << " did not close it";
+        WM_SCREEN_OBJECT::focal_object = nullptr;
+    }
 }
 
 // The message uses the font of the dialog's objects, not the back buffer's current size.

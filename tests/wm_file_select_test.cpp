@@ -1,7 +1,7 @@
 // The file chooser: listing a scratch folder (folders first, extension filter, hidden entries,
 // UTF-8 names), walking into a folder by its row, the path menu's levels, the volume view,
 // making a new folder through the prompt (and refusing ".", ".." and "/"), the answers of the
-// three modes with a bounded name buffer, and a reference screenshot.
+// three modes with a bounded name buffer, the list walked by the keys, and a reference screenshot.
 #include "widgets_test_util.h"
 
 #include <sys/stat.h>
@@ -300,6 +300,77 @@ TEST_F(FileSelect, NewFolderIsMadeAndChosenInFolderMode)
     chooser.get_data(chosen, name, sizeof(name));
     EXPECT_EQ(std::string(chosen.get_location()), root + "/made");
     EXPECT_STREQ(name, "");
+}
+
+// The list is one Tab stop whose rows the arrow keys walk: Return opens the focused folder,
+// Backspace goes up with the focus on the folder it left, Return on a row leaves OK alone, and
+// Escape answers Cancel.
+TEST_F(FileSelect, TheListIsWalkedByTheKeys)
+{
+    ASSERT_EQ(mkdir((root + "/tub").c_str(), 0755), 0);
+    WM_FILE_SELECT chooser(-1, -1, 1, on_answer, &answers, nullptr, nullptr, nullptr);
+    FOLDER start = start_folder(root);
+    chooser.set_data(FILE_SELECT_MODE_FOLDER, start, nullptr, nullptr);
+    settle(chooser);
+    ASSERT_EQ(row_names(chooser), (std::vector<std::string>{"..", "sub", "tub"}));
+    pointer(0, 0, 0);
+    auto tap = [&](INT_U32 key) {
+        KEYBOARD::code = (INT_S32)key;
+        host_input_set_key_down(key, 1);
+        frame(chooser);
+        host_input_set_key_down(key, 0);
+        frame(chooser);
+        frame(chooser);
+    };
+    auto focused_row = [&]() {
+        INT_S16 column = -1, row = -1;
+        return chooser.list->find_focal_child_object(column, row, 1) && column == 1 ? row : -1;
+    };
+
+    EXPECT_TRUE(chooser.path_menu->can_have_focus()) << "the folder menu is no Tab stop";
+    EXPECT_TRUE(chooser.list->is_one_tab_stop());
+    ASSERT_EQ(chooser.list->get_tab_stop(), chooser.list->get_object(1, 0));
+    EXPECT_TRUE(chooser.ok_button->takes_focus_first());
+    chooser.list->get_tab_stop()->take_focus();
+    tap(KEY_DOWN);
+    EXPECT_EQ(focused_row(), 1);
+    EXPECT_EQ(chooser.list->get_tab_stop(), chooser.list->get_object(1, 1));
+    tap(KEY_RETURN);
+    EXPECT_EQ(std::string(chooser.folder.get_location()), root + "/sub");
+    EXPECT_EQ(row_names(chooser), (std::vector<std::string>{"..", "deeper"}));
+    EXPECT_EQ(focused_row(), 0) << "the focus did not stay in the list";
+    EXPECT_EQ(answers.count, 0) << "Return on a row pressed OK";
+    tap(KEY_DOWN);
+    tap(KEY_RETURN);
+    EXPECT_EQ(std::string(chooser.folder.get_location()), root + "/sub/deeper");
+    for (const char* back : {"/sub", ""})
+    {
+        tap(KEY_BACKSPACE);
+        EXPECT_EQ(std::string(chooser.folder.get_location()), root + back);
+        EXPECT_STREQ(static_cast<WM_BUTTON*>(chooser.list->get_object(1, focused_row()))->text,
+                     *back ? "deeper" : "sub");
+    }
+    // Return on ".." goes up too, and the focus lands on the folder left.
+    tap(KEY_UP);
+    tap(KEY_RETURN);
+    EXPECT_EQ(std::string(chooser.folder.get_location()), root.substr(0, root.find_last_of('/')));
+    EXPECT_EQ(static_cast<WM_BUTTON*>(chooser.list->get_object(1, focused_row()))->text,
+              root.substr(root.find_last_of('/') + 1));
+    // A Backspace in a text box edits it, and one left over from before does nothing.
+    const std::string here = chooser.folder.get_location();
+    WM_SCREEN_OBJECT::focal_object = chooser.location_edit;
+    tap(KEY_BACKSPACE);
+    EXPECT_EQ(std::string(chooser.folder.get_location()), here);
+    chooser.list->get_tab_stop()->take_focus();
+    KEYBOARD::code = KEY_BACKSPACE;
+    frame(chooser);
+    EXPECT_EQ(std::string(chooser.folder.get_location()), here);
+    KEYBOARD::code = -1;
+
+    tap(KEY_ESCAPE);
+    EXPECT_EQ(answers.count, 1);
+    EXPECT_EQ(answers.last, (void*)0);
+    WM_SCREEN_OBJECT::focal_object = nullptr;
 }
 
 TEST_F(FileSelect, NewFileNamesGetTheExtensionWithinTheBuffer)

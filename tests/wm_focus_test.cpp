@@ -1,5 +1,6 @@
-// Keyboard focus traversal: order and wrap-around, hidden subtrees, grids walked cell by cell,
-// the modal object as the only tree walked, and the area moves.
+// Keyboard focus traversal: order and wrap-around, hidden subtrees, grids walked cell by cell, a
+// list as one stop, the modal object as the only tree walked, the area moves, and the default
+// object that takes a lost focus.
 #include "wm_test_util.h"
 
 #include <memory>
@@ -32,6 +33,27 @@ public:
         return rows[row][column];
     }
     INT_U8 is_row_visible(INT_S16 row) override { return visible && row_shown[row]; }
+    // As a list: one stop, the focal cell or the one named.
+    bool list = false;
+    WM_SCREEN_OBJECT* stop = nullptr;
+    INT_U8 is_one_tab_stop() override { return list; }
+    WM_SCREEN_OBJECT* get_tab_stop() override
+    {
+        for (auto& row : rows)
+            for (WM_SCREEN_OBJECT* cell : row)
+                if (cell && cell == focal_object)
+                    return cell;
+        return stop;
+    }
+};
+
+// A probe that is, or is not, its box's default object.
+class DEFAULT_PROBE : public PROBE
+{
+public:
+    using PROBE::PROBE;
+    INT_U8 is_default = 1;
+    INT_U8 takes_focus_first() override { return is_default; }
 };
 
 class Focus : public wm_test::WINDOW_FIXTURE
@@ -145,6 +167,76 @@ TEST_F(Focus, GridCellsFollowTheGridRowByRow)
     EXPECT_EQ(focal(), after);
     manager->give_focus_to_prev_object();
     EXPECT_EQ(focal(), r2c0);
+}
+
+TEST_F(Focus, AListGridIsOneStop)
+{
+    PROBE* before = add(0);
+    FAKE_GRID* grid = new FAKE_GRID;
+    grid->allow_focus = 0;
+    manager->areas[0].manager.add_object(grid, 0);
+    PROBE* after = add(0);
+    PROBE* rows[3];
+    for (PROBE*& cell : rows)
+        cell = new PROBE(0, 0, 5, 5, 1);
+    grid->rows = {{rows[0]}, {rows[1]}, {rows[2]}};
+    grid->row_shown = {true, true, true};
+    grid->list = true;
+    grid->stop = rows[1];
+
+    // Tab enters at the named cell and leaves the list from there, whichever cell has the focus.
+    const struct
+    {
+        WM_SCREEN_OBJECT* from;
+        bool forward;
+        WM_SCREEN_OBJECT* to;
+    } steps[] = {{before, true, rows[1]},
+                 {rows[1], true, after},
+                 {rows[2], true, after},
+                 {rows[0], false, before},
+                 {after, false, rows[1]}};
+    for (const auto& step : steps)
+    {
+        focal() = step.from;
+        step.forward ? manager->give_focus_to_next_object() : manager->give_focus_to_prev_object();
+        EXPECT_EQ(focal(), step.to);
+    }
+    // A list that names no cell is passed over.
+    grid->stop = nullptr;
+    focal() = before;
+    manager->give_focus_to_next_object();
+    EXPECT_EQ(focal(), after);
+}
+
+TEST_F(Focus, ALostFocusGoesToTheDefaultObjectOfWhatIsOnTop)
+{
+    PROBE* first = add(0);
+    DEFAULT_PROBE* page_default = new DEFAULT_PROBE(0, 0, 10, 10, 1);
+    manager->areas[0].manager.add_object(page_default, 0);
+    focal() = nullptr;
+    EXPECT_TRUE(manager->give_focus_to_default_object());
+    EXPECT_EQ(focal(), page_default);
+
+    // A box's default, not the page's and not its first control, takes the focus.
+    PROBE* dialog = new PROBE(20, 20, 40, 40);
+    PROBE* message = new PROBE(25, 25, 5, 5, 1);
+    DEFAULT_PROBE* ok = new DEFAULT_PROBE(35, 25, 5, 5, 1);
+    dialog->add_object(message, 0);
+    dialog->add_object(ok, 0);
+    manager->areas[0].manager.add_modal_object(dialog, 0);
+    EXPECT_TRUE(manager->give_focus_to_default_object());
+    EXPECT_EQ(focal(), ok);
+    // A default that cannot take the focus gives way to the first control.
+    ok->allow_focus = 0;
+    EXPECT_TRUE(manager->give_focus_to_default_object());
+    EXPECT_EQ(focal(), message);
+    manager->areas[0].manager.clear_objects(1, 0, 0);
+
+    // Without a default the first object of the page.
+    page_default->is_default = 0;
+    focal() = nullptr;
+    EXPECT_TRUE(manager->give_focus_to_default_object());
+    EXPECT_EQ(focal(), first);
 }
 
 TEST_F(Focus, AnOpenDialogKeepsTheFocusInside)

@@ -1,6 +1,7 @@
 // The menu button and its popup: opening by a click that chooses nothing, keyboard mode, the
-// focus keys, type-ahead, choosing with Return, Escape, flipping above when below does not fit,
-// groups, and the drop-down list's selection and report.
+// focus keys, type-ahead, choosing with Return, Escape, a menu opened and chosen from the keyboard
+// alone, flipping above when below does not fit, groups, and the drop-down list's selection and
+// report.
 #include "widgets_test_util.h"
 
 #include <string>
@@ -156,6 +157,53 @@ TEST_F(Menu, PopupChosenWithTheKeys)
         step();
     EXPECT_EQ(choices.chosen.size(), 1u);
     EXPECT_FALSE(menu->popup_open);
+}
+
+// A menu that takes the focus opens on Return; the Return that opened it chooses nothing, and
+// once an item is chosen, or the popup closed by Escape, the focus is back on the menu.
+TEST_F(Menu, OpenedAndChosenFromTheKeyboardAlone)
+{
+    menu->allow_focus = 1;
+    pointer(150, 140, 0);
+    step();
+    menu->take_focus();
+    // A key held for a frame or more, as a user's is: the popup sees the opening Return.
+    auto tap = [&](INT_U32 key) {
+        KEYBOARD::code = (INT_S32)key;
+        host_input_set_key_down(key, 1);
+        step();
+        step();
+        host_input_set_key_down(key, 0);
+        step();
+        step();
+    };
+    for (int round = 0; round < 2; ++round)
+    {
+        tap(KEY_RETURN);
+        ASSERT_TRUE(menu->popup_open);
+        EXPECT_TRUE(menu->popup->visible) << "the opening Return closed it";
+        EXPECT_EQ(choices.chosen.size(), size_t(round)) << "the opening Return chose";
+        if (round == 0)
+        {
+            tap(KEY_DOWN); // keyboard mode; the page manager would focus the first item
+            menu->popup->grid->give_child_object_focus(0, 0);
+            tap(KEY_DOWN);
+            tap(KEY_RETURN);
+            ASSERT_EQ(choices.chosen, (std::vector<intptr_t>{1}));
+        }
+        else
+        {
+            tap(KEY_ESCAPE);
+            for (int i = 0; i < 30; ++i)
+                step();
+            EXPECT_EQ(choices.chosen.size(), 1u);
+        }
+        EXPECT_FALSE(menu->popup->visible);
+        EXPECT_EQ(WM_SCREEN_OBJECT::focal_object, menu) << "round " << round;
+        step();
+        EXPECT_FALSE(menu->popup_open);
+    }
+    WM_SCREEN_OBJECT::focal_object = nullptr;
 }
 
 TEST_F(Menu, ClickChoosesAndOutsideCloses)

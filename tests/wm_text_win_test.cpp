@@ -1,6 +1,6 @@
 // The text window: line breaks, wrapping (also of characters wider than the area), long texts
 // that keep their beginning, recolouring, its scroll bar, marking and copying, tagged-line
-// clicks, and the drawn and skinned looks.
+// clicks, the scroll keys of a focused window and its focus mark, and the drawn and skinned looks.
 #include "widgets_test_util.h"
 
 #include "folder.h"
@@ -330,6 +330,77 @@ TEST_F(TextWin, ScrollBarFollowsTheWheel)
     EXPECT_EQ(window->scrollbar, nullptr);
     EXPECT_EQ(window->data_count, 0);
     EXPECT_EQ(WM_SCREEN_OBJECT::mouse_wheel_focus, nullptr);
+}
+
+// A window that may take the focus is scrolled by the keys while it has it, from the top of a text
+// shown from its top: the first line in view after each key.
+TEST_F(TextWin, TheFocusedWindowScrollsWithTheKeys)
+{
+    WM_MANAGER root;
+    WM_TEXT_WIN* window = make_window(10, 10, 190, 80, 40);
+    window->show_from_top = 1;
+    root.add_object(window, 0);
+    for (int i = 1; i <= 30; ++i)
+        window->add_line(("Line " + std::to_string(i)).c_str(), nullptr, COLOUR_BLACK, 0, 1);
+    ASSERT_NE(window->scrollbar, nullptr);
+    EXPECT_FALSE(window->can_have_focus()) << "a Tab stop unless asked";
+    window->allow_focus = 1;
+    EXPECT_TRUE(window->can_have_focus());
+    pointer(300, 300, 0);
+    auto tap = [&](INT_U32 key) {
+        KEYBOARD::code = (INT_S32)key;
+        host_input_set_key_down(key, 1);
+        frame(root);
+        host_input_set_key_down(key, 0);
+        frame(root);
+    };
+
+    const INT_S32 page = window->view_size;
+    const INT_S32 last_top = 30 - (window->view_size + 1);
+    ASSERT_GT(page, 2);
+    ASSERT_EQ(window->get_first_line(), 0);
+    tap(KEY_DOWN);
+    EXPECT_EQ(window->get_first_line(), 0) << "scrolled without the focus";
+    EXPECT_EQ(KEYBOARD::code, KEY_DOWN);
+    window->take_focus();
+    const struct
+    {
+        INT_U32 key;
+        INT_S32 first;
+    } steps[] = {
+        {KEY_DOWN, 1},        {KEY_PAGE_DOWN, 1 + page},      {KEY_UP, page}, {KEY_END, last_top},
+        {KEY_DOWN, last_top}, {KEY_PAGE_UP, last_top - page}, {KEY_HOME, 0},  {KEY_UP, 0}};
+    for (const auto& step : steps)
+    {
+        tap(step.key);
+        EXPECT_EQ(window->get_first_line(), step.first) << "after key " << step.key;
+        EXPECT_EQ(KEYBOARD::code, -1);
+    }
+    // A key code left over from before the key went up scrolls nothing.
+    KEYBOARD::code = KEY_END;
+    frame(root);
+    EXPECT_EQ(window->get_first_line(), 0);
+    KEYBOARD::code = -1;
+
+    // The focus mark: a frame in the text colour inside the border, shown once a key was used.
+    IMAGE* back = WM_SCREEN_OBJECT::surface;
+    auto draw_window = [&]() {
+        back->clear(COLOUR(0xFF405060u), 1);
+        window->draw_object();
+    };
+    WM_SCREEN_OBJECT::focus_mark_shown = 0;
+    draw_window();
+    const INT_S16 inset = (INT_S16)(window->get_shading_size(SCROBJ_SHADING_DEFAULT) + 1);
+    const INT_S16 mx = (INT_S16)(window->x + window->width / 2);
+    const INT_S16 my = (INT_S16)(window->y + inset);
+    EXPECT_NE(wm_test::pixel(mx, my).colour, COLOUR_BLACK.colour);
+    WM_SCREEN_OBJECT::focus_mark_shown = 1;
+    draw_window();
+    EXPECT_EQ(wm_test::pixel(mx, my).colour, COLOUR_BLACK.colour);
+    EXPECT_EQ(wm_test::pixel(mx, (INT_S16)(window->y + window->height - 1 - inset)).colour,
+              COLOUR_BLACK.colour);
+    WM_SCREEN_OBJECT::focus_mark_shown = 0;
+    WM_SCREEN_OBJECT::focal_object = nullptr;
 }
 
 TEST_F(TextWin, MarkingScrollsTowardOlderLinesInTheTopBand)

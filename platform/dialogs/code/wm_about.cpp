@@ -62,6 +62,7 @@ WM_ABOUT::WM_ABOUT(INT_S16 px, INT_S16 py, INT_S16 w, INT_S16 h)
     close_button->move((INT_S16)((cw - close_button->width) / 2),
                        (INT_S16)(ch - close_button->height));
     add_object(close_button, 1);
+    WM_BUTTON::set_box_answers(close_button, close_button);
 
     WM_IMAGE* logo = new WM_IMAGE(0, 0, 0, 0, 1, nullptr, nullptr, nullptr, 0);
     get_velk_logo(logo->image);

@@ -233,6 +233,7 @@ void WM_COLOUR_SELECT::setup(WM_STYLE_SET& label_style, WM_STYLE_SET& box_style,
                       -1, object_style_set, "Cancel", "Abort the current colour selection.",
                       children, (void*)(intptr_t)ID_CANCEL, this, TRIGGER_ON_RELEASE);
     ok_button->allow_focus = cancel_button->allow_focus = 1;
+    WM_BUTTON::set_box_answers(ok_button, cancel_button);
     add_object(ok_button, 1);
     add_object(cancel_button, 1);
 

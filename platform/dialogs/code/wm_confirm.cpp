@@ -408,6 +408,8 @@ void WM_CONFIRM::build_buttons(INT_S16 row_y, INT_S16 n, const char* const* text
         *slots[i] = button;
         add_object(button, 1);
     }
+    // The first button is the default; Escape answers with the second (No), or with the only one.
+    WM_BUTTON::set_box_answers(button1, n >= 2 ? button2 : button1);
 }
 
 void WM_CONFIRM::centre(INT_S16 px, INT_S16 py)

@@ -1,12 +1,13 @@
 // The file and folder chooser: its layout (prompt line with the path menu, the folder list, the
 // Location box, New Folder, Cancel and OK), the rebuild of the list for a folder or for the
-// volumes, navigation by rows and menu items, the new-folder prompt and the answer.
+// volumes, navigation by rows, menu items and keys, the new-folder prompt and the answer.
 #include "wm_file_select.h"
 
 #include <cstdint>
 #include <cstring>
 
 #include "host_text.h"
+#include "input.h"
 #include "wm_button.h"
 #include "wm_floating_menu.h"
 #include "wm_grid.h"
@@ -295,9 +296,12 @@ void WM_FILE_SELECT::setup(WM_CALLBACK action, void* data, WM_STYLE_SET& menu_st
     cancel_button->move((INT_S16)(CW - cancel_button->width - 2 * m - ok_button->width),
                         (INT_S16)(CH - 2 * m));
     cancel_button->allow_focus = 1;
+    WM_BUTTON::set_box_answers(ok_button, cancel_button);
 
     path_menu = new WM_MENU(0, 0, -1, -1, "", MENU_TYPE_BELOW, menu_style, popup_style, item_style,
                             alternate_item_style, nullptr, nullptr, nullptr, nullptr, nullptr);
+    // A Tab stop: Return or Space opens the folders above, the arrow keys and Return choose one.
+    path_menu->allow_focus = 1;
     const INT_S16 font_height = surface ? surface->font_y_sz : 0;
     const INT_S16 mh = path_menu->height > font_height ? path_menu->height : font_height;
 
@@ -355,6 +359,9 @@ void WM_FILE_SELECT::setup(WM_CALLBACK action, void* data, WM_STYLE_SET& menu_st
                 (INT_S16)(base - 2 * m - location_edit->height), 4, list_ratios, list_style,
                 list_bar_style);
     list->visible_lines = 0;
+    // The list is one Tab stop whose rows the arrow keys walk; Return opens the row's folder.
+    list->keyboard_navigation = 1;
+    list->one_tab_stop = 1;
     list->current_row_height = (INT_S16)(rh - list->grid_style.y_spacing);
     if (list->current_row_height < 1)
         list->current_row_height = 1;
@@ -480,6 +487,11 @@ WM_MESG WM_FILE_SELECT::handle_callback(WM_SCREEN_OBJECT* object, void* id, void
     case ID_CANCEL: return chooser->report(0);
     case ID_NEW_FOLDER: chooser->open_new_folder_prompt(); return WM_MESG_NONE;
     case ID_UP:
+        if (d == 1)
+        {
+            chooser->go_up();
+            return WM_MESG_NONE;
+        }
         chooser->empty_location_in_mode1();
         if (d == -1)
             chooser->drive_view = 1;
@@ -571,16 +583,63 @@ INT_U8 WM_FILE_SELECT::file_list_callback(FOLDER_CONTENT_ENTRY* entry, void* dat
 
 WM_MESG WM_FILE_SELECT::monitor()
 {
+    const WM_MESG keys = follow_list_keys();
     if (rebuild)
     {
         rebuild = 0;
         do_rebuild();
     }
     layout_prompt_line(*this);
+    if (keys != WM_MESG_NONE)
+        return keys;
     return WM_DIALOG::monitor();
 }
 
 // ---- Private operations ------------------------------------------------------------------------
+
+// One folder up, as the ".." row does; from the top of a volume to the volumes.
+void WM_FILE_SELECT::go_up()
+{
+    if (drive_view)
+        return;
+    empty_location_in_mode1();
+    left_folder = folder.get_directory_name();
+    if (!folder.move_up())
+    {
+        left_folder = "";
+        drive_view = 1;
+    }
+    rebuild = 1;
+}
+
+// Backspace goes up a folder, unless the focus is in a text box, where it edits. Only a key
+// that is down counts, so that a Backspace typed into the new-folder prompt does not act here
+// once the prompt has closed.
+WM_MESG WM_FILE_SELECT::follow_list_keys()
+{
+    if (KEYBOARD::code != KEY_BACKSPACE || !KEYBOARD::get_key_value(KEY_BACKSPACE) || !visible ||
+        (focal_object && (focal_object->object_type & WM_OBJECT_TYPE_TEXT_EDIT)))
+        return WM_MESG_NONE;
+    KEYBOARD::get_code();
+    go_up();
+    return WM_MESG_HANDLED;
+}
+
+// After a rebuild that took the focused row away, the focus goes to the row of the folder just
+// left, else to the first row.
+void WM_FILE_SELECT::focus_list_row()
+{
+    INT_S16 row = 0;
+    const char* left = left_folder.text ? left_folder.text : "";
+    for (INT_S16 r = 1; *left && r < list->rows_sz; ++r)
+        if (const char* name = row_name(r))
+            if (std::strcmp(name, left) == 0)
+            {
+                row = r;
+                break;
+            }
+    list->give_child_object_focus(1, row);
+}
 
 void WM_FILE_SELECT::apply_ok_rule()
 {
@@ -613,11 +672,17 @@ void WM_FILE_SELECT::add_text_cell(INT_S16 column, INT_S16 row, const char* text
     if (WM_BUTTON* button = list->add_button(column, row, text, dialog_style_set.fg_colour,
                                              COLOUR_INVISIBLE, bf_left_justify_text,
                                              handle_callback, word(id), this, TRIGGER_ON_RELEASE))
+    {
         button->right_click_data = word(data_word);
+        // The name is the row's focus stop.
+        button->allow_focus = column == 1;
+    }
 }
 
 void WM_FILE_SELECT::do_rebuild()
 {
+    INT_S16 focus_column, focus_row;
+    const bool focus_in_list = list->find_focal_child_object(focus_column, focus_row, 1);
     WM_FLOATING_MENU* popup = path_menu->popup;
     if (drive_view)
     {
@@ -702,6 +767,9 @@ void WM_FILE_SELECT::do_rebuild()
         if (list->visible)
             list->check_scrolling();
     }
+    if (focus_in_list)
+        focus_list_row();
+    left_folder = "";
     apply_ok_rule();
 }
 

@@ -78,6 +78,7 @@ void WM_FLAGS_SELECT::setup(WM_CALLBACK action, void* data, WM_STYLE_SET* box_st
                                       this, TRIGGER_ON_RELEASE);
         add_object(cancel_button, 1);
     }
+    WM_BUTTON::set_box_answers(ok_button, cancel_button);
     if (grid == nullptr)
     {
         WM_STYLE_SET style = wm_plain_grid_style(-1, 1);

@@ -575,7 +575,7 @@ WM_MESG WM_FLOATING_MENU::monitor()
     if (visible != was_visible)
     {
         if (visible)
-            ignore_mouse = ignore_hotkey = 1;
+            ignore_mouse = ignore_hotkey = ignore_return = 1;
         was_visible = visible;
     }
     if (!visible)
@@ -644,7 +644,9 @@ WM_MESG WM_FLOATING_MENU::monitor()
     INT_U8 e = KEYBOARD::get_key_value(KEY_ESCAPE);
     if (!ignore_hotkey && hotkey != 0xFFFFFFFFu && KEYBOARD::get_key_value(hotkey))
         e = 1;
-    const INT_U8 r = KEYBOARD::get_key_value(return_key);
+    if (!KEYBOARD::get_key_value(return_key))
+        ignore_return = 0;
+    const INT_U8 r = ignore_return ? 0 : KEYBOARD::get_key_value(return_key);
     const INT_U8 l = (MOUSE::buttons & 1) ? 1 : 0;
     const INT_U8 b = (MOUSE::buttons & 2) ? 1 : 0;
     const INT_S16 mx = MOUSE::x, my = MOUSE::y;
@@ -717,8 +719,18 @@ WM_MESG WM_FLOATING_MENU::monitor()
 
 // ---- Private operations ------------------------------------------------------------------------
 
+void WM_FLOATING_MENU::return_focus_to_menu()
+{
+    if (owner_menu == nullptr || !owner_menu->visible || !owner_menu->can_have_focus())
+        return;
+    INT_S16 column, row;
+    if (focal_object == nullptr || (grid && grid->find_focal_child_object(column, row, 1)))
+        owner_menu->take_focus();
+}
+
 void WM_FLOATING_MENU::chosen_item_steps()
 {
+    return_focus_to_menu();
     hide(0, 0);
     hide_linked_popup(1);
     if (delete_when_closed && to_alpha == 0)
@@ -733,6 +745,7 @@ void WM_FLOATING_MENU::chosen_item_steps()
 
 void WM_FLOATING_MENU::close_popup()
 {
+    return_focus_to_menu();
     if (!not_owned)
         close(1);
     else

@@ -774,6 +774,7 @@ void WM_GRID::clear(INT_U8 keep_layout)
         visible_lines = 0;
     }
     rows_sz = 0;
+    last_focus_column = last_focus_row = -1;
     first_visible_row = 0;
     last_visible_row = -1;
     scroll.set(scroll.max, (INT_S32)0);

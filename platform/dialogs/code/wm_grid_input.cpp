@@ -255,6 +255,28 @@ INT_U8 WM_GRID::find_focal_child_object(INT_S16& column, INT_S16& row, INT_U8 al
     return 0;
 }
 
+WM_SCREEN_OBJECT* WM_GRID::get_tab_stop()
+{
+    INT_S16 column, row;
+    if (find_focal_child_object(column, row, 1))
+        return get_object(column, row);
+    WM_SCREEN_OBJECT* last = get_object(last_focus_column, last_focus_row);
+    if (last && last->visible && last->can_have_focus() && is_row_visible(last_focus_row))
+        return last;
+    for (INT_S16 r = 0; r < rows_sz; ++r)
+    {
+        if (!is_row_visible(r))
+            continue;
+        for (INT_S16 c = 0; c < get_row_cell_count(r); ++c)
+        {
+            WM_SCREEN_OBJECT* cell = rows[r]->objects[c];
+            if (cell && cell->visible && cell->can_have_focus())
+                return cell;
+        }
+    }
+    return nullptr;
+}
+
 void WM_GRID::give_child_object_focus(INT_S16 column, INT_S16 row)
 {
     WM_SCREEN_OBJECT* target = get_object(column, row);
@@ -404,6 +426,16 @@ WM_MESG WM_GRID::monitor()
                 KEYBOARD::get_code();
                 request_draw(0);
             }
+        }
+    }
+
+    if (one_tab_stop)
+    {
+        INT_S16 column, row;
+        if (find_focal_child_object(column, row, 1))
+        {
+            last_focus_column = column;
+            last_focus_row = row;
         }
     }
 

@@ -110,6 +110,7 @@ void WM_TEXT_EDIT_DIALOG::setup(WM_CALLBACK action, void* data, WM_STYLE_SET& ed
     cancel_button->move((INT_S16)(cw - cancel_button->width - 2 * m - ok_button->width),
                         (INT_S16)(ch - 2 * m));
     cancel_button->allow_focus = 1;
+    WM_BUTTON::set_box_answers(ok_button, cancel_button);
 
     const INT_S16 f = surface ? surface->font_y_sz : 0;
     prompt_label =

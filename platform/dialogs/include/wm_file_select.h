@@ -87,7 +87,12 @@ public:
 
 private:
     WM_CALLBACK owner_callback = nullptr;
+    // The folder just left upward, whose row takes the list's focus after the rebuild.
+    VELK_STRING left_folder;
     void apply_ok_rule();
+    void go_up();
+    WM_MESG follow_list_keys();
+    void focus_list_row();
     void do_rebuild();
     void add_icon(INT_S16 column, INT_S16 row, IMAGE& icon, INT_S32 id, INT_S32 data_word);
     void add_text_cell(INT_S16 column, INT_S16 row, const char* text, INT_S32 id,

@@ -52,6 +52,8 @@ public:
     WM_MENU* owner_menu = nullptr;
     INT_U32 hotkey = 0xFFFFFFFFu;
     INT_U8 ignore_hotkey = 1;
+    // The Return that opened the popup from its menu's focus is not a choice in it.
+    INT_U8 ignore_return = 1;
     INT_U32 type_time = 0;
     char type_buffer[WM_FLOATING_MENU_TYPE_SZ] = {0};
     WM_STYLE_SET* submenu_style = nullptr; // owned copy
@@ -100,6 +102,9 @@ private:
     WM_SCREEN_OBJECT* row_object(INT_S16 row);
     void chosen_item_steps();
     void close_popup();
+    // The focus, when it was in the popup or nowhere, goes back to the menu that opened it, when
+    // that menu takes the focus.
+    void return_focus_to_menu();
     void type_ahead(char c);
     void scroll_to_hidden(INT_U8 up);
     void end_linked_popup(INT_U8 recurse, INT_U8 closing);

@@ -76,6 +76,10 @@ public:
     INT_S16 over_row = -1;
     IMAGE_BOX image, over_image, over_highlighted_image, highlighted_image, alternate_image;
     INT_U8 keyboard_navigation = 0;
+    // A list: one Tab stop, its focal cell, else the cell that had the focus last while it still
+    // can, else the first cell of the rows in view that can take it.
+    INT_U8 one_tab_stop = 0;
+    INT_S16 last_focus_column = -1, last_focus_row = -1;
     PARAMETER scroll;                  // maximum = top of the rows, 0 = bottom
     WM_SCROLLBAR* scrollbar = nullptr; // owned; only while the rows overflow
     long last_scroll_value = 0, last_scroll_max = 0;
@@ -114,6 +118,8 @@ public:
     INT_S16 get_row_cell_count(INT_S16 row) override;
     WM_SCREEN_OBJECT* get_object(INT_S16 column, INT_S16 row) override;
     INT_U8 is_row_visible(INT_S16 row) override;
+    INT_U8 is_one_tab_stop() override { return one_tab_stop; }
+    WM_SCREEN_OBJECT* get_tab_stop() override;
 
     // ---- Layout state ----
     void set_current_layout(INT_S16 columns, INT_S16* ratios);

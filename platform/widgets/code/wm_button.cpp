@@ -328,6 +328,20 @@ INT_U8 WM_BUTTON::set_string(const char* label, INT_U8 fit)
     return 1;
 }
 
+void WM_BUTTON::set_box_answers(WM_BUTTON* default_answer, WM_BUTTON* cancel_answer)
+{
+    if (default_answer)
+    {
+        default_answer->default_button = 1;
+        default_answer->allow_focus = 1;
+    }
+    if (cancel_answer)
+    {
+        cancel_answer->set_hotkey(KEY_ESCAPE);
+        cancel_answer->allow_focus = 1;
+    }
+}
+
 void WM_BUTTON::set_hint_text(const char* hint_text)
 {
     if (hint)
@@ -430,6 +444,16 @@ void WM_BUTTON::clear_images()
 INT_U8 WM_BUTTON::can_have_focus()
 {
     return enabled && allow_focus;
+}
+
+INT_U8 WM_BUTTON::answers_return_key()
+{
+    return return_presses;
+}
+
+INT_U8 WM_BUTTON::takes_focus_first()
+{
+    return default_button;
 }
 
 void WM_BUTTON::hide(INT_U8 modals, INT_U8 with_children)
@@ -540,17 +564,25 @@ void WM_BUTTON::read_pointer(POINTER_STATE& p)
     p.auto_activate = button_type == BUTTON_TYPE_AUTO_ACTIVATE;
 }
 
-// Return or Space on a focal button and a hot key on any button stand for a press and a release
-// inside.
+// Return or Space on a focal button, Return on the default button while the focus is on an
+// object that does not answer Return itself, and a hot key on any button stand for a press and a
+// release inside.
 void WM_BUTTON::read_keys(POINTER_STATE& p)
 {
-    const INT_U8 return_down =
-        KEYBOARD::get_key_value(return_key) || KEYBOARD::get_key_value(KEY_SPACE);
+    const INT_U8 return_down = KEYBOARD::get_key_value(return_key);
     const INT_U8 hotkey_down = hotkey != 0xFFFFFFFFu && KEYBOARD::get_key_value(hotkey);
-    p.simulated = 0;
+    INT_U8 keys_down = 0;
+    bool keys_mine = true;
     if (focal_object == this || always_focal)
+        keys_down = (return_presses && return_down) || KEYBOARD::get_key_value(KEY_SPACE);
+    else if (default_button && (focal_object == nullptr || !focal_object->answers_return_key()))
+        keys_down = return_down;
+    else
+        keys_mine = false;
+    p.simulated = 0;
+    if (keys_mine)
     {
-        if (return_down)
+        if (keys_down)
             p.simulated = 1;
         else if (return_was_down)
             p.simulated = 2;
@@ -569,7 +601,7 @@ void WM_BUTTON::read_keys(POINTER_STATE& p)
         p.right = 0;
         p.auto_activate = 0;
     }
-    return_was_down = return_down;
+    return_was_down = keys_down;
     hotkey_was_down = hotkey_down;
 }
 

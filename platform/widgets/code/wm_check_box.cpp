@@ -1,6 +1,8 @@
 // WM_CHECK_BOX: the square box and the label, two buttons whose clicks toggle the state and
-// report to the check box's own callback.
+// report to the check box's own callback; the choice-of-one group and its arrow keys.
 #include "wm_check_box.h"
+
+#include "input.h"
 
 #include "wm_button.h"
 #include "wm_click.h"
@@ -46,6 +48,7 @@ WM_CHECK_BOX::WM_CHECK_BOX(INT_S16 px, INT_S16 py, COLOUR background, COLOUR tex
 
 WM_CHECK_BOX::~WM_CHECK_BOX()
 {
+    leave_group();
     // The box may still hold the focus when it goes; its label is gone by then.
     if (box)
         box->focus_callback = nullptr;
@@ -88,6 +91,8 @@ void WM_CHECK_BOX::setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, COLOUR 
     box->state_data = this;
     box->activated = activated_callback(box, this);
     box->allow_focus = 1;
+    // Space toggles a check box; Return goes to the default button of its page or box.
+    box->return_presses = 0;
     // The small box keeps its look; the label marks the box's keyboard focus around its text.
     box->focus_mark_for = nullptr;
     box->focus_callback = focus_callback_of_box;
@@ -103,6 +108,7 @@ void WM_CHECK_BOX::setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, COLOUR 
                           bf_left_justify_text | bf_fixed_border, 0, callback_of(), this, nullptr,
                           1, TRIGGER_ON_RELEASE);
     label->focus_mark_for = box;
+    label->return_presses = 0;
     add_object(label, 0);
 
     x = x1;
@@ -160,24 +166,71 @@ void WM_CHECK_BOX::focus_callback_of_box(WM_SCREEN_OBJECT*, void* data)
         check_box->label->request_draw();
 }
 
+WM_MESG WM_CHECK_BOX::monitor()
+{
+    const WM_MESG result = follow_arrow_keys();
+    if (result != WM_MESG_NONE)
+        return result;
+    return WM_SCREEN_OBJECT::monitor();
+}
+
 void WM_CHECK_BOX::set_checked(INT_U8 on)
 {
     checked = on ? 1 : 0;
     show_state();
     request_draw(0);
+    if (group_next == nullptr)
+        return;
+    if (checked)
+        for (WM_CHECK_BOX* other = group_next; other != this; other = other->group_next)
+            if (other->checked)
+            {
+                other->checked = 0;
+                other->show_state();
+                other->request_draw(0);
+            }
+    set_group_stops();
+}
+
+void WM_CHECK_BOX::join_group(WM_CHECK_BOX* other)
+{
+    leave_group();
+    if (other == nullptr || other == this)
+        return;
+    if (other->group_next == nullptr)
+        other->group_next = other->group_prev = other;
+    // Before other in the ring is after its last member.
+    group_next = other;
+    group_prev = other->group_prev;
+    group_prev->group_next = this;
+    other->group_prev = this;
+    if (checked)
+        set_checked(1);
+    else
+        set_group_stops();
+}
+
+void WM_CHECK_BOX::leave_group()
+{
+    if (group_next == nullptr)
+        return;
+    WM_CHECK_BOX* next = group_next;
+    if (next->group_next == this)
+        next->group_next = next->group_prev = nullptr; // the other one is alone now
+    else
+    {
+        group_prev->group_next = next;
+        next->group_prev = group_prev;
+    }
+    group_next = group_prev = nullptr;
+    if (box)
+        box->allow_focus = 1;
+    next->set_group_stops();
 }
 
 WM_MESG WM_CHECK_BOX::callback(WM_SCREEN_OBJECT*, void* data, void*)
 {
-    WM_CHECK_BOX* check_box = static_cast<WM_CHECK_BOX*>(data);
-    check_box->checked = check_box->checked ? 0 : 1;
-    check_box->show_state();
-    check_box->request_draw(0);
-    WM_CALLBACK owner = check_box->WM_SCREEN_OBJECT::callback;
-    if (owner == nullptr)
-        return WM_MESG_NONE;
-    wm_play_action_sound();
-    return owner(check_box, check_box->user_data, check_box->user_data2);
+    return static_cast<WM_CHECK_BOX*>(data)->click();
 }
 
 INT_U8 WM_CHECK_BOX::activated_callback(WM_BUTTON*, void* data)
@@ -186,6 +239,62 @@ INT_U8 WM_CHECK_BOX::activated_callback(WM_BUTTON*, void* data)
 }
 
 // ---- Private operations ------------------------------------------------------------------------
+
+WM_MESG WM_CHECK_BOX::click()
+{
+    if (group_next && checked)
+        return WM_MESG_NONE; // the choice stays
+    set_checked(checked ? 0 : 1);
+    WM_CALLBACK owner = WM_SCREEN_OBJECT::callback;
+    if (owner == nullptr)
+        return WM_MESG_NONE;
+    wm_play_action_sound();
+    return owner(this, user_data, user_data2);
+}
+
+void WM_CHECK_BOX::set_group_stops()
+{
+    if (group_next == nullptr)
+        return;
+    INT_U8 any = 0;
+    WM_CHECK_BOX* member = this;
+    do
+    {
+        any = (INT_U8)(any | member->checked);
+        member = member->group_next;
+    } while (member != this);
+    do
+    {
+        if (member->box)
+            member->box->allow_focus = any ? member->checked : 1;
+        member = member->group_next;
+    } while (member != this);
+}
+
+// An arrow key on the focused member of a group moves the focus and the choice to the next
+// member that can take them, Down and Right forward, Up and Left back, round the ring. Only a key
+// that is still down counts, so that a key code nobody took earlier cannot move the choice later.
+WM_MESG WM_CHECK_BOX::follow_arrow_keys()
+{
+    if (group_next == nullptr || !visible || (focal_object != box && focal_object != label))
+        return WM_MESG_NONE;
+    const INT_S32 key = KEYBOARD::code;
+    const bool forward = key == KEY_DOWN || key == KEY_RIGHT;
+    if ((!forward && key != KEY_UP && key != KEY_LEFT) || !KEYBOARD::get_key_value((INT_U32)key))
+        return WM_MESG_NONE;
+    KEYBOARD::get_code();
+    for (WM_CHECK_BOX* m = forward ? group_next : group_prev; m != this;
+         m = forward ? m->group_next : m->group_prev)
+        if (m->visible && m->box && m->box->enabled)
+        {
+            // The member becomes the group's stop with the choice; it takes the focus first, as
+            // the owner's callback may act on the focus.
+            m->box->allow_focus = 1;
+            m->box->take_focus();
+            return m->checked ? WM_MESG_HANDLED : m->click();
+        }
+    return WM_MESG_HANDLED;
+}
 
 void WM_CHECK_BOX::apply_style(WM_STYLE_SET& style)
 {

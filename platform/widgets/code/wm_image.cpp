@@ -98,6 +98,11 @@ void WM_IMAGE::draw_object()
         s->fill_rect(ix, iy, x2, y2, highlight_colour, 1);
 }
 
+INT_U8 WM_IMAGE::answers_return_key()
+{
+    return 1;
+}
+
 WM_MESG WM_IMAGE::monitor()
 {
     WM_MESG result = WM_SCREEN_OBJECT::monitor();

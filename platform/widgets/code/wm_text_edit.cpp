@@ -284,6 +284,16 @@ INT_U8 WM_TEXT_EDIT::can_have_focus()
     return enabled && allow_focus;
 }
 
+INT_U8 WM_TEXT_EDIT::answers_return_key()
+{
+    return 1;
+}
+
+INT_U8 WM_TEXT_EDIT::takes_focus_first()
+{
+    return 1;
+}
+
 void WM_TEXT_EDIT::take_focus()
 {
     const bool was_focal = focal_object == this;

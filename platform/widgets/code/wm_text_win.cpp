@@ -218,7 +218,7 @@ void WM_TEXT_WIN::resize(INT_S16 w, INT_S16 h, INT_U8 with_children)
 
 INT_U8 WM_TEXT_WIN::can_have_focus()
 {
-    return 0;
+    return allow_focus;
 }
 
 INT_U8 WM_TEXT_WIN::add_line(const char* line_text, const char* line_tag, COLOUR colour,

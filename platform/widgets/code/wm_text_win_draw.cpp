@@ -122,6 +122,7 @@ void WM_TEXT_WIN::draw_object()
         }
     }
 
+    draw_focus_mark();
     if (scrollbar)
         scrollbar->request_draw(0);
     s->set_active_area(c1, c2, c3, c4);
@@ -136,6 +137,8 @@ WM_MESG WM_TEXT_WIN::monitor()
         return WM_MESG_NONE;
     if (!markable && mark_start_line != -1)
         clear_marking();
+    if (focal_object == this)
+        follow_scroll_keys();
     if (screen_lines == nullptr)
         return WM_MESG_NONE;
 
@@ -151,6 +154,7 @@ WM_MESG WM_TEXT_WIN::monitor()
     {
         if (!left_pressed)
         {
+            take_focus();
             if (markable)
             {
                 press_x = px;
@@ -275,6 +279,61 @@ void WM_TEXT_WIN::get_marked_section(char* buffer, INT_S32 size)
 }
 
 // ---- Private operations ------------------------------------------------------------------------
+
+// A key counts only while it is down, so that a key code nobody took earlier cannot scroll the
+// window once it has the focus.
+void WM_TEXT_WIN::follow_scroll_keys()
+{
+    const INT_S32 key = KEYBOARD::code;
+    if (key < 0 || !KEYBOARD::get_key_value((INT_U32)key))
+        return;
+    // The value counts the lines hidden below the view: 0 shows the end, the maximum the top.
+    const INT_S32 top = scrollbar ? scroll_pos.get_long(scroll_pos.max) : 0;
+    const INT_S32 value = scroll_pos.get_long(scroll_pos.value);
+    const INT_S32 page = view_size > 1 ? view_size : 1;
+    INT_S32 wanted;
+    switch (key)
+    {
+    case KEY_UP: wanted = value + 1; break;
+    case KEY_DOWN: wanted = value - 1; break;
+    case KEY_PAGE_UP: wanted = value + page; break;
+    case KEY_PAGE_DOWN: wanted = value - page; break;
+    case KEY_HOME: wanted = top; break;
+    case KEY_END: wanted = 0; break;
+    default: return;
+    }
+    KEYBOARD::get_code();
+    if (scrollbar == nullptr)
+        return;
+    wanted = wanted < 0 ? 0 : wanted > top ? top : wanted;
+    if (wanted == value)
+        return;
+    scroll_pos.set(scroll_pos.value, wanted);
+    request_draw(0);
+}
+
+// The keyboard focus while the keyboard is in use: a one-pixel frame inside the border around
+// the text, in the colour of the text shown first.
+void WM_TEXT_WIN::draw_focus_mark()
+{
+    if (!focus_mark_shown || focal_object != this)
+        return;
+    COLOUR ink = COLOUR_INVISIBLE;
+    const INT_S32 first = get_first_line();
+    for (INT_S32 i = first; i < screen_count && i <= first + view_size && !ink.is_visible(); ++i)
+        if (screen_lines[i].text)
+            ink = screen_lines[i].colour;
+    if (!ink.is_visible())
+        return;
+    const INT_S16 inset = (INT_S16)(get_shading_size(SCROBJ_SHADING_DEFAULT) + 1);
+    const INT_S16 bar = scrollbar ? get_scrollbar_width() : 0;
+    const INT_S16 x1 = (INT_S16)(x + inset), y1 = (INT_S16)(y + inset);
+    const INT_S16 x2 = (INT_S16)(x + width - 1 - inset - bar);
+    const INT_S16 y2 = (INT_S16)(y + height - 1 - inset);
+    if (x2 - x1 < 2 || y2 - y1 < 2)
+        return;
+    surface->draw_rect(x1, y1, x2, y2, ink, 1, 0x0F);
+}
 
 INT_U8 WM_TEXT_WIN::in_text_area(INT_S16 px, INT_S16 py) const
 {

@@ -157,6 +157,12 @@ public:
     INT_U8 hotkey_was_down = 0;
     INT_U8 keep_enabled_look = 0;
     INT_U8 always_focal = 0;
+    // The default button of its page or box: Return presses it wherever the focus is, unless the
+    // focal object answers Return itself, and it takes the focus when its box opens.
+    INT_U8 default_button = 0;
+    // Return presses the button while it has the focus (Space always does). A check box's box
+    // answers Space alone, so that Return on a check box goes to the default button.
+    INT_U8 return_presses = 1;
     // The object whose keyboard focus this button marks (itself unless told otherwise; null: it
     // draws no mark). A check box's label marks the focus of its box.
     WM_SCREEN_OBJECT* focus_mark_for = this;
@@ -222,10 +228,16 @@ public:
     INT_U8 is_in_it(INT_S16 px, INT_S16 py) override;
     INT_U8 can_have_focus() override;
     void draw_object() override;
+    INT_U8 answers_return_key() override;
+    INT_U8 takes_focus_first() override;
     // ---- New virtual operations ----
     // Every change of look goes through here.
     virtual void request_draw();
     virtual void set_hotkey(INT_U32 key_code);
+    // The answers of a box from the keyboard: the default button (either may be null) takes the
+    // focus when the box opens and Return; the cancel-like one (Cancel, No, Back, or OK where it
+    // is the only one) answers Escape. Both can take the focus.
+    static void set_box_answers(WM_BUTTON* default_answer, WM_BUTTON* cancel_answer);
 
     // ---- Other operations ----
     // Null: nothing, 0. With fit the button widens (never narrows) to its text.

@@ -36,6 +36,7 @@ public:
     void resize(INT_S16 w, INT_S16 h, INT_U8 with_children) override;
     void check_for_redraw() override;
     void draw_object() override;
+    INT_U8 answers_return_key() override; // Return on a focal image clicks it
 };
 
 #endif

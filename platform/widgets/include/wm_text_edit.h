@@ -98,6 +98,8 @@ public:
     WM_MESG monitor() override;
     INT_U8 can_have_focus() override;
     void take_focus() override;
+    INT_U8 answers_return_key() override; // Return reports the text to the callback
+    INT_U8 takes_focus_first() override;  // typing goes to it when its box opens
     INT_S16 get_x() override;
     INT_S16 get_y() override;
     void draw_object() override;

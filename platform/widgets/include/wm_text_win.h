@@ -109,6 +109,8 @@ public:
     // ---- Virtual operations of the screen object ----
     WM_MESG monitor() override;
     void resize(INT_S16 w, INT_S16 h, INT_U8 with_children) override;
+    // With allow_focus the window is a Tab stop whose keys scroll it; a click in it takes the
+    // focus. Without, it never has the focus.
     INT_U8 can_have_focus() override;
     void draw_object() override;
 
@@ -150,6 +152,9 @@ private:
     INT_U8 slot_in_marking(INT_S32 slot) const;
     void draw_marked_line(INT_S32 slot, INT_S16 px, INT_S16 py, INT_U16 text_flags);
     void update_scrollbar_length();
+    // Up, Down, Page Up, Page Down, Home and End on the focal window scroll it.
+    void follow_scroll_keys();
+    void draw_focus_mark();
 };
 
 #endif

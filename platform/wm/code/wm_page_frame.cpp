@@ -291,8 +291,10 @@ WM_MESG WM_PAGE_MANAGER::monitor(INT_U8 blit)
         }
     }
 
+    // A focus lost (its object gone, hidden or behind a box that opened) goes to the default
+    // object of what is on top, as a box's default button takes the focus when it opens.
     if (result != WM_MESG_HANDLED && !WM_SCREEN_OBJECT::focal_object_monitored &&
-        !give_focus_to_next_object())
+        !give_focus_to_default_object())
         if (WM_SCREEN_OBJECT* focal = WM_SCREEN_OBJECT::focal_object)
         {
             if (focal->visible)

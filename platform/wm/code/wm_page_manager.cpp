@@ -258,7 +258,7 @@ void WM_PAGE_MANAGER::remove_history_entry(WM_AREA& a, INT_S32 index)
 void WM_PAGE_MANAGER::give_focus_if_none()
 {
     if (WM_SCREEN_OBJECT::focal_object == nullptr)
-        give_focus_to_next_object();
+        give_focus_to_default_object();
 }
 
 // ---- Backgrounds and geometry ------------------------------------------------------------------

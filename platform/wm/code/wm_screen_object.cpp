@@ -364,6 +364,16 @@ INT_U8 WM_SCREEN_OBJECT::can_have_focus()
     return allow_focus;
 }
 
+INT_U8 WM_SCREEN_OBJECT::answers_return_key()
+{
+    return 0;
+}
+
+INT_U8 WM_SCREEN_OBJECT::takes_focus_first()
+{
+    return 0;
+}
+
 void WM_SCREEN_OBJECT::take_focus()
 {
     if (!can_have_focus() || focal_object == this || !visible)

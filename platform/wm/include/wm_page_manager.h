@@ -42,6 +42,10 @@ public:
     // Null for a cell outside the grid.
     virtual WM_SCREEN_OBJECT* get_object(INT_S16 column, INT_S16 row) = 0;
     virtual INT_U8 is_row_visible(INT_S16 row) = 0;
+    // A grid whose cells the arrow keys walk, a list, is one Tab stop: the focal cell when the
+    // focus is in it, else the cell it names. Any other grid's cells are stops of their own.
+    virtual INT_U8 is_one_tab_stop() { return 0; }
+    virtual WM_SCREEN_OBJECT* get_tab_stop() { return nullptr; }
 };
 
 // What close_modal_dialogs asks of a dialog: set its skip_effects and close it with deletion
@@ -157,6 +161,10 @@ public:
     INT_U8 give_focus_to_prev_object();
     INT_U8 give_focus_to_next_area();
     INT_U8 give_focus_to_prev_area();
+    // The focus to the first object of the topmost box (or of the pages) that takes the focus
+    // first (a default button, a text box), else to the first object that can take it; 0 when
+    // there is none.
+    INT_U8 give_focus_to_default_object();
 
     // ---- Page transitions ----
     void mix_to_page(INT_S32 area);

@@ -166,6 +166,12 @@ public:
     virtual void check_for_redraw();
     virtual void check_modal_redraw();
     virtual void draw_object();
+    // True when this object, holding the focus, answers Return itself (a push button, a text
+    // box); otherwise Return goes to the default object of its page or box.
+    virtual INT_U8 answers_return_key();
+    // True for the object that takes the focus when its box opens or the focus is lost: the box's
+    // default button, or a text box, so that typing goes to it.
+    virtual INT_U8 takes_focus_first();
 
     // ---- Tree and modal list ----
     void add_modal_object(WM_SCREEN_OBJECT* obj, INT_U8 relative);
