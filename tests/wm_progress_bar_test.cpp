@@ -207,6 +207,11 @@ TEST_F(ProgressBar, SkinnedLook)
     WM_PROGRESS_BAR zero(4, 30, 190, 22, nullptr, 10, style);
     draw(half);
     draw(zero);
+    // The half-full bar shows the full image over its first half and the empty one after it; the
+    // bar at 0 shows none of the full image.
+    EXPECT_EQ(wm_test::pixel(40, 15).colour & 0xFFFFFFu, 0x40C0F0u);
+    EXPECT_EQ(wm_test::pixel(150, 15).colour & 0xFFFFFFu, 0x404040u);
+    EXPECT_EQ(widgets_test::count_colour(4, 30, 193, 51, COLOUR(0xFF40C0F0u)), 0);
     widgets_test::expect_screenshot("progress_bar_skinned", 0, 0, 196, 56);
 }
 
