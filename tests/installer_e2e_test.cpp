@@ -42,10 +42,12 @@ using namespace installer_test;
 namespace {
 
 #ifndef VELK_INSTALLER_APP_LINKED
-// Built without the installer's sources (the demo's CMake part is not included).
+// Built without the installer's sources: the build always includes cmake/demo.cmake, so this is a
+// broken build, and a run of it must not pass as if the installer had been tested.
 TEST(INSTALLER_E2E, NeedsTheInstallerSources)
 {
-    GTEST_SKIP() << "cmake/demo.cmake gives this test the installer's sources";
+    FAIL() << "built without the installer's sources (cmake/demo.cmake links them): none of the "
+              "installer's tests ran";
 }
 #else
 
@@ -57,15 +59,14 @@ std::string read_all(const std::string& path)
 }
 
 // True when desktop-file-validate finds nothing to say about the entry; complaint holds what it
-// said. Where the tool is missing the entry is not judged (a note says so).
+// said. scripts/deps.sh installs the tool: without it the entry fails, saying why.
 bool passes_desktop_file_validate(const std::string& path, std::string& complaint)
 {
     if (std::system("command -v desktop-file-validate > /dev/null 2>&1") != 0)
     {
-        std::printf("note: desktop-file-validate is not installed (Debian package "
-                    "desktop-file-utils, see scripts/deps.sh); %s is not validated\n",
-                    path.c_str());
-        return true;
+        complaint = "desktop-file-validate is not installed (Debian package desktop-file-utils, "
+                    "which scripts/deps.sh installs)";
+        return false;
     }
     const std::string out = velk_test::scratch_dir() + "/validate.txt";
     const int status =

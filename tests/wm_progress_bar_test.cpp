@@ -223,8 +223,7 @@ TEST_F(ProgressBar, TextureStepsFollowTheClock)
     WM_PROGRESS_BAR bar(4, 4, 190, 22, nullptr, 10, COLOUR_BLACK, COLOUR_WHITE, COLOUR_WHITE, 0, 1,
                         -1, -1, -1, -1);
     ASSERT_EQ(bar.set_images(widgets_test::skin_root_path(), "tex", nullptr), 1);
-    if (bar.full_box.tolay == nullptr)
-        GTEST_SKIP() << "skin boxes load no tiled overlay";
+    ASSERT_NE(bar.full_box.tolay, nullptr) << "the tiled overlay tex_full_tolay was not loaded";
     bar.x_rate = 10;
     bar.update_rate = 300;
     host_advance_fake_clock(200);
