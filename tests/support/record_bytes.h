@@ -67,11 +67,11 @@ inline RECORD_BYTES image_record(INT_S16 width, INT_S16 height, INT_U32 colour =
     return record;
 }
 
-// An image cache with nothing in it: stream version 2, then 0 entries, each a 32-bit number.
+// An image cache with nothing in it: stream version 2 (8 bits), then 0 entries (32 bits).
 inline RECORD_BYTES empty_image_cache_record()
 {
     RECORD_BYTES record;
-    record.s32(2).s32(0);
+    record.u8(2).s32(0);
     return record;
 }
 
