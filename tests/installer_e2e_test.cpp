@@ -684,7 +684,8 @@ void run_unprivileged(const std::string& test_name, const std::string& tag)
 {
     const bool root = geteuid() == 0;
     ASSERT_EQ(chmod(velk_test::scratch_dir().c_str(), 0711), 0);
-    const std::string closed = first_closed_folder(velk_test::scratch_dir());
+    // As root the child drops to the unprivileged user, who must reach the scratch folder.
+    const std::string closed = root ? first_closed_folder(velk_test::scratch_dir()) : "";
     ASSERT_EQ(closed, "") << "the scratch folder " << velk_test::scratch_dir() << " lies in "
                           << closed << ", which uid " << UNPRIVILEGED_ID
                           << " cannot enter: set TMPDIR to a folder it can reach, such as /tmp";
