@@ -8,8 +8,8 @@ foreach(test install_dialog_test installer_e2e_test installer_cli_test)
   endif()
 endforeach()
 
-# The command-line test also runs the installer executable itself.
+# The command-line test also runs the installer executable itself and the demo installer.
 if(TARGET installer_cli_test)
   target_compile_definitions(installer_cli_test PRIVATE VELK_INSTALLER_EXE="$<TARGET_FILE:installer>")
-  add_dependencies(installer_cli_test installer)
+  add_dependencies(installer_cli_test installer demo)
 endif()

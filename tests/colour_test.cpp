@@ -286,16 +286,24 @@ TEST(Colour, StringsThatChangeNothing)
 
 TEST(Colour, StringsAreNotReadPastTheirEnd)
 {
-    // A heap copy of exactly the text's length: the sanitizer build catches any read past it.
-    const char* texts[] = {"#AHSLFF", "#ACMYK00", "%1,", "@0.5", "&AHSL1", "#ABC"};
-    for (const char* t : texts)
+    // Texts that end where more could follow: those cut short change nothing, a short hexadecimal
+    // number is an opaque colour. Each is read from a heap copy of exactly its length, so the
+    // sanitizer build also sees any read past its end (the normal build checks the results only).
+    const struct
     {
-        const size_t n = strlen(t) + 1;
+        const char* text;
+        INT_U32 expected;
+    } cases[] = {{"#AHSLFF", 1}, {"#ACMYK00", 1}, {"%1,", 1},
+                 {"@0.5", 1},    {"&AHSL1", 1},   {"#ABC", 0xFF000ABCu}};
+    for (const auto& k : cases)
+    {
+        const size_t n = strlen(k.text) + 1;
         char* copy = new char[n];
-        memcpy(copy, t, n);
+        memcpy(copy, k.text, n);
         COLOUR c(1);
         c.set_from_string(copy);
         delete[] copy;
+        EXPECT_EQ(k.expected, (INT_U32)c) << k.text;
     }
 }
 

@@ -2,6 +2,7 @@
 // the application, the --velk options with their exits, and the option parser.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -192,12 +193,13 @@ TEST_F(CommandLineDeathTest, InformationOptionsWithoutContinueEndTheProgram)
 
 // ---- The argument file ---------------------------------------------------------------
 
-// Runs in a copy of this program placed in a scratch folder beside a
-// velk_args.txt, so that the application folder is a folder of the test's own.
-TEST(CommandLineArgsFile, Child)
+// Runs in a copy of this program placed in a scratch folder beside a velk_args.txt, so that the
+// application folder is a folder of the test's own: ArgumentFileLinesFollowTheArguments starts it
+// there. Disabled in an ordinary run (which lists it as such) rather than skipped or passed.
+TEST(CommandLineArgsFile, DISABLED_Child)
 {
-    if (!std::getenv("VELK_ARGS_FILE_CHILD"))
-        GTEST_SKIP() << "runs only as a child of ArgumentFileLinesFollowTheArguments";
+    ASSERT_NE(std::getenv("VELK_ARGS_FILE_CHILD"), nullptr)
+        << "runs as a child of ArgumentFileLinesFollowTheArguments";
     Args args{"prog", "-x"};
     testing::internal::CaptureStdout();
     std::vector<std::string> result = handle(args);
@@ -209,8 +211,6 @@ TEST(CommandLineArgsFile, Child)
 
 TEST(CommandLineArgsFile, ArgumentFileLinesFollowTheArguments)
 {
-    if (std::getenv("VELK_ARGS_FILE_CHILD"))
-        GTEST_SKIP();
     std::string self;
     ASSERT_TRUE(host_executable_path(self));
     std::string folder = velk_test::make_scratch_subdir("app");
@@ -229,14 +229,27 @@ TEST(CommandLineArgsFile, ArgumentFileLinesFollowTheArguments)
     for (std::string& t : env_texts)
         env.push_back(&t[0]);
     env.push_back(nullptr);
-    std::string filter = "--gtest_filter=CommandLineArgsFile.Child";
-    char* argv[] = {&copy[0], &filter[0], nullptr};
+    std::string filter = "--gtest_filter=CommandLineArgsFile.DISABLED_Child";
+    std::string disabled = "--gtest_also_run_disabled_tests";
+    char* argv[] = {&copy[0], &filter[0], &disabled[0], nullptr};
+    // The child's report, so that a child that ran no test cannot pass.
+    const std::string output = velk_test::scratch_dir() + "/args-child.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid;
-    ASSERT_EQ(posix_spawn(&pid, copy.c_str(), nullptr, nullptr, argv, env.data()), 0);
+    const int spawned = posix_spawn(&pid, copy.c_str(), &actions, nullptr, argv, env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0) << copy << ": " << std::strerror(spawned);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's checks failed";
+    std::string report;
+    velk_test::read_file(output, report);
+    ASSERT_TRUE(WIFEXITED(status)) << report;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's checks failed: " << report;
+    EXPECT_NE(report.find("[  PASSED  ] 1 test."), std::string::npos) << report;
 }
 
 // ---- get_options ------------------------------------------------------------------------

@@ -39,11 +39,12 @@ inline WM_MESG on_answer(WM_SCREEN_OBJECT*, void* data, void* answer)
     return WM_MESG_NONE;
 }
 
-// The rectangle of the back buffer against tests/data/reference/compound_<name>.png.
-inline void expect_screenshot(const char* name, INT_S16 x1, INT_S16 y1, INT_S16 w, INT_S16 h,
-                              int tolerance = 24)
+// The rectangle of the back buffer against tests/data/reference/compound_<name>.png; every
+// compound widget draws text.
+inline void expect_screenshot(const char* name, INT_S16 x1, INT_S16 y1, INT_S16 w, INT_S16 h)
 {
-    widgets_test::expect_reference_shot(std::string("compound_") + name, x1, y1, w, h, tolerance);
+    widgets_test::expect_reference_shot(std::string("compound_") + name, x1, y1, w, h,
+                                        velk_test::TEXT_PIXEL_BUDGET);
 }
 
 } // namespace compound_test

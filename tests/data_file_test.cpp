@@ -476,7 +476,8 @@ TEST_F(DataFileFullDiskTest, DevFullFailsFlushAndClose)
         DATA_FILE df(1024);
         FILE* f = std::fopen("/dev/full", "wb");
         if (!f)
-            GTEST_SKIP() << "no /dev/full";
+            GTEST_SKIP() << "this system has no /dev/full (a container may leave it out): the "
+                            "write to a full device is not checked here";
         ASSERT_EQ(df.open_stream(f, FILE_MODE_WRITE, 0, compressed, FOLDER(), "full.bin"), 1);
         std::string data(600, 'x');
         EXPECT_EQ(df.write_data_block(reinterpret_cast<const INT_U8*>(data.data()), 600), 600);

@@ -2,6 +2,7 @@
 // (round trip, older versions, damaged records), with packages made by the package builder.
 #include "image_cache.h"
 #include "package_builder.h"
+#include "record_bytes.h"
 #include "test_env.h"
 #include "wm_button.h"
 #include "wm_dialog.h"
@@ -10,6 +11,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,6 +111,13 @@ PACKAGE_BUILDER full_builder()
         db.time_stamp = 123456789;
         db.check_desktop_size = {1024, 768};
         strcpy(db.skin_path, "$APPDATA/wug");
+        DATABASE::SHORTCUT& web = db.installations[0].shortcuts[0];
+        web.extra_text = "extra";
+        web.extra_path_from_inst_loc = "xp";
+        web.system_extra_path_from_inst_loc = "sxp";
+        web.extra_filename = "xf";
+        web.system_target_path_from_inst_loc = "sysweb";
+        db.installations[0].files[0].stamp = 9;
         db.installations[0].uninstaller_name = "Remove";
         db.installations[0].uninstaller_filename = "uninstall";
         db.installations[0].uninstaller_path = "bin";
@@ -216,141 +225,20 @@ void expect_wm_defaults_set()
     EXPECT_EQ(44, effects.dragging_alpha);
 }
 
+std::string record_of(DATABASE& db)
+{
+    MEMORY_DATA_DEVICE device;
+    EXPECT_TRUE(db.put_to_data_device(device));
+    return velk_test::bytes_of(device);
+}
+
+// Two models hold the same when they write the same record, and pick the same language. The
+// record carries every field, as the hand-made record in EveryFieldHasItsPlaceInTheNewestRecord
+// pins, so this keeps no list of fields of its own that could miss one the record misses too.
 void expect_same_model(DATABASE& a, DATABASE& b)
 {
-    EXPECT_EQ(a.log_settings_value, b.log_settings_value);
-    EXPECT_EQ(a.show_frame_rate, b.show_frame_rate);
-    EXPECT_EQ(a.show_filenames, b.show_filenames);
-    EXPECT_EQ(a.show_filepaths, b.show_filepaths);
-    EXPECT_EQ(a.file_cache_sz, b.file_cache_sz);
-    EXPECT_STREQ(a.default_language_name, b.default_language_name);
-    auto geometry = [](const auto& g) {
-        return std::vector<int>{g.x, g.y, g.width, g.height, g.can_drag};
-    };
-    EXPECT_EQ(std::vector<int>(
-                  {a.window.width, a.window.height, a.window.fullscreen, a.window.show_bg_title}),
-              std::vector<int>(
-                  {b.window.width, b.window.height, b.window.fullscreen, b.window.show_bg_title}));
-    EXPECT_EQ(geometry(a.dialog), geometry(b.dialog));
-    EXPECT_EQ(a.dialog.button_gap, b.dialog.button_gap);
-    EXPECT_EQ(geometry(a.exit), geometry(b.exit));
-    EXPECT_EQ(geometry(a.error), geometry(b.error));
-    EXPECT_EQ(geometry(a.file_select), geometry(b.file_select));
-    EXPECT_EQ(a.file_select.new_folder_too, b.file_select.new_folder_too);
-    EXPECT_EQ(geometry(a.about), geometry(b.about));
-    EXPECT_STREQ(a.background.path, b.background.path);
-    EXPECT_STREQ(a.background.filename, b.background.filename);
-    EXPECT_EQ(a.background.speed, b.background.speed);
-    EXPECT_EQ(a.background.width, b.background.width);
-    EXPECT_EQ(a.background.height, b.background.height);
-    EXPECT_EQ(a.background.start_offset_ms, b.background.start_offset_ms);
-    EXPECT_STREQ(a.log.dest_path_from_inst_loc, b.log.dest_path_from_inst_loc);
-    EXPECT_STREQ(a.log.system_dest_path_from_inst_loc, b.log.system_dest_path_from_inst_loc);
-    EXPECT_STREQ(a.patch.dest_path_from_inst_loc, b.patch.dest_path_from_inst_loc);
-    EXPECT_STREQ(a.patch.system_dest_path_from_inst_loc, b.patch.system_dest_path_from_inst_loc);
-    EXPECT_EQ(a.patch.do_check, b.patch.do_check);
-    for (WM_STYLE_SET DATABASE::*style : all_styles)
-    {
-        EXPECT_STREQ((a.*style).name ? (a.*style).name : "",
-                     (b.*style).name ? (b.*style).name : "");
-        EXPECT_EQ((a.*style).fg_colour.colour, (b.*style).fg_colour.colour);
-        EXPECT_EQ((a.*style).ssf, (b.*style).ssf);
-    }
-    for (INT_S16 i = 0; i < DATABASE_ICON_COUNT; ++i)
-    {
-        ASSERT_EQ(a.icons[i].width, b.icons[i].width) << "icon " << i;
-        ASSERT_EQ(a.icons[i].height, b.icons[i].height) << "icon " << i;
-        for (INT_S16 y = 0; y < a.icons[i].height; ++y)
-            EXPECT_EQ(0, memcmp(a.icons[i].pixels + y * a.icons[i].pitch,
-                                b.icons[i].pixels + y * b.icons[i].pitch,
-                                size_t(a.icons[i].width) * 4));
-    }
-    EXPECT_EQ(a.background_image.width, b.background_image.width);
-    EXPECT_EQ(a.background_image.height, b.background_image.height);
-    EXPECT_EQ(a.progress_bar_animation_x_rate, b.progress_bar_animation_x_rate);
-    EXPECT_EQ(a.progress_bar_animation_y_rate, b.progress_bar_animation_y_rate);
-    EXPECT_EQ(a.progress_bar_animation_update_rate, b.progress_bar_animation_update_rate);
-    EXPECT_STREQ(a.application.version, b.application.version);
-    EXPECT_EQ(a.application.build_number, b.application.build_number);
-    EXPECT_STREQ(a.application.app_string, b.application.app_string);
-    EXPECT_EQ(a.time_stamp, b.time_stamp);
-    EXPECT_EQ(a.check_desktop_size.width, b.check_desktop_size.width);
-    EXPECT_EQ(a.check_desktop_size.height, b.check_desktop_size.height);
-    EXPECT_STREQ(a.skin_path, b.skin_path);
+    EXPECT_TRUE(velk_test::same_bytes(record_of(a), record_of(b)));
     EXPECT_EQ(a.current_language, b.current_language);
-
-    ASSERT_EQ(a.installation_count, b.installation_count);
-    for (INT_S16 i = 0; i < a.installation_count; ++i)
-    {
-        DATABASE::INSTALLATION& x = a.installations[i];
-        DATABASE::INSTALLATION& y = b.installations[i];
-        EXPECT_STREQ(x.name, y.name);
-        EXPECT_STREQ(x.default_path, y.default_path);
-        EXPECT_EQ(x.allow_system_paths, y.allow_system_paths);
-        EXPECT_STREQ(x.uninstaller_name, y.uninstaller_name);
-        EXPECT_STREQ(x.uninstaller_filename, y.uninstaller_filename);
-        EXPECT_STREQ(x.uninstaller_path, y.uninstaller_path);
-        EXPECT_STREQ(x.uninstaller_syspath, y.uninstaller_syspath);
-        ASSERT_EQ(x.file_count, y.file_count);
-        for (INT_S16 j = 0; j < x.file_count; ++j)
-        {
-            DATABASE::FILE& f = x.files[j];
-            DATABASE::FILE& g = y.files[j];
-            EXPECT_STREQ(f.src_name, g.src_name);
-            EXPECT_STREQ(f.src_path_from_xml, g.src_path_from_xml);
-            EXPECT_STREQ(f.dest_path_from_inst_loc, g.dest_path_from_inst_loc);
-            EXPECT_EQ(0, f.platform.compare(g.platform.get_string()));
-            EXPECT_STREQ(f.dest_name, g.dest_name);
-            EXPECT_STREQ(f.system_dest_path_from_inst_loc, g.system_dest_path_from_inst_loc);
-            EXPECT_EQ(f.stamp, g.stamp);
-            EXPECT_EQ(f.switch_user, g.switch_user);
-            EXPECT_EQ(f.overwrite, g.overwrite);
-            EXPECT_STREQ(f.packed_name, g.packed_name);
-        }
-        ASSERT_EQ(x.shortcut_count, y.shortcut_count);
-        for (INT_S16 j = 0; j < x.shortcut_count; ++j)
-        {
-            DATABASE::SHORTCUT& s = x.shortcuts[j];
-            DATABASE::SHORTCUT& t = y.shortcuts[j];
-            EXPECT_EQ(s.type, t.type);
-            EXPECT_STREQ(s.target, t.target);
-            EXPECT_STREQ(s.name, t.name);
-            EXPECT_STREQ(s.menu_group, t.menu_group);
-            EXPECT_EQ(0, s.platform.compare(t.platform.get_string()));
-            EXPECT_STREQ(s.target_path_from_inst_loc, t.target_path_from_inst_loc);
-            EXPECT_STREQ(s.system_target_path_from_inst_loc, t.system_target_path_from_inst_loc);
-        }
-    }
-    ASSERT_EQ(a.language_count, b.language_count);
-    for (INT_S16 l = 0; l < a.language_count; ++l)
-    {
-        LANG& x = a.languages[l];
-        LANG& y = b.languages[l];
-        for (INT_S16 k = 0; k < LANG::STRING_COUNT; ++k)
-            EXPECT_STREQ(x.strings[k], y.strings[k]) << "language " << l << " string " << k;
-        ASSERT_EQ(x.installation_name_count, y.installation_name_count);
-        for (INT_S16 i = 0; i < x.installation_name_count; ++i)
-            EXPECT_STREQ(x.installation_names[i], y.installation_names[i]);
-        EXPECT_STREQ(x.licence.path, y.licence.path);
-        EXPECT_STREQ(x.licence.filename, y.licence.filename);
-        EXPECT_STREQ(x.readme.path, y.readme.path);
-        EXPECT_STREQ(x.readme.filename, y.readme.filename);
-        EXPECT_EQ(x.readme.lines, y.readme.lines);
-        EXPECT_STREQ(x.release_notes.path, y.release_notes.path);
-        EXPECT_STREQ(x.release_notes.filename, y.release_notes.filename);
-        EXPECT_EQ(x.release_notes.lines, y.release_notes.lines);
-    }
-    ASSERT_EQ(a.client_count, b.client_count);
-    for (INT_S16 i = 0; i < a.client_count; ++i)
-    {
-        DATABASE::INSTALLER_CLIENT& x = *a.clients[i];
-        DATABASE::INSTALLER_CLIENT& y = *b.clients[i];
-        EXPECT_EQ(0, x.platform.compare(y.platform.get_string()));
-        EXPECT_TRUE(x.path == y.path);
-        EXPECT_EQ(0, x.filename.compare(y.filename.get_string()));
-        EXPECT_EQ(0, x.destname.compare(y.destname.get_string()));
-        EXPECT_EQ(x.compress_data, y.compress_data);
-    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -728,6 +616,11 @@ TEST_F(DatabaseTest, FullModelRoundTripsAtTheNewestVersion)
         input.swap = swap;
         ASSERT_TRUE(read->get_from_data_device(input));
         EXPECT_EQ(input.get_length(), input.get_pos()) << "the whole record is read";
+        // Written again, what was read gives the same bytes.
+        MEMORY_DATA_DEVICE again;
+        again.swap = swap;
+        ASSERT_TRUE(read->put_to_data_device(again));
+        EXPECT_TRUE(velk_test::same_bytes(velk_test::bytes_of(again), velk_test::bytes_of(device)));
         expect_same_model(*written, *read);
         EXPECT_EQ(1, read->current_language) << "the default language name picks the language";
 
@@ -815,6 +708,294 @@ TEST_F(DatabaseTest, SaveAndLoadTheIndexFile)
     auto missing = make_database();
     missing->data_folder = scratch_folder("idx_missing");
     EXPECT_FALSE(missing->load());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The record laid out by hand
+
+// The texts of the installation, its file and shortcut and the language in a hand-made record:
+// their names, or each of one length (cut to a limit) in a letter of its own.
+struct RECORD_TEXTS
+{
+    size_t length = std::string::npos; // npos: the names themselves
+    size_t limit = std::string::npos;
+    size_t packed_limit = std::string::npos; // for the packed name
+
+    std::string operator()(const std::string& name, bool packed = false) const
+    {
+        if (length == std::string::npos)
+            return name;
+        const size_t most = packed ? packed_limit : limit;
+        return std::string(length < most ? length : most,
+                           char('a' + std::hash<std::string>()(name) % 26));
+    }
+};
+
+// The record of the newest version (19), field by field in record order, every field a value of
+// its own. Numbers are little-endian; a text is its length (32 bits) and its characters; the
+// small records inside (images, style sets, the image cache) are laid out by
+// tests/support/record_bytes.h.
+velk_test::RECORD_BYTES newest_record_by_hand(const RECORD_TEXTS& t = RECORD_TEXTS())
+{
+    using velk_test::named_style_record;
+    using velk_test::style_set_record;
+    velk_test::RECORD_BYTES r;
+    // The record version; the shared image cache (empty); the background image, 3 x 2 pixels.
+    r.u8(19);
+    r.add(velk_test::empty_image_cache_record());
+    r.add(velk_test::image_record(3, 2, 0xFF112233u));
+    // Log settings (32 bits); show frame rate, file names, file paths (8 bits each); the file
+    // cache size (32); the default language's name.
+    r.u32(0x0A0B0C0Du).u8(1).u8(0).u8(0).s32(4096).text("Lingua");
+    // The window: width, height (16 bits each), fullscreen, title over the background (8 each).
+    r.s16(640).s16(480).u8(1).u8(0);
+    // Dialogs: x, y, width, height (16 bits each); the dialog's button gap (16); may be dragged (8).
+    r.s16(5).s16(6).s16(300).s16(250).s16(12).u8(0);
+    r.s16(1).s16(2).s16(3).s16(4).u8(1);  // the exit confirmation
+    r.s16(7).s16(8).s16(9).s16(10).u8(0); // the error box
+    r.s16(11).s16(12).s16(13).s16(14);    // the file chooser, with New folder (8) before dragging
+    r.u8(1).u8(0);
+    r.s16(15).s16(16).s16(17).s16(18).u8(1); // the About box
+    // The background: folder, file name, speed (32 bits); width, height, start offset (16 each).
+    r.text("$APPDATA/bg").text("sky").u32(70).s16(800).s16(600).s16(250);
+    // The log's folder and system folder; the patch's, and whether to check the earlier log (8).
+    r.text("logs").text("syslogs");
+    r.text("old").text("sysold").u8(1);
+    // The 14 style sets in record order, each named after its member.
+    for (const char* style :
+         {"check_box", "progress_bar", "progress_bar_script", "menu_dropdown", "menu_button",
+          "menu_item", "menu_alt_item", "dialog_text", "scrollbar", "text_title", "text", "title",
+          "options", "hidden_scrollbar"})
+        r.add(style_set_record(named_style_record(style)));
+    // The 24 icons: icon 3 is 2 x 1 pixels, icon 23 one pixel, the others empty.
+    for (int i = 0; i < DATABASE_ICON_COUNT; ++i)
+    {
+        if (i == 3)
+            r.add(velk_test::image_record(2, 1, 0xFF102030u));
+        else if (i == 23)
+            r.add(velk_test::image_record(1, 1, 0x80FFFFFFu));
+        else
+            r.add(velk_test::image_record(0, 0));
+    }
+    // The window manager's defaults: dialog, title, object and hint style sets.
+    for (const char* style : {"dialog-default", "title-default", "object-default", "hint"})
+        r.add(style_set_record(named_style_record(style)));
+    // Dialog effects: flags (16 bits), open and display delays (32 each), dragging alpha (8).
+    r.u16(0x0011).u32(22).u32(33).u8(44);
+    // Progress animation: x rate, y rate, update rate (16 bits each).
+    r.s16(3).s16(-4).s16(50);
+    // The application: version, build number (32 bits), base name; the time stamp (32); the
+    // desktop size to check for, width and height (16 each).
+    r.text("2.5").u32(77).text("demoapp").u32(123456789).s16(1024).s16(768);
+
+    // One installation (a 16-bit count): name, system paths allowed (8 bits), default folder.
+    r.s16(1);
+    r.text(t("Full")).u8(1).text(t("$USERAPP/demo"));
+    // One file: source name, its XML folder, destination folder, platform, destination name,
+    // system destination folder; stamp, switch user, overwrite rule (8 bits each); packed name.
+    r.s16(1);
+    r.text(t("src")).text(t("xml")).text(t("bin")).text("linux:64");
+    r.text(t("demo")).text(t("sysbin")).u8(9).u8(1).u8(OVERWRITE_IF_OLDER);
+    r.text(t("file-0-0", true));
+    // One shortcut: type (8 bits), target, name, menu group, platform, extra text, its folder and
+    // system folder, extra file name, target folder and system target folder.
+    r.s16(1);
+    r.u8(SHORTCUT_WEBLINK).text(t("http://x.invalid")).text(t("Home")).text(t("Demo"));
+    r.text("macosx").text(t("extra")).text(t("xp")).text(t("sxp")).text(t("xf"));
+    r.text(t("web")).text(t("sysweb"));
+    // The uninstaller: name, file name, folder, system folder.
+    r.text(t("Remove")).text(t("uninstall")).text(t("ubin")).text(t("usbin"));
+
+    // One language: string 1 (the title) first, then string 0 (the name), then 2 to 64.
+    r.s16(1);
+    r.text(t("Title")).text(t("Lingua"));
+    for (int k = 2; k < DATABASE::LANGUAGE::STRING_COUNT; ++k)
+        r.text(t("t" + std::to_string(k)));
+    // A name for each installation; licence and read-me folder and file, the read-me's lines
+    // (16 bits); the release notes' folder, file and lines.
+    r.text(t("Everything"));
+    r.text(t("lp")).text(t("lf")).text(t("rp")).text(t("rf")).s16(40);
+    r.text(t("np")).text(t("nf")).s16(50);
+
+    // The skin folder. One installer client: platform, folder (the portable platform byte 0xFF
+    // and a 2048-byte path field), file name, destination name, compressed (8 bits).
+    r.text("$APPDATA/wug");
+    r.s16(1);
+    r.text("windows").u8(0xFF).field("$TEMP", 2048).text("client.exe").text("dest").u8(1);
+    return r;
+}
+
+// The same values given to a model field by field.
+void fill_as_the_hand_record(DATABASE& db, const RECORD_TEXTS& t = RECORD_TEXTS())
+{
+    db.background_image.reset(3, 2);
+    db.background_image.clear(COLOUR(0xFF112233u), 1);
+    db.log_settings_value = 0x0A0B0C0Du;
+    db.show_frame_rate = 1;
+    db.show_filenames = 0;
+    db.show_filepaths = 0;
+    db.file_cache_sz = 4096;
+    strcpy(db.default_language_name, "Lingua");
+    db.window = {640, 480, 1, 0};
+    db.dialog = {5, 6, 300, 250, 12, 0};
+    db.exit = {1, 2, 3, 4, 1};
+    db.error = {7, 8, 9, 10, 0};
+    db.file_select = {11, 12, 13, 14, 1, 0};
+    db.about = {15, 16, 17, 18, 1};
+    strcpy(db.background.path, "$APPDATA/bg");
+    strcpy(db.background.filename, "sky");
+    db.background.speed = 70;
+    db.background.width = 800;
+    db.background.height = 600;
+    db.background.start_offset_ms = 250;
+    strcpy(db.log.dest_path_from_inst_loc, "logs");
+    strcpy(db.log.system_dest_path_from_inst_loc, "syslogs");
+    strcpy(db.patch.dest_path_from_inst_loc, "old");
+    strcpy(db.patch.system_dest_path_from_inst_loc, "sysold");
+    db.patch.do_check = 1;
+    const std::pair<WM_STYLE_SET DATABASE::*, const char*> styles[] = {
+        {&DATABASE::check_box_style, "check_box"},
+        {&DATABASE::progress_bar_style, "progress_bar"},
+        {&DATABASE::progress_bar_script_style, "progress_bar_script"},
+        {&DATABASE::menu_dropdown_style, "menu_dropdown"},
+        {&DATABASE::menu_button_style, "menu_button"},
+        {&DATABASE::menu_item_style, "menu_item"},
+        {&DATABASE::menu_alt_item_style, "menu_alt_item"},
+        {&DATABASE::dialog_text_style, "dialog_text"},
+        {&DATABASE::scrollbar_style, "scrollbar"},
+        {&DATABASE::text_title_style, "text_title"},
+        {&DATABASE::text_style, "text"},
+        {&DATABASE::title_style, "title"},
+        {&DATABASE::options_style, "options"},
+        {&DATABASE::hidden_scrollbar_style, "hidden_scrollbar"}};
+    for (const auto& style : styles)
+    {
+        db.*style.first = WM_STYLE_SET();
+        (db.*style.first).set_name(style.second);
+    }
+    db.icons[3].reset(2, 1);
+    db.icons[3].clear(COLOUR(0xFF102030u), 1);
+    db.icons[23].reset(1, 1);
+    db.icons[23].clear(COLOUR(0x80FFFFFFu), 1);
+    const char* const defaults[] = {"dialog-default", "title-default", "object-default", "hint"};
+    for (int which = 0; which < 4; ++which)
+    {
+        WM_STYLE_SET style;
+        style.set_name(defaults[which]);
+        set_wm_default(which, style);
+    }
+    WM_DIALOG::default_dialog_effect_info = {0x0011, 22, 33, 44};
+    db.progress_bar_animation_x_rate = 3;
+    db.progress_bar_animation_y_rate = -4;
+    db.progress_bar_animation_update_rate = 50;
+    strcpy(db.application.version, "2.5");
+    db.application.build_number = 77;
+    strcpy(db.application.app_string, "demoapp");
+    db.time_stamp = 123456789;
+    db.check_desktop_size = {1024, 768};
+
+    db.installations = new DATABASE::INSTALLATION[1];
+    db.installation_count = 1;
+    DATABASE::INSTALLATION& in = db.installations[0];
+    in.name = t("Full").c_str();
+    in.allow_system_paths = 1;
+    in.default_path = t("$USERAPP/demo").c_str();
+    in.files = new DATABASE::FILE[1];
+    in.file_count = 1;
+    DATABASE::FILE& file = in.files[0];
+    file.src_name = t("src").c_str();
+    file.src_path_from_xml = t("xml").c_str();
+    file.dest_path_from_inst_loc = t("bin").c_str();
+    file.platform = "linux:64";
+    file.dest_name = t("demo").c_str();
+    file.system_dest_path_from_inst_loc = t("sysbin").c_str();
+    file.stamp = 9;
+    file.switch_user = 1;
+    file.overwrite = OVERWRITE_IF_OLDER;
+    file.packed_name = t("file-0-0", true).c_str();
+    in.shortcuts = new DATABASE::SHORTCUT[1];
+    in.shortcut_count = 1;
+    DATABASE::SHORTCUT& link = in.shortcuts[0];
+    link.type = SHORTCUT_WEBLINK;
+    link.target = t("http://x.invalid").c_str();
+    link.name = t("Home").c_str();
+    link.menu_group = t("Demo").c_str();
+    link.platform = "macosx";
+    link.extra_text = t("extra").c_str();
+    link.extra_path_from_inst_loc = t("xp").c_str();
+    link.system_extra_path_from_inst_loc = t("sxp").c_str();
+    link.extra_filename = t("xf").c_str();
+    link.target_path_from_inst_loc = t("web").c_str();
+    link.system_target_path_from_inst_loc = t("sysweb").c_str();
+    in.uninstaller_name = t("Remove").c_str();
+    in.uninstaller_filename = t("uninstall").c_str();
+    in.uninstaller_path = t("ubin").c_str();
+    in.uninstaller_syspath = t("usbin").c_str();
+
+    db.languages = new LANG[1];
+    db.language_count = 1;
+    LANG& language = db.languages[0];
+    language.strings[LANG::LANGUAGE_TITLE] = t("Title").c_str();
+    language.strings[LANG::NAME] = t("Lingua").c_str();
+    for (int k = 2; k < LANG::STRING_COUNT; ++k)
+        language.strings[k] = t("t" + std::to_string(k)).c_str();
+    language.installation_names = new DATABASE_TEXT[1];
+    language.installation_name_count = 1;
+    language.installation_names[0] = t("Everything").c_str();
+    language.licence.path = t("lp").c_str();
+    language.licence.filename = t("lf").c_str();
+    language.readme.path = t("rp").c_str();
+    language.readme.filename = t("rf").c_str();
+    language.readme.lines = 40;
+    language.release_notes.path = t("np").c_str();
+    language.release_notes.filename = t("nf").c_str();
+    language.release_notes.lines = 50;
+    strcpy(db.skin_path, "$APPDATA/wug");
+
+    db.clients = new DATABASE::INSTALLER_CLIENT*[1];
+    db.client_count = 1;
+    db.clients[0] = new DATABASE::INSTALLER_CLIENT;
+    db.clients[0]->platform = "windows";
+    db.clients[0]->path.set("$TEMP");
+    db.clients[0]->filename = "client.exe";
+    db.clients[0]->destname = "dest";
+    db.clients[0]->compress_data = 1;
+}
+
+// The reader takes every byte of the hand-made record and each value into its own field, a model
+// given the values field by field writes exactly those bytes, and what was read writes them
+// again. A field the writer, the reader or both leave out changes or shifts the bytes.
+TEST_F(DatabaseTest, EveryFieldHasItsPlaceInTheNewestRecord)
+{
+    ASSERT_EQ(19, DATABASE_RECORD_VERSION) << "lay the new version out in newest_record_by_hand";
+    const std::string hand = newest_record_by_hand().bytes;
+
+    // The shared image cache as the record has it (empty), the window manager's defaults unset.
+    const std::string empty_cache = velk_test::empty_image_cache_record().bytes;
+    MEMORY_DATA_DEVICE cache(reinterpret_cast<const INT_U8*>(empty_cache.data()),
+                             INT_S32(empty_cache.size()));
+    ASSERT_TRUE(wm_image_cache().get_from_data_device(cache));
+    forget_wm_defaults();
+    auto given = make_database();
+    fill_as_the_hand_record(*given);
+    EXPECT_TRUE(velk_test::same_bytes(record_of(*given), hand))
+        << "the values given field by field";
+
+    auto read = make_database();
+    MEMORY_DATA_DEVICE input(reinterpret_cast<const INT_U8*>(hand.data()), INT_S32(hand.size()));
+    ASSERT_TRUE(read->get_from_data_device(input));
+    EXPECT_EQ(input.get_length(), input.get_pos()) << "bytes left unread";
+    EXPECT_EQ(70u, read->background.speed);
+    EXPECT_STREQ("hidden_scrollbar", read->hidden_scrollbar_style.name);
+    EXPECT_STREQ("hint", WM_BUTTON::hint_style_set.name);
+    EXPECT_EQ(44, WM_DIALOG::default_dialog_effect_info.dragging_alpha);
+    EXPECT_EQ(9, read->installations[0].files[0].stamp);
+    EXPECT_STREQ("xf", read->installations[0].shortcuts[0].extra_filename);
+    EXPECT_STREQ("Lingua", read->languages[0].strings[LANG::NAME]);
+    EXPECT_STREQ("t64", read->languages[0].strings[64]);
+    EXPECT_EQ(50, read->languages[0].release_notes.lines);
+    EXPECT_EQ(1, read->clients[0]->compress_data);
+    EXPECT_TRUE(velk_test::same_bytes(record_of(*read), hand)) << "what was read, written again";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1022,84 +1203,57 @@ TEST_F(DatabaseTest, OverlongTextsKeepTheirStartAndTheStreamStaysInStep)
     EXPECT_STREQ("after", read->installations[0].default_path);
 }
 
-// Texts of the lengths around the 1024-character limit in every kind of text the record holds,
-// each given through the builder, which cuts a text as the model's setters do.
-const size_t edge_lengths[] = {0, 1, 1023, 1024, 2000};
-
-std::string edge_text(size_t length, char fill)
+// Texts of the lengths around the 1024-character limit in every text of an installation, its file
+// and shortcut and a language, against the record laid out by hand: a model given such texts
+// keeps at most 1023 characters of each (a packed name 1024) and writes them so; a record holding
+// them whole reads back with each cut to 1023, and what was read writes so.
+TEST_F(DatabaseTest, TextsAtTheLimitAreWrittenAndReadAsLaidOutByHand)
 {
-    return std::string(length, fill);
-}
-
-PACKAGE_BUILDER edge_builder()
-{
-    PACKAGE_BUILDER builder = full_builder();
-    PACKAGE_BUILDER::INSTALLATION_ENTRY& edges =
-        builder.add_installation(edge_text(1024, 'i'), edge_text(2000, 'd'));
-    for (size_t i = 0; i < 5; ++i)
+    const std::string empty_cache = velk_test::empty_image_cache_record().bytes;
+    for (size_t length : {size_t(0), size_t(1), size_t(1023), size_t(1024), size_t(2000)})
     {
-        const size_t length = edge_lengths[i];
-        auto text = [&](int field) { return edge_text(length, char('a' + (i * 10 + field) % 26)); };
-        PACKAGE_BUILDER::FILE_ENTRY& file = builder.add_file(edges, text(0), text(1), "x");
-        file.src_name = text(2);
-        file.system_dest_path = text(3);
-        file.packed_name = length == 0 ? "packed-empty" : text(4);
-        file.platform = edge_text(length, 'l');
-        PACKAGE_BUILDER::SHORTCUT_ENTRY& link =
-            builder.add_shortcut(edges, SHORTCUT_APPLICATION, text(5), text(6), text(7));
-        link.target_path = text(8);
-        link.system_target_path = text(9);
+        SCOPED_TRACE(length);
+        const RECORD_TEXTS given{length}, held{length, 1023, 1024}, read_back{length, 1023, 1023};
+
+        MEMORY_DATA_DEVICE cache(reinterpret_cast<const INT_U8*>(empty_cache.data()),
+                                 INT_S32(empty_cache.size()));
+        ASSERT_TRUE(wm_image_cache().get_from_data_device(cache));
+        auto model = make_database();
+        fill_as_the_hand_record(*model, given);
+        EXPECT_TRUE(velk_test::same_bytes(record_of(*model), newest_record_by_hand(held).bytes));
+
+        const std::string whole = newest_record_by_hand(given).bytes;
+        auto read = make_database();
+        MEMORY_DATA_DEVICE input(reinterpret_cast<const INT_U8*>(whole.data()),
+                                 INT_S32(whole.size()));
+        ASSERT_TRUE(read->get_from_data_device(input));
+        EXPECT_EQ(input.get_length(), input.get_pos());
+        EXPECT_EQ(read_back("file-0-0", true), read->installations[0].files[0].packed_name.c_str());
+        EXPECT_EQ(read_back("t33"), read->languages[0].strings[33].c_str());
+        EXPECT_TRUE(
+            velk_test::same_bytes(record_of(*read), newest_record_by_hand(read_back).bytes));
     }
-    PACKAGE_BUILDER::LANGUAGE_ENTRY& language = builder.add_language("Edges");
-    for (INT_S16 k = 1; k < LANG::STRING_COUNT; ++k)
-        language.strings[k] = edge_text(edge_lengths[size_t(k) % 5], char('A' + k % 26));
-    language.installation_names = {"", "s", edge_text(1023, 'n')};
-    language.readme_lines = 7;
-    return builder;
-}
 
-// The record bytes the model wrote before its texts took only the memory they need; reading
-// them gives the same model, and writing that model gives the same bytes again.
-TEST_F(DatabaseTest, RecordBytesAreTheOnesWrittenBefore)
-{
-    std::string fixture;
-    ASSERT_TRUE(
-        velk_test::read_file(std::string(VELK_TEST_DATA_DIR) + "/database_edges.bin", fixture));
-    auto written = make_database();
-    edge_builder().fill(*written);
-    set_styles(*written);
-    written->time_stamp = 987654321;
-    MEMORY_DATA_DEVICE device;
-    ASSERT_TRUE(written->put_to_data_device(device));
-    const std::string bytes(reinterpret_cast<const char*>(device.get_data()),
-                            size_t(device.get_length()));
-    EXPECT_TRUE(bytes == fixture) << "written " << bytes.size() << " bytes, fixture "
-                                  << fixture.size();
-
-    // The bytes read back whole; a packed name written at 1024 characters comes back at 1023.
-    auto read = make_database();
-    MEMORY_DATA_DEVICE input(reinterpret_cast<const INT_U8*>(fixture.data()),
-                             INT_S32(fixture.size()));
-    ASSERT_TRUE(read->get_from_data_device(input));
-    EXPECT_EQ(input.get_length(), input.get_pos());
-    ASSERT_EQ(3, read->installation_count);
-    const DATABASE::INSTALLATION& edges = read->installations[2];
-    ASSERT_EQ(5, edges.file_count);
-    EXPECT_EQ(edge_text(1023, 'i'), edges.files[3].packed_name);
-    EXPECT_EQ(edge_text(1023, 'v'), edges.shortcuts[4].menu_group);
-
-    // A NUL inside a file's packed name, a language's text or an over-long text damages the
+    // A NUL inside a file's packed name, a language's text or a text over the limit damages the
     // record.
-    for (const std::string& inside :
-         {std::string("packed-empty"), std::string("de-12"), edge_text(1000, 'i')})
+    const std::string named = newest_record_by_hand().bytes;
+    const RECORD_TEXTS long_texts{2000};
+    const std::string over = newest_record_by_hand(long_texts).bytes;
+    const struct
     {
-        std::string damaged = fixture;
-        const size_t at = damaged.find(inside);
-        ASSERT_NE(std::string::npos, at) << inside.substr(0, 20);
-        damaged[at + inside.size() - 2] = 0;
-        EXPECT_FALSE(read_record(*read, reinterpret_cast<const INT_U8*>(damaged.data()),
+        const std::string& record;
+        std::string inside;
+    } damages[] = {{named, "file-0-0"}, {named, "t12"}, {over, long_texts("extra")}};
+    for (const auto& damage : damages)
+    {
+        std::string damaged = damage.record;
+        const size_t at = damaged.find(damage.inside);
+        ASSERT_NE(std::string::npos, at) << damage.inside.substr(0, 20);
+        damaged[at + damage.inside.size() - 2] = 0;
+        auto db = make_database();
+        EXPECT_FALSE(read_record(*db, reinterpret_cast<const INT_U8*>(damaged.data()),
                                  INT_S32(damaged.size())))
-            << inside.substr(0, 20);
+            << damage.inside.substr(0, 20);
     }
 }
 

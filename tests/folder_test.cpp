@@ -14,6 +14,7 @@
 #include "data_file.h"
 #include "debug_stream.h"
 #include "folder.h"
+#include "ordinary_user.h"
 #include "test_env.h"
 #include "text_file.h"
 #include "velk_error.h"
@@ -189,8 +190,9 @@ TEST(FolderRoots, DataRootsBesideTheProgram)
 {
     FOLDER app;
     FOLDER data = app;
-    if (!data.move_down("data") || !FOLDER(data).move_down("fonts"))
-        GTEST_SKIP() << "no data/fonts folder beside the test program";
+    // The build puts data/fonts beside every test program (cmake/fonts.cmake).
+    ASSERT_TRUE(data.move_down("data") && FOLDER(data).move_down("fonts"))
+        << "no data/fonts folder beside the test program";
     FOLDER fonts = data;
     ASSERT_EQ(fonts.move_down("fonts"), 1);
     EXPECT_TRUE(FOLDER("$APPDATA") == data);
@@ -937,17 +939,31 @@ TEST_F(FolderTree, RemoveEntriesAndFolders)
 
 TEST_F(FolderTree, WritesIntoAReadOnlyFolderFail)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
-    std::string locked = base + "/locked";
-    mkdir(locked.c_str(), 0500);
-    FOLDER target = at(locked);
-    set_error_code(0, nullptr);
-    EXPECT_EQ(base_folder.copy("f", target), 0);
-    EXPECT_NE(current_error_code, 0);
-    EXPECT_EQ(target.open_file("new", "w"), nullptr);
-    EXPECT_EQ(target.move_down("sub", 1), 0);
-    chmod(locked.c_str(), 0700);
+    // Permissions do not bind the superuser: as root the work runs as the unprivileged user, in
+    // a folder of its own.
+    ASSERT_EQ(chmod(velk_test::scratch_dir().c_str(), 0711), 0);
+    ASSERT_EQ(chmod((velk_test::scratch_dir() + "/tree").c_str(), 0711), 0);
+    ASSERT_EQ(chmod(base.c_str(), 01777), 0);
+    ASSERT_EQ(chmod((base + "/f").c_str(), 0644), 0);
+    const std::string locked = base + "/locked";
+    const bool refused = velk_test::as_ordinary_user([&] {
+        if (mkdir(locked.c_str(), 0500) != 0)
+            return false;
+        FOLDER target = at(locked);
+        set_error_code(0, nullptr);
+        const bool copy_refused = base_folder.copy("f", target) == 0 && current_error_code != 0;
+        FILE* file = target.open_file("new", "w");
+        const bool refused_all = copy_refused && file == nullptr && target.move_down("sub", 1) == 0;
+        if (file)
+            fclose(file);
+        chmod(locked.c_str(), 0700);
+        return refused_all;
+    });
+    EXPECT_TRUE(refused) << "a copy, a new file or a new folder went into a folder of mode 0500";
+    struct stat info;
+    EXPECT_NE(lstat((locked + "/f").c_str(), &info), 0);
+    EXPECT_NE(lstat((locked + "/new").c_str(), &info), 0);
+    EXPECT_NE(lstat((locked + "/sub").c_str(), &info), 0);
 }
 
 TEST_F(FolderTree, WritesBlockedByAnEntryFail)

@@ -508,7 +508,16 @@ TEST_F(WrapTest, ArbitraryBytesAreSafe)
         for (unsigned k = 0; k < n; k++)
             text += alphabet[next() % (sizeof alphabet - 1)];
         const INT_U8 hex = next() & 1;
-        EXPECT_GE(image.get_string_width(10, 14, 14, text.c_str(), -1, hex), 0);
+        // Measured again with wide letters after the text's end: a measure that went on past
+        // the end would grow. (A read past the end that changes nothing is seen by the sanitizer
+        // build only.)
+        const INT_S32 width = image.get_string_width(10, 14, 14, text.c_str(), -1, hex);
+        const std::string padded = text + std::string(1, '\0') + "WWWWWWWW";
+        EXPECT_EQ(image.get_string_width(10, 14, 14, padded.c_str(), -1, hex), width) << text;
+        if (text.empty())
+        {
+            EXPECT_EQ(width, 0);
+        }
         image.render_string(3, 3, COLOUR_WHITE, COLOUR_BLUE, COLOUR_RED, 0, 10, 14, 14,
                             text.c_str(), -1, hex, 1);
         image.draw_string(5, 5, (INT_S16)(5 + next() % 120), (INT_S16)(5 + next() % 60),

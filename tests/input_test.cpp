@@ -585,8 +585,8 @@ namespace {
 // pointer can be moved.
 TEST(InputWindow, ExposureFocusAndPointerWithAWindow)
 {
-    if (!open_window("Input", 64, 48, 0, 0))
-        GTEST_SKIP() << "no window";
+    // The tests run on SDL's dummy video driver, which always opens a window.
+    ASSERT_TRUE(open_window("Input", 64, 48, 0, 0)) << "no window on the dummy video driver";
     events_max_delay_ms = 0;
     IMAGE* back_buffer = get_back_buffer(0);
     ASSERT_NE(back_buffer, nullptr);

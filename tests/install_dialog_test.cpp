@@ -25,10 +25,12 @@ using namespace installer_test;
 namespace {
 
 #ifndef VELK_INSTALLER_APP_LINKED
-// Built without the installer's sources (the demo's CMake part is not included).
+// Built without the installer's sources: the build always includes cmake/demo.cmake, so this is a
+// broken build, and a run of it must not pass as if the installer had been tested.
 TEST(INSTALL_DIALOG_TEST, NeedsTheInstallerSources)
 {
-    GTEST_SKIP() << "cmake/demo.cmake gives this test the installer's sources";
+    FAIL() << "built without the installer's sources (cmake/demo.cmake links them): none of the "
+              "installer's tests ran";
 }
 #else
 

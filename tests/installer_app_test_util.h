@@ -31,6 +31,14 @@ namespace installer_test {
 
 constexpr INT_U32 FRAME_MS = 20;
 
+// The demo's folder (its product description and texts): the source tree's, or the copy named by
+// VELK_TEST_DEMO_DIR in a child that runs as another user and may not enter the source tree.
+inline std::string demo_source_dir()
+{
+    const char* copy = std::getenv("VELK_TEST_DEMO_DIR");
+    return copy && *copy ? std::string(copy) : std::string(VELK_SOURCE_DIR) + "/demo";
+}
+
 // Writes the demo's installer.pkg (with its drawn skin) into an existing folder.
 inline void build_demo_package_at(const std::string& dir)
 {
@@ -43,8 +51,7 @@ inline void build_demo_package_at(const std::string& dir)
 
     PACKAGE_BUILDER builder;
     std::string error;
-    EXPECT_TRUE(describe_demo_product(builder, std::string(VELK_SOURCE_DIR) + "/demo", error))
-        << error;
+    EXPECT_TRUE(describe_demo_product(builder, demo_source_dir(), error)) << error;
     const auto describe = builder.customise;
     builder.customise = [describe](DATABASE& model) {
         describe(model);

@@ -33,10 +33,12 @@ using namespace installer_test;
 namespace {
 
 #ifndef VELK_INSTALLER_APP_LINKED
-// Built without the installer's sources (the demo's CMake part is not included).
+// Built without the installer's sources: the build always includes cmake/demo.cmake, so this is a
+// broken build, and a run of it must not pass as if the installer had been tested.
 TEST(INSTALLER_CLI, NeedsTheInstallerSources)
 {
-    GTEST_SKIP() << "cmake/demo.cmake gives this test the installer's sources";
+    FAIL() << "built without the installer's sources (cmake/demo.cmake links them): none of the "
+              "installer's tests ran";
 }
 #else
 
@@ -417,9 +419,11 @@ protected:
 
     void SetUp() override
     {
+        // Both are built with this test (demo/tests.cmake): a missing one is a broken build.
         struct stat info;
-        if (stat(DEMO_INSTALLER.c_str(), &info) != 0 || stat(PLAIN_INSTALLER.c_str(), &info) != 0)
-            GTEST_SKIP() << "build the demo target first (" << DEMO_INSTALLER << ")";
+        for (const std::string& program : {DEMO_INSTALLER, PLAIN_INSTALLER})
+            ASSERT_EQ(stat(program.c_str(), &info), 0)
+                << program << " is missing: the build makes it with this test";
         dir = velk_test::make_scratch_subdir(
             std::string("exe-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         tmpdir = velk_test::make_scratch_subdir(

@@ -4,6 +4,7 @@
 // shortcut, the menu entry and the install log. Then a patch of it through the same wizard, which
 // offers Install only while the earlier installation's log confirms the location.
 #include "installer_app_test_util.h"
+#include "ordinary_user.h"
 
 #include "../installer/install_engine.h"
 #include "host_system.h"
@@ -24,11 +25,13 @@
 #include "wm_text_win.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
+#include <grp.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -39,10 +42,12 @@ using namespace installer_test;
 namespace {
 
 #ifndef VELK_INSTALLER_APP_LINKED
-// Built without the installer's sources (the demo's CMake part is not included).
+// Built without the installer's sources: the build always includes cmake/demo.cmake, so this is a
+// broken build, and a run of it must not pass as if the installer had been tested.
 TEST(INSTALLER_E2E, NeedsTheInstallerSources)
 {
-    GTEST_SKIP() << "cmake/demo.cmake gives this test the installer's sources";
+    FAIL() << "built without the installer's sources (cmake/demo.cmake links them): none of the "
+              "installer's tests ran";
 }
 #else
 
@@ -54,15 +59,14 @@ std::string read_all(const std::string& path)
 }
 
 // True when desktop-file-validate finds nothing to say about the entry; complaint holds what it
-// said. Where the tool is missing the entry is not judged (a note says so).
+// said. scripts/deps.sh installs the tool: without it the entry fails, saying why.
 bool passes_desktop_file_validate(const std::string& path, std::string& complaint)
 {
     if (std::system("command -v desktop-file-validate > /dev/null 2>&1") != 0)
     {
-        std::printf("note: desktop-file-validate is not installed (Debian package "
-                    "desktop-file-utils, see scripts/deps.sh); %s is not validated\n",
-                    path.c_str());
-        return true;
+        complaint = "desktop-file-validate is not installed (Debian package desktop-file-utils, "
+                    "which scripts/deps.sh installs)";
+        return false;
     }
     const std::string out = velk_test::scratch_dir() + "/validate.txt";
     const int status =
@@ -73,7 +77,7 @@ bool passes_desktop_file_validate(const std::string& path, std::string& complain
 
 std::string demo_file(const std::string& relative)
 {
-    return read_all(std::string(VELK_SOURCE_DIR) + "/demo/product/" + relative);
+    return read_all(demo_source_dir() + "/product/" + relative);
 }
 
 // Runs frames until the wizard shows a state (a rebuild takes a frame or two).
@@ -524,8 +528,7 @@ TEST_F(INSTALLER_E2E, PatchesTheInstalledDemoOnceTheEarlierLogConfirmsTheLocatio
         FOLDER::add_custom_path("$DEMOSKIN", skin);
         PACKAGE_BUILDER builder;
         std::string error;
-        ASSERT_TRUE(describe_demo_product(builder, std::string(VELK_SOURCE_DIR) + "/demo", error))
-            << error;
+        ASSERT_TRUE(describe_demo_product(builder, demo_source_dir(), error)) << error;
         for (auto& installation : builder.installations)
         {
             installation.shortcuts.clear();
@@ -596,15 +599,82 @@ TEST_F(INSTALLER_E2E, PatchesTheInstalledDemoOnceTheEarlierLogConfirmsTheLocatio
 // ---- The ordinary user's failure paths ------------------------------------------------------
 //
 // These run as the unprivileged user (uid and gid 65534) in a child of this program, so that a
-// read-only folder is really read-only even when the suite runs as root: each test starts itself
-// in a child through setpriv (or directly when the suite already runs unprivileged) and, in the
-// child, does the work. The child has its own scratch folder, HOME and XDG folders.
+// read-only folder is really read-only even when the suite runs as root: each test starts a copy
+// of this program in a child that drops to that user (or as it is when the suite already runs
+// unprivileged) and, in the child, does the work. The child has its own scratch folder, HOME and
+// XDG folders.
 
 typedef DATABASE::LANGUAGE LANG;
+
+using velk_test::UNPRIVILEGED_ID;
 
 bool in_unprivileged_child()
 {
     return std::getenv("VELK_UNPRIVILEGED_CHILD") != nullptr;
+}
+
+// The first folder on the way to path (path included) that the unprivileged user may not search,
+// or "" when it reaches path.
+std::string first_closed_folder(const std::string& path)
+{
+    for (size_t end = 1; end <= path.size(); ++end)
+    {
+        if (end < path.size() && path[end] != '/')
+            continue;
+        const std::string folder = path.substr(0, end);
+        struct stat info;
+        if (stat(folder.c_str(), &info) != 0)
+            return folder;
+        const mode_t bit = info.st_uid == UNPRIVILEGED_ID   ? S_IXUSR
+                           : info.st_gid == UNPRIVILEGED_ID ? S_IXGRP
+                                                            : S_IXOTH;
+        if (!(info.st_mode & bit))
+            return folder;
+    }
+    return "";
+}
+
+// Makes a copied tree readable by everyone: folders 0755, files 0644, the program 0755.
+void open_to_all(const std::string& root, const std::string& program)
+{
+    std::error_code error;
+    chmod(root.c_str(), 0755);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root, error))
+        chmod(entry.path().c_str(), entry.is_directory() ? 0755 : 0644);
+    chmod(program.c_str(), 0755);
+}
+
+// This program and what it reads from outside its scratch folder (data/fonts beside it, the demo
+// folder of the source tree), copied once into this run's scratch folder, which the unprivileged
+// user can reach where the build folder may not be: a checkout under a folder closed to others (a
+// clone in /root, or under mktemp -d) would keep the child from starting. Sets program and demo.
+void copy_for_the_child(std::string& program, std::string& demo)
+{
+    static std::string copied_program, copied_demo;
+    if (copied_program.empty())
+    {
+        std::error_code error;
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+        ASSERT_FALSE(error) << "/proc/self/exe: " << error.message();
+        const std::string root = velk_test::make_scratch_subdir("unprivileged-program");
+        const std::string bin = root + "/bin";
+        ASSERT_TRUE(std::filesystem::create_directories(bin + "/data", error)) << error.message();
+        const std::string copy = bin + "/" + self.filename().string();
+        ASSERT_TRUE(std::filesystem::copy_file(self, copy, error))
+            << self << ": " << error.message();
+        std::filesystem::copy(self.parent_path() / "data/fonts", bin + "/data/fonts",
+                              std::filesystem::copy_options::recursive, error);
+        ASSERT_FALSE(error) << self.parent_path() / "data/fonts"
+                            << ": " << error.message();
+        std::filesystem::copy(std::string(VELK_SOURCE_DIR) + "/demo", root + "/demo",
+                              std::filesystem::copy_options::recursive, error);
+        ASSERT_FALSE(error) << VELK_SOURCE_DIR << "/demo: " << error.message();
+        open_to_all(root, copy);
+        copied_program = copy;
+        copied_demo = root + "/demo";
+    }
+    program = copied_program;
+    demo = copied_demo;
 }
 
 // Runs the named test of this program in a child as the unprivileged user, in a folder of this
@@ -613,32 +683,34 @@ bool in_unprivileged_child()
 void run_unprivileged(const std::string& test_name, const std::string& tag)
 {
     const bool root = geteuid() == 0;
-    if (root && access("/usr/bin/setpriv", X_OK) != 0)
-        GTEST_SKIP() << "running as root without setpriv: cannot drop to an unprivileged user";
-    std::error_code error;
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
-    ASSERT_FALSE(error) << error.message();
+    ASSERT_EQ(chmod(velk_test::scratch_dir().c_str(), 0711), 0);
+    // As root the child drops to the unprivileged user, who must reach the scratch folder.
+    const std::string closed = root ? first_closed_folder(velk_test::scratch_dir()) : "";
+    ASSERT_EQ(closed, "") << "the scratch folder " << velk_test::scratch_dir() << " lies in "
+                          << closed << ", which uid " << UNPRIVILEGED_ID
+                          << " cannot enter: set TMPDIR to a folder it can reach, such as /tmp";
+    std::string program, demo;
+    copy_for_the_child(program, demo);
+    if (::testing::Test::HasFatalFailure())
+        return;
 
     // A folder the child can work in, reached through this run's scratch folder.
     const std::string dir = velk_test::make_scratch_subdir(tag);
     const std::string shots = dir + "/screenshots";
-    ASSERT_EQ(chmod(velk_test::scratch_dir().c_str(), 0711), 0);
     ASSERT_EQ(chmod(dir.c_str(), 01777), 0);
     ASSERT_EQ(mkdir(shots.c_str(), 01777), 0);
     ASSERT_EQ(chmod(shots.c_str(), 01777), 0);
     const std::string output = dir + "/output.txt";
 
-    std::vector<std::string> arguments;
-    if (root)
-        arguments = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-    arguments.push_back(self);
-    arguments.push_back("--gtest_filter=INSTALLER_E2E." + test_name);
+    std::vector<std::string> arguments = {program, "--gtest_filter=INSTALLER_E2E." + test_name};
     std::vector<std::string> environment = {"VELK_UNPRIVILEGED_CHILD=1", "TMPDIR=" + dir,
-                                            "VELK_SCREENSHOT_DIR=" + shots};
+                                            "VELK_SCREENSHOT_DIR=" + shots,
+                                            "VELK_TEST_DEMO_DIR=" + demo};
     for (char** entry = environ; *entry; ++entry)
     {
         const std::string text = *entry;
-        if (text.rfind("TMPDIR=", 0) != 0 && text.rfind("VELK_SCREENSHOT_DIR=", 0) != 0)
+        if (text.rfind("TMPDIR=", 0) != 0 && text.rfind("VELK_SCREENSHOT_DIR=", 0) != 0 &&
+            text.rfind("VELK_TEST_DEMO_DIR=", 0) != 0)
             environment.push_back(text);
     }
     std::vector<char*> argv, envp;
@@ -649,17 +721,48 @@ void run_unprivileged(const std::string& test_name, const std::string& tag)
         envp.push_back(&entry[0]);
     envp.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ASSERT_EQ(spawned, 0) << argv[0];
+    // The child says through the pipe which step failed and why when it cannot start the program;
+    // the pipe closes unread when the program starts. Between fork and exec only calls that are
+    // safe there.
+    int report[2];
+    ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0) << std::strerror(errno);
+    if (pid == 0)
+    {
+        close(report[0]);
+        int failure[2] = {0, 0};
+        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (out < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0)
+            failure[0] = 1;
+        else if (root && (setgroups(0, nullptr) != 0 || setgid(UNPRIVILEGED_ID) != 0 ||
+                          setuid(UNPRIVILEGED_ID) != 0))
+            failure[0] = 2;
+        else
+        {
+            execve(argv[0], argv.data(), envp.data());
+            failure[0] = 3;
+        }
+        failure[1] = errno;
+        if (write(report[1], failure, sizeof failure) != sizeof failure)
+            _exit(126);
+        _exit(127);
+    }
+    close(report[1]);
+    int failure[2] = {0, 0};
+    ssize_t got;
+    do
+        got = read(report[0], failure, sizeof failure);
+    while (got < 0 && errno == EINTR);
+    close(report[0]);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const std::string step = failure[0] == 1   ? "open " + output
+                             : failure[0] == 2 ? std::string("drop to the unprivileged user")
+                                               : "start " + program;
+    if (got != 0)
+        FAIL() << "the child could not " << step << " as uid "
+               << (root ? UNPRIVILEGED_ID : geteuid()) << ": " << std::strerror(failure[1]);
     std::string text;
     velk_test::read_file(output, text);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
@@ -667,6 +770,7 @@ void run_unprivileged(const std::string& test_name, const std::string& tag)
     EXPECT_EQ(text.find("SKIPPED"), std::string::npos) << text;
 
     // The child's screenshots join this run's.
+    std::error_code error;
     const char* wanted = std::getenv("VELK_SCREENSHOT_DIR");
     if (wanted && *wanted)
         for (const auto& entry : std::filesystem::directory_iterator(shots, error))

@@ -503,10 +503,9 @@ static bool validate_entry(const std::string& path, std::string& complaint)
 
 TEST_F(Shortcuts, EveryEntryPassesTheDesktopEntryValidator)
 {
-    if (system("command -v desktop-file-validate > /dev/null 2>&1") != 0)
-        GTEST_SKIP()
-            << "desktop-file-validate is not installed (Debian package desktop-file-utils, "
-               "see scripts/deps.sh): the entries are not validated";
+    ASSERT_EQ(system("command -v desktop-file-validate > /dev/null 2>&1"), 0)
+        << "desktop-file-validate is not installed (Debian package desktop-file-utils, which "
+           "scripts/deps.sh installs): the entries cannot be validated";
     // Folders of this test's own, so that only its entries are judged.
     const std::string saved_desktop = desktop, saved_data = getenv("XDG_DATA_HOME");
     desktop = velk_test::make_scratch_subdir("validated/Desktop");

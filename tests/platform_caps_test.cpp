@@ -2,18 +2,33 @@
 // arrays, and the name tables.
 #include <gtest/gtest.h>
 
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "host_files.h"
 #include "host_input.h"
 #include "input.h"
 #include "platform_caps.h"
+#include "test_env.h"
 
 namespace {
+
+// The space an ordinary user may still fill on the file system holding path, in MiB, as the
+// file system tells it. Other programs write to the disk meanwhile: comparisons allow some slack.
+INT_S64 free_mb(const std::string& path)
+{
+    struct statvfs stats;
+    if (statvfs(path.c_str(), &stats) != 0)
+        return -1;
+    return INT_S64(stats.f_bavail) * INT_S64(stats.f_frsize) / (1024 * 1024);
+}
+constexpr INT_S64 FREE_SLACK_MB = 256;
 
 TEST(PlatformCaps, DescribesThisMachine)
 {
@@ -46,8 +61,24 @@ TEST(PlatformCaps, DescribesThisMachine)
 
     EXPECT_EQ(caps.cpus, sysconf(_SC_NPROCESSORS_ONLN));
     ASSERT_NE(caps.cpu_mhz, nullptr);
+    // Each processor's clock where the system tells one (the kernel's frequency limits or
+    // /proc/cpuinfo), 0 where it tells none.
+    std::string cpuinfo, max_khz;
+    velk_test::read_file("/proc/cpuinfo", cpuinfo);
+    velk_test::read_file("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq", max_khz);
+    const bool told =
+        cpuinfo.find("cpu MHz") != std::string::npos || std::atoll(max_khz.c_str()) > 0;
     for (INT_S32 i = 0; i < caps.cpus; ++i)
-        EXPECT_GE(caps.cpu_mhz[i], 0);
+    {
+        if (told)
+        {
+            EXPECT_GT(caps.cpu_mhz[i], 0) << "processor " << i;
+        }
+        else
+        {
+            EXPECT_EQ(caps.cpu_mhz[i], 0) << "processor " << i;
+        }
+    }
     EXPECT_STRNE(PLATFORM_CAPS::get_cpu_type_string(caps.cpu_type), "");
 
     const INT_U16 probe = 1;
@@ -62,8 +93,13 @@ TEST(PlatformCaps, DescribesThisMachine)
     // "/" is always the first volume.
     EXPECT_GE(caps.disks, 1);
     ASSERT_NE(caps.disk_free_mb, nullptr);
+    std::vector<std::string> volumes;
+    host_list_volumes(volumes);
+    ASSERT_EQ(size_t(caps.disks), volumes.size());
+    EXPECT_EQ(volumes[0], "/");
     for (INT_S16 i = 0; i < caps.disks; ++i)
-        EXPECT_GE(caps.disk_free_mb[i], 0);
+        EXPECT_NEAR(caps.disk_free_mb[i], free_mb(volumes[size_t(i)]), FREE_SLACK_MB)
+            << volumes[size_t(i)];
 
     // The computer name is the host name up to its first dot.
     char host[256];
@@ -147,7 +183,9 @@ TEST(PlatformCaps, NameTables)
 
 TEST(PlatformCaps, FreeSpaceOfAPathAndOfNothing)
 {
-    EXPECT_GE(host_free_mb_at("/"), 0);
+    const std::string scratch = velk_test::scratch_dir();
+    EXPECT_NEAR(host_free_mb_at(scratch.c_str()), free_mb(scratch), FREE_SLACK_MB);
+    EXPECT_NEAR(host_free_mb_at("/"), free_mb("/"), FREE_SLACK_MB);
     EXPECT_EQ(host_free_mb_at("/no/such/folder/anywhere"), -1);
     EXPECT_EQ(host_free_mb_at(nullptr), -1);
 }

@@ -6,6 +6,7 @@
 #include "image_cache.h"
 #include "name_planter.h"
 #include "payload.h"
+#include "record_bytes.h"
 #include "skin_file.h"
 #include "test_env.h"
 #include "wm_button.h"
@@ -260,10 +261,87 @@ TEST_F(SkinFileTest, SkinToolWritesTheWholeSkinAndItReadsBack)
     EXPECT_EQ(again->progress_bar_animation_y_rate, 0);
     EXPECT_EQ(again->progress_bar_animation_update_rate, 40);
 
+    // What was read writes the same stream again.
+    MEMORY_DATA_DEVICE rewritten;
+    ASSERT_TRUE(write_skin_to_device(*again, rewritten));
+    EXPECT_TRUE(velk_test::same_bytes(velk_test::bytes_of(rewritten), bytes.substr(1)));
+
     // A file cut short reads as a failure.
     MEMORY_DATA_DEVICE cut(reinterpret_cast<const INT_U8*>(bytes.data()) + 1,
                            INT_S32(bytes.size() - 5));
     EXPECT_FALSE(read_skin_from_file(*again, cut));
+}
+
+// A skin stream laid out by hand, every part a value of its own (the small records inside are
+// laid out by tests/support/record_bytes.h): each part is read into its own place and every byte
+// used, and what was read writes exactly these bytes again. A skin file is the byte-order header
+// (0: least significant byte first) and then this stream.
+TEST_F(SkinFileTest, EveryPartHasItsPlaceInTheSkinStream)
+{
+    const char* const styles[14] = {"check_box",
+                                    "progress_bar",
+                                    "progress_bar_script",
+                                    "menu_dropdown",
+                                    "menu_button",
+                                    "menu_item",
+                                    "menu_alt_item",
+                                    "dialog_text",
+                                    "scrollbar",
+                                    "text_title",
+                                    "text",
+                                    "title",
+                                    "options",
+                                    "hidden_scrollbar"};
+    velk_test::RECORD_BYTES hand;
+    // The shared image cache (empty); the 14 style sets in stream order, each named after its
+    // member; the 24 icons, icon 5 of 2 x 2 pixels and the others empty; the window manager's
+    // dialog, title, object and hint style sets.
+    hand.add(velk_test::empty_image_cache_record());
+    for (const char* style : styles)
+        hand.add(velk_test::style_set_record(velk_test::named_style_record(style)));
+    for (int i = 0; i < DATABASE_ICON_COUNT; ++i)
+        hand.add(i == 5 ? velk_test::image_record(2, 2, 0xFF405060u)
+                        : velk_test::image_record(0, 0));
+    for (const char* style : {"dialog-default", "title-default", "object-default", "hint"})
+        hand.add(velk_test::style_set_record(velk_test::named_style_record(style)));
+    // Dialog effects: flags (16 bits), open and display delays (32 each), dragging alpha (8);
+    // progress animation: x rate, y rate, update rate (16 bits each).
+    hand.u16(0x0013).u32(300).u32(70000).u8(128);
+    hand.s16(-2).s16(7).s16(40);
+
+    std::unique_ptr<DATABASE> model(new DATABASE);
+    MEMORY_DATA_DEVICE input(reinterpret_cast<const INT_U8*>(hand.bytes.data()),
+                             INT_S32(hand.bytes.size()));
+    ASSERT_TRUE(read_skin_from_file(*model, input));
+    EXPECT_EQ(input.get_pos(), input.get_length()) << "bytes left unread";
+    WM_STYLE_SET* const members[14] = {&model->check_box_style,
+                                       &model->progress_bar_style,
+                                       &model->progress_bar_script_style,
+                                       &model->menu_dropdown_style,
+                                       &model->menu_button_style,
+                                       &model->menu_item_style,
+                                       &model->menu_alt_item_style,
+                                       &model->dialog_text_style,
+                                       &model->scrollbar_style,
+                                       &model->text_title_style,
+                                       &model->text_style,
+                                       &model->title_style,
+                                       &model->options_style,
+                                       &model->hidden_scrollbar_style};
+    for (int i = 0; i < 14; ++i)
+        EXPECT_EQ(name_of(*members[i]), styles[i]);
+    EXPECT_EQ(model->icons[5].width, 2);
+    EXPECT_EQ(name_of(WM_DIALOG::default_dialog_style_set), "dialog-default");
+    EXPECT_EQ(name_of(WM_DIALOG::default_object_style_set), "object-default");
+    EXPECT_EQ(name_of(WM_BUTTON::hint_style_set), "hint");
+    EXPECT_EQ(WM_DIALOG::default_dialog_effect_info.flags, 0x13);
+    EXPECT_EQ(WM_DIALOG::default_dialog_effect_info.display_delay, 70000u);
+    EXPECT_EQ(model->progress_bar_animation_y_rate, 7);
+    EXPECT_EQ(model->progress_bar_animation_update_rate, 40);
+
+    MEMORY_DATA_DEVICE written;
+    ASSERT_TRUE(write_skin_to_device(*model, written));
+    EXPECT_TRUE(velk_test::same_bytes(velk_test::bytes_of(written), hand.bytes));
 }
 
 TEST_F(SkinFileTest, PartialSkinFolders)

@@ -124,8 +124,8 @@ TEST(Sound, RecordsJoinAndLeaveTheList)
 
 TEST(Sound, ServiceEndsOrLoopsPlayingSounds)
 {
-    if (!host_sound_start())
-        GTEST_SKIP() << "no audio output";
+    // The tests run on SDL's dummy audio driver, which always starts.
+    ASSERT_TRUE(host_sound_start()) << "no audio output on the dummy audio driver";
     SOUND_BUFFER once, looping;
     ASSERT_TRUE(load(once, make_wave(8000, 80))); // 10 ms: ends within one service
     ASSERT_TRUE(load(looping, make_wave(8000, 80)));

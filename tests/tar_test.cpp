@@ -22,6 +22,7 @@
 
 #include "folder.h"
 #include "link_swapper.h"
+#include "ordinary_user.h"
 #include "test_env.h"
 #include "text_form.h"
 
@@ -670,28 +671,7 @@ TEST(Tar, SparseFilesInEveryFormAreSkippedByName)
     }
 }
 
-namespace {
-
-// Runs the work as the unprivileged user (uid and gid 65534) in a child when this program runs
-// as root, so that permission bits bind as they do for an ordinary user; else here. True when
-// the work answered true.
-bool as_ordinary_user(const std::function<bool()>& work)
-{
-    if (geteuid() != 0)
-        return work();
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        const bool ok =
-            setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0 && work();
-        _exit(ok ? 0 : 1);
-    }
-    int status = -1;
-    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
-}
-
-} // namespace
+using velk_test::as_ordinary_user;
 
 // Permission bits come out as tar -xpf gives them: a file of mode 0 keeps 0, and a folder's bits
 // (0, 0555) are set once the archive has been read, so that an ordinary user's extraction still

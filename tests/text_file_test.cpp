@@ -308,7 +308,8 @@ TEST_F(TextFileTest, FullDiskShowsAtClosing)
 {
     FILE* f = std::fopen("/dev/full", "wb");
     if (!f)
-        GTEST_SKIP() << "no /dev/full";
+        GTEST_SKIP() << "this system has no /dev/full (a container may leave it out): the "
+                        "write to a full device is not checked here";
     TEXT_FILE tf;
     ASSERT_EQ(tf.open_stream(f, FILE_MODE_WRITE, 0, FOLDER(), "full.txt"), 1);
     set_error_code(0, nullptr);

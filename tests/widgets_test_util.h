@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "data_device.h"
 #include "folder.h"
@@ -51,11 +52,7 @@ inline std::string skin_system_path(const char* name)
 
 inline bool save_png(IMAGE& image, const std::string& path)
 {
-    MEMORY_DATA_DEVICE device;
-    if (!image.save_png(&device))
-        return false;
-    return velk_test::write_file(
-        path, std::string((const char*)device.get_data(), (size_t)device.get_length()));
+    return velk_test::save_png_file(image, path);
 }
 
 // A plain skin image of one colour with a darker frame, written as "<name>.png" in the skin
@@ -69,45 +66,69 @@ inline void write_skin_image(const char* name, INT_S16 w, INT_S16 h, COLOUR fill
     ASSERT_TRUE(save_png(image, skin_system_path((std::string(name) + ".png").c_str())));
 }
 
-// The rectangle of the back buffer compared with tests/data/reference/<stem>.png: every
-// channel within the tolerance. A missing reference is written when VELK_WRITE_REFERENCES is set
-// (and the test says so); otherwise the candidate goes to the scratch folder and the test skips.
+// The rectangle of the back buffer compared with tests/data/reference/<stem>.png under the one
+// rule of velk_test::expect_matches_reference: exact, with budget pixels allowed to differ where
+// the picture holds text.
 inline void expect_reference_shot(const std::string& stem, INT_S16 x1, INT_S16 y1, INT_S16 w,
-                                  INT_S16 h, int tolerance = 24)
+                                  INT_S16 h, int budget)
 {
     IMAGE* back = WM_SCREEN_OBJECT::surface;
     IMAGE shot;
     shot.reset(w, h);
     shot.get(x1, y1, back, IMAGE_COPY_SOLID);
-    const std::string reference = std::string(VELK_TEST_DATA_DIR) + "/reference/" + stem + ".png";
-    std::string bytes;
-    if (!velk_test::read_file(reference, bytes))
-    {
-        const char* write = std::getenv("VELK_WRITE_REFERENCES");
-        if (write && write[0] == '1')
-        {
-            ASSERT_TRUE(save_png(shot, reference));
-            std::printf("generated reference %s\n", reference.c_str());
-            return;
-        }
-        const std::string candidate = velk_test::scratch_dir() + "/" + stem + ".png";
-        save_png(shot, candidate);
-        GTEST_SKIP() << "no reference " << reference << "; candidate in " << candidate;
-    }
-    MEMORY_DATA_DEVICE device((const INT_U8*)bytes.data(), (INT_S32)bytes.size());
-    IMAGE expected;
-    ASSERT_EQ(expected.load_png(&device), 1);
-    ASSERT_EQ(expected.width, w);
-    ASSERT_EQ(expected.height, h);
-    const int differing = velk_test::count_differing_pixels(shot, expected, tolerance);
-    // A few pixels may differ with the font renderer's version.
-    EXPECT_LE(differing, w * h / 100) << stem;
+    velk_test::expect_matches_reference(shot, stem, budget);
 }
 
-inline void expect_screenshot(const char* name, INT_S16 x1, INT_S16 y1, INT_S16 w, INT_S16 h,
-                              int tolerance = 24)
+// A widget picture with text in it; expect_exact_screenshot for one without.
+inline void expect_screenshot(const char* name, INT_S16 x1, INT_S16 y1, INT_S16 w, INT_S16 h)
 {
-    expect_reference_shot(std::string("widgets_") + name, x1, y1, w, h, tolerance);
+    expect_reference_shot(std::string("widgets_") + name, x1, y1, w, h,
+                          velk_test::TEXT_PIXEL_BUDGET);
+}
+
+inline void expect_exact_screenshot(const char* name, INT_S16 x1, INT_S16 y1, INT_S16 w, INT_S16 h)
+{
+    expect_reference_shot(std::string("widgets_") + name, x1, y1, w, h, 0);
+}
+
+// How many pixels of the back buffer's rectangle (corners included) the test holds true for.
+template <typename TEST>
+int count_pixels(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, TEST test)
+{
+    int count = 0;
+    for (INT_S16 py = y1; py <= y2; ++py)
+        for (INT_S16 px = x1; px <= x2; ++px)
+            count += test(wm_test::pixel(px, py)) ? 1 : 0;
+    return count;
+}
+
+// How many pixels of the rectangle have the colour; alpha is not compared.
+inline int count_colour(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, COLOUR colour)
+{
+    return count_pixels(x1, y1, x2, y2, [colour](COLOUR c) {
+        return ((c.colour ^ colour.colour) & 0xFFFFFFu) == 0;
+    });
+}
+
+// How many pixels of the rectangle are dark: every channel below half.
+inline int count_dark(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2)
+{
+    return count_pixels(x1, y1, x2, y2, [](COLOUR c) { return (c.colour & 0x808080u) == 0; });
+}
+
+// The first and last rows of the rectangle that hold a pixel of the colour, {-1, -1} when none.
+inline std::pair<int, int> rows_with_colour(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2,
+                                            COLOUR colour)
+{
+    std::pair<int, int> rows(-1, -1);
+    for (INT_S16 py = y1; py <= y2; ++py)
+        if (count_colour(x1, py, x2, py, colour) > 0)
+        {
+            if (rows.first < 0)
+                rows.first = py;
+            rows.second = py;
+        }
+    return rows;
 }
 
 // Window 0 open, fonts started, a clean image cache, no style-cache loading.

@@ -562,6 +562,8 @@ TEST_F(Button, DrawnLookPressedAndDisabled)
         draw(*button);
     // The pressed bevel is drawn and the fill stays the background.
     EXPECT_EQ(pressed.shading_flags & SCROBJ_SHADE_PRESSED, SCROBJ_SHADE_PRESSED);
+    // The light bevel down the left of the unpressed button, two pixels wide over its height.
+    EXPECT_EQ(widgets_test::count_colour(4, 4, 5, 23, COLOUR_WHITE), 2 * 20);
     widgets_test::expect_screenshot("button_drawn", 0, 0, 196, 56);
 }
 
@@ -672,6 +674,9 @@ TEST_F(Button, IconsArrowsAndDisabledLooks)
     for (WM_BUTTON* button : buttons)
         draw(*button);
     WM_BUTTON::fast_disabled_text = 0;
+    // The icon of the first button is drawn whole, its blue middle in its orange frame.
+    EXPECT_EQ(widgets_test::count_colour(4, 4, 95, 29, COLOUR(0xFF0000FFu)), 5 * 3);
+    EXPECT_EQ(widgets_test::count_colour(4, 4, 95, 29, COLOUR(0xFFFF8000u)), 9 * 7 - 5 * 3);
     widgets_test::expect_screenshot("button_icons", 0, 0, 196, 124);
     for (WM_BUTTON* button : buttons)
         delete button;
@@ -711,6 +716,10 @@ TEST_F(Button, SkinnedLookAndMaskedClicks)
     over.hovered = 1;
     for (WM_BUTTON* button : {&up, &down, &over})
         draw(*button);
+    // Each state shows its own image's fill beside the text.
+    EXPECT_EQ(wm_test::pixel(10, 14).colour & 0xFFFFFFu, 0x3070C0u);
+    EXPECT_EQ(wm_test::pixel(74, 14).colour & 0xFFFFFFu, 0x204080u);
+    EXPECT_EQ(wm_test::pixel(138, 14).colour & 0xFFFFFFu, 0x50A0F0u);
     widgets_test::expect_screenshot("button_skinned", 0, 0, 196, 30);
     EXPECT_EQ(up.is_in_it(5, 5), 1);
     EXPECT_EQ(up.is_in_it(3, 5), 0);

@@ -118,6 +118,19 @@ TEST_F(CheckBox, DrawnLook)
         draw(*check->box);
         draw(*check->label);
     }
+    // The tick: the ticked box holds it in its dark text colour inside the bevel, the other box
+    // is its plain fill there.
+    const INT_S16 thick = on.box->get_shading_size(SCROBJ_SHADING_DEFAULT);
+    const INT_S16 x1 = (INT_S16)(on.box->x + thick),
+                  x2 = (INT_S16)(on.box->x + on.box->width - 1 - thick);
+    const INT_S16 y1 = (INT_S16)(on.box->y + thick),
+                  y2 = (INT_S16)(on.box->y + on.box->height - 1 - thick);
+    const INT_S16 down = (INT_S16)(off.box->y - on.box->y);
+    EXPECT_GE(widgets_test::count_dark(x1, y1, x2, y2), 12) << "no tick in the ticked box";
+    EXPECT_EQ(widgets_test::count_colour(x1, (INT_S16)(y1 + down), x2, (INT_S16)(y2 + down),
+                                         COLOUR(0xFFE0E0E0u)),
+              (x2 - x1 + 1) * (y2 - y1 + 1))
+        << "marks in the empty box";
     widgets_test::expect_screenshot("check_box_drawn", 0, 0, 120, 54);
 }
 
@@ -331,6 +344,13 @@ TEST_F(CheckBox, SkinnedBoxShowsActiveImagesWhileChecked)
         draw(*check->box);
         draw(*check->label);
     }
+    // The ticked box shows the active image's fill; the other is the sunken well its drawn look
+    // is too, the down image.
+    const INT_S16 cx = (INT_S16)(on.box->x + on.box->width / 2);
+    EXPECT_EQ(wm_test::pixel(cx, (INT_S16)(on.box->y + on.box->height / 2)).colour & 0xFFFFFFu,
+              0x30C030u);
+    EXPECT_EQ(wm_test::pixel(cx, (INT_S16)(off.box->y + off.box->height / 2)).colour & 0xFFFFFFu,
+              0xA0A0A0u);
     widgets_test::expect_screenshot("check_box_skinned", 0, 0, 120, 54);
 }
 
@@ -357,6 +377,11 @@ TEST_F(CheckBox, FittedToATallerRowKeepsTheLabelFont)
     EXPECT_GE(check.label->width, label_width);
     draw(*check.box);
     draw(*check.label);
+    // The label's text sits in the middle of the row's 40 pixels.
+    const std::pair<int, int> text = widgets_test::rows_with_colour(
+        check.label->x, 4, (INT_S16)(check.label->x + label_width), 43, COLOUR_WHITE);
+    ASSERT_GE(text.first, 4) << "no label text";
+    EXPECT_NEAR(text.first - 4, 43 - text.second, 2) << text.first << ".." << text.second;
     widgets_test::expect_screenshot("check_box_tall_row", 0, 0, 140, 48);
 }
 

@@ -285,6 +285,14 @@ TEST_F(ColourSelect, Screenshot)
     settle(dialog);
     get_back_buffer(0)->clear(COLOUR_BLACK, 1);
     compound_test::draw_tree(dialog);
+    // The preview strip under the spectrum shows the colour set, blue above green above red.
+    const INT_S16 px = (INT_S16)(dialog.x + 195), py1 = (INT_S16)(dialog.y + 208);
+    EXPECT_EQ(widgets_test::count_pixels(px, py1, (INT_S16)(px + 5), (INT_S16)(py1 + 11),
+                                         [](COLOUR c) {
+                                             return c.get_blue() > c.get_green() &&
+                                                    c.get_green() > c.get_red();
+                                         }),
+              6 * 12);
     compound_test::expect_screenshot("colour_select", dialog.x, dialog.y, dialog.width,
                                      dialog.height);
 }

@@ -287,6 +287,11 @@ TEST_F(Confirm, Screenshot)
     settle(confirm);
     get_back_buffer(0)->clear(COLOUR_BLACK, 1);
     compound_test::draw_tree(confirm);
+    // The title bar, inside the dialog's bevel, in the title's red.
+    EXPECT_EQ(widgets_test::count_colour((INT_S16)(confirm.x + 2), (INT_S16)(confirm.y + 3),
+                                         (INT_S16)(confirm.x + 10), (INT_S16)(confirm.y + 12),
+                                         COLOUR(0xFFFF0000u)),
+              9 * 10);
     compound_test::expect_screenshot("confirm", confirm.x, confirm.y, confirm.width,
                                      confirm.height);
 }

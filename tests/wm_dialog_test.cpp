@@ -637,32 +637,6 @@ TEST_F(Dialog, TitledDialogWithALabelMatchesTheReferencePicture)
     ASSERT_EQ(written.load_png(file), 1);
     FOLDER::close(file);
 
-    FOLDER references;
-    ASSERT_TRUE(references.set_from_path_string(VELK_TEST_DATA_DIR));
-    if (!references.file_exists("reference/dialog_title_label.png"))
-    {
-        // The reference is made once, on request, and kept with the sources.
-        if (std::getenv("VELK_WRITE_REFERENCES") == nullptr)
-            FAIL() << "tests/data/reference/dialog_title_label.png is missing; run once with "
-                      "VELK_WRITE_REFERENCES=1 to make it from this build";
-        ASSERT_TRUE(references.move_down("reference", 1));
-        DATA_FILE* out = references.open_data_file("dialog_title_label.png", FILE_MODE_WRITE, 0);
-        ASSERT_NE(out, nullptr);
-        ASSERT_EQ(written.save_png(out), 1);
-        FOLDER::close(out);
-        GTEST_SKIP() << "reference picture written";
-    }
-    ASSERT_TRUE(references.move_down("reference"));
-    IMAGE reference;
-    DATA_FILE* in = references.open_data_file("dialog_title_label.png", FILE_MODE_READ, 0);
-    ASSERT_NE(in, nullptr);
-    ASSERT_EQ(reference.load_png(in), 1);
-    FOLDER::close(in);
-    ASSERT_EQ(reference.width, written.width);
-    ASSERT_EQ(reference.height, written.height);
-
-    // Glyph edges may shift a little with another font rasteriser: a small tolerance per channel
-    // and a few stray pixels are accepted.
-    const int differing = velk_test::count_differing_pixels(written, reference, 8);
-    EXPECT_LE(differing, written.width * written.height / 200);
+    velk_test::expect_matches_reference(written, "dialog_title_label",
+                                        velk_test::TEXT_PIXEL_BUDGET);
 }

@@ -409,11 +409,13 @@ TEST_F(FootballPitch, SettingsThatWouldBreakTheArithmeticAreClamped)
 
     // Every kind of set-up still places, moves and draws without a fault, also with fields
     // broken after set-up and a ball below the ground.
+    // An inverted rectangle makes an empty pitch.
     const struct
     {
-        INT_S16 x1, y1, x2, y2, per_team;
-    } boxes[] = {{0, 0, 99, 79, 2}, {50, 50, 49, 49, 2},       {10, 10, 9, 200, 3},
-                 {0, 0, 0, 0, 1},   {-100, -100, 300, 200, 0}, {0, 0, 199, 149, -4}};
+        INT_S16 x1, y1, x2, y2, per_team, width, height;
+    } boxes[] = {{0, 0, 99, 79, 2, 100, 80},          {50, 50, 49, 49, 2, 0, 0},
+                 {10, 10, 9, 200, 3, 0, 191},         {0, 0, 0, 0, 1, 1, 1},
+                 {-100, -100, 300, 200, 0, 401, 301}, {0, 0, 199, 149, -4, 200, 150}};
     for (const auto& b : boxes)
     {
         WM_FOOTBALL_PITCH_SETTINGS broken;
@@ -425,8 +427,8 @@ TEST_F(FootballPitch, SettingsThatWouldBreakTheArithmeticAreClamped)
         WM_FOOTBALL_PITCH odd;
         odd.setup(b.x1, b.y1, b.x2, b.y2, &broken, 1, b.per_team);
         SCOPED_TRACE(testing::Message() << b.x1 << "," << b.y1 << " " << b.x2 << "," << b.y2);
-        EXPECT_GE(odd.width, 0);
-        EXPECT_GE(odd.height, 0);
+        EXPECT_EQ(odd.width, b.width);
+        EXPECT_EQ(odd.height, b.height);
         EXPECT_EQ(odd.players_per_team, b.per_team > 0 ? b.per_team : 0);
         odd.settings.ball_max_height = 0;
         odd.settings.ball_roll_distance = 0;

@@ -653,6 +653,9 @@ TEST_F(GridDrawing, LinesCellsAndPlainLooks)
         if (grid.scrollbar)
             draw(*grid.scrollbar);
     }
+    // The lines look underlines its rows in the underline colour; the cells look draws none.
+    EXPECT_GT(widgets_test::count_colour(4, 4, 95, 95, COLOUR(0xFF00FF00u)), 0);
+    EXPECT_EQ(widgets_test::count_colour(100, 4, 195, 95, COLOUR(0xFF00FF00u)), 0);
     widgets_test::expect_screenshot("grid_looks", 0, 0, 200, 150);
 }
 

@@ -204,7 +204,13 @@ TEST_F(Image, DrawnLook)
     highlighted.highlight_colour = COLOUR(0x80FFFFFFu);
     draw(framed);
     draw(highlighted);
-    widgets_test::expect_screenshot("image_drawn", 0, 0, 96, 38);
+    // The plain picture keeps its blue square; the highlighted one has it lightened throughout,
+    // half-transparent white over it: (0xFF * 0x80 + c * 0x7F) >> 8 a channel.
+    const COLOUR blue(0xFF2040E0u), lit(0xFF8F9FEEu);
+    EXPECT_GE(widgets_test::count_colour(4, 4, 43, 33, blue), 12 * 12);
+    EXPECT_EQ(widgets_test::count_colour(50, 4, 89, 33, blue), 0);
+    EXPECT_GE(widgets_test::count_colour(50, 4, 89, 33, lit), 12 * 12);
+    widgets_test::expect_exact_screenshot("image_drawn", 0, 0, 96, 38);
 }
 
 } // namespace

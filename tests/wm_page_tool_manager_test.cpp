@@ -676,8 +676,8 @@ TEST_F(ToolManager, AreasAreCentredInASmallerWindowAndTheLogoShowsOnce)
     WM_PAGE_MANAGER* pm = manager.init_app(nullptr);
     ASSERT_NE(pm, nullptr);
     EXPECT_EQ(pm->area_count, 2);
-    if (!open_window("small", 400, 300, 0, 0))
-        GTEST_SKIP() << "no window";
+    // The tests run on SDL's dummy video driver, which always opens a window.
+    ASSERT_TRUE(open_window("small", 400, 300, 0, 0)) << "no window on the dummy video driver";
     setup_calls = 0;
     manager.init_areas(count_setup);
     EXPECT_EQ(setup_calls, 1);

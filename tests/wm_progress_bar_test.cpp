@@ -207,6 +207,11 @@ TEST_F(ProgressBar, SkinnedLook)
     WM_PROGRESS_BAR zero(4, 30, 190, 22, nullptr, 10, style);
     draw(half);
     draw(zero);
+    // The half-full bar shows the full image over its first half and the empty one after it; the
+    // bar at 0 shows none of the full image.
+    EXPECT_EQ(wm_test::pixel(40, 15).colour & 0xFFFFFFu, 0x40C0F0u);
+    EXPECT_EQ(wm_test::pixel(150, 15).colour & 0xFFFFFFu, 0x404040u);
+    EXPECT_EQ(widgets_test::count_colour(4, 30, 193, 51, COLOUR(0xFF40C0F0u)), 0);
     widgets_test::expect_screenshot("progress_bar_skinned", 0, 0, 196, 56);
 }
 
@@ -218,8 +223,7 @@ TEST_F(ProgressBar, TextureStepsFollowTheClock)
     WM_PROGRESS_BAR bar(4, 4, 190, 22, nullptr, 10, COLOUR_BLACK, COLOUR_WHITE, COLOUR_WHITE, 0, 1,
                         -1, -1, -1, -1);
     ASSERT_EQ(bar.set_images(widgets_test::skin_root_path(), "tex", nullptr), 1);
-    if (bar.full_box.tolay == nullptr)
-        GTEST_SKIP() << "skin boxes load no tiled overlay";
+    ASSERT_NE(bar.full_box.tolay, nullptr) << "the tiled overlay tex_full_tolay was not loaded";
     bar.x_rate = 10;
     bar.update_rate = 300;
     host_advance_fake_clock(200);

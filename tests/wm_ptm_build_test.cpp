@@ -371,7 +371,8 @@ TEST_F(LayoutBuild, ALayoutWrittenAndLoadedBuildsItsPageAndDialog)
     }
     WM_SCREEN_OBJECT::force_screen_redraw(0);
     pm.check_for_draw();
-    widgets_test::expect_reference_shot("ptm_layout_page", 0, 0, 200, 150);
+    widgets_test::expect_reference_shot("ptm_layout_page", 0, 0, 200, 150,
+                                        velk_test::TEXT_PIXEL_BUDGET);
 
     heard.clear();
     EXPECT_EQ(manager.create_dialog("Nobody", note_widget, nullptr, nullptr), nullptr);

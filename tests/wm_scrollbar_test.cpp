@@ -267,7 +267,12 @@ TEST_F(Scrollbar, DrawnLook)
                        1, nullptr, nullptr, nullptr);
     for (WM_SCROLLBAR* bar : {&square, &rounded, &plain})
         draw(*bar);
-    widgets_test::expect_screenshot("scrollbar_drawn", 0, 0, 196, 104);
+    // At 75 of 100 the rounded bar's slider, shaded from its blue, lies wholly in the right half
+    // of its track.
+    auto bluish = [](COLOUR c) { return c.get_blue() > c.get_red() + 0x20; };
+    EXPECT_EQ(widgets_test::count_pixels(30, 4, 109, 19, bluish), 0);
+    EXPECT_GT(widgets_test::count_pixels(110, 4, 189, 19, bluish), 0);
+    widgets_test::expect_exact_screenshot("scrollbar_drawn", 0, 0, 196, 104);
 }
 
 TEST_F(Scrollbar, SkinnedLook)
@@ -293,7 +298,13 @@ TEST_F(Scrollbar, SkinnedLook)
     EXPECT_FALSE(drawn.is_graphical());
     draw(bar);
     draw(drawn);
-    widgets_test::expect_screenshot("scrollbar_skinned", 0, 0, 50, 104);
+    // A vertical bar's values rise upwards: at 40 of 100 the 20 rows of the slider image stand
+    // 60 % of the way down the 76 rows they move over.
+    const std::pair<int, int> slider =
+        widgets_test::rows_with_colour(4, 4, 19, 99, COLOUR(0xFF8080F0u));
+    EXPECT_NEAR((slider.first + slider.second) / 2.0, 4 + 0.6 * 76 + 10, 1.5)
+        << slider.first << ".." << slider.second;
+    widgets_test::expect_exact_screenshot("scrollbar_skinned", 0, 0, 50, 104);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "font.h"
 #include "image.h"
 #include "image_box.h"
+#include "record_bytes.h"
 #include "test_env.h"
 #include "wm_style_set.h"
 
@@ -66,58 +67,22 @@ void fill_sample(WM_STYLE_SET& s)
     s.grid_two_tone_value = -14;
 }
 
-std::string text_of(const char* text)
+// The stream record of a set (written from a copy, so that a const set can be given).
+std::string record_of(const WM_STYLE_SET& style)
 {
-    return text ? text : "<none>";
+    WM_STYLE_SET copy;
+    copy = style;
+    MEMORY_DATA_DEVICE device;
+    EXPECT_TRUE(copy.put_to_data_device(device));
+    return velk_test::bytes_of(device);
 }
 
+// Two sets hold the same when their stream records are the same bytes. The record carries every
+// field, as the hand-made record in StyleSetStream.EveryFieldHasItsPlaceInTheRecord pins, so this
+// keeps no list of fields of its own that could miss one the record misses too.
 void expect_same(const WM_STYLE_SET& a, const WM_STYLE_SET& b)
 {
-    EXPECT_STREQ(a.image_path, b.image_path);
-    EXPECT_EQ(text_of(a.name), text_of(b.name));
-    EXPECT_EQ(text_of(a.image_filename), text_of(b.image_filename));
-    EXPECT_EQ(a.shading_type, b.shading_type);
-    const COLOUR WM_STYLE_SET::*colours[15] = {&WM_STYLE_SET::fg_colour,
-                                               &WM_STYLE_SET::bg_colour,
-                                               &WM_STYLE_SET::fading_colour,
-                                               &WM_STYLE_SET::highlight_colour,
-                                               &WM_STYLE_SET::highlight_text_colour,
-                                               &WM_STYLE_SET::active_colour,
-                                               &WM_STYLE_SET::active_text_colour,
-                                               &WM_STYLE_SET::shading_base_colour,
-                                               &WM_STYLE_SET::mouse_over_colour,
-                                               &WM_STYLE_SET::mouse_over_text_colour,
-                                               &WM_STYLE_SET::flashing_colour,
-                                               &WM_STYLE_SET::flashing_text_colour,
-                                               &WM_STYLE_SET::disabled_colour,
-                                               &WM_STYLE_SET::disabled_text_colour,
-                                               &WM_STYLE_SET::underline_colour};
-    for (int i = 0; i < 15; ++i)
-        EXPECT_EQ((a.*colours[i]).colour, (b.*colours[i]).colour) << "colour " << i;
-    EXPECT_EQ(a.visible, b.visible);
-    EXPECT_EQ(a.ssf, b.ssf);
-    EXPECT_EQ(a.ssef, b.ssef);
-    EXPECT_EQ(a.sssf, b.sssf);
-    EXPECT_EQ(a.shading_flags, b.shading_flags);
-    EXPECT_EQ(a.font_id, b.font_id);
-    const INT_S16 WM_STYLE_SET::*sizes[16] = {&WM_STYLE_SET::font_x_sz,
-                                              &WM_STYLE_SET::font_y_sz,
-                                              &WM_STYLE_SET::border_left_gap,
-                                              &WM_STYLE_SET::border_right_gap,
-                                              &WM_STYLE_SET::border_top_gap,
-                                              &WM_STYLE_SET::border_bottom_gap,
-                                              &WM_STYLE_SET::cell_left_gap,
-                                              &WM_STYLE_SET::cell_right_gap,
-                                              &WM_STYLE_SET::cell_top_gap,
-                                              &WM_STYLE_SET::cell_bottom_gap,
-                                              &WM_STYLE_SET::x_spacing,
-                                              &WM_STYLE_SET::y_spacing,
-                                              &WM_STYLE_SET::scrollbar_button_width,
-                                              &WM_STYLE_SET::scrollbar_slider_width,
-                                              &WM_STYLE_SET::grid_scrollbar_width,
-                                              &WM_STYLE_SET::grid_two_tone_value};
-    for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(a.*sizes[i], b.*sizes[i]) << "size " << i;
+    EXPECT_TRUE(velk_test::same_bytes(record_of(a), record_of(b)));
 }
 
 INT_S32 record_length(WM_STYLE_SET& s)
@@ -664,6 +629,89 @@ TEST(StyleSetStream, VersionNineLayout)
     named.set_name("nm");
     named.set_image_base_string("abcd");
     EXPECT_EQ(record_length(named), 2169 + 4 + 2);
+}
+
+// One record laid out by hand with every field a value of its own: a set given those values field
+// by field writes exactly these bytes, and the reader takes them all, so that writing what it read
+// gives them again. A field the writer or the reader leaves out shifts or changes the bytes.
+TEST(StyleSetStream, EveryFieldHasItsPlaceInTheRecord)
+{
+    velk_test::STYLE_RECORD hand;
+    hand.image_filename = "base";  // counted text after the version
+    hand.name = "panel";           // counted text
+    hand.image_path = "$APP/skin"; // 2048-byte field
+    hand.shading_type = 7;         // SCROBJ_SHADING_OUTLINED_DOUBLE
+    for (int i = 0; i < 15; ++i)   // fg ... underline, in the order of STYLE_RECORD::colours
+        hand.colours[i] = 0xFF000000u | (INT_U32)(0x010203 * (i + 1));
+    hand.visible = 0;
+    hand.ssf = 0x00540005u;
+    hand.ssef = 0x00000C01u;
+    hand.sssf = 0x21;
+    hand.shading_flags = 0x1234;
+    hand.font_id = 7;
+    for (int i = 0; i < 16; ++i) // font x ... grid two-tone, in the order of STYLE_RECORD::sizes
+        hand.sizes[i] = (INT_S16)(i == 15 ? -14 : 100 + i);
+    const std::string bytes = velk_test::style_set_record(hand).bytes;
+    ASSERT_EQ(bytes.size(), 2169u + 4 + 5); // and the two texts' characters
+
+    WM_STYLE_SET s;
+    s.set_image_base_string("base");
+    s.set_name("panel");
+    std::strcpy(s.image_path, "$APP/skin");
+    s.shading_type = SCROBJ_SHADING_OUTLINED_DOUBLE;
+    COLOUR* colours[15] = {&s.fg_colour,
+                           &s.bg_colour,
+                           &s.fading_colour,
+                           &s.highlight_colour,
+                           &s.highlight_text_colour,
+                           &s.active_colour,
+                           &s.active_text_colour,
+                           &s.shading_base_colour,
+                           &s.mouse_over_colour,
+                           &s.mouse_over_text_colour,
+                           &s.flashing_colour,
+                           &s.flashing_text_colour,
+                           &s.disabled_colour,
+                           &s.disabled_text_colour,
+                           &s.underline_colour};
+    for (int i = 0; i < 15; ++i)
+        *colours[i] = COLOUR(hand.colours[i]);
+    s.visible = 0;
+    s.ssf = 0x00540005u;
+    s.ssef = 0x00000C01u;
+    s.sssf = 0x21;
+    s.shading_flags = 0x1234;
+    s.font_id = 7;
+    INT_S16* sizes[16] = {&s.font_x_sz,
+                          &s.font_y_sz,
+                          &s.border_left_gap,
+                          &s.border_right_gap,
+                          &s.border_top_gap,
+                          &s.border_bottom_gap,
+                          &s.cell_left_gap,
+                          &s.cell_right_gap,
+                          &s.cell_top_gap,
+                          &s.cell_bottom_gap,
+                          &s.x_spacing,
+                          &s.y_spacing,
+                          &s.scrollbar_button_width,
+                          &s.scrollbar_slider_width,
+                          &s.grid_scrollbar_width,
+                          &s.grid_two_tone_value};
+    for (int i = 0; i < 16; ++i)
+        *sizes[i] = hand.sizes[i];
+    MEMORY_DATA_DEVICE written;
+    ASSERT_TRUE(s.put_to_data_device(written));
+    EXPECT_TRUE(velk_test::same_bytes(velk_test::bytes_of(written), bytes)) << "written";
+
+    MEMORY_DATA_DEVICE input((const INT_U8*)bytes.data(), (INT_S32)bytes.size());
+    WM_STYLE_SET read;
+    ASSERT_TRUE(read.get_from_data_device(input));
+    EXPECT_EQ(input.get_remaining(), 0) << "bytes left unread";
+    EXPECT_STREQ(read.name, "panel");
+    EXPECT_EQ(read.underline_colour.colour, hand.colours[14]);
+    EXPECT_EQ(read.grid_two_tone_value, -14);
+    EXPECT_TRUE(velk_test::same_bytes(record_of(read), bytes)) << "written again";
 }
 
 TEST(StyleSetStream, RoundTripInBothByteOrders)

@@ -483,6 +483,10 @@ TEST_F(TextWin, DrawnLook)
     draw(*window);
     draw(*window->scrollbar);
     draw(*few);
+    // Two lines in a window that does not align them to its top stand in its middle.
+    const std::pair<int, int> rows = widgets_test::rows_with_colour(154, 4, 195, 90, COLOUR_BLACK);
+    ASSERT_GE(rows.first, 4);
+    EXPECT_NEAR(rows.first - 4, 90 - rows.second, 3) << rows.first << ".." << rows.second;
     widgets_test::expect_screenshot("text_win_drawn", 0, 0, 196, 94);
     delete window;
     delete few;
@@ -502,6 +506,13 @@ TEST_F(TextWin, SkinnedLook)
     window.add_line("Skinned text window", nullptr, COLOUR_WHITE, 0, 1);
     window.add_line("second line", nullptr, COLOUR(0xFFFFD000u), 0, 1);
     draw(window);
+    // The skin's fill behind the text, the white line above the yellow one.
+    EXPECT_EQ(wm_test::pixel(12, 56).colour & 0xFFFFFFu, 0x202830u);
+    const std::pair<int, int> white = widgets_test::rows_with_colour(4, 4, 123, 63, COLOUR_WHITE);
+    const std::pair<int, int> yellow =
+        widgets_test::rows_with_colour(4, 4, 123, 63, COLOUR(0xFFFFD000u));
+    ASSERT_GE(white.first, 0);
+    EXPECT_GT(yellow.first, white.second);
     widgets_test::expect_screenshot("text_win_skinned", 0, 0, 124, 64);
 }
 
