@@ -18,6 +18,7 @@
 #include "data_file.h"
 #include "debug_stream.h"
 #include "folder.h"
+#include "folder_trace_hook.h"
 #include "image.h"
 #include "velk_error.h"
 
@@ -363,6 +364,7 @@ void IMAGE::startup_font_system()
 {
     if (setup_done)
         return;
+    folder_trace_start_up_done = is_font_system_setup;
     if (FT_Init_FreeType(&font_engine) != 0)
     {
         font_engine = nullptr;
