@@ -1,5 +1,6 @@
 // What the installer asks of the operating system beyond files and windows: whether it runs
-// with the rights that system-wide folders need.
+// with the rights that system-wide folders need, and the end of its own file (where an appended
+// skin keeps its trailer).
 #ifndef VELK_HOST_INSTALL_H
 #define VELK_HOST_INSTALL_H
 

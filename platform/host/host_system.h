@@ -23,6 +23,10 @@ INT_U8 host_is_fake_clock();
 void host_set_fake_clock(INT_U64 ms);
 void host_advance_fake_clock(INT_U64 ms);
 
+// A calendar time (seconds since 1970) as local time in the fixed form
+// "Thu Dec 17 14:42:26 2026", cut to out_sz; "" when the system cannot convert it.
+void host_local_time_text(INT_S64 when, char* out, size_t out_sz);
+
 // ---- Termination signals -----------------------------------------------------
 
 // From here on SIGINT, SIGTERM and SIGHUP ask the frame loop to end in order (the
