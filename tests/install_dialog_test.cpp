@@ -4,9 +4,9 @@
 #include "installer_app_test_util.h"
 
 #include "config_file.h"
-#include "host_input.h"
 #include "llist.h"
 #include "os_services.h"
+#include "test_switches.h"
 #include "wm_check_box.h"
 #include "wm_confirm.h"
 #include "wm_file_select.h"

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "host_input.h"
 #include "input.h"
 #include "platform_caps.h"
+#include "test_switches.h"
 #include "wm_button.h"
 #include "wm_keyboard.h"
 #include "wm_keyboard_dialog.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "host_input.h"
 #include "input.h"
+#include "test_switches.h"
 #include "wm_button.h"
 #include "wm_floating_menu.h"
 #include "wm_list_box.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "host_system.h"
+#include "test_switches.h"
 #include "wm_ticker.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "test_switches.h"
 #include "velk_types.h"
 
 union SDL_Event;
@@ -84,20 +85,17 @@ INT_S32 host_scancode_from_key_code(INT_S32 key_code);
 // by itself (ordinary text arrives as typed text).
 INT_U8 host_key_control_char(INT_S32 scancode, INT_U16 modifiers);
 
-// Key state as seen by the events drained so far (codes below 128). Tests set it.
+// Key state as seen by the events drained so far (codes below 128). Tests set it
+// (host_input_set_key_down, host_input_release_all_keys: test_switches.h).
 INT_U8 host_input_key_down(INT_U32 key_code);
-void host_input_set_key_down(INT_U32 key_code, INT_U8 down);
-void host_input_release_all_keys();
 // Held modifiers as HOST_MODIFIER_* bits, from the key state above.
 INT_U16 host_input_modifiers();
-// Whether window 0 has the keyboard focus (from focus events; tests set it).
+// Whether window 0 has the keyboard focus (from focus events; tests set it with
+// host_input_set_window_active).
 INT_U8 host_input_window_active();
-void host_input_set_window_active(INT_U8 active);
-// Whether the system has a physical keyboard (the system information's keyboard flag). A desktop
-// always has one; a test clears it to stand for a system without, whose edit boxes then offer
-// the on-screen keyboard.
+// Whether the system has a physical keyboard (the system information's keyboard flag); tests
+// clear it with host_input_set_keyboard_present.
 INT_U8 host_input_keyboard_present();
-void host_input_set_keyboard_present(INT_U8 present);
 // The character a key gives with or without Shift; 0 when it gives none.
 INT_U8 host_key_ascii(INT_U32 key_code, INT_U8 shift);
 
