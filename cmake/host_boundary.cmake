@@ -133,7 +133,8 @@ if(CMAKE_SCRIPT_MODE_FILE AND CHECK STREQUAL "symbols")
       "^_Z" "^__cxa_" "^__gxx_" "^_Unwind_" "^__dynamic_cast$" "^__dso_handle$"
       "^__stack_chk_" "^__[a-z0-9_]+_chk$" "^__isoc99_" "^__errno_location$"
       "^__libc_single_threaded$" "^__assert_fail$" "^__tls_get_addr$" "^_GLOBAL_OFFSET_TABLE_$"
-      "^__(asan|ubsan|lsan|sanitizer|sancov)_" "^__clang_call_terminate$"
+      "^__(asan|ubsan|lsan|sanitizer|sancov)_" "^__(start|stop)___sancov_"
+      "^__clang_call_terminate$"
       "^(inflate|deflate|gz|crc32|adler32|compress|uncompress|zError|zlibVersion|get_crc_table)"
       "^png_" "^jpeg_" "^FT_" "^XML_")
   set(refused "")
