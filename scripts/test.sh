@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the normal build, then the same tests under
-# AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer, then each fuzz
-# target for a short while (VELK_FUZZ_SECONDS, 20 by default) on its seed corpus
-# and fresh inputs, in a clang build instrumented as a whole.
+# Checks the sources' format, then builds and runs every test: the normal build, then the same
+# tests under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer, then each fuzz
+# target for a short while (VELK_FUZZ_SECONDS, 20 by default) on its seed corpus and fresh
+# inputs, in a clang build instrumented as a whole.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
 jobs=$(nproc)
+
+# One format for the tree (.clang-format): a line that drifted fails the run before anything builds.
+find platform installer tests bench fuzz demo \( -name '*.cpp' -o -name '*.h' \) -print0 |
+  xargs -0 clang-format --dry-run -Werror
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"

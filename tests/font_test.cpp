@@ -144,12 +144,12 @@ TEST_F(FontTest, LoadsFromPiecesOfAFileAsFromItsBytes)
     EXPECT_EQ(std::memcmp(from_memory.pixels, from_pieces.pixels,
                           sizeof(COLOUR) * size_t(from_memory.pitch) * from_memory.height),
               0);
-    EXPECT_EQ(IMAGE::load_font_from_pieces(folder, "stored.bin", 0, pieces, "BabelSans.ttf", "x",
-                                           10),
-              -1); // taken
+    EXPECT_EQ(
+        IMAGE::load_font_from_pieces(folder, "stored.bin", 0, pieces, "BabelSans.ttf", "x", 10),
+        -1); // taken
     // Fonts of the same file share one handle on it; freeing one leaves the other readable.
-    const INT_S8 other = IMAGE::load_font_from_pieces(folder, "stored.bin", 0, pieces,
-                                                      "BabelSans.ttf", "again", -1);
+    const INT_S8 other =
+        IMAGE::load_font_from_pieces(folder, "stored.bin", 0, pieces, "BabelSans.ttf", "again", -1);
     ASSERT_GE(other, 23);
     IMAGE::free_font(10);
     IMAGE again;
@@ -177,9 +177,9 @@ TEST_F(FontTest, LoadsFromPiecesOfAFileAsFromItsBytes)
     };
     for (const auto& c : refused)
     {
-        EXPECT_EQ(IMAGE::load_font_from_pieces(folder, c.file, 0, c.pieces, "BabelSans.ttf", "x",
-                                               10),
-                  -1);
+        EXPECT_EQ(
+            IMAGE::load_font_from_pieces(folder, c.file, 0, c.pieces, "BabelSans.ttf", "x", 10),
+            -1);
         EXPECT_FALSE(IMAGE::is_font_valid(10));
     }
 }

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "debug_stream.h"
-#include "host_system.h"
 #include "loopback.h"
+#include "test_switches.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "installer_app_test_util.h"
 
 #include "config_file.h"
-#include "host_input.h"
 #include "llist.h"
 #include "os_services.h"
+#include "test_switches.h"
 #include "wm_check_box.h"
 #include "wm_confirm.h"
 #include "wm_file_select.h"
@@ -313,9 +313,8 @@ TEST_F(INSTALL_DIALOG_TEST, PathsAreDrawnAtADisplaysRateAndTheLatestWhenShown)
     // The pixels of the status line and the bar as the back buffer holds them.
     auto screen = [&]() {
         std::vector<INT_U32> pixels;
-        for (WM_SCREEN_OBJECT* object :
-             {static_cast<WM_SCREEN_OBJECT*>(dialog->status_script),
-              static_cast<WM_SCREEN_OBJECT*>(dialog->progress_bar)})
+        for (WM_SCREEN_OBJECT* object : {static_cast<WM_SCREEN_OBJECT*>(dialog->status_script),
+                                         static_cast<WM_SCREEN_OBJECT*>(dialog->progress_bar)})
             for (INT_S16 y = object->y; y < object->y + object->height; ++y)
                 for (INT_S16 x = object->x; x < object->x + object->width; ++x)
                     if (x >= 0 && y >= 0 && x < back->width && y < back->height)

@@ -13,11 +13,11 @@
 #include "../installer/install_dialog.h"
 #include "../installer/main_page.h"
 
-#include "host_system.h"
 #include "image.h"
 #include "input.h"
 #include "package_builder.h"
 #include "test_env.h"
+#include "test_switches.h"
 #include "velk_main.h"
 #include "window.h"
 #include "wm_button.h"

@@ -4,8 +4,8 @@
 // Then the installer executable itself: its build stamp, its debug channels and its option errors.
 #include "installer_app_test_util.h"
 
-#include "host_system.h"
 #include "os_services.h"
+#include "test_switches.h"
 
 #include "package_builder.h"
 #include "payload.h"

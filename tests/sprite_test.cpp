@@ -6,12 +6,12 @@
 
 #include "data_file.h"
 #include "folder.h"
-#include "host_system.h"
 #include "image.h"
 #include "image_cache.h"
 #include "moving_image.h"
 #include "sprite.h"
 #include "test_env.h"
+#include "test_switches.h"
 #include "window.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "command_line.h"
-#include "host_system.h"
 #include "input.h"
 #include "random.h"
+#include "test_switches.h"
 #include "text_utils.h"
 #include "velk_string.h"
 

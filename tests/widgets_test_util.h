@@ -12,11 +12,11 @@
 
 #include "data_device.h"
 #include "folder.h"
-#include "host_system.h"
 #include "image.h"
 #include "image_cache.h"
 #include "screenshot.h"
 #include "test_env.h"
+#include "test_switches.h"
 #include "wm_style_set.h"
 #include "wm_test_util.h"
 

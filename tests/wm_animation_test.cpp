@@ -2,8 +2,8 @@
 // callback types and the draw-at-once mode.
 #include "widgets_test_util.h"
 
-#include "host_system.h"
 #include "os_services.h"
+#include "test_switches.h"
 #include "wm_animation.h"
 
 namespace {

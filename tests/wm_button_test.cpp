@@ -3,7 +3,7 @@
 // the drawn and skinned looks against reference screenshots.
 #include "widgets_test_util.h"
 
-#include "host_input.h"
+#include "test_switches.h"
 #include "wm_button.h"
 #include "wm_page_manager.h"
 #include "wm_script.h"

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "host_input.h"
 #include "input.h"
+#include "test_switches.h"
 #include "wm_button.h"
 #include "wm_colour_select.h"
 #include "wm_image.h"

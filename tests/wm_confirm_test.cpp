@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "host_input.h"
 #include "input.h"
+#include "test_switches.h"
 #include "velk_main.h"
 #include "wm_about.h"
 #include "wm_button.h"

@@ -11,12 +11,11 @@
 
 #include "data_file.h"
 #include "folder.h"
-#include "host_input.h"
-#include "host_system.h"
 #include "image.h"
 #include "input.h"
 #include "screenshot.h"
 #include "test_env.h"
+#include "test_switches.h"
 #include "window.h"
 #include "wm_dialog.h"
 #include "wm_page_manager.h"

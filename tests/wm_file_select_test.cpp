@@ -13,7 +13,8 @@
 
 #include "compound_test_util.h"
 #include "folder.h"
-#include "host_text.h"
+#include "test_switches.h"
+#include "text_form.h"
 #include "wm_button.h"
 #include "wm_file_select.h"
 #include "wm_floating_menu.h"
@@ -148,11 +149,11 @@ TEST_F(FileSelect, ListsFoldersThenMatchingFilesAndWalksIn)
     settle(chooser);
 
     const std::vector<std::string> expected = {"..", "sub", "a.xml",
-                                               host_text_from_utf8("caf\xC3\xA9.xml"),
-                                               host_text_from_utf8("\xCE\xB1\xCE\xB2.xml")};
+                                               text_from_utf8("caf\xC3\xA9.xml"),
+                                               text_from_utf8("\xCE\xB1\xCE\xB2.xml")};
     EXPECT_EQ(row_names(chooser), expected);
     // The name from the disk is held in the internal form and converts back exactly.
-    EXPECT_EQ(host_text_to_utf8(row_names(chooser)[3].c_str()), "caf\xC3\xA9.xml");
+    EXPECT_EQ(text_to_utf8(row_names(chooser)[3].c_str()), "caf\xC3\xA9.xml");
     EXPECT_EQ(chooser.highlighted_row, 2);
     EXPECT_TRUE(chooser.list->rows[2]->highlighted);
     EXPECT_TRUE(chooser.ok_button->enabled);

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "compound_test_util.h"
-#include "host_system.h"
 #include "random.h"
+#include "test_switches.h"
 #include "wm_football_pitch.h"
 #include "wm_page_tool_manager.h"
 #include "wm_ptm_records.h"

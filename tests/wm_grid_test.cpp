@@ -3,8 +3,8 @@
 // keys and the visible-row queries.
 #include "widgets_test_util.h"
 
-#include "host_input.h"
 #include "input.h"
+#include "test_switches.h"
 #include "wm_button.h"
 #include "wm_check_box.h"
 #include "wm_grid.h"

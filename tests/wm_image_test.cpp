@@ -3,7 +3,7 @@
 // drawn look.
 #include "widgets_test_util.h"
 
-#include "host_input.h"
+#include "test_switches.h"
 #include "wm_button.h"
 #include "wm_image.h"
 #include "wm_shading.h"

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "host_input.h"
 #include "input.h"
 #include "platform_caps.h"
+#include "test_switches.h"
 #include "wm_button.h"
 #include "wm_keyboard.h"
 #include "wm_keyboard_dialog.h"

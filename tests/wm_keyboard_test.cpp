@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "host_input.h"
 #include "input.h"
+#include "test_switches.h"
 #include "wm_button.h"
 #include "wm_grid.h"
 #include "wm_keyboard.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "host_input.h"
 #include "input.h"
+#include "test_switches.h"
 #include "text_form.h"
 #include "wm_button.h"
 #include "wm_floating_menu.h"

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "host_input.h"
 #include "input.h"
+#include "test_switches.h"
 #include "wm_button.h"
 #include "wm_numpad.h"
 #include "wm_script.h"

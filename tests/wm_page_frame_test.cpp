@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "host_system.h"
 #include "os_services.h"
+#include "test_switches.h"
 
 using wm_test::pixel;
 using wm_test::PROBE;

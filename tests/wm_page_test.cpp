@@ -9,11 +9,10 @@
 
 #include "data_file.h"
 #include "folder.h"
-#include "host_input.h"
-#include "host_system.h"
 #include "image.h"
 #include "input.h"
 #include "test_env.h"
+#include "test_switches.h"
 #include "velk_main.h"
 #include "window.h"
 #include "wm_logo_page.h"

@@ -116,6 +116,8 @@ protected:
     }
 };
 
+// The header and the opening of the application record, byte for byte as wm_ptm_records.h
+// documents them, and the file read back.
 TEST_F(ToolManager, FreshLayoutSavesTheDocumentedHeader)
 {
     ASSERT_EQ(manager.save(folder, "fresh.lay", 0), 1);

@@ -2,7 +2,7 @@
 // the message and title texts and the draw-at-once mode with an animation.
 #include "widgets_test_util.h"
 
-#include "host_system.h"
+#include "test_switches.h"
 #include "wm_animation.h"
 #include "wm_progress_bar.h"
 #include "wm_progress_bar_dialog.h"

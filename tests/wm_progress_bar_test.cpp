@@ -3,9 +3,9 @@
 // drawn and skinned looks against reference screenshots.
 #include "widgets_test_util.h"
 
-#include "host_system.h"
 #include "input.h"
 #include "os_services.h"
+#include "test_switches.h"
 #include "velk_event.h"
 #include "wm_page_manager.h"
 #include "wm_progress_bar.h"

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "host_system.h"
 #include "test_env.h"
+#include "test_switches.h"
 #include "wm_button.h"
 #include "wm_check_box.h"
 #include "wm_dialog.h"

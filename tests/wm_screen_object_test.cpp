@@ -2,8 +2,8 @@
 // the update and monitor passes with modal capture, right clicks, and what deletion clears.
 #include "wm_test_util.h"
 
-#include "host_system.h"
 #include "os_services.h"
+#include "test_switches.h"
 #include "wm_style_set.h"
 
 #include <vector>

@@ -7,11 +7,11 @@
 
 #include "data_file.h"
 #include "folder.h"
-#include "host_system.h"
 #include "image.h"
 #include "input.h"
 #include "os_services.h"
 #include "test_env.h"
+#include "test_switches.h"
 #include "wm_script.h"
 #include "wm_style_set.h"
 #include "wm_test_util.h"

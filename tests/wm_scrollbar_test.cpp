@@ -2,7 +2,7 @@
 // changes made by the program, degenerate ranges and sizes, and the drawn and skinned looks.
 #include "widgets_test_util.h"
 
-#include "host_input.h"
+#include "test_switches.h"
 #include "wm_scrollbar.h"
 #include "wm_style_set.h"
 

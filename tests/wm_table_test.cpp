@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host_input.h"
 #include "input.h"
+#include "test_switches.h"
 #include "wm_button.h"
 #include "wm_check_box.h"
 #include "wm_flags_select.h"

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "host_input.h"
 #include "image.h"
 #include "input.h"
+#include "test_switches.h"
 #include "window.h"
 #include "wm_page_manager.h"
 #include "wm_screen_object.h"

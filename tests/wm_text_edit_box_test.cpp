@@ -10,10 +10,10 @@
 #include <sys/stat.h>
 
 #include "folder.h"
-#include "host_input.h"
 #include "input.h"
 #include "os_services.h"
 #include "test_env.h"
+#include "test_switches.h"
 #include "wm_text_edit_box.h"
 
 using widgets_test::frame;

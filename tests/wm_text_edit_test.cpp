@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "host_input.h"
-#include "host_text.h"
 #include "input.h"
 #include "os_services.h"
+#include "test_switches.h"
+#include "text_form.h"
 #include "wm_button.h"
 #include "wm_script.h"
 #include "wm_text_edit.h"
@@ -238,14 +238,14 @@ TEST_F(TextEdit, WideCharactersCountAsOne)
     key(KEY_LEFT);
     key(KEY_LEFT);
     type("\b"); // deletes alpha, the run stays well formed
-    EXPECT_EQ(host_text_to_utf8(box->text.text), "a\xCE\xB2"
-                                                 "b");
+    EXPECT_EQ(text_to_utf8(box->text.text), "a\xCE\xB2"
+                                            "b");
     EXPECT_EQ(box->get_length(), 3);
     EXPECT_EQ(box->caret, 1);
     type("c");
     type("d"); // the limit counts characters
-    EXPECT_EQ(host_text_to_utf8(box->text.text), "ac\xCE\xB2"
-                                                 "b");
+    EXPECT_EQ(text_to_utf8(box->text.text), "ac\xCE\xB2"
+                                            "b");
     // A longer text is cut after whole characters.
     box->set_buffer_len(2);
     EXPECT_EQ(box->get_length(), 2);

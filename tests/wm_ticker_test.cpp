@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host_system.h"
+#include "test_switches.h"
 #include "wm_ticker.h"
 
 namespace {

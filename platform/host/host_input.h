@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "test_switches.h"
 #include "velk_types.h"
 
 union SDL_Event;
@@ -17,10 +18,59 @@ INT_U32 host_input_drain_events();
 // Waits at most ms real milliseconds for one more event of any kind and handles
 // it; 0 returns at once. Returns 1 when an event came.
 INT_U8 host_input_wait_event(INT_U32 ms);
-// One event of the system: keys and typed text into KEYBOARD, pointer, buttons
-// and wheel into MOUSE, window exposure into a redraw, close and quit into the
-// close handler.
+// One event of the system: the key state and the window's focus kept here, the
+// rest told to the handlers below (keys, typed text, pointer, buttons, wheel,
+// close and quit to the input handlers, exposure to the redraw handler).
 void main_window_events(const SDL_Event& event);
+
+// ---- What the events tell the library --------------------------------------
+
+// Modifier bits of host_input_modifiers: the MODIFIER_* bits of the library's
+// input state, which takes them as they are.
+enum HOST_MODIFIER
+{
+    HOST_MODIFIER_COMMAND = 0x0100,
+    HOST_MODIFIER_SHIFT = 0x0200,
+    HOST_MODIFIER_CAPS_LOCK = 0x0400,
+    HOST_MODIFIER_OPTION = 0x0800,
+    HOST_MODIFIER_CONTROL = 0x1000
+};
+
+// Pointer buttons as the system reports them; others are side buttons.
+enum HOST_BUTTON
+{
+    HOST_BUTTON_LEFT = 1,
+    HOST_BUTTON_MIDDLE = 2,
+    HOST_BUTTON_RIGHT = 3
+};
+
+// Where the pump hands what each event means: the library's input state, which
+// sets them before it pumps. A handler left null drops what it would be told.
+struct HOST_INPUT_HANDLERS
+{
+    // Every event taken: its number since the start, the system's event type and
+    // a short tag naming it (the event trace).
+    void (*event_taken)(long number, INT_S32 type, const char* tag);
+    // A key pressed (library key code), other than a modifier key, then the
+    // control character it types (host_key_control_char), when it types one.
+    void (*key_pressed)(INT_U32 key_code);
+    void (*control_char_typed)(INT_U8 c);
+    // One character of typed text, in the library's character set.
+    void (*text_char_typed)(INT_U8 c);
+    // The pointer in window 0's content coordinates, as the system gives them.
+    void (*pointer_moved)(INT_S32 x, INT_S32 y);
+    // A button pressed (HOST_BUTTON_* or a side button), or every button released.
+    void (*button_pressed)(INT_U8 button);
+    void (*buttons_released)();
+    // Wheel steps, positive away from the user.
+    void (*wheel_turned)(INT_S32 steps);
+    // The window's close box or the system's quit command.
+    void (*quit_requested)();
+};
+void host_input_set_handlers(const HOST_INPUT_HANDLERS& handlers);
+// Window 0's content was lost or comes to the front (exposure, focus gained) and
+// is to be shown again: set by the window layer once it keeps a back buffer.
+void host_input_set_redraw_handler(void (*redraw)());
 
 // ---- Keyboard --------------------------------------------------------------
 
@@ -30,25 +80,22 @@ INT_S32 host_key_code_from_scancode(INT_S32 scancode);
 // The SDL scancode of a library key code; 0 (unknown) when none.
 INT_S32 host_scancode_from_key_code(INT_S32 key_code);
 // The character an edit box expects for a key pressed with the held modifiers
-// (MODIFIER_* bits of input.h): Return 10, Backspace 8, Tab 9, Escape 27,
+// (HOST_MODIFIER_* bits): Return 10, Backspace 8, Tab 9, Escape 27,
 // Delete 127, a letter with Control or Command; 0 when the key types nothing
 // by itself (ordinary text arrives as typed text).
 INT_U8 host_key_control_char(INT_S32 scancode, INT_U16 modifiers);
 
-// Key state as seen by the events drained so far (codes below 128). Tests set it.
+// Key state as seen by the events drained so far (codes below 128). Tests set it
+// (host_input_set_key_down, host_input_release_all_keys: test_switches.h).
 INT_U8 host_input_key_down(INT_U32 key_code);
-void host_input_set_key_down(INT_U32 key_code, INT_U8 down);
-void host_input_release_all_keys();
-// Held modifiers as MODIFIER_* bits, from the key state above.
+// Held modifiers as HOST_MODIFIER_* bits, from the key state above.
 INT_U16 host_input_modifiers();
-// Whether window 0 has the keyboard focus (from focus events; tests set it).
+// Whether window 0 has the keyboard focus (from focus events; tests set it with
+// host_input_set_window_active).
 INT_U8 host_input_window_active();
-void host_input_set_window_active(INT_U8 active);
-// Whether the system has a physical keyboard (the system information's keyboard flag). A desktop
-// always has one; a test clears it to stand for a system without, whose edit boxes then offer
-// the on-screen keyboard.
+// Whether the system has a physical keyboard (the system information's keyboard flag); tests
+// clear it with host_input_set_keyboard_present.
 INT_U8 host_input_keyboard_present();
-void host_input_set_keyboard_present(INT_U8 present);
 // The character a key gives with or without Shift; 0 when it gives none.
 INT_U8 host_key_ascii(INT_U32 key_code, INT_U8 shift);
 
@@ -93,12 +140,24 @@ void host_sound_service();
 
 // ---- System queries --------------------------------------------------------
 
+// Processor makers the host tells apart; the values are the CPU_TYPE_* codes of the system
+// information record, which takes them as they are.
+enum HOST_CPU_VENDOR
+{
+    HOST_CPU_UNKNOWN = 0,
+    HOST_CPU_AMD = 1,
+    HOST_CPU_INTEL = 2,
+    HOST_CPU_POWERPC = 3,
+    HOST_CPU_ARM = 4,
+    HOST_CPU_ARMV7 = 5
+};
+
 struct HOST_SYSTEM_FACTS
 {
     char os_release[50]; // kernel release text
     INT_U8 word_bits;    // 32 or 64
     INT_S32 cpus;
-    INT_S32 cpu_vendor;          // CPU_TYPE of platform_caps.h, 0 when unknown
+    INT_S32 cpu_vendor;          // HOST_CPU_VENDOR
     INT_S64 phy_mem_bytes;       // -1 when unknown
     INT_S64 swap_bytes;          // -1 when unknown
     INT_S64 available_mem_bytes; // -1 when unknown

@@ -5,6 +5,7 @@
 #ifndef VELK_HOST_SYSTEM_H
 #define VELK_HOST_SYSTEM_H
 
+#include "test_switches.h"
 #include "velk_types.h"
 
 #include <cstddef>
@@ -16,12 +17,12 @@ INT_U64 host_get_ms_count();
 // Sleeps; while the fake clock is in use, advances it instead.
 void host_sleep_ms(INT_U64 ms);
 
-// A fake clock for tests: while on, host_get_ms_count answers the fake time,
-// which only tests (and host_sleep_ms) move. It starts at a large non-zero value.
-void host_use_fake_clock(INT_U8 on);
-INT_U8 host_is_fake_clock();
-void host_set_fake_clock(INT_U64 ms);
-void host_advance_fake_clock(INT_U64 ms);
+// The fake clock of tests (host_use_fake_clock and the rest, test_switches.h): while on,
+// host_get_ms_count answers the fake time, which only tests (and host_sleep_ms) move.
+
+// A calendar time (seconds since 1970) as local time in the fixed form
+// "Thu Dec 17 14:42:26 2026", cut to out_sz; "" when the system cannot convert it.
+void host_local_time_text(INT_S64 when, char* out, size_t out_sz);
 
 // ---- Termination signals -----------------------------------------------------
 
@@ -92,9 +93,6 @@ INT_S32 host_remove_named_entry(const char* dir, const char* name);
 
 // Ends the process at once with the status (no static destructors run).
 [[noreturn]] void host_exit(int status);
-// With the switch on, host_exit ends through the ordinary exit instead: exit handlers and
-// static destructors run, and with them a leak checker's report. Tests of a whole run turn it
-// on so that what the run leaves allocated is checked.
-void host_set_ordinary_exit(bool on);
+// host_set_ordinary_exit (test_switches.h) makes host_exit end through the ordinary exit.
 
 #endif

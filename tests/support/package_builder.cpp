@@ -381,19 +381,19 @@ void PACKAGE_BUILDER::fill(DATABASE& db) const
     }
     for (size_t i = 0; i < installations.size(); ++i)
     {
-        const INSTALLATION_ENTRY& spec = installations[i];
+        const INSTALLATION_ENTRY& described = installations[i];
         DATABASE::INSTALLATION& installation = db.installations[i];
-        set_field(installation.name, DATABASE_TEXT_SZ, spec.name);
-        set_field(installation.default_path, DATABASE_TEXT_SZ, spec.default_path);
-        installation.allow_system_paths = spec.allow_system_paths;
-        if (!spec.files.empty())
+        set_field(installation.name, DATABASE_TEXT_SZ, described.name);
+        set_field(installation.default_path, DATABASE_TEXT_SZ, described.default_path);
+        installation.allow_system_paths = described.allow_system_paths;
+        if (!described.files.empty())
         {
-            installation.files = new DATABASE::FILE[spec.files.size()];
-            installation.file_count = INT_S16(spec.files.size());
+            installation.files = new DATABASE::FILE[described.files.size()];
+            installation.file_count = INT_S16(described.files.size());
         }
-        for (size_t j = 0; j < spec.files.size(); ++j)
+        for (size_t j = 0; j < described.files.size(); ++j)
         {
-            const FILE_ENTRY& from = spec.files[j];
+            const FILE_ENTRY& from = described.files[j];
             DATABASE::FILE& file = installation.files[j];
             set_field(file.src_name, DATABASE_TEXT_SZ, from.src_name);
             set_field(file.dest_path_from_inst_loc, DATABASE_TEXT_SZ, from.dest_path);
@@ -404,14 +404,14 @@ void PACKAGE_BUILDER::fill(DATABASE& db) const
             file.switch_user = from.switch_user;
             set_field(file.packed_name, DATABASE_PACKED_NAME_SZ, get_packed_name(from, i, j));
         }
-        if (!spec.shortcuts.empty())
+        if (!described.shortcuts.empty())
         {
-            installation.shortcuts = new DATABASE::SHORTCUT[spec.shortcuts.size()];
-            installation.shortcut_count = INT_S16(spec.shortcuts.size());
+            installation.shortcuts = new DATABASE::SHORTCUT[described.shortcuts.size()];
+            installation.shortcut_count = INT_S16(described.shortcuts.size());
         }
-        for (size_t j = 0; j < spec.shortcuts.size(); ++j)
+        for (size_t j = 0; j < described.shortcuts.size(); ++j)
         {
-            const SHORTCUT_ENTRY& from = spec.shortcuts[j];
+            const SHORTCUT_ENTRY& from = described.shortcuts[j];
             DATABASE::SHORTCUT& shortcut = installation.shortcuts[j];
             shortcut.type = from.type;
             set_field(shortcut.target, DATABASE_TEXT_SZ, from.target);
@@ -437,22 +437,23 @@ void PACKAGE_BUILDER::fill(DATABASE& db) const
     }
     for (size_t l = 0; l < languages.size(); ++l)
     {
-        const LANGUAGE_ENTRY& spec = languages[l];
+        const LANGUAGE_ENTRY& described = languages[l];
         DATABASE::LANGUAGE& language = db.languages[l];
         for (INT_S16 k = 0; k < DATABASE::LANGUAGE::STRING_COUNT; ++k)
-            set_field(language.strings[k], DATABASE_TEXT_SZ, spec.strings[k]);
+            set_field(language.strings[k], DATABASE_TEXT_SZ, described.strings[k]);
         if (db.installation_count > 0)
         {
             language.installation_names = new DATABASE_TEXT[db.installation_count];
             language.installation_name_count = db.installation_count;
             for (INT_S16 i = 0; i < db.installation_count; ++i)
                 set_field(language.installation_names[i], DATABASE_TEXT_SZ,
-                          size_t(i) < spec.installation_names.size() ? spec.installation_names[i]
-                                                                     : installations[i].name);
+                          size_t(i) < described.installation_names.size()
+                              ? described.installation_names[i]
+                              : installations[i].name);
         }
-        language.readme.lines = spec.readme_lines;
-        language.release_notes.lines = spec.release_notes_lines;
-        if (spec.strings[DATABASE::LANGUAGE::NAME] == default_language_name)
+        language.readme.lines = described.readme_lines;
+        language.release_notes.lines = described.release_notes_lines;
+        if (described.strings[DATABASE::LANGUAGE::NAME] == default_language_name)
             db.current_language = INT_S16(l);
     }
 

@@ -3,7 +3,8 @@
 // the fake clock, then runs the tests.
 #include "test_env.h"
 
-#include "host_system.h"
+#include "os_services.h"
+#include "test_switches.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +98,7 @@ int main(int argc, char** argv)
     // Nothing may wait for a user, and timers move only when a test moves them
     // (host_advance_fake_clock; waits advance it too). host_use_fake_clock(0)
     // brings the real clock back for a test that needs it.
-    host_set_popups_to_console(1);
+    set_popups_to_console(1);
     host_use_fake_clock(1);
 
     ::testing::InitGoogleTest(&argc, argv);

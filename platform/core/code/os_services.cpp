@@ -148,7 +148,19 @@ const char* get_last_error_text()
 
 bool find_appended_skin(const char* platform_path, INT_U64& offset)
 {
-    return host_find_appended_skin(platform_path, offset);
+    INT_U8 trailer[SKIN_TRAILER_SIZE];
+    INT_U64 file_size = 0;
+    if (!host_read_file_tail(platform_path, trailer, sizeof trailer, file_size) ||
+        std::memcmp(trailer, SKIN_TRAILER_MAGIC, 8) != 0)
+        return false;
+    INT_U64 value = 0;
+    for (int i = 8; i < SKIN_TRAILER_SIZE; ++i)
+        value = (value << 8) | trailer[i];
+    // The skin needs at least its header byte before the trailer.
+    if (value >= file_size - SKIN_TRAILER_SIZE)
+        return false;
+    offset = value;
+    return true;
 }
 
 INT_U8 is_macosx()

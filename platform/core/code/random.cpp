@@ -7,6 +7,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "host_files.h"
+
 namespace {
 
 constexpr INT_U32 INIT_MULTIPLIER = 1812433253u;
@@ -161,7 +163,7 @@ void create_random_table(INT_S32 max_value, INT_S32 repeats, INT_S32 shuffles, c
         table[a] = table[b];
         table[b] = keep;
     }
-    FILE* file = fopen(path, "w");
+    FILE* file = host_open_file(path, "w");
     if (file == nullptr)
     {
         free(table);
@@ -221,7 +223,7 @@ void test_random_table(INT_S32 count, const char* path)
         if (most < 0 || tally[v] >= tally[most])
             most = v;
     }
-    FILE* file = fopen(path, "a");
+    FILE* file = host_open_file(path, "a");
     if (file)
     {
         fprintf(file,

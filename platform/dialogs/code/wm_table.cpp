@@ -34,7 +34,7 @@ VELK_STRING WM_TABLE::column_menu_label("Columns");
 VELK_STRING WM_TABLE::column_menu_hint_label("Select the table columns you want to see.");
 VELK_STRING WM_TABLE::filters_menu_label("Filters");
 VELK_STRING
-    WM_TABLE::filters_menu_hint_label("Select a filter to reduce the amount of data shown.");
+WM_TABLE::filters_menu_hint_label("Select a filter to reduce the amount of data shown.");
 VELK_STRING WM_TABLE::search_hint_label("Select to enter a search string.");
 VELK_STRING WM_TABLE::filter_none_label("None");
 VELK_STRING WM_TABLE::filter_change_label("Change");

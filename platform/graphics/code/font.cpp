@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <string>
 #include <new>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -18,6 +18,7 @@
 #include "data_file.h"
 #include "debug_stream.h"
 #include "folder.h"
+#include "folder_trace_hook.h"
 #include "image.h"
 #include "velk_error.h"
 
@@ -107,8 +108,7 @@ static void close_font_file(DATA_FILE* data)
 }
 
 // A read-only handle on a data file for fonts' pieces; null when it cannot be opened.
-static std::shared_ptr<DATA_FILE> open_font_file(FOLDER& folder, const char* name,
-                                                 char byte_order)
+static std::shared_ptr<DATA_FILE> open_font_file(FOLDER& folder, const char* name, char byte_order)
 {
     std::string key = std::string(folder.get_location()) + '\n' + name + '\n' + byte_order;
     std::shared_ptr<DATA_FILE> data = shared_font_file.lock();
@@ -140,16 +140,16 @@ static FONT_PIECES* font_pieces[128];
 
 // FreeType's read of a stream: count bytes at offset, or with count 0 a seek (0 when it can
 // be made).
-static unsigned long read_font_pieces(FT_Stream stream, unsigned long offset,
-                                      unsigned char* buffer, unsigned long count)
+static unsigned long read_font_pieces(FT_Stream stream, unsigned long offset, unsigned char* buffer,
+                                      unsigned long count)
 {
     FONT_PIECES* source = static_cast<FONT_PIECES*>(stream->descriptor.pointer);
     if (count == 0)
         return offset > stream->size ? 1 : 0;
     // The piece that holds offset: the last that begins at or before it.
-    size_t i = size_t(std::upper_bound(source->starts.begin(), source->starts.end(),
-                                       INT_U64(offset)) -
-                      source->starts.begin());
+    size_t i =
+        size_t(std::upper_bound(source->starts.begin(), source->starts.end(), INT_U64(offset)) -
+               source->starts.begin());
     if (i == 0)
         return 0;
     --i;
@@ -363,6 +363,7 @@ void IMAGE::startup_font_system()
 {
     if (setup_done)
         return;
+    folder_trace_start_up_done = is_font_system_setup;
     if (FT_Init_FreeType(&font_engine) != 0)
     {
         font_engine = nullptr;

@@ -1,22 +1,10 @@
-// The host layer's process-wide state (quit flag, close handler, application
-// flags) and the immediate exits used by fatal errors and tool modes.
+// The close handler's setter and the immediate exits used by fatal errors and tool modes (the
+// process-wide state they act on is velk_app_state.cpp's).
 #include "velk_main.h"
 
 #include "folder.h"
 #include "host_system.h"
 #include "window.h"
-
-VELK_APP_INFO velk_app_info = {0, 0};
-INT_U8 window_aborted = 0;
-WINDOW_CLOSE_HANDLER window_close_handler = nullptr;
-void (*pm_destructor)() = nullptr;
-int velk_exit_status = 0;
-
-INT_U8 process_quit_request(INT_S16 window_id)
-{
-    window_aborted = window_close_handler ? (window_close_handler(window_id) ? 1 : 0) : 0;
-    return window_aborted;
-}
 
 void set_window_close_handler(WINDOW_CLOSE_HANDLER handler)
 {

@@ -4,6 +4,7 @@
 #include "window.h"
 
 #include "colour.h"
+#include "host_input.h"
 #include "host_text.h"
 #include "host_video.h"
 #include "image.h"
@@ -12,11 +13,28 @@
 
 #include <string>
 
-// Built on first use, so no other static initialiser can see it half made.
+static void redraw_window();
+
+// Built on first use, so no other static initialiser can see it half made; from then on the
+// host's exposure and focus events show it again.
 static IMAGE& back_buffer()
 {
     static IMAGE image;
+    static const bool shown_again_on_exposure = [] {
+        host_input_set_redraw_handler(redraw_window);
+        return true;
+    }();
+    (void)shown_again_on_exposure;
     return image;
+}
+
+static void redraw_window()
+{
+    IMAGE* b = &back_buffer();
+    if (!b->pixels || b->width <= 0 || b->height <= 0)
+        return;
+    b->mark_dirty_area(0, 0, b->width - 1, b->height - 1);
+    blit_to_window(0);
 }
 
 static INT_S16 display_width = -1;

@@ -17,8 +17,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform_caps.h"
-
 // Kernel files are small; anything larger is cut rather than read whole.
 static const size_t max_proc_file_bytes = 4 * 1024 * 1024;
 
@@ -85,15 +83,15 @@ void host_system_facts(HOST_SYSTEM_FACTS& facts)
 
     if (machine.compare(0, 5, "armv7") == 0)
     {
-        facts.cpu_vendor = CPU_TYPE_ARMV7;
+        facts.cpu_vendor = HOST_CPU_ARMV7;
     }
     else if (machine.compare(0, 3, "arm") == 0 || machine.compare(0, 7, "aarch64") == 0)
     {
-        facts.cpu_vendor = CPU_TYPE_ARM;
+        facts.cpu_vendor = HOST_CPU_ARM;
     }
     else if (machine.compare(0, 3, "ppc") == 0 || machine.compare(0, 7, "powerpc") == 0)
     {
-        facts.cpu_vendor = CPU_TYPE_POWERPC;
+        facts.cpu_vendor = HOST_CPU_POWERPC;
     }
     else
     {
@@ -101,9 +99,9 @@ void host_system_facts(HOST_SYSTEM_FACTS& facts)
         size_t from = 0;
         std::string vendor = field_of(cpuinfo, "vendor_id", from);
         if (vendor == "GenuineIntel")
-            facts.cpu_vendor = CPU_TYPE_INTEL;
+            facts.cpu_vendor = HOST_CPU_INTEL;
         else if (vendor == "AuthenticAMD")
-            facts.cpu_vendor = CPU_TYPE_AMD;
+            facts.cpu_vendor = HOST_CPU_AMD;
     }
 
     struct sysinfo info;

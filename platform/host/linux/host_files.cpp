@@ -726,8 +726,8 @@ bool HOST_HELD_FOLDER::open(const char* base, const char* below, bool create, st
         {
             // Made by someone else meanwhile is as good, as long as it is a folder.
             if (mkdirat(current, name.c_str(), 0777) == 0 || errno == EEXIST)
-                next = openat(current, name.c_str(),
-                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                next =
+                    openat(current, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         }
         int saved = errno;
         struct stat st;

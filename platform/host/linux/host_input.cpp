@@ -1,21 +1,15 @@
-// The Linux event pump: SDL events become the library's keyboard and pointer
-// state, with SDL scancodes translated into the Mac virtual key numbering.
+// The Linux event pump: SDL events told to the library's input handlers, with SDL
+// scancodes translated into the Mac virtual key numbering.
 #include "host_input.h"
 #include "host_system.h"
 
 #include <SDL.h>
 
 #include <cstring>
-#include <ctime>
 #include <string>
 
-#include "debug_stream.h"
 #include "host_text.h"
 #include "host_video.h"
-#include "image.h"
-#include "input.h"
-#include "velk_main.h"
-#include "window.h"
 
 // ---- Key table ---------------------------------------------------------------
 
@@ -203,15 +197,15 @@ INT_U16 host_input_modifiers()
 {
     INT_U16 bits = 0;
     if (keys_down[0x37] || keys_down[0x36])
-        bits |= MODIFIER_COMMAND;
+        bits |= HOST_MODIFIER_COMMAND;
     if (keys_down[0x38] || keys_down[0x3C])
-        bits |= MODIFIER_SHIFT;
+        bits |= HOST_MODIFIER_SHIFT;
     if (keys_down[0x39])
-        bits |= MODIFIER_CAPS_LOCK;
+        bits |= HOST_MODIFIER_CAPS_LOCK;
     if (keys_down[0x3A] || keys_down[0x3D])
-        bits |= MODIFIER_OPTION;
+        bits |= HOST_MODIFIER_OPTION;
     if (keys_down[0x3B] || keys_down[0x3E])
-        bits |= MODIFIER_CONTROL;
+        bits |= HOST_MODIFIER_CONTROL;
     return bits;
 }
 
@@ -256,8 +250,8 @@ INT_U8 host_key_control_char(INT_S32 scancode, INT_U16 modifiers)
     // Control or Command with a letter gives the letter itself, as edit boxes
     // test the typed letter together with the held modifier (copy, paste...).
     // The system sends no typed text for these combinations.
-    if ((modifiers & (MODIFIER_CONTROL | MODIFIER_COMMAND)) && scancode >= SDL_SCANCODE_A &&
-        scancode <= SDL_SCANCODE_Z)
+    if ((modifiers & (HOST_MODIFIER_CONTROL | HOST_MODIFIER_COMMAND)) &&
+        scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
     {
         char letter = 'a' + static_cast<char>(scancode - SDL_SCANCODE_A);
         if (SDL_WasInit(SDL_INIT_VIDEO))
@@ -267,7 +261,7 @@ INT_U8 host_key_control_char(INT_S32 scancode, INT_U16 modifiers)
             if (key >= 'a' && key <= 'z')
                 letter = static_cast<char>(key);
         }
-        if (modifiers & MODIFIER_SHIFT)
+        if (modifiers & HOST_MODIFIER_SHIFT)
             letter = static_cast<char>(letter - 'a' + 'A');
         return static_cast<INT_U8>(letter);
     }
@@ -574,69 +568,46 @@ INT_U8 host_input_wait_event(INT_U32 ms)
     return 1;
 }
 
-static void move_pointer(INT_S32 x, INT_S32 y)
+static_assert(HOST_BUTTON_LEFT == SDL_BUTTON_LEFT && HOST_BUTTON_MIDDLE == SDL_BUTTON_MIDDLE &&
+                  HOST_BUTTON_RIGHT == SDL_BUTTON_RIGHT,
+              "the host's buttons are SDL's");
+
+static HOST_INPUT_HANDLERS handlers = {};
+static void (*redraw_handler)() = nullptr;
+
+void host_input_set_handlers(const HOST_INPUT_HANDLERS& given)
 {
-    if (x < -32768)
-        x = -32768;
-    if (x > 32767)
-        x = 32767;
-    if (y < -32768)
-        y = -32768;
-    if (y > 32767)
-        y = 32767;
-    if (x == MOUSE::x && y == MOUSE::y)
-        return;
-    MOUSE::x = static_cast<INT_S16>(x);
-    MOUSE::y = static_cast<INT_S16>(y);
-    MOUSE::last_event_time = static_cast<INT_S32>(std::time(nullptr));
+    handlers = given;
+}
+
+void host_input_set_redraw_handler(void (*redraw)())
+{
+    redraw_handler = redraw;
 }
 
 static void redraw_window()
 {
-    IMAGE* back_buffer = get_back_buffer(0);
-    if (!back_buffer || !back_buffer->pixels || back_buffer->width <= 0 || back_buffer->height <= 0)
-        return;
-    back_buffer->mark_dirty_area(0, 0, back_buffer->width - 1, back_buffer->height - 1);
-    blit_to_window(0);
+    if (redraw_handler)
+        redraw_handler();
 }
 
-// A press reports all three buttons: the held modifiers turn a left press
-// into a right or middle one, so a one-button pointer reaches every button.
-static void press_button(INT_U8 sdl_button)
+static void move_pointer(INT_S32 x, INT_S32 y)
 {
-    INT_U16 modifiers = host_input_modifiers();
-    INT_U8 middle = 0, right = 0;
-    if (sdl_button == SDL_BUTTON_MIDDLE)
-    {
-        middle = 1;
-    }
-    else if (sdl_button == SDL_BUTTON_RIGHT)
-    {
-        right = 1;
-    }
-    else if (sdl_button == SDL_BUTTON_LEFT)
-    {
-        INT_U16 middle_bits = static_cast<INT_U16>(middle_mouse_modifier);
-        INT_U16 right_bits = static_cast<INT_U16>(right_mouse_modifier);
-        if (middle_bits && (modifiers & middle_bits) == middle_bits)
-            middle = 1;
-        else if (right_bits && (modifiers & right_bits) == right_bits)
-            right = 1;
-    }
-    else
-    {
-        return; // side buttons have no meaning here
-    }
-    MOUSE::process_mouse_button(3, middle);
-    MOUSE::process_mouse_button(2, right);
-    MOUSE::process_mouse_button(1, !middle && !right);
+    if (handlers.pointer_moved)
+        handlers.pointer_moved(x, y);
+}
+
+static void quit_requested()
+{
+    if (handlers.quit_requested)
+        handlers.quit_requested();
 }
 
 static void typed_text(const char* utf8)
 {
     // Control and Command with a letter were already typed from the key press.
     INT_U16 modifiers = host_input_modifiers();
-    if ((modifiers & (MODIFIER_CONTROL | MODIFIER_COMMAND)) && utf8[0] && !utf8[1] &&
+    if ((modifiers & (HOST_MODIFIER_CONTROL | HOST_MODIFIER_COMMAND)) && utf8[0] && !utf8[1] &&
         ((utf8[0] >= 'a' && utf8[0] <= 'z') || (utf8[0] >= 'A' && utf8[0] <= 'Z')))
         return;
     std::string text = host_text_from_utf8(utf8);
@@ -645,7 +616,8 @@ static void typed_text(const char* utf8)
     {
         // The queue holds single characters of the library's set; a wider
         // character cannot be typed into it and arrives as '?'.
-        KEYBOARD::process_text_char(c <= 0xFF ? static_cast<INT_U8>(c) : '?');
+        if (handlers.text_char_typed)
+            handlers.text_char_typed(c <= 0xFF ? static_cast<INT_U8>(c) : '?');
     }
 }
 
@@ -653,11 +625,8 @@ void main_window_events(const SDL_Event& event)
 {
     static long event_count = 0;
     ++event_count;
-    if (mac_event_loop_debug.flags)
-    {
-        mac_event_loop_debug.printf("%ld Got id %d\n", event_count, static_cast<int>(event.type));
-        mac_event_loop_debug.printf("%s", event_tag(event));
-    }
+    if (handlers.event_taken)
+        handlers.event_taken(event_count, static_cast<INT_S32>(event.type), event_tag(event));
     switch (event.type)
     {
     case SDL_KEYDOWN:
@@ -670,10 +639,11 @@ void main_window_events(const SDL_Event& event)
         // key press of their own: "press any key" must not fire on Shift.
         if (code >= 0x36 && code <= 0x3F)
             break;
-        KEYBOARD::process_key_event(static_cast<INT_U32>(code));
+        if (handlers.key_pressed)
+            handlers.key_pressed(static_cast<INT_U32>(code));
         INT_U8 c = host_key_control_char(event.key.keysym.scancode, host_input_modifiers());
-        if (c)
-            KEYBOARD::process_char_event(c);
+        if (c && handlers.control_char_typed)
+            handlers.control_char_typed(c);
         break;
     }
     case SDL_KEYUP:
@@ -687,12 +657,14 @@ void main_window_events(const SDL_Event& event)
     case SDL_MOUSEMOTION: move_pointer(event.motion.x, event.motion.y); break;
     case SDL_MOUSEBUTTONDOWN:
         move_pointer(event.button.x, event.button.y);
-        press_button(event.button.button);
+        if (handlers.button_pressed)
+            handlers.button_pressed(event.button.button);
         break;
     case SDL_MOUSEBUTTONUP:
         // Releasing any button releases them all, as a press reported all three.
         move_pointer(event.button.x, event.button.y);
-        MOUSE::buttons = 0;
+        if (handlers.buttons_released)
+            handlers.buttons_released();
         break;
     case SDL_MOUSEWHEEL:
     {
@@ -701,8 +673,8 @@ void main_window_events(const SDL_Event& event)
             steps = -steps;
         if (steps == 0)
             break; // horizontal movement only
-        MOUSE::wheel_pos += steps;
-        MOUSE::last_event_time = static_cast<INT_S32>(std::time(nullptr));
+        if (handlers.wheel_turned)
+            handlers.wheel_turned(steps);
         break;
     }
     case SDL_WINDOWEVENT:
@@ -718,11 +690,11 @@ void main_window_events(const SDL_Event& event)
             window_active = 0;
             host_input_release_all_keys();
             break;
-        case SDL_WINDOWEVENT_CLOSE: process_quit_request(0); break;
+        case SDL_WINDOWEVENT_CLOSE: quit_requested(); break;
         default: break;
         }
         break;
-    case SDL_QUIT: process_quit_request(0); break;
+    case SDL_QUIT: quit_requested(); break;
     default: break;
     }
 }

@@ -5,14 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
-
 INT_U8 host_is_superuser()
 {
     return geteuid() == 0 ? 1 : 0;
 }
 
-bool host_find_appended_skin(const char* platform_path, INT_U64& offset)
+bool host_read_file_tail(const char* platform_path, INT_U8* tail, size_t size, INT_U64& file_size)
 {
     if (!platform_path || !*platform_path)
         return false;
@@ -20,20 +18,12 @@ bool host_find_appended_skin(const char* platform_path, INT_U64& offset)
     if (fd < 0)
         return false;
     struct stat info;
-    unsigned char trailer[SKIN_TRAILER_SIZE];
-    bool found =
-        fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= SKIN_TRAILER_SIZE &&
-        pread(fd, trailer, sizeof trailer, info.st_size - SKIN_TRAILER_SIZE) == SKIN_TRAILER_SIZE &&
-        std::memcmp(trailer, SKIN_TRAILER_MAGIC, 8) == 0;
+    bool read = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                info.st_size >= static_cast<off_t>(size) &&
+                pread(fd, tail, size, info.st_size - static_cast<off_t>(size)) ==
+                    static_cast<ssize_t>(size);
     close(fd);
-    if (!found)
-        return false;
-    INT_U64 value = 0;
-    for (int i = 8; i < SKIN_TRAILER_SIZE; ++i)
-        value = (value << 8) | trailer[i];
-    // The skin needs at least its header byte before the trailer.
-    if (value >= INT_U64(info.st_size - SKIN_TRAILER_SIZE))
-        return false;
-    offset = value;
-    return true;
+    if (read)
+        file_size = static_cast<INT_U64>(info.st_size);
+    return read;
 }

@@ -78,6 +78,18 @@ void host_advance_fake_clock(INT_U64 ms)
     fake_clock_ms += ms;
 }
 
+void host_local_time_text(INT_S64 when, char* out, size_t out_sz)
+{
+    if (!out || out_sz == 0)
+        return;
+    char text[64];
+    const time_t seconds = static_cast<time_t>(when);
+    if (!ctime_r(&seconds, text))
+        text[0] = 0;
+    text[std::strcspn(text, "\n")] = 0;
+    std::snprintf(out, out_sz, "%s", text);
+}
+
 // ---- Popups and console --------------------------------------------------------
 
 // ---- Termination signals -------------------------------------------------------

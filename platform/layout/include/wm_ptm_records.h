@@ -289,7 +289,20 @@ public:
     bool put_to_data_device(DATA_DEVICE& device) override;
 };
 
-// The root record of a layout.
+// The root record of a layout. A layout file begins with a header, then this record:
+//   1 byte   the data file's byte-order header: 0 as written; a reader that finds another value
+//            swaps every value that follows
+//   2 bytes  the version, WM_PTM_FILE_VERSION (27: 1B 00 as written on a little-endian machine)
+//   1 byte   1 when the image cache's record follows, 0 when not
+//   ...      the image cache's record, when present
+// and this record opens with
+//   4 bytes  the length of the name, then its bytes (length 0: no name)
+//   2 + 2    width and height
+//   1 + 1    full screen, fade of the first page
+//   4 bytes  the page transition's time in milliseconds
+//   4 bytes  the page change method
+// and goes on with the colours, flags, effects and built-in style sets, the resource lists, the
+// dialog templates and the areas, in the order put_to_data_device writes them.
 class WM_PTM_APP_INFO : public DATA_DEVICE_CLIENT
 {
 public:

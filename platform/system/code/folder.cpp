@@ -10,10 +10,10 @@
 #include <strings.h>
 #include <vector>
 
+#include "folder_trace_hook.h"
 #include "host_files.h"
 #include "host_system.h"
 #include "host_text.h"
-#include "image.h"
 #include "velk_error.h"
 #include "velk_main.h"
 
@@ -480,11 +480,13 @@ INT_S16 FOLDER::get_current_drive()
 // ---------------------------------------------------------------------------------------------
 // Paths and roots
 
+INT_U8 (*folder_trace_start_up_done)() = nullptr;
+
 INT_U8 FOLDER::set(const char* path, INT_U8 create, FOLDER* base, INT_U8 create_root,
                    INT_U8 no_fallback, INT_U8 local_only)
 {
     FOLDER_STATE& s = state();
-    if (!s.startup_trace_written && IMAGE::is_font_system_setup())
+    if (!s.startup_trace_written && folder_trace_start_up_done && folder_trace_start_up_done())
     {
         s.startup_trace_written = true;
         write_path_trace_heading("\nStarting Default Paths:\n\n");

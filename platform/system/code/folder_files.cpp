@@ -14,6 +14,7 @@
 
 #include "data_file.h"
 #include "host_files.h"
+#include "host_system.h"
 #include "host_text.h"
 #include "os_services.h"
 #include "text_file.h"
@@ -162,10 +163,7 @@ const char* FOLDER_FILE_SETTINGS::get_size_string() const
 const char* FOLDER_FILE_SETTINGS::get_modtime_string() const
 {
     static char text[64];
-    time_t when = modtime;
-    if (!ctime_r(&when, text))
-        text[0] = 0;
-    text[strcspn(text, "\n")] = 0;
+    host_local_time_text(static_cast<INT_S64>(modtime), text, sizeof text);
     return text;
 }
 

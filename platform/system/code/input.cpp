@@ -6,10 +6,12 @@
 #include <ctime>
 #include <new>
 
+#include "debug_stream.h"
 #include "host_input.h"
 #include "os_services.h"
 #include "sound.h"
 #include "velk_event.h"
+#include "velk_main.h"
 
 // ---- Pump settings ---------------------------------------------------------
 
@@ -34,11 +36,116 @@ void set_max_idle_ms(INT_U32 ms)
     events_max_delay_ms = ms;
 }
 
+// ---- What the host's events mean ----------------------------------------------
+
+static_assert(+HOST_MODIFIER_COMMAND == +MODIFIER_COMMAND &&
+                  +HOST_MODIFIER_SHIFT == +MODIFIER_SHIFT &&
+                  +HOST_MODIFIER_CAPS_LOCK == +MODIFIER_CAPS_LOCK &&
+                  +HOST_MODIFIER_OPTION == +MODIFIER_OPTION &&
+                  +HOST_MODIFIER_CONTROL == +MODIFIER_CONTROL,
+              "the host's modifier bits are the library's");
+
+static void trace_event(long number, INT_S32 type, const char* tag)
+{
+    if (mac_event_loop_debug.flags)
+    {
+        mac_event_loop_debug.printf("%ld Got id %d\n", number, static_cast<int>(type));
+        mac_event_loop_debug.printf("%s", tag);
+    }
+}
+
+static void key_pressed(INT_U32 key_code)
+{
+    KEYBOARD::process_key_event(key_code);
+}
+
+static void control_char_typed(INT_U8 c)
+{
+    KEYBOARD::process_char_event(c);
+}
+
+static void text_char_typed(INT_U8 c)
+{
+    KEYBOARD::process_text_char(c);
+}
+
+static void move_pointer(INT_S32 x, INT_S32 y)
+{
+    if (x < -32768)
+        x = -32768;
+    if (x > 32767)
+        x = 32767;
+    if (y < -32768)
+        y = -32768;
+    if (y > 32767)
+        y = 32767;
+    if (x == MOUSE::x && y == MOUSE::y)
+        return;
+    MOUSE::x = static_cast<INT_S16>(x);
+    MOUSE::y = static_cast<INT_S16>(y);
+    MOUSE::last_event_time = static_cast<INT_S32>(std::time(nullptr));
+}
+
+// A press reports all three buttons: the held modifiers turn a left press
+// into a right or middle one, so a one-button pointer reaches every button.
+static void press_button(INT_U8 host_button)
+{
+    INT_U16 modifiers = host_input_modifiers();
+    INT_U8 middle = 0, right = 0;
+    if (host_button == HOST_BUTTON_MIDDLE)
+    {
+        middle = 1;
+    }
+    else if (host_button == HOST_BUTTON_RIGHT)
+    {
+        right = 1;
+    }
+    else if (host_button == HOST_BUTTON_LEFT)
+    {
+        INT_U16 middle_bits = static_cast<INT_U16>(middle_mouse_modifier);
+        INT_U16 right_bits = static_cast<INT_U16>(right_mouse_modifier);
+        if (middle_bits && (modifiers & middle_bits) == middle_bits)
+            middle = 1;
+        else if (right_bits && (modifiers & right_bits) == right_bits)
+            right = 1;
+    }
+    else
+    {
+        return; // side buttons have no meaning here
+    }
+    MOUSE::process_mouse_button(3, middle);
+    MOUSE::process_mouse_button(2, right);
+    MOUSE::process_mouse_button(1, !middle && !right);
+}
+
+static void release_buttons()
+{
+    MOUSE::buttons = 0;
+}
+
+static void turn_wheel(INT_S32 steps)
+{
+    MOUSE::wheel_pos += steps;
+    MOUSE::last_event_time = static_cast<INT_S32>(std::time(nullptr));
+}
+
+static void quit_requested()
+{
+    process_quit_request(0);
+}
+
+static const HOST_INPUT_HANDLERS input_handlers = {
+    trace_event,  key_pressed,     control_char_typed, text_char_typed, move_pointer,
+    press_button, release_buttons, turn_wheel,         quit_requested};
+
+// ---- The pump ------------------------------------------------------------------
+
 void process_os_events()
 {
     // Queued library events reach their clients before the new input arrives.
     VELK_EVENT_CLIENT::send_queued_messages();
 
+    host_input_set_handlers(input_handlers);
     host_input_drain_events();
 
     // A frame that drew, changed the pointer or moved network data does not

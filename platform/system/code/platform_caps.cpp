@@ -71,6 +71,10 @@ void PLATFORM_CAPS::get_system_info()
         *dot = 0;
 
     cpus = facts.cpus;
+    static_assert(+HOST_CPU_AMD == +CPU_TYPE_AMD && +HOST_CPU_INTEL == +CPU_TYPE_INTEL &&
+                      +HOST_CPU_POWERPC == +CPU_TYPE_POWERPC && +HOST_CPU_ARM == +CPU_TYPE_ARM &&
+                      +HOST_CPU_ARMV7 == +CPU_TYPE_ARMV7,
+                  "the host's processor makers are the record's CPU types");
     cpu_type = facts.cpu_vendor;
     cpu_mhz = new (std::nothrow) INT_S32[cpus > 0 ? cpus : 1];
     if (cpu_mhz)

@@ -121,6 +121,8 @@ public:
     // The on-screen keyboard dialog, when the soft keyboard is in use and none is open.
     void show_keyboard();
     static void hide_keyboard();
+    // Closes the keyboard dialog when it reports to this box (the box is going).
+    void hide_keyboard_of_this_box();
     // The keyboard dialog's box changed: its text goes to the owning box (first data word).
     static WM_MESG soft_keyboard_callback(WM_SCREEN_OBJECT* dialog_box, void* owner, void* unused);
 

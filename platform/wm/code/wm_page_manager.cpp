@@ -1,5 +1,6 @@
 // The page manager's areas, page records and history: construction and shutdown, the window
-// backgrounds, registering and changing pages, going back and forward, and the history report.
+// backgrounds, registering and changing pages, going back and forward (the history report, which
+// names pages through the layout runtime, is the layout floor's wm_page_history.cpp).
 #include "wm_page_manager.h"
 
 #include <cstdio>
@@ -12,7 +13,6 @@
 #include "velk_error.h"
 #include "velk_main.h"
 #include "window.h"
-#include "wm_page_tool_manager.h"
 
 INT_S16 WM_PAGE_MANAGER::monitor_delay_ms = 0;
 INT_U8 WM_PAGE_MANAGER::check_screen_resize = 1;
@@ -554,29 +554,4 @@ INT_U8 WM_PAGE_MANAGER::is_page_data_valid(void* data)
                 return 1;
     }
     return 0;
-}
-
-void WM_PAGE_MANAGER::show_history_debug(INT_S32 area, WM_PAGE_TOOL_MANAGER* tool_manager)
-{
-    if (area == -1)
-        area = current_area_index;
-    WM_AREA* a = get_area(area);
-    if (a == nullptr || modules_debug_stream.flags == 0)
-        return;
-    modules_debug_stream.printf("Current Page History\n--------------------\n\n");
-    for (INT_S32 i = a->count - 1; i >= 0; --i)
-    {
-        const WM_SCREEN_INFO& record = a->history[i];
-        const char* name =
-            tool_manager ? tool_manager->get_page_name(record.unique, area) : nullptr;
-        char unique_text[16];
-        if (name == nullptr)
-        {
-            snprintf(unique_text, sizeof(unique_text), "0x%X", (unsigned)record.unique);
-            name = unique_text;
-        }
-        modules_debug_stream.printf("%2d - %s%s%s\n", (int)i, name,
-                                    i == a->current ? " <- Current Page" : "",
-                                    record.store == 0 ? " (Don't Store)" : "");
-    }
 }

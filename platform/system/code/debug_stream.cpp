@@ -12,7 +12,6 @@
 #include "folder.h"
 #include "host_data_file.h"
 #include "http.h"
-#include "image.h"
 #include "input.h"
 #include "os_services.h"
 #include "text_file.h"
@@ -28,7 +27,8 @@ INT_S16 DEBUG_STREAM::streams_sz = 0;
 DEBUG_STREAM platform_debug_stream("VELK Platform", 0, 1);
 DEBUG_STREAM modules_debug_stream("VELK Modules", 0, 1);
 DEBUG_STREAM debug("Translation Debug", 0, 1);
-// The image layer's channel; the font renderer writes its failures here too.
+// The image layer's channel (declared in image.h, a floor above); the font renderer writes its
+// failures here too.
 DEBUG_STREAM img_debug("Image Class Debug", 0, 1);
 DEBUG_STREAM mac_event_loop_debug("Mac Event Loop Debug", 0, 1);
 DEBUG_STREAM http_req_trace("HTTP Request Trace", 0, 1);
