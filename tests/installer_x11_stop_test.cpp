@@ -1,8 +1,10 @@
 // The demo installer stopped from outside while it copies, in a real X server, with the copy
-// slowed per file (the test aid VELK_TEST_COPY_DELAY_MS): SIGKILL at any moment leaves a log of
-// what was installed and never less than the earlier log; a pipe, a device or a link to
-// /dev/zero planted at install_log.txt neither holds the run nor keeps it from ending on a
-// signal. Skipped, saying why, where Xvfb or xdotool is missing or no X server starts.
+// slowed per file (the test aid VELK_TEST_COPY_DELAY_MS): Quit clicked or pressed from the
+// keyboard opens the quit question, No lets the copy go on, Yes and a signal end the run as
+// interrupted; SIGKILL at any moment leaves a log of what was installed and never less than the
+// earlier log; a pipe, a device or a link to /dev/zero planted at install_log.txt neither holds
+// the run nor keeps it from ending on a signal. Skipped, saying why, where Xvfb or xdotool is
+// missing or no X server starts.
 #include <gtest/gtest.h>
 
 #include "x11_session.h"
@@ -148,6 +150,126 @@ protected:
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << run.text();
     }
 };
+
+// The band of the demo's progress page between its title and its status line: blank page while
+// the copy runs (only the status line and the bar below it change), crossed by the quit
+// question's frame and title.
+bool question_is_shown(const XWD_PICTURE& before, X11_SESSION& x)
+{
+    XWD_PICTURE now;
+    if (!now.read(x.picture()) || now.width != before.width || now.height != before.height)
+        return false;
+    int changed = 0;
+    for (int y = before.height * 26 / 100; y < before.height * 44 / 100; ++y)
+        for (int column = 0; column < before.width; ++column)
+        {
+            const size_t at = size_t(y) * size_t(before.width) + size_t(column);
+            changed += now.pixels[at] != before.pixels[at];
+        }
+    return changed > 500;
+}
+
+TEST_F(INSTALLER_X11_STOP, QuitDuringASlowCopyAsksAndYesOrASignalEndsTheRun)
+{
+    enum ANSWER
+    {
+        NO,
+        YES,
+        SIGNAL
+    };
+    const struct
+    {
+        const char* way; // "click" (press and release 120 ms apart), or the key pressed on Quit
+        ANSWER answer;
+    } cases[] = {{"click", NO}, {"Return", YES}, {"space", SIGNAL}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.way);
+        DEMO_INSTALLER_RUN run;
+        run.prepare(server, std::string("quit-") + c.way);
+        start_install(run, SLOW_COPY_MS);
+        if (HasFatalFailure())
+            return;
+        wait_for_installed(run, 1);
+        if (HasFatalFailure())
+            return;
+        X11_SESSION& x = run.x;
+        // The pointer away from every button, so that only the question changes the page.
+        x.xdotool({"mousemove", "--window", x.window, "600", "20"});
+        XWD_PICTURE before;
+        ASSERT_TRUE(before.read(x.picture()));
+
+        // Quit has the focus while the copy runs (Back and Next are off); in the demo's layout
+        // it sits at the dialog's bottom left.
+        if (std::strcmp(c.way, "click") == 0)
+        {
+            x.xdotool({"mousemove", "--window", x.window, "128", "389"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            x.xdotool({"mousedown", "1"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(120));
+            x.xdotool({"mouseup", "1"});
+            x.xdotool({"mousemove", "--window", x.window, "600", "20"});
+        }
+        else
+            x.xdotool({"key", c.way});
+        // The question opens once the file being copied is done.
+        ASSERT_TRUE(wait_until([&] { return question_is_shown(before, x); }, 20000))
+            << "the quit question did not open";
+        const std::string log_path = run.installed() + "/install_log.txt";
+        const size_t reached = installed_paths(read_text(log_path)).size();
+
+        if (c.answer == NO)
+        {
+            // Escape answers No: the copy goes on and completes.
+            x.xdotool({"key", "Escape"});
+            finish(run);
+            if (HasFatalFailure())
+                return;
+            const std::vector<std::string> lines = lines_of(read_text(log_path));
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.back(), "Installation completed without any errors.");
+            EXPECT_GT(installed_paths(read_text(log_path)).size(), reached);
+            continue;
+        }
+
+        int status = 0;
+        const auto asked = clock_type::now();
+        if (c.answer == YES)
+        {
+            // The focus starts on No; Tab takes it to Yes.
+            x.xdotool({"key", "Tab"});
+            x.xdotool({"key", "Return"});
+            ASSERT_TRUE(run.wait_for_end(20000, status)) << "Yes did not end the run";
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            EXPECT_EQ(WEXITSTATUS(status), 1) << run.text();
+        }
+        else
+        {
+            // A stop request while the question waits for its answer.
+            kill(run.pid, SIGTERM);
+            ASSERT_TRUE(run.wait_for_end(20000, status)) << "SIGTERM did not end the run";
+            const auto took =
+                std::chrono::duration_cast<std::chrono::milliseconds>(clock_type::now() - asked);
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM) << run.text();
+            // Within a second on an idle machine; the bound leaves room for a loaded one.
+            EXPECT_LT(took.count(), 5000);
+        }
+        // Stopped after the file it was copying: the log ends saying so, names no more files than
+        // it held when the question opened, and every file it names is there.
+        const std::string log = read_text(log_path);
+        const std::vector<std::string> lines = lines_of(log);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "Installation interrupted with 0 errors.") << log;
+        EXPECT_EQ(log.find("Installation completed"), std::string::npos) << log;
+        EXPECT_EQ(installed_paths(log).size(), reached) << log;
+        for (const std::string& path : installed_paths(log))
+            EXPECT_TRUE(is_regular_file(path)) << path;
+        EXPECT_FALSE(is_regular_file(run.installed() + "/doc/manual.txt"));
+        // The unpacked package went with the run's temporary folder.
+        EXPECT_TRUE(names_in(run.tmpdir).empty());
+    }
+}
 
 TEST_F(INSTALLER_X11_STOP, AKilledRunLeavesALogOfWhatItInstalledAndNeverLessThanTheEarlierOne)
 {
