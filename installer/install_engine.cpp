@@ -157,8 +157,8 @@ void wait_as_slow_media_for_tests()
         const long value = text ? std::strtol(text, nullptr, 10) : 0;
         return INT_U32(value > 0 && value <= 60000 ? value : 0);
     }();
-    const INT_U32 start = get_ms_count();
-    while (delay_ms && !is_termination_requested() && get_ms_count() - start < delay_ms)
+    // Counted in sleeps rather than read from the clock, which a test may hold still.
+    for (INT_U32 waited = 0; waited < delay_ms && !is_termination_requested(); waited += 10)
         wait_in_ms(10);
 }
 
