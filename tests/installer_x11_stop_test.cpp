@@ -139,10 +139,13 @@ protected:
     void finish(DEMO_INSTALLER_RUN& run)
     {
         const std::string log = run.installed() + "/install_log.txt";
-        ASSERT_TRUE(wait_until(
+        const bool completed = wait_until(
             [&] { return read_text(log).find("Installation completed") != std::string::npos; },
-            120000))
-            << read_text(log);
+            120000);
+        if (!completed)
+            velk_test::write_file(run.home + "/not-completed.xwd", run.x.picture());
+        ASSERT_TRUE(completed) << read_text(log) << run.text() << "the window: " << run.home
+                               << "/not-completed.xwd";
         ASSERT_TRUE(run.x.key("Return")) << "no read-me page";
         run.x.xdotool({"key", "Return"});
         int status = 0;

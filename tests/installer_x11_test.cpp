@@ -66,9 +66,10 @@ TEST(INSTALLER_X11, KeyboardOnlyInstallationFromStartToFinish)
     // product goes into the scratch home, then back to Install.
     if (geteuid() == 0)
     {
-        ASSERT_TRUE(x.key("Tab"));
-        ASSERT_TRUE(x.key("space"));
-        ASSERT_TRUE(x.key("shift+Tab"));
+        // Each key once only: a repeated one could leave the box ticked and install into /opt.
+        ASSERT_TRUE(x.key_once("Tab"));
+        ASSERT_TRUE(x.key_once("space"));
+        ASSERT_TRUE(x.key_once("shift+Tab"));
     }
     ASSERT_TRUE(x.key("Return", 30000)) << "Install was not pressed";
     // The copy runs; Next, then Finish on the read-me page ends the program.

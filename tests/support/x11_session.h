@@ -266,6 +266,29 @@ public:
             velk_test::write_file(keep, before);
         return false;
     }
+
+    // Sends a key that must never arrive twice (Space on a check box: a second one would undo
+    // the first, and a loaded machine can take the first after key's retry was sent) once, and
+    // waits until the window shows its effect and has settled; false when nothing changed
+    // within the limit.
+    bool key_once(const std::string& name, int limit_ms = 30000)
+    {
+        const std::string before = settle(12000);
+        bool ok = false;
+        xdotool({"key", name}, &ok);
+        const auto end = clock_type::now() + std::chrono::milliseconds(limit_ms);
+        while (ok && clock_type::now() < end)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const std::string now = picture();
+            if (!now.empty() && now != before)
+            {
+                settle(12000);
+                return true;
+            }
+        }
+        return false;
+    }
 };
 
 // The pixels of an xwd dump (a ZPixmap of 24 or 32 bits a pixel), as 0xRRGGBB values.
@@ -427,19 +450,20 @@ public:
 
     // From the language page to a pressed Install with the keyboard: language, licence (Agree),
     // release notes, type, then the options. Run as root, the first option is "Install for all
-    // users": it is unticked so that the product goes into the scratch home.
+    // users": it is unticked so that the product goes into the scratch home. False, with nothing
+    // installed, when a step shows no effect.
     bool press_install()
     {
         for (const char* step : {"Return", "Return", "Return", "Return"})
             if (!x.key(step))
                 return false;
-        if (geteuid() == 0)
-            for (const char* step : {"Tab", "space", "shift+Tab"})
-                if (!x.key(step))
-                    return false;
-        bool ok = false;
-        x.xdotool({"key", "Return"}, &ok);
-        return ok;
+        // No key of these sent twice: a repeated Tab or Space could leave the box ticked, and as
+        // root a ticked box installs into /opt.
+        if (geteuid() == 0 &&
+            !(x.key_once("Tab") && x.key_once("space") && x.key_once("shift+Tab")))
+            return false;
+        // The progress page follows (at once, or after the first file of a slowed copy).
+        return x.key("Return", 30000);
     }
 
     // The child's wait status once it ends within timeout_ms; false (still running) otherwise.
