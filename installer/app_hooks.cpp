@@ -394,10 +394,14 @@ WM_MESG exit_callback(WM_SCREEN_OBJECT* object, void* data, void* yes)
 
 void app_destruct()
 {
-    // A run stopped by a signal in the middle of an installation says so in the log; the process
-    // entry turns the stop into the failure status.
-    if (is_termination_requested())
+    // A run left in the middle of an installation (Yes to the quit question during the copy, or
+    // a signal) says so in the log and ends with a failure status; the process entry turns a
+    // signal's stop into that signal's status.
+    if (install_engine.is_installing())
+    {
         install_engine.interrupt();
+        velk_exit_status = EXIT_FAILED;
+    }
     // An installation that ended with errors ends the process with a failure status.
     if (install_engine.error_count > 0)
         velk_exit_status = EXIT_FAILED;

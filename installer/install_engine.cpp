@@ -7,6 +7,7 @@
 #include "package.h"
 #include "text_form.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -144,6 +145,21 @@ void show_before_long_file(PACKAGE*, INT_S32, INT_S32 total, void* data)
         copy->shown = true;
         copy->ui->show_progress();
     }
+}
+
+// A test aid, never set in use: VELK_TEST_COPY_DELAY_MS makes every file's copy take that many
+// milliseconds longer, as on slow media, so that tests can act in the middle of a copy. The wait
+// ends early on a stop request, as a real copy does.
+void wait_as_slow_media_for_tests()
+{
+    static const INT_U32 delay_ms = [] {
+        const char* text = std::getenv("VELK_TEST_COPY_DELAY_MS");
+        const long value = text ? std::strtol(text, nullptr, 10) : 0;
+        return INT_U32(value > 0 && value <= 60000 ? value : 0);
+    }();
+    // Counted in sleeps rather than read from the clock, which a test may hold still.
+    for (INT_U32 waited = 0; waited < delay_ms && !is_termination_requested(); waited += 10)
+        wait_in_ms(10);
 }
 
 } // namespace
@@ -304,21 +320,23 @@ void INSTALL_ENGINE::reset()
 void INSTALL_ENGINE::remove_stale_temporary_files(FOLDER& folder)
 {
     // Once per folder and run: a run killed part-way leaves its temporary files beside their
-    // targets. Only names of the extraction's own form are touched, links removed as links.
+    // targets. Only names of the extraction's own form (its prefix, never a user's own
+    // "20231201.tmp") are touched, links removed as links, and each removal is logged.
     if (!cleaned_folders.insert(folder.get_location()).second)
         return;
     FOLDER_FILE_INFO* list = nullptr;
     INT_S32 count = 0;
     folder.get_dir_list(0, 1, 0, list, count);
+    const std::string folder_text = display_path(folder.get_path_string());
     for (INT_S32 i = 0; i < count && list; ++i)
-        if (PACKAGE::is_extraction_temp_name(list[i].name))
-            folder.remove(list[i].name);
+        if (PACKAGE::is_extraction_temp_name(list[i].name) && folder.remove(list[i].name))
+            log.stale_file_removed(join_display(folder_text, list[i].name).c_str());
     FOLDER::free_list(list);
 }
 
 void INSTALL_ENGINE::interrupt()
 {
-    if (current_step >= 1 && current_step <= total_steps + 1 && log.is_open())
+    if (is_installing() && log.is_open())
         log.interrupted(error_count);
     reset();
 }
@@ -327,6 +345,21 @@ void INSTALL_ENGINE::count_error()
 {
     if (error_count < 255)
         ++error_count;
+}
+
+void INSTALL_ENGINE::report_log_failure(INSTALL_ENGINE_UI* ui)
+{
+    const std::string reason = log.get_failure();
+    if (reason.empty() || log_failure_reported)
+        return;
+    log_failure_reported = true;
+    log_file_text =
+        log_path_text + (log.has_name() ? " (incomplete: " : " (not written: ") + reason + ")";
+    // The box names the log's folder with this reason, whatever failed before.
+    FOLDER::clear_last_failure();
+    FOLDER::note_failure(installing_log_path.get_path_string(), reason.c_str());
+    report_copy_error(ui, log_path_text, INSTALL_LOG_NAME,
+                      display_path(installing_log_path.get_path_string()), reason.c_str());
 }
 
 void INSTALL_ENGINE::report_copy_error(INSTALL_ENGINE_UI* ui, const std::string& target,
@@ -367,14 +400,18 @@ void INSTALL_ENGINE::monitor(DATABASE& db, INSTALL_ENGINE_UI* ui)
         if (installation && current_step - 1 < installation->file_count)
             install_file(db, installation->files[current_step - 1], ui);
         ++current_step;
+        report_log_failure(ui);
     }
     else if (current_step == total_steps)
     {
-        // The copy has ended: the last file's name and the bar are on the screen.
+        // The copy has ended: the last file's name and the bar are on the screen, and the log
+        // records the whole installation's files.
         if (ui)
             ui->show_progress();
+        log.take_name();
         make_shortcuts(db, ui);
         ++current_step;
+        report_log_failure(ui);
     }
     else if (current_step == total_steps + 1)
     {
@@ -388,6 +425,8 @@ void INSTALL_ENGINE::set_up(DATABASE& db, INSTALL_ENGINE_UI* ui)
     error_count = 0;
     ended_with_errors = false;
     log_file_text.clear();
+    log_path_text.clear();
+    log_failure_reported = false;
     failed_targets.clear();
     cleaned_folders.clear();
     reached_folders.clear();
@@ -447,19 +486,19 @@ void INSTALL_ENGINE::set_up(DATABASE& db, INSTALL_ENGINE_UI* ui)
         }
         return;
     }
-    std::string log_file = display_path(installing_log_path.get_path_string(INSTALL_LOG_NAME));
+    log_path_text = display_path(installing_log_path.get_path_string(INSTALL_LOG_NAME));
+    log_file_text = log_path_text;
     read_earlier_shortcuts();
     FOLDER::clear_last_failure();
-    if (!log.create(installing_log_path))
+    if (log.create(installing_log_path, earlier_records))
+        log.write_header(language_text(db, DATABASE::LANGUAGE::NAME), db.log_settings_value,
+                         db.use_system_paths ? 1 : 0, db.install_location, db.desktop_size_message);
+    if (!log.is_open())
     {
         // Without a log the installation goes on, but it did not end as asked.
-        report_copy_error(ui, log_file, INSTALL_LOG_NAME,
-                          display_path(installing_log_path.get_path_string()));
+        report_log_failure(ui);
         return;
     }
-    log_file_text = log_file;
-    log.write_header(language_text(db, DATABASE::LANGUAGE::NAME), db.log_settings_value,
-                     db.use_system_paths ? 1 : 0, db.install_location, db.desktop_size_message);
     // The earlier log is gone now: the earlier shortcuts with files left to remove go into this
     // one, so that a run stopped before the shortcuts leaves them to the next.
     if (db.patch.do_check)
@@ -560,9 +599,13 @@ void INSTALL_ENGINE::install_file(DATABASE& db, DATABASE::FILE& file, INSTALL_EN
     INT_U16 mode = INSTALLED_MODE | (file.switch_user ? SWITCH_USER_MODE : 0);
     FOLDER::clear_last_failure();
     LONG_COPY long_copy = {ui, false};
+    wait_as_slow_media_for_tests();
     bool extracted = db.package && db.package->extract_file(folder, name, file.packed_name,
                                                             ui ? show_before_long_file : nullptr,
                                                             &long_copy, INT_S32(mode));
+    // Stopped by a signal: no question is asked, the run ends and its log says so.
+    if (!extracted && is_termination_requested())
+        return;
     if (!db.package)
         reason = "the package is not open";
     else if (!extracted)
@@ -679,7 +722,7 @@ void INSTALL_ENGINE::read_earlier_shortcuts()
         earlier_shortcuts.clear();
     earlier_log_folder = folder;
     std::vector<INSTALL_LOG_SHORTCUT> found;
-    INSTALL_LOG::read_shortcuts(installing_log_path, found, &found);
+    INSTALL_LOG::read_shortcuts(installing_log_path, found, &found, &earlier_records);
     for (const INSTALL_LOG_SHORTCUT& shortcut : found)
     {
         auto fields = [](const INSTALL_LOG_SHORTCUT& s) {
@@ -719,6 +762,9 @@ void INSTALL_ENGINE::remove_earlier_shortcuts(const std::vector<std::string>& ke
 void INSTALL_ENGINE::complete(DATABASE& db, INSTALL_ENGINE_UI* ui)
 {
     FOLDER::clear_alt_base_path();
+    log.summary(error_count);
+    log.close();
+    report_log_failure(ui);
     ended_with_errors = error_count > 0;
     if (ui)
     {
@@ -730,8 +776,6 @@ void INSTALL_ENGINE::complete(DATABASE& db, INSTALL_ENGINE_UI* ui)
             ui->update_progress_bar(100, language_text(db, DATABASE::LANGUAGE::COMPLETE));
     }
     ++current_step;
-    log.summary(error_count);
-    log.close();
     set_max_idle_ms(50);
 }
 

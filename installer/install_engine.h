@@ -54,7 +54,8 @@ public:
     // Set at the completion of an installation that ended with errors; kept for the pages after
     // the progress page until the next installation starts.
     bool ended_with_errors = false;
-    // install_log.txt as the user finds it (empty when it could not be written).
+    // install_log.txt as the user finds it; when it could not be written whole, followed by why
+    // ("(not written: ...)", "(incomplete: ...)"). Empty before the set-up reached the log.
     std::string log_file_text;
     // Destinations (as the log shows them) that this installation could not write.
     std::set<std::string> failed_targets;
@@ -72,6 +73,8 @@ public:
     // The run is ending before the installation was complete: "interrupted" and the error count
     // go into the log, then a reset.
     void interrupt();
+    // Between the set-up and the completion: an end of the run now leaves it incomplete.
+    bool is_installing() const { return current_step >= 1 && current_step <= total_steps + 1; }
 
     // A file at least this long takes long enough to copy that its name is shown before it.
     static constexpr INT_U32 LONG_FILE_BYTES = 1024 * 1024;
@@ -90,6 +93,11 @@ private:
     // paths in keep), each only while it is still the installer's; logs what it found.
     void remove_earlier_shortcuts(const std::vector<std::string>& keep);
     void complete(DATABASE& db, INSTALL_ENGINE_UI* ui);
+    // A log that could not be made or written whole: once an installation, counted, named with
+    // the system's reason in log_file_text and shown as the log's copy error.
+    void report_log_failure(INSTALL_ENGINE_UI* ui);
+    bool log_failure_reported = false;
+    std::string log_path_text; // install_log.txt's path as the user reads it
     void count_error();
     // Reports a failed write: counted, logged, and the copy error with the failure that FOLDER
     // noted.
@@ -103,6 +111,8 @@ private:
     // installation in this run, since the first start has replaced that log.
     std::vector<INSTALL_LOG_SHORTCUT> earlier_shortcuts;
     std::string earlier_log_folder;
+    // The files and shortcuts the log this installation replaces records.
+    INT_S32 earlier_records = 0;
     // The destination folders this installation has reached, by the record's folder text, with
     // the folder as the log and the status line show it: the walk down from the installation
     // folder is made once a folder, not once a file.

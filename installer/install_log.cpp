@@ -4,6 +4,7 @@
 
 #include "text_form.h"
 
+#include "os_services.h"
 #include "text_file.h"
 #include "velk_string.h"
 
@@ -41,6 +42,28 @@ int hex_value(char c)
 const char* or_null(const char* path)
 {
     return path ? path : "";
+}
+
+// Lines that record a file or a shortcut, as a log's records are counted.
+const char* const RECORD_PREFIXES[] = {"Installed \"", "Skipped \""};
+
+// Calls visit(text, whole) with the start of each line of the file (without its line end; whole
+// is false for a line longer than the buffer, whose rest is passed over) until visit returns
+// false, the reading limit is reached or a stop is requested.
+template <typename VISIT>
+void read_line_starts(TEXT_FILE& file, std::vector<char>& line, VISIT visit)
+{
+    INT_S64 read = 0;
+    bool line_start = true;
+    while (read < INSTALL_LOG_READ_LIMIT && !is_termination_requested() &&
+           file._read_file(line.data(), 1, INT_S16(line.size())))
+    {
+        read += INT_S64(std::strlen(line.data())) + 1;
+        const bool starts_line = line_start;
+        line_start = !file.line_continues();
+        if (starts_line && !visit(line.data(), line_start))
+            return;
+    }
 }
 
 } // namespace
@@ -136,42 +159,92 @@ INSTALL_LOG::~INSTALL_LOG()
     close();
 }
 
-bool INSTALL_LOG::create(FOLDER& folder)
+bool INSTALL_LOG::create(FOLDER& folder, INT_S32 earlier_records)
 {
     close();
-    // Made like every installed file: created exclusively under a fresh name beside the log, then
-    // renamed over it. Whatever stands at the log's name (a planted symbolic link) is replaced,
-    // never written through, in the one folder the replacement holds open. The lines that
-    // follow go to the same open file.
-    FOLDER_REPLACEMENT replacement(folder);
-    FILE* stream = replacement.create(".tmp");
+    failure.clear();
+    named = header_written = false;
+    records = 0;
+    records_to_match = earlier_records;
+    // Made like every installed file: created exclusively under a fresh name beside the log, in
+    // the one folder the replacement holds open, and renamed over install_log.txt later, so
+    // whatever stands at the log's name (a planted symbolic link) is replaced, never written
+    // through. The lines go to the same open file before and after it takes the name.
+    //
+    // When it takes the name decides what a run killed at that moment leaves. Renamed at once
+    // (empty), a reinstallation killed during its copy would leave an empty log, or one naming a
+    // few files, where the earlier log recorded the whole installation. Kept under its own name
+    // to the end, a killed first installation would leave no install_log.txt at all. So it takes
+    // the name as soon as it records at least as much as the log it replaces: at once after the
+    // header when there was none, else after as many files and shortcuts as that one recorded,
+    // and at the latest when the copy has ended or the run ends in order (an interrupted log
+    // says so in its last line). Until then a killed run leaves the earlier log untouched and
+    // this one beside it under its own name.
+    replacement.reset(new FOLDER_REPLACEMENT(folder));
+    FILE* stream = replacement->create(".txt", INSTALL_LOG_TEMP_PREFIX);
     if (!stream)
-        return false;
-    TEXT_FILE* text = new TEXT_FILE;
-    if (!text->open_stream(stream, FILE_MODE_WRITE, 0, folder, INSTALL_LOG_NAME))
     {
-        delete text;
+        failure = get_last_error_text();
+        replacement.reset();
         return false;
     }
-    if (!replacement.commit(INSTALL_LOG_NAME))
+    TEXT_FILE* text = new TEXT_FILE;
+    if (!text->open_stream(stream, FILE_MODE_WRITE, 0, folder, replacement->get_temp_name()))
     {
-        FOLDER::close(text);
+        failure = get_last_error_text();
+        delete text;
+        replacement.reset();
         return false;
     }
     file = text;
     return true;
 }
 
-void INSTALL_LOG::close()
+void INSTALL_LOG::take_name()
 {
-    if (file)
-        FOLDER::close(file);
+    if (!file || named || !replacement)
+        return;
+    if (!replacement->commit(INSTALL_LOG_NAME))
+    {
+        fail(get_last_error_text());
+        return;
+    }
+    named = true;
+    replacement.reset();
 }
 
-void INSTALL_LOG::write(const char* text)
+void INSTALL_LOG::close()
 {
+    take_name();
     if (file)
-        *file << text;
+        FOLDER::close(file);
+    replacement.reset();
+}
+
+void INSTALL_LOG::fail(const char* reason)
+{
+    if (failure.empty())
+        failure = reason && *reason ? reason : "the log could not be written";
+    if (file)
+        FOLDER::close(file);
+    // A log that never took its name is removed: the earlier one stays where it was.
+    replacement.reset();
+}
+
+void INSTALL_LOG::write(const char* text, bool record)
+{
+    if (!file)
+        return;
+    // Each line reaches the system at once: a run killed after it still has it on disk.
+    if (!(*file << text) || !file->flush())
+    {
+        fail(get_last_error_text());
+        return;
+    }
+    if (record)
+        ++records;
+    if (!named && header_written && records >= records_to_match)
+        take_name();
 }
 
 void INSTALL_LOG::write_header(const char* language_name, INT_U32 settings_value,
@@ -188,17 +261,18 @@ void INSTALL_LOG::write_header(const char* language_name, INT_U32 settings_value
     text += "\n";
     text += escape(desktop_size_message);
     text += "\n";
+    header_written = true;
     write(text.c_str());
 }
 
 void INSTALL_LOG::installed(const char* path)
 {
-    write(("Installed " + quoted(path) + "\n").c_str());
+    write(("Installed " + quoted(path) + "\n").c_str(), true);
 }
 
 void INSTALL_LOG::skipped(const char* path)
 {
-    write(("Skipped " + quoted(path) + "\n").c_str());
+    write(("Skipped " + quoted(path) + "\n").c_str(), true);
 }
 
 void INSTALL_LOG::failed(const char* path, const char* packed_name, const char* reason)
@@ -215,6 +289,11 @@ void INSTALL_LOG::interrupted(INT_U8 error_count)
     write(("Installation interrupted with " + std::to_string(error_count) + " errors.\n").c_str());
 }
 
+void INSTALL_LOG::stale_file_removed(const char* path)
+{
+    write(("Removed stale temporary file " + quoted(path) + "\n").c_str());
+}
+
 void INSTALL_LOG::switched_user(const char* path)
 {
     write(("Set user and group id " + quoted(path) + "\n").c_str());
@@ -226,7 +305,8 @@ void INSTALL_LOG::desktop_shortcut(INT_U8 type, const char* target, const char* 
 {
     write(shortcut_line({false, type, target, extra_text, name, "", or_null(extra_folder),
                          extra_filename, or_null(target_folder)})
-              .c_str());
+              .c_str(),
+          true);
 }
 
 void INSTALL_LOG::menu_shortcut(INT_U8 type, const char* target, const char* extra_text,
@@ -235,12 +315,13 @@ void INSTALL_LOG::menu_shortcut(INT_U8 type, const char* target, const char* ext
 {
     write(shortcut_line({true, type, target, extra_text, name, menu_group, or_null(extra_folder),
                          extra_filename, or_null(target_folder)})
-              .c_str());
+              .c_str(),
+          true);
 }
 
 void INSTALL_LOG::earlier_shortcut(const INSTALL_LOG_SHORTCUT& shortcut)
 {
-    write((EARLIER_PREFIX + shortcut_line(shortcut)).c_str());
+    write((EARLIER_PREFIX + shortcut_line(shortcut)).c_str(), true);
 }
 
 std::string INSTALL_LOG::shortcut_line(const INSTALL_LOG_SHORTCUT& s)
@@ -365,11 +446,13 @@ bool INSTALL_LOG::parse_shortcut(const char* line, INSTALL_LOG_SHORTCUT& shortcu
 }
 
 bool INSTALL_LOG::read_shortcuts(FOLDER& folder, std::vector<INSTALL_LOG_SHORTCUT>& shortcuts,
-                                 std::vector<INSTALL_LOG_SHORTCUT>* earlier)
+                                 std::vector<INSTALL_LOG_SHORTCUT>* earlier, INT_S32* records)
 {
-    if (!folder.file_exists(INSTALL_LOG_NAME))
-        return false;
-    TEXT_FILE* file = folder.open_text_file(INSTALL_LOG_NAME, FILE_MODE_READ);
+    if (records)
+        *records = 0;
+    // Outside data in a folder others may write to: a pipe, a device or a link planted at the
+    // name is not read.
+    TEXT_FILE* file = folder.open_regular_text_file(INSTALL_LOG_NAME);
     if (!file)
         return false;
     // A shortcut line holds at most seven texts of 1024 characters, each escaped to at most four
@@ -377,21 +460,22 @@ bool INSTALL_LOG::read_shortcuts(FOLDER& folder, std::vector<INSTALL_LOG_SHORTCU
     std::vector<char> line(32000);
     std::vector<INSTALL_LOG_SHORTCUT> pending;
     bool completed = false;
-    bool line_start = true;
-    while (file->_read_file(line.data(), 1, INT_S16(line.size())))
-    {
-        bool whole = line_start && !file->line_continues();
-        line_start = !file->line_continues();
+    read_line_starts(*file, line, [&](const char* text, bool whole) {
         if (!whole)
-            continue;
-        const char* text = line.data();
+            return true;
         bool is_earlier = std::strncmp(text, EARLIER_PREFIX, EARLIER_PREFIX_LEN) == 0;
         INSTALL_LOG_SHORTCUT shortcut;
-        if (parse_shortcut(text + (is_earlier ? EARLIER_PREFIX_LEN : 0), shortcut))
+        bool record = parse_shortcut(text + (is_earlier ? EARLIER_PREFIX_LEN : 0), shortcut);
+        if (record)
             (is_earlier ? pending : shortcuts).push_back(shortcut);
+        for (const char* prefix : RECORD_PREFIXES)
+            record = record || std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+        if (record && records && *records < 0x7FFFFFFF)
+            ++*records;
         completed =
             completed || std::strncmp(text, COMPLETED_PREFIX, sizeof(COMPLETED_PREFIX) - 1) == 0;
-    }
+        return true;
+    });
     FOLDER::close(file);
     // A completed installation has dealt with its earlier shortcuts.
     if (earlier && !completed)
@@ -420,26 +504,20 @@ bool INSTALL_LOG::set_location_folder(const INSTALL_LOG_SETTINGS& settings, FOLD
 
 bool INSTALL_LOG::read_settings(FOLDER& folder, INSTALL_LOG_SETTINGS& settings)
 {
-    if (!folder.file_exists(INSTALL_LOG_NAME))
-        return false;
-    TEXT_FILE* file = folder.open_text_file(INSTALL_LOG_NAME, FILE_MODE_READ);
+    TEXT_FILE* file = folder.open_regular_text_file(INSTALL_LOG_NAME);
     if (!file)
         return false;
     // One line at a time through a bounded buffer: the prefix, the numbers and the location fit;
     // the rest of a longer line is passed over.
     // An escaped location may take four bytes for each of its characters.
-    char line[SETTINGS_PREFIX_LEN + 64 + 4 * INSTALL_LOG_LOCATION_SZ];
+    std::vector<char> line(SETTINGS_PREFIX_LEN + 64 + 4 * INSTALL_LOG_LOCATION_SZ);
     bool found = false;
-    bool line_start = true;
-    while (!found && file->_read_file(line, 1, INT_S16(sizeof(line))))
-    {
-        bool starts_line = line_start;
-        line_start = !file->line_continues();
-        if (starts_line && std::strncmp(line, SETTINGS_PREFIX, SETTINGS_PREFIX_LEN) == 0)
-            found = parse_settings(line + SETTINGS_PREFIX_LEN, settings);
-        if (starts_line && std::strncmp(line, SETTINGS_PREFIX, SETTINGS_PREFIX_LEN) == 0)
-            break;
-    }
+    read_line_starts(*file, line, [&](const char* text, bool) {
+        if (std::strncmp(text, SETTINGS_PREFIX, SETTINGS_PREFIX_LEN) != 0)
+            return true;
+        found = parse_settings(text + SETTINGS_PREFIX_LEN, settings);
+        return false;
+    });
     FOLDER::close(file);
     return found;
 }

@@ -6,12 +6,20 @@
 #include "folder.h"
 #include "velk_types.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class TEXT_FILE;
+class FOLDER_REPLACEMENT;
 
 constexpr const char* INSTALL_LOG_NAME = "install_log.txt";
+// A log being written is named this, eight hexadecimal digits and ".txt" until it takes the log's
+// name; a run killed before that leaves it beside the earlier log.
+constexpr const char* INSTALL_LOG_TEMP_PREFIX = "install_log-";
+// Most characters a reader takes from a log: a log of the largest installation is far smaller,
+// and a file that keeps growing cannot hold the reader.
+constexpr INT_S64 INSTALL_LOG_READ_LIMIT = 64 * 1024 * 1024;
 // Longest installation location a reader takes from the "Settings: " line.
 constexpr INT_S32 INSTALL_LOG_LOCATION_SZ = 1024;
 
@@ -40,9 +48,23 @@ public:
     INSTALL_LOG(const INSTALL_LOG&) = delete;
     INSTALL_LOG& operator=(const INSTALL_LOG&) = delete;
 
-    // Creates install_log.txt anew in the folder; false when it cannot be created.
-    bool create(FOLDER& folder);
+    // Starts a new log in the folder. It is made exclusively under a name of its own
+    // (INSTALL_LOG_TEMP_PREFIX, eight hexadecimal digits, ".txt"), every line reaches the system
+    // as it is written, and it replaces install_log.txt (renamed over it, never written through)
+    // once its header is written and it holds at least as many records as the log it replaces
+    // (earlier_records, from read_shortcuts), or when take_name or close is called. So a run
+    // killed at any moment leaves the earlier log as it was, or one that records as much. False,
+    // with get_failure, when it cannot be made.
+    bool create(FOLDER& folder, INT_S32 earlier_records = 0);
     bool is_open() const { return file != nullptr; }
+    // The log becomes install_log.txt now: it records the whole installation from here on.
+    void take_name();
+    bool has_name() const { return named; }
+    // The system's reason when the log could not be made or written whole (a full disk), empty
+    // while it is written whole. A log that failed before it took its name is removed, leaving
+    // the earlier one; one that failed after ends with the last line that was written.
+    const std::string& get_failure() const { return failure; }
+    // Ends the log in order: it takes its name, then is closed.
     void close();
 
     // Every writer below does nothing while the log is closed. Texts are never used as formats,
@@ -55,6 +77,8 @@ public:
     void failed(const char* path, const char* packed_name, const char* reason = nullptr);
     // The run was stopped (a termination signal) before the installation was complete.
     void interrupted(INT_U8 error_count);
+    // A temporary file that an earlier, killed run left beside its target was removed.
+    void stale_file_removed(const char* path);
     // The file got the set-user-id and set-group-id bits.
     void switched_user(const char* path);
     // Folder paths are null for none (an empty text in the line).
@@ -77,8 +101,8 @@ public:
     void shortcut_not_made(const char* name, const char* reason);
     void summary(INT_U8 error_count);
 
-    // Reads the "Settings: " line of install_log.txt in the folder; false when there is no log or
-    // no such line.
+    // Reads the "Settings: " line of install_log.txt in the folder (read as read_shortcuts reads
+    // it); false when there is no log or no such line.
     static bool read_settings(FOLDER& folder, INSTALL_LOG_SETTINGS& settings);
     // Parses the text after "Settings: " ("%d %hd" and the rest of the line, unescaped, up to
     // 1024 characters); false when the two numbers are missing.
@@ -89,9 +113,14 @@ public:
     static bool parse_shortcut(const char* line, INSTALL_LOG_SHORTCUT& shortcut);
     // Appends the shortcuts install_log.txt in the folder records as made; false when there is
     // no log. earlier, when given, receives the earlier installation's shortcuts the log's own
-    // installation had still to remove when it was stopped (none once it completed).
+    // installation had still to remove when it was stopped (none once it completed); records,
+    // when given, the number of files and shortcuts the log records (installed, skipped, made
+    // or left to remove). The log is outside data: only a regular file is read, a link at its
+    // name is not followed, at most INSTALL_LOG_READ_LIMIT characters, and a stop request ends
+    // the reading.
     static bool read_shortcuts(FOLDER& folder, std::vector<INSTALL_LOG_SHORTCUT>& shortcuts,
-                               std::vector<INSTALL_LOG_SHORTCUT>* earlier = nullptr);
+                               std::vector<INSTALL_LOG_SHORTCUT>* earlier = nullptr,
+                               INT_S32* records = nullptr);
     // The folder of the logged installation location, walked from base as the engine compares
     // it; false when the location does not name a folder. A root the library does not know
     // ("$NOSUCH/...") is such a location, not an error that ends the program.
@@ -108,9 +137,18 @@ public:
 
 private:
     TEXT_FILE* file = nullptr;
+    // Holds the log's folder and its temporary name until the log takes its name.
+    std::unique_ptr<FOLDER_REPLACEMENT> replacement;
+    bool named = false;
+    bool header_written = false;
+    INT_S32 records = 0;
+    INT_S32 records_to_match = 0;
+    std::string failure;
     // The line that records the shortcut's create call.
     static std::string shortcut_line(const INSTALL_LOG_SHORTCUT& shortcut);
-    void write(const char* text);
+    // Writes a line (record: it records a file or a shortcut) and hands it to the system.
+    void write(const char* text, bool record = false);
+    void fail(const char* reason);
 };
 
 #endif

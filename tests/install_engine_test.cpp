@@ -15,11 +15,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <memory>
@@ -608,23 +613,42 @@ TEST_F(InstallEngineTest, StaleTemporaryFilesOfAKilledRunAreRemoved)
     {
         const char* name;
         bool removed;
-    } entries[] = {{"0A1B2C3D.tmp", true},      {"bin/DEADBEEF.part", true},
-                   {"0A1B2C3.tmp", false},      {"0A1B2C3DX.tmp", false},
-                   {"notes.tmp", false},        {"0A1B2C3D.tmp.keep", false},
-                   {"bin/0A1B2C3G.part", false}};
+    } entries[] = {{".velk-extract-0A1B2C3D.tmp", true},
+                   {"bin/.velk-extract-DEADBEEF.part", true},
+                   // A user's own files of the same shape without the engine's prefix stay.
+                   {"20231201.tmp", false},
+                   {"bin/DEADBEEF.part", false},
+                   {".velk-extract-0A1B2C3.tmp", false},
+                   {".velk-extract-0A1B2C3DX.tmp", false},
+                   {"notes.tmp", false},
+                   {".velk-extract-0A1B2C3D.tmp.keep", false},
+                   {"bin/.velk-extract-0A1B2C3G.part", false},
+                   // A log left by a killed run is the record of what it installed.
+                   {"install_log-0A1B2C3D.txt", false}};
     for (const auto& entry : entries)
         ASSERT_TRUE(velk_test::write_file(inst + "/" + entry.name, "left"));
     // A temporary name planted as a link goes as a link; its target stays.
     const std::string outside = dir + "/outside.txt";
     ASSERT_TRUE(velk_test::write_file(outside, "keep"));
-    ASSERT_EQ(symlink(outside.c_str(), (inst + "/12345678.tmp").c_str()), 0);
+    ASSERT_EQ(symlink(outside.c_str(), (inst + "/.velk-extract-12345678.tmp").c_str()), 0);
     run();
 
     for (const auto& entry : entries)
         EXPECT_EQ(exists(inst + "/" + entry.name), !entry.removed) << entry.name;
-    EXPECT_FALSE(exists(inst + "/12345678.tmp"));
+    EXPECT_FALSE(exists(inst + "/.velk-extract-12345678.tmp"));
     EXPECT_EQ(read_text(outside), "keep");
     EXPECT_EQ(read_text(inst + "/bin/b"), "2");
+    // Each removal is logged, and only those.
+    std::vector<std::string> removals;
+    for (const std::string& line : lines_of(log_text()))
+        if (line.compare(0, 8, "Removed ") == 0)
+            removals.push_back(line);
+    const std::vector<std::string> expected = {
+        "Removed stale temporary file \"" + inst + "/.velk-extract-0A1B2C3D.tmp\"",
+        "Removed stale temporary file \"" + inst + "/.velk-extract-12345678.tmp\"",
+        "Removed stale temporary file \"" + inst + "/bin/.velk-extract-DEADBEEF.part\""};
+    std::sort(removals.begin(), removals.end());
+    EXPECT_EQ(removals, expected) << log_text();
 }
 
 TEST_F(InstallEngineTest, AnInterruptedInstallationSaysSoInItsLog)
@@ -753,6 +777,189 @@ TEST_F(InstallEngineTest, SystemPathsNeedTheSuperuser)
     EXPECT_EQ(db->use_system_paths, 0);
     EXPECT_EQ(ui.path_errors, 0);
     EXPECT_EQ(read_text(inst + "/f"), "x");
+}
+
+// The logs a run wrote under their own names, not (yet) as install_log.txt.
+std::vector<std::string> temporary_logs(const std::string& folder)
+{
+    std::vector<std::string> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.path().filename().string().compare(0, 12, "install_log-") == 0)
+            found.push_back(entry.path().string());
+    return found;
+}
+
+// Each line is on disk once its step is done; the new log takes the earlier one's name only
+// once it records as many files and shortcuts, so a run killed before that leaves the earlier
+// log whole, and its own beside it.
+TEST_F(InstallEngineTest, TheLogIsOnDiskAsItGoesAndReplacesTheEarlierOneOnlyWhenAsComplete)
+{
+    for (const char* name : {"a", "b", "c", "d"})
+        builder.add_file(*installation, "", name, name);
+    load();
+    // No earlier log: the header alone is on disk under the log's name after the set-up.
+    engine.monitor(*db, &ui);
+    EXPECT_EQ(log_text().compare(0, 16, "Installed Files\n"), 0) << log_text();
+    EXPECT_NE(log_text().find("\nSettings: "), std::string::npos);
+    EXPECT_TRUE(temporary_logs(inst).empty());
+    run();
+    const std::string earlier = log_text();
+    ASSERT_NE(earlier.find("Installation completed without any errors."), std::string::npos);
+    engine.reset();
+
+    // The earlier log records four files: the new one stays under its own name until it does.
+    db->state = INSTALLER_STATE_SELECT_OPTIONS;
+    engine.monitor(*db, &ui);
+    db->state = INSTALLER_STATE_INSTALLING;
+    engine.monitor(*db, &ui);
+    for (int file = 1; file <= 4; ++file)
+    {
+        ASSERT_EQ(engine.current_step, file);
+        const std::vector<std::string> own = temporary_logs(inst);
+        ASSERT_EQ(own.size(), 1u) << file;
+        const std::vector<std::string> lines = lines_of(read_text(own[0]));
+        ASSERT_EQ(lines.size(), 6u + size_t(file - 1)) << read_text(own[0]);
+        EXPECT_EQ(lines[0], "Installed Files");
+        if (file > 1)
+        {
+            EXPECT_EQ(lines.back(), "Installed \"" + inst + "/" + char('a' + file - 2) + "\"");
+        }
+        EXPECT_EQ(log_text(), earlier) << file;
+        engine.monitor(*db, &ui);
+    }
+    // With the fourth file it records as much: it is the log now, its last line on disk.
+    EXPECT_TRUE(temporary_logs(inst).empty());
+    EXPECT_EQ(lines_of(log_text()).back(), "Installed \"" + inst + "/d\"");
+    run();
+    EXPECT_EQ(log_text(), earlier);
+}
+
+// Mounts a small tmpfs at the path for the life of the object.
+struct SMALL_TMPFS
+{
+    std::string path, problem;
+    bool mounted = false;
+    explicit SMALL_TMPFS(const std::string& at) : path(at)
+    {
+        std::error_code error;
+        std::filesystem::create_directories(path, error);
+        mounted = mount("tmpfs", path.c_str(), "tmpfs", 0, "size=256k,mode=0755") == 0;
+        if (!mounted)
+            problem = std::strerror(errno);
+    }
+    ~SMALL_TMPFS()
+    {
+        if (mounted)
+            umount2(path.c_str(), MNT_DETACH);
+    }
+    // Writes a file until the file system is full.
+    bool fill()
+    {
+        const int fd = open((path + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0)
+            return false;
+        const std::string block(4096, 'f');
+        while (write(fd, block.data(), block.size()) > 0)
+        {
+        }
+        const bool full = errno == ENOSPC;
+        close(fd);
+        return full;
+    }
+};
+
+// A full disk: the log that cannot be written is named on the failure page and in its copy error
+// with the system's reason, never left as an empty file; an earlier log stays whole.
+TEST_F(InstallEngineTest, ALogThatCannotBeWrittenIsNamedWithTheSystemsReason)
+{
+    builder.add_file(*installation, "", "f", "x");
+    builder.languages[0].strings[DATABASE::LANGUAGE::INSTALL_FAILED] =
+        "%d files failed. The log is %s";
+    load();
+    SMALL_TMPFS disk(inst);
+    if (!disk.mounted)
+        GTEST_SKIP() << "a small tmpfs cannot be mounted here (" << disk.problem
+                     << "); the full-disk case needs root";
+    for (const bool with_earlier : {true, false})
+    {
+        SCOPED_TRACE(with_earlier ? "over an earlier log" : "first installation");
+        const std::string earlier = "Installed Files\n---------------\n\nLanguage: English\n"
+                                    "Settings: 0 0 $ROOT0" +
+                                    inst + "\n\nInstalled \"" + inst + "/f\"\n";
+        std::remove((inst + "/install_log.txt").c_str());
+        std::remove((inst + "/filler").c_str());
+        if (with_earlier)
+        {
+            ASSERT_TRUE(velk_test::write_file(inst + "/install_log.txt", earlier));
+        }
+        ASSERT_TRUE(disk.fill());
+        ui = RECORDING_UI();
+        engine.reset();
+        db->state = INSTALLER_STATE_INSTALLING;
+        run();
+        const std::string log = inst + "/install_log.txt";
+        const std::string reason = "No space left on device";
+        EXPECT_EQ(engine.log_file_text, log + " (not written: " + reason + ")");
+        ASSERT_FALSE(ui.copy_errors.empty());
+        EXPECT_EQ(ui.copy_errors[0], log);
+        EXPECT_EQ(ui.copy_error_failures[0], inst + ": " + reason);
+        EXPECT_NE(install_failed_text(*db, engine.error_count, engine.log_file_text).find(reason),
+                  std::string::npos);
+        EXPECT_TRUE(engine.ended_with_errors);
+        if (with_earlier)
+            EXPECT_EQ(read_text(log), earlier);
+        else
+            EXPECT_FALSE(exists(log)) << "an empty log was left";
+        EXPECT_TRUE(temporary_logs(inst).empty());
+        db->state = INSTALLER_STATE_SELECT_OPTIONS;
+        engine.monitor(*db, &ui);
+    }
+}
+
+// install_log.txt is outside data: a pipe, a device or a link to /dev/zero planted there is
+// neither waited on nor read for ever, by the patch check or by the installation that replaces
+// it (the replacement is not written through either).
+TEST_F(InstallEngineTest, APlantedLogIsNeitherWaitedOnNorReadForEver)
+{
+    builder.add_file(*installation, "", "f", "x");
+    builder.customise = [](DATABASE& model) { model.patch.do_check = 1; };
+    load();
+    ASSERT_EQ(mkdir(inst.c_str(), 0755), 0);
+    const std::string log = inst + "/install_log.txt";
+    // A hang ends the program rather than the test's time.
+    alarm(60);
+    for (const char* kind : {"pipe", "device", "link to /dev/zero"})
+    {
+        SCOPED_TRACE(kind);
+        std::remove(log.c_str());
+        if (std::strcmp(kind, "pipe") == 0)
+            ASSERT_EQ(mkfifo(log.c_str(), 0666), 0);
+        else if (std::strcmp(kind, "device") == 0)
+        {
+            if (mknod(log.c_str(), S_IFCHR | 0666, makedev(1, 5)) != 0)
+            {
+                std::printf("note: a device cannot be made here (%s); that case is not run\n",
+                            std::strerror(errno));
+                continue;
+            }
+        }
+        else
+            ASSERT_EQ(symlink("/dev/zero", log.c_str()), 0);
+        EXPECT_FALSE(db->check_for_log());
+        engine.reset();
+        db->state = INSTALLER_STATE_INSTALLING;
+        run();
+        EXPECT_EQ(engine.error_count, 0);
+        struct stat info;
+        ASSERT_EQ(lstat(log.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_NE(read_text(log).find("Installation completed without any errors."),
+                  std::string::npos);
+        db->state = INSTALLER_STATE_SELECT_OPTIONS;
+        engine.monitor(*db, &ui);
+    }
+    alarm(0);
 }
 
 TEST_F(InstallEngineTest, CheckForLogComparesTheEarlierLocation)

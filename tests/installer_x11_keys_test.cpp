@@ -3,7 +3,7 @@
 // moved by the arrow keys, the folder chooser and its new-folder prompt closed by Escape, the
 // chooser's folder menu and list browsed by arrows, Return and Backspace, and the About box closed
 // by Escape and Return, its pixels gone. The installed files show which type and folder were chosen.
-#include "installer_x11_session.h"
+#include "x11_session.h"
 
 namespace {
 
@@ -78,8 +78,9 @@ TEST(INSTALLER_X11_KEYS, EveryBoxAndListFromTheKeyboard)
     const bool root = geteuid() == 0;
     if (root)
     {
-        ASSERT_TRUE(x.key("Tab"));
-        ASSERT_TRUE(x.key("space"));
+        // Each key once only: a repeated one could leave the box ticked and install into /opt.
+        ASSERT_TRUE(x.key_once("Tab"));
+        ASSERT_TRUE(x.key_once("space"));
     }
     auto to_folder_button = [&]() {
         for (int i = root ? 1 : 0; i >= 0; --i)

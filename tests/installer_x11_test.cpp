@@ -2,7 +2,7 @@
 // the real executable runs with SDL's X11 driver, and only synthesized X key events (XTest,
 // through xdotool) take it from the language page to the finish. Then the installed files are
 // checked. Skipped, saying why, where Xvfb or xdotool is missing or no X server starts.
-#include "installer_x11_session.h"
+#include "x11_session.h"
 
 namespace {
 
@@ -15,7 +15,6 @@ TEST(INSTALLER_X11, KeyboardOnlyInstallationFromStartToFinish)
     if (IsSkipped() || HasFatalFailure())
         return;
     X11_SESSION& x = run.x;
-    const std::string& home = run.home;
     XWD_PICTURE untouched, marked;
     ASSERT_TRUE(untouched.read(x.settle(12000))) << "the window's picture could not be read";
 
@@ -55,9 +54,10 @@ TEST(INSTALLER_X11, KeyboardOnlyInstallationFromStartToFinish)
     // product goes into the scratch home, then back to Install.
     if (geteuid() == 0)
     {
-        ASSERT_TRUE(x.key("Tab"));
-        ASSERT_TRUE(x.key("space"));
-        ASSERT_TRUE(x.key("shift+Tab"));
+        // Each key once only: a repeated one could leave the box ticked and install into /opt.
+        ASSERT_TRUE(x.key_once("Tab"));
+        ASSERT_TRUE(x.key_once("space"));
+        ASSERT_TRUE(x.key_once("shift+Tab"));
     }
     ASSERT_TRUE(x.key("Return", 30000)) << "Install was not pressed";
     // The copy runs; Next, then Finish on the read-me page ends the program.
@@ -69,7 +69,7 @@ TEST(INSTALLER_X11, KeyboardOnlyInstallationFromStartToFinish)
     ASSERT_NE(status, -1) << "the installer did not end";
     EXPECT_EQ(status, 0);
 
-    const std::string installed = home + "/.local/share/velk-demo";
+    const std::string installed = run.installed();
     std::string expected, got;
     ASSERT_TRUE(velk_test::read_file(std::string(VELK_SOURCE_DIR) + "/demo/product/bin/velk-demo",
                                      expected));

@@ -122,14 +122,19 @@ TEST(PackageExtract, ExtractionTemporaryNames)
     {
         const char* name;
         bool temporary;
-    } cases[] = {{"0A1B2C3D.tmp", true},
-                 {"deadBEEF.part", true},
-                 {"0A1B2C3.tmp", false},
-                 {"0A1B2C3G.tmp", false},
-                 {"0A1B2C3D.tmpx", false},
-                 {"0A1B2C3D", false},
+    } cases[] = {{".velk-extract-0A1B2C3D.tmp", true},
+                 {".velk-extract-deadBEEF.part", true},
+                 // A user's own names of the same shape, without the extraction's prefix.
+                 {"0A1B2C3D.tmp", false},
+                 {"20231201.tmp", false},
+                 {"deadBEEF.part", false},
+                 {".velk-extract-0A1B2C3.tmp", false},
+                 {".velk-extract-0A1B2C3G.tmp", false},
+                 {".velk-extract-0A1B2C3D.tmpx", false},
+                 {".velk-extract-0A1B2C3D", false},
+                 {"x.velk-extract-0A1B2C3D.tmp", false},
                  {"", false},
-                 {"0A1B2C3D.TMP", false}};
+                 {".velk-extract-0A1B2C3D.TMP", false}};
     for (const auto& entry : cases)
         EXPECT_EQ(PACKAGE::is_extraction_temp_name(entry.name), entry.temporary) << entry.name;
     EXPECT_FALSE(PACKAGE::is_extraction_temp_name(nullptr));
@@ -139,16 +144,18 @@ TEST(PackageExtract, TargetsNamedLikeTemporaryFiles)
 {
     Scratch s("tempnames");
     s.put("payload", "contents");
-    s.put("0000ABCD.tmp", "earlier");
+    s.put(".velk-extract-0000ABCD.tmp", "earlier");
     PACKAGE package(s.folder, "p.pkg", 1, 64, 0, 0);
     ASSERT_TRUE(package.pack_file(s.folder, "payload", "x", 0, nullptr, nullptr));
-    for (const char* name : {"0000ABCD.tmp", "1234ABCD.tmp", "1234ABCD.part", ".tmp"})
+    for (const char* name : {".velk-extract-0000ABCD.tmp", ".velk-extract-1234ABCD.tmp",
+                             ".velk-extract-1234ABCD.part", "1234ABCD.tmp", ".tmp"})
     {
         ASSERT_TRUE(package.extract_file(s.folder, name, "x", nullptr, nullptr)) << name;
         EXPECT_EQ(s.get(name), "contents") << name;
     }
-    EXPECT_EQ(s.entries(), (std::set<std::string>{".tmp", "0000ABCD.tmp", "1234ABCD.part",
-                                                  "1234ABCD.tmp", "p.pkg", "payload"}));
+    EXPECT_EQ(s.entries(), (std::set<std::string>{
+                               ".tmp", ".velk-extract-0000ABCD.tmp", ".velk-extract-1234ABCD.part",
+                               ".velk-extract-1234ABCD.tmp", "1234ABCD.tmp", "p.pkg", "payload"}));
 }
 
 TEST(FolderUniqueFile, CreatesFreshFilesExclusively)

@@ -3,11 +3,14 @@
 // the window, a reference screenshot; and the About box, closed by its keys.
 #include "widgets_test_util.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 #include "input.h"
+#include "os_services.h"
 #include "test_switches.h"
 #include "velk_main.h"
 #include "wm_about.h"
@@ -274,6 +277,20 @@ TEST_F(Confirm, BlockingConfirmAnswersOrEndsWithTheWindow)
         EXPECT_EQ(window_close_handler, keep_running);
         EXPECT_EQ(window_aborted, 0);
         set_window_close_handler(nullptr);
+    }
+    {
+        // A stop request while it waits ends the wait with "No" (in a child: the request stays
+        // for the rest of the process). A wait that ignored it would be ended by the alarm.
+        GTEST_FLAG_SET(death_test_style, "fast");
+        auto waits_for_an_answer = [] {
+            host_catch_termination_signals();
+            alarm(20);
+            WM_BLOCKING_CONFIRM confirm(180, 120, "Sure?", -1, -1, 0, 10, nullptr);
+            raise(SIGTERM);
+            const INT_U8 answer = confirm.get_user_reponse();
+            _exit(answer == 0 && is_termination_requested() ? 0 : 1);
+        };
+        EXPECT_EXIT(waits_for_an_answer(), ::testing::ExitedWithCode(0), "");
     }
 }
 

@@ -94,9 +94,13 @@ public:
     bool is_open() const { return fd >= 0; }
     void close();
 
-    // A new empty file for writing, named by eight random hexadecimal digits and the suffix, as
-    // host_create_unique_file makes one, created exclusively in this folder.
-    FILE* create_unique_file(const char* suffix, std::string& name);
+    // A new empty file for writing, named by the prefix, eight random hexadecimal digits and the
+    // suffix, as host_create_unique_file makes one, created exclusively in this folder.
+    FILE* create_unique_file(const char* suffix, std::string& name, const char* prefix = "");
+    // A regular file of this folder opened for reading ("rb"). A symbolic link at the name is not
+    // followed and a pipe, a device or a folder is refused (errno EINVAL) without being opened, so
+    // nothing planted there can make the reader wait or read for ever. Null with errno on failure.
+    FILE* open_regular_file(const char* name);
     // Renames an entry of this folder to another name in it, replacing what stands there.
     bool rename(const char* from, const char* to);
     // Removes a file, a symbolic link (as a link) or an empty folder of this folder.

@@ -13,8 +13,10 @@ union SDL_Event;
 
 // Fetches every pending event without waiting and hands each to
 // main_window_events. Starts the event queue on first use (no display needed).
-// Returns the number of events handled.
-INT_U32 host_input_drain_events();
+// Returns the number of events handled. new_frame 0 drains in the middle of a
+// frame: the changes of keys and buttons taken since the frame began still
+// count, so a second change of one waits for the next frame.
+INT_U32 host_input_drain_events(INT_U8 new_frame = 1);
 // Waits at most ms real milliseconds for one more event of any kind and handles
 // it; 0 returns at once. Returns 1 when an event came.
 INT_U8 host_input_wait_event(INT_U32 ms);

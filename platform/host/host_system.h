@@ -26,10 +26,10 @@ void host_local_time_text(INT_S64 when, char* out, size_t out_sz);
 
 // ---- Termination signals -----------------------------------------------------
 
-// From here on SIGINT, SIGTERM and SIGHUP ask the frame loop to end in order (the
-// per-run folders are removed by the teardown); a second such signal ends the
+// host_catch_termination_signals (test_switches.h, since tests of a wait that must end on a
+// stop request call it too): from here on SIGINT, SIGTERM and SIGHUP ask the frame loop to end
+// in order (the per-run folders are removed by the teardown); a second such signal ends the
 // process at once. Clears an earlier request.
-void host_catch_termination_signals();
 // A termination signal arrived since host_catch_termination_signals.
 INT_U8 host_termination_requested();
 // The signal number of that request, 0 when none came.

@@ -1,6 +1,7 @@
 // The switches tests throw in the host layer, the one header of it a test program includes: a
-// fake clock, the held keys, the window's focus, a system without a keyboard and the ordinary
-// exit. An application leaves them alone. The host layer implements them (platform/host).
+// fake clock, the held keys, the window's focus, a system without a keyboard, the catching of
+// termination signals and the ordinary exit. An application leaves them alone. The host layer
+// implements them (platform/host).
 #ifndef VELK_TEST_SWITCHES_H
 #define VELK_TEST_SWITCHES_H
 
@@ -26,6 +27,14 @@ void host_input_set_window_active(INT_U8 active);
 // Whether the system has a physical keyboard. A desktop always has one; a test clears it to stand
 // for a system without, whose edit boxes then offer the on-screen keyboard.
 void host_input_set_keyboard_present(INT_U8 present);
+
+// ---- Termination signals ---------------------------------------------------
+
+// From here on SIGINT, SIGTERM and SIGHUP are a stop request (is_termination_requested) instead
+// of ending the process; a second one ends it at once. Clears an earlier request. The run's
+// start-up calls it; a test of a wait that must end on a stop request, run without the start-up,
+// calls it itself.
+void host_catch_termination_signals();
 
 // ---- Process end -----------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "input.h"
+#include "os_services.h"
 #include "velk_main.h"
 #include "window.h"
 #include "wm_button.h"
@@ -272,7 +273,9 @@ char WM_BLOCKING_CONFIRM::get_user_reponse()
     while (answer == -1)
     {
         process_os_events();
-        if (close_requested || window_aborted || !is_window_open(window))
+        // A stop request (SIGINT, SIGTERM, SIGHUP) answers too: the program ends in order.
+        if (close_requested || window_aborted || !is_window_open(window) ||
+            is_termination_requested())
         {
             answer = 0;
             break;

@@ -745,9 +745,10 @@ bool HOST_HELD_FOLDER::open(const char* base, const char* below, bool create, st
     return fd >= 0;
 }
 
-FILE* HOST_HELD_FOLDER::create_unique_file(const char* suffix, std::string& name)
+FILE* HOST_HELD_FOLDER::create_unique_file(const char* suffix, std::string& name,
+                                           const char* prefix)
 {
-    if (fd < 0 || !suffix || strchr(suffix, '/'))
+    if (fd < 0 || !suffix || strchr(suffix, '/') || !prefix || strchr(prefix, '/'))
     {
         errno = fd < 0 ? EBADF : EINVAL;
         return nullptr;
@@ -756,7 +757,7 @@ FILE* HOST_HELD_FOLDER::create_unique_file(const char* suffix, std::string& name
     {
         char digits[16];
         snprintf(digits, sizeof(digits), "%08X", unique_name_bits());
-        std::string candidate = std::string(digits) + suffix;
+        std::string candidate = prefix + std::string(digits) + suffix;
         // O_EXCL never follows a link and fails on any entry that is there.
         int file_fd = openat(fd, candidate.c_str(),
                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -779,6 +780,46 @@ FILE* HOST_HELD_FOLDER::create_unique_file(const char* suffix, std::string& name
     }
     errno = EEXIST;
     return nullptr;
+}
+
+FILE* HOST_HELD_FOLDER::open_regular_file(const char* name)
+{
+    if (fd < 0 || !name)
+    {
+        errno = EBADF;
+        return nullptr;
+    }
+    // Looked at before it is opened, so that a device is never opened at all; the open itself
+    // neither follows a link nor waits for a pipe's writer, and what was opened is checked again
+    // in case the name was swapped meanwhile.
+    struct stat st;
+    if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return nullptr;
+    if (!S_ISREG(st.st_mode))
+    {
+        errno = S_ISLNK(st.st_mode) ? ELOOP : EINVAL;
+        return nullptr;
+    }
+    int file_fd = openat(fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file_fd < 0)
+        return nullptr;
+    bool ok = fstat(file_fd, &st) == 0;
+    if (ok && !S_ISREG(st.st_mode))
+    {
+        errno = EINVAL;
+        ok = false;
+    }
+    const int flags = ok ? fcntl(file_fd, F_GETFL) : -1;
+    FILE* file = flags >= 0 && fcntl(file_fd, F_SETFL, flags & ~O_NONBLOCK) == 0
+                     ? fdopen(file_fd, "rb")
+                     : nullptr;
+    if (!file)
+    {
+        const int saved = errno;
+        ::close(file_fd);
+        errno = saved;
+    }
+    return file;
 }
 
 bool HOST_HELD_FOLDER::rename(const char* from, const char* to)

@@ -461,18 +461,24 @@ static bool take_event(const SDL_Event& event)
     return true;
 }
 
-INT_U32 host_input_drain_events()
+INT_U32 host_input_drain_events(INT_U8 new_frame)
 {
     if (!start_event_queue())
         return 0;
-    if (!next_frame_started)
-        start_frame();
-    next_frame_started = false;
+    if (new_frame)
+    {
+        if (!next_frame_started)
+            start_frame();
+        next_frame_started = false;
+    }
     INT_U32 count = 0;
     if (have_held_back)
     {
+        // Within a frame the event held back may still have to wait (and holds the rest back).
         have_held_back = false;
-        take_event(held_back);
+        const SDL_Event event = held_back;
+        if (!take_event(event))
+            return 0;
         ++count;
     }
     SDL_Event event;

@@ -230,6 +230,29 @@ TEXT_FILE* FOLDER::open_text_file(const char* name, FILE_MODE mode, INT_U8 utf16
     return text_file;
 }
 
+TEXT_FILE* FOLDER::open_regular_text_file(const char* name)
+{
+    HOST_HELD_FOLDER held;
+    std::string leaf;
+    if (!name || !*name || !hold(held, name, leaf))
+        return nullptr;
+    FILE* file = held.open_regular_file(leaf.c_str());
+    if (!file)
+        return nullptr;
+    TEXT_FILE* text_file = new (std::nothrow) TEXT_FILE();
+    if (!text_file)
+    {
+        fclose(file);
+        return nullptr;
+    }
+    if (!text_file->open_stream(file, FILE_MODE_READ, 0, *this, name))
+    {
+        delete text_file;
+        return nullptr;
+    }
+    return text_file;
+}
+
 void FOLDER::close(TEXT_FILE*& text_file)
 {
     if (!text_file)
@@ -730,14 +753,18 @@ FOLDER_REPLACEMENT::~FOLDER_REPLACEMENT()
     delete held;
 }
 
-FILE* FOLDER_REPLACEMENT::create(const char* suffix)
+FILE* FOLDER_REPLACEMENT::create(const char* suffix, const char* prefix)
 {
     discard();
     std::string platform_suffix = host_text_to_utf8(suffix ? suffix : "");
+    std::string platform_prefix = host_text_to_utf8(prefix ? prefix : "");
     FILE* file = nullptr;
-    if (held && held->is_open() && suffix && platform_suffix.size() < FOLDER::NAME_SIZE - 8 &&
-        strlen(suffix) + 9 <= sizeof(temp_name))
-        file = held->create_unique_file(platform_suffix.c_str(), platform_temp);
+    const size_t length = (prefix ? strlen(prefix) : 0) + (suffix ? strlen(suffix) : 0);
+    if (held && held->is_open() && suffix && prefix &&
+        platform_prefix.size() + platform_suffix.size() < FOLDER::NAME_SIZE - 8 &&
+        length + 9 <= sizeof(temp_name))
+        file = held->create_unique_file(platform_suffix.c_str(), platform_temp,
+                                        platform_prefix.c_str());
     if (file)
         file_fd = host_hold_stream_file(file);
     if (file && file_fd < 0)
@@ -756,8 +783,10 @@ FILE* FOLDER_REPLACEMENT::create(const char* suffix)
         errno = saved;
         return nullptr;
     }
-    // Hexadecimal digits and the suffix's own conversion: the name comes back as it was asked.
-    snprintf(temp_name, sizeof(temp_name), "%.8s%s", platform_temp.c_str(), suffix);
+    // Hexadecimal digits between the prefix's and the suffix's own conversions: the name comes
+    // back as it was asked.
+    snprintf(temp_name, sizeof(temp_name), "%s%.8s%s", prefix,
+             platform_temp.c_str() + platform_prefix.size(), suffix);
     return file;
 }
 

@@ -157,6 +157,13 @@ void process_os_events()
     events_something_done = 0;
 }
 
+void process_os_events_within_frame()
+{
+    VELK_EVENT_CLIENT::send_queued_messages();
+    host_input_drain_events(0);
+    check_playing_sound_buffers();
+}
+
 // ---- KEYBOARD --------------------------------------------------------------
 
 INT_S32 KEYBOARD::code = -1;

@@ -15,6 +15,7 @@
 
 #include "debug_stream.h"
 #include "host_files.h"
+#include "os_services.h"
 #include "velk_error.h"
 
 namespace {
@@ -930,8 +931,10 @@ void PACKAGE::set_failure_reason(const char* reason)
 
 bool PACKAGE::is_extraction_temp_name(const char* name)
 {
-    if (!name)
+    const size_t prefix = std::strlen(EXTRACTION_TEMP_PREFIX);
+    if (!name || std::strncmp(name, EXTRACTION_TEMP_PREFIX, prefix) != 0)
         return false;
+    name += prefix;
     for (INT_S32 i = 0; i < 8; ++i)
         if (!std::isxdigit(static_cast<unsigned char>(name[i])))
             return false;
@@ -985,7 +988,7 @@ INT_U8 PACKAGE::extract_file(FOLDER& target, const char* name, const char* packe
     if (cache > DATA_FILE::default_cache_sz)
         cache = DATA_FILE::default_cache_sz;
     DATA_FILE* out = new (std::nothrow) DATA_FILE(INT_S32(cache));
-    FILE* stream = out ? replacement.create(temp_suffix(name)) : nullptr;
+    FILE* stream = out ? replacement.create(temp_suffix(name), EXTRACTION_TEMP_PREFIX) : nullptr;
     if (!stream ||
         !out->open_stream(stream, FILE_MODE_WRITE, 0, 0, target, replacement.get_temp_name()))
     {
@@ -1006,6 +1009,14 @@ INT_U8 PACKAGE::extract_file(FOLDER& target, const char* name, const char* packe
             total + block.used_bytes > record.file_length)
         {
             code = SOFT_ERROR_FILE_READ;
+            break;
+        }
+        // A long file on slow media must not hold a stop request: the copy ends here and the
+        // target stays as it was.
+        if (is_termination_requested())
+        {
+            code = SOFT_ERROR_FILE_WRITE;
+            set_failure_reason("the copy was stopped");
             break;
         }
         if (block.used_bytes > 0)

@@ -1,6 +1,7 @@
 // TEXT_FILE: UTF-8 (Latin-1 fallback) and UTF-16 text files in the internal text form.
 #include "text_file.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -408,6 +409,19 @@ INT_U8 TEXT_FILE::open_stream(FILE* stdio_file, FILE_MODE file_mode, INT_U8 utf1
     folder = in_folder;
     filename = name ? name : "";
     return 1;
+}
+
+bool TEXT_FILE::flush()
+{
+    if (!can_write())
+        return false;
+    if (std::fflush(file) == 0 && !std::ferror(file))
+        return true;
+    // The system's reason stays for the caller to read.
+    const int saved = errno;
+    write_failed();
+    errno = saved;
+    return false;
 }
 
 INT_U8 TEXT_FILE::close_stream()

@@ -225,6 +225,11 @@ public:
     static void close_file(FILE* file);
     INT_U8 open_text_file(const char* name, FILE_MODE mode, INT_U8 utf16, TEXT_FILE* text_file);
     TEXT_FILE* open_text_file(const char* name, FILE_MODE mode, INT_U8 utf16 = 0);
+    // A file others may have put in this folder, opened for reading as text only when it is a
+    // regular file: a symbolic link at the name is not followed, and a pipe or a device there is
+    // neither opened nor waited on. Below a walk refusing links it is opened in the folder that
+    // walk reached. Null otherwise.
+    TEXT_FILE* open_regular_text_file(const char* name);
     static void close(TEXT_FILE*& text_file);
     INT_U8 open_data_file(const char* name, FILE_MODE mode, char byte_order, DATA_FILE* data_file,
                           INT_U8 compressed = 0);
@@ -326,10 +331,10 @@ public:
     FOLDER_REPLACEMENT(const FOLDER_REPLACEMENT&) = delete;
     FOLDER_REPLACEMENT& operator=(const FOLDER_REPLACEMENT&) = delete;
 
-    // Creates the temporary file (eight random hexadecimal digits and the suffix) open for
-    // writing ("wb"); the caller writes and closes the stream. Null, with the soft error 4111
-    // and the failure noted, when the folder cannot be opened or the file made.
-    FILE* create(const char* suffix);
+    // Creates the temporary file (the prefix, eight random hexadecimal digits and the suffix)
+    // open for writing ("wb"); the caller writes and closes the stream. Null, with the soft error
+    // 4111 and the failure noted, when the folder cannot be opened or the file made.
+    FILE* create(const char* suffix, const char* prefix = "");
     // The temporary file's name in the internal text form (empty before create).
     const char* get_temp_name() const { return temp_name; }
     // Sets the permission bits of the written file and renames it over the plain name; mode -1

@@ -53,6 +53,11 @@ extern DEBUG_STREAM mac_event_loop_debug;
 
 // Once per frame: queued library events, pointer, the system's events, idle wait.
 void process_os_events();
+// In the middle of a frame's long work (a progress bar drawn at once): the system's events are
+// taken so that the window stays alive, without an idle wait and without starting a new frame.
+// Widgets look at the keys and buttons once a frame, between two frame pumps; a pump that started
+// a frame of its own here would take a click's release before any widget saw its press.
+void process_os_events_within_frame();
 INT_U32 get_max_idle_ms();
 void set_max_idle_ms(INT_U32 ms);
 

@@ -111,9 +111,11 @@ public:
     // operation ("No space left on device") or what was wrong with the request or the package;
     // empty after a success (and where no reason beyond the error code is known).
     const char* get_failure_reason() const { return failure_reason; }
-    // Whether a name has the form of extract_file's temporary files (eight hexadecimal digits,
-    // then ".tmp" or ".part"), which a killed extraction can leave beside its target.
+    // Whether a name has the form of extract_file's temporary files (EXTRACTION_TEMP_PREFIX,
+    // eight hexadecimal digits, then ".tmp" or ".part"), which a killed extraction can leave
+    // beside its target. The prefix keeps a user's own "20231201.tmp" out of that form.
     static bool is_extraction_temp_name(const char* name);
+    static constexpr const char* EXTRACTION_TEMP_PREFIX = ".velk-extract-";
     // Packs the file name of source under packed_name (null: name), replacing an existing packed
     // file of that name only when replace is set. A file the package has no room for (see
     // PACKAGE_MAX_LENGTH) is refused before anything is written, with the soft error 4113

@@ -56,6 +56,10 @@ public:
     bool write_char(INT_S32 code_point);
     // A text in the internal form.
     bool operator<<(const char* text);
+    // Hands what was written so far to the system, so that the process ending at any moment,
+    // even killed, loses none of it; false when that fails (a full disk), with the soft error
+    // 4104.
+    bool flush();
     // One byte taken as the code point 0x00 to 0xFF.
     bool operator<<(char c);
     // Formats into the work buffer (at most buffer_sz - 2 characters) and writes the result.

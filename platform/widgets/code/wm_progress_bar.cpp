@@ -319,7 +319,9 @@ void WM_PROGRESS_BAR::update_os()
     const INT_U32 second = get_ms_count() / 1000;
     if (second != last_second)
     {
-        process_os_events();
+        // Called in the middle of a frame's work: a new frame begun here would take a click's
+        // release before any widget saw its press.
+        process_os_events_within_frame();
         last_second = second;
     }
 }

@@ -1,8 +1,9 @@
-// The pieces the tests through a real X server share: programs started without a shell, an
-// Xvfb of their own, the demo installer started in it with a scratch home, keys sent through
-// XTest (xdotool) with waits for what the window shows, and the window's pixels read from xwd.
-#ifndef INSTALLER_X11_SESSION_H
-#define INSTALLER_X11_SESSION_H
+// The pieces every test through a real X server shares: Xvfb started on a free display, programs
+// started without a shell, keys and pointer sent through XTest (xdotool) with waits for what the
+// window shows, the window's pixels as xwd dumps them, and the demo installer started in that
+// server as a user would start it.
+#ifndef VELK_X11_SESSION_H
+#define VELK_X11_SESSION_H
 
 #include <gtest/gtest.h>
 
@@ -269,6 +270,29 @@ public:
         return false;
     }
 
+    // Sends a key that must never arrive twice (Space on a check box: a second one would undo
+    // the first, and a loaded machine can take the first after key's retry was sent) once, and
+    // waits until the window shows its effect and has settled; false when nothing changed
+    // within the limit.
+    bool key_once(const std::string& name, int limit_ms = 30000)
+    {
+        const std::string before = settle(12000);
+        bool ok = false;
+        xdotool({"key", name}, &ok);
+        const auto end = clock_type::now() + std::chrono::milliseconds(limit_ms);
+        while (ok && clock_type::now() < end)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const std::string now = picture();
+            if (!now.empty() && now != before)
+            {
+                settle(12000);
+                return true;
+            }
+        }
+        return false;
+    }
+
     // Sends one key that must change nothing: true when the window, once settled, shows what it
     // showed before. A key taken later than the settling waits would pass unseen, so a test
     // follows such a key with one whose effect it checks.
@@ -350,29 +374,39 @@ inline PICTURE_CHANGE change_between(const XWD_PICTURE& a, const XWD_PICTURE& b)
     return c;
 }
 
-// The demo installer in an Xvfb of its own, with a scratch home, its window found and given the
-// keyboard focus. start() skips the test, saying why, where Xvfb, xdotool or xwd is missing, the
-// installer is not built or no X server starts.
-class INSTALLER_IN_X
+// Why the tests through a real X server cannot run on this machine (a program missing, the demo
+// installer not built); empty when they can.
+inline std::string what_x11_tests_miss()
+{
+    for (const char* program : {"Xvfb", "xdotool", "xwd"})
+        if (!on_path(program))
+            return std::string(program) + " is not installed (scripts/deps.sh installs it)";
+    const std::string installer = std::string(VELK_BINARY_DIR) + "/demo/velk-demo-installer";
+    if (access(installer.c_str(), X_OK) != 0)
+        return "the demo installer is not built";
+    return "";
+}
+
+// The demo installer started in the server's session as a user would start it: HOME, the XDG
+// folders and TMPDIR in scratch folders of its own, SDL's X11 driver, and the extra environment
+// given; its output caught in a file. The child is killed if it still runs when this goes.
+class DEMO_INSTALLER_RUN
 {
 public:
-    XVFB server;
     X11_SESSION x;
-    std::string home;
-    pid_t child = -1;
+    std::string home, tmpdir, output;
+    pid_t pid = -1;
 
-    void start(const std::string& name)
+    static std::string executable()
     {
-        for (const char* program : {"Xvfb", "xdotool", "xwd"})
-            if (!on_path(program))
-                GTEST_SKIP() << program << " is not installed (scripts/deps.sh installs it)";
-        const std::string installer = std::string(VELK_BINARY_DIR) + "/demo/velk-demo-installer";
-        if (access(installer.c_str(), X_OK) != 0)
-            GTEST_SKIP() << "the demo installer is not built";
-        if (!server.start_server())
-            GTEST_SKIP() << "no X server could be started";
+        return std::string(VELK_BINARY_DIR) + "/demo/velk-demo-installer";
+    }
 
+    // Makes the folders (name tells runs apart) and the environment; nothing is started yet.
+    void prepare(const XVFB& server, const std::string& name)
+    {
         home = velk_test::make_scratch_subdir(name + "-home");
+        tmpdir = velk_test::make_scratch_subdir(name + "-tmp");
         const std::string runtime = velk_test::make_scratch_subdir(name + "-runtime");
         chmod(runtime.c_str(), 0700);
         x.env = current_environment();
@@ -391,17 +425,37 @@ public:
         set_variable(x.env, "XDG_DESKTOP_DIR", home + "/Desktop");
         mkdir((home + "/Desktop").c_str(), 0700);
         set_variable(x.env, "XDG_RUNTIME_DIR", runtime);
+        set_variable(x.env, "TMPDIR", tmpdir);
+        output = home + "/installer-output.txt";
+    }
 
-        const std::string log_path = home + "/installer-output.txt";
-        int log_fd = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        child = x11_test::start({installer}, x.env, log_fd, log_fd);
-        close(log_fd);
-        ASSERT_GT(child, 0);
+    // Another start of the installer by the same user: the same folders and environment.
+    void prepare_like(const DEMO_INSTALLER_RUN& other)
+    {
+        x.env = other.x.env;
+        home = other.home;
+        tmpdir = other.tmpdir;
+        output = other.output;
+    }
 
-        // The wizard's window, once the splash has unpacked the payload and gone (it may carry
-        // the same title). With no window manager, the test gives the window the keyboard focus
-        // itself. The window counts once it is the only one of that title, has the focus and
-        // still is the same window a second later.
+    // Where the demo installs for this user.
+    std::string installed() const { return home + "/.local/share/velk-demo"; }
+
+    // Starts the installer; false when it could not be started.
+    bool start_installer()
+    {
+        int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid = start({executable()}, x.env, fd, fd);
+        close(fd);
+        return pid > 0;
+    }
+
+    // Waits for the wizard's window, once the splash has unpacked the payload and gone (it may
+    // carry the same title). With no window manager, the test gives the window the keyboard
+    // focus itself. The window counts once it is the only one of that title, has the focus and
+    // still is the same window a second later. False when that does not happen within a minute.
+    bool find_window()
+    {
         bool focused = false;
         const auto end = clock_type::now() + std::chrono::seconds(60);
         while (!focused && clock_type::now() < end)
@@ -418,30 +472,93 @@ public:
             const std::string now = x.xdotool({"getwindowfocus"});
             focused = again == found && now.substr(0, now.find('\n')) == x.window;
         }
-        ASSERT_FALSE(x.window.empty()) << "no wizard window appeared";
-        ASSERT_TRUE(focused) << "the wizard's window did not get the keyboard focus";
+        return focused;
+    }
+
+    // From the language page to a pressed Install with the keyboard: language, licence (Agree),
+    // release notes, type, then the options. Run as root, the first option is "Install for all
+    // users": it is unticked so that the product goes into the scratch home. False, with nothing
+    // installed, when a step shows no effect.
+    bool press_install()
+    {
+        // Language; the licence, whose text has the focus, so that Shift+Tab reaches Agree;
+        // release notes; type.
+        for (const char* step : {"Return", "shift+Tab", "Return", "Return", "Return"})
+            if (!x.key(step))
+                return false;
+        // No key of these sent twice: a repeated Tab or Space could leave the box ticked, and as
+        // root a ticked box installs into /opt.
+        if (geteuid() == 0 &&
+            !(x.key_once("Tab") && x.key_once("space") && x.key_once("shift+Tab")))
+            return false;
+        // The progress page follows (at once, or after the first file of a slowed copy).
+        return x.key("Return", 30000);
+    }
+
+    // The child's wait status once it ends within timeout_ms; false (still running) otherwise.
+    bool wait_for_end(int timeout_ms, int& status)
+    {
+        if (pid <= 0 || !wait_for_exit(pid, timeout_ms, status))
+            return false;
+        pid = -1;
+        return true;
+    }
+
+    std::string text() const
+    {
+        std::string bytes;
+        velk_test::read_file(output, bytes);
+        return bytes;
+    }
+
+    // Kills the child if it still runs.
+    void end_child()
+    {
+        int status = 0;
+        if (pid > 0 && waitpid(pid, &status, WNOHANG) == 0)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        pid = -1;
+    }
+
+    ~DEMO_INSTALLER_RUN() { end_child(); }
+};
+
+// The demo installer in an Xvfb of its own, with a scratch home, its window found and given the
+// keyboard focus. start() skips the test, saying why, where Xvfb, xdotool or xwd is missing, the
+// installer is not built or no X server starts.
+class INSTALLER_IN_X : public DEMO_INSTALLER_RUN
+{
+public:
+    XVFB server;
+
+    void start(const std::string& name)
+    {
+        const std::string missing = what_x11_tests_miss();
+        if (!missing.empty())
+            GTEST_SKIP() << missing;
+        if (!server.start_server())
+            GTEST_SKIP() << "no X server could be started";
+        prepare(server, name);
+        ASSERT_TRUE(start_installer()) << "the installer could not be started";
+        ASSERT_TRUE(find_window()) << "no wizard window with the keyboard focus appeared";
         std::this_thread::sleep_for(std::chrono::seconds(1));
     }
 
     // Waits for the installer's end; its exit status, or -1 when it did not end in time.
+    using DEMO_INSTALLER_RUN::wait_for_end;
     int wait_for_end(int timeout_ms)
     {
         int status = 0;
-        if (child <= 0 || !wait_for_exit(child, timeout_ms, status))
+        if (!wait_for_end(timeout_ms, status))
             return -1;
-        child = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
-    ~INSTALLER_IN_X()
-    {
-        int status = 0;
-        if (child > 0 && waitpid(child, &status, WNOHANG) == 0)
-        {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-        }
-    }
+    // The installer goes before its server.
+    ~INSTALLER_IN_X() { end_child(); }
 };
 
 } // namespace x11_test
