@@ -53,14 +53,17 @@ bool parts_fit_entry_names(const char* path)
     return true;
 }
 
-// A destination folder and name from a record that can be installed as they stand: inside the
-// installation, each part short enough to be kept whole, and no control character that would
-// turn up in a line of the log or a listing.
-bool is_installable_destination(const char* path, const char* name)
+// Whether a part of a relative path begins with "$", the library's mark of a root folder.
+bool has_root_part(const char* path)
 {
-    return is_contained_relative_path(path) && FOLDER::is_plain_name(name) &&
-           parts_fit_entry_names(path) && parts_fit_entry_names(name) &&
-           !FOLDER::has_control_character(path) && !FOLDER::has_control_character(name);
+    for (const char* p = path ? path : ""; *p; p += std::strcspn(p, "/"))
+    {
+        while (*p == '/')
+            ++p;
+        if (*p == '$')
+            return true;
+    }
+    return false;
 }
 
 // Folder path and name joined as the log and the status line show them.
@@ -151,6 +154,24 @@ void show_before_long_file(PACKAGE*, INT_S32, INT_S32 total, void* data)
 // ---------------------------------------------------------------------------------------------
 // Paths inside the installation folder
 
+const char* destination_problem(const char* path, const char* name, const char* log_path)
+{
+    if (has_root_part(path) || has_root_part(name))
+        return "a name beginning with \"$\" stands for a root folder";
+    if (!is_contained_relative_path(path))
+        return "the folder path would leave the installation folder";
+    if (FOLDER::has_control_character(path) || FOLDER::has_control_character(name))
+        return "the name holds a control character (a tab, a line feed, ...)";
+    if (!FOLDER::is_plain_name(name))
+        return "the name would leave its folder";
+    if (!parts_fit_entry_names(path) || !parts_fit_entry_names(name))
+        return "a name is longer than 255 bytes";
+    if (text_to_utf8(name) == INSTALL_LOG_NAME &&
+        std::string(has_text(path) ? path : "") == (has_text(log_path) ? log_path : ""))
+        return "the installation's own log has that name";
+    return nullptr;
+}
+
 bool is_contained_relative_path(const char* path)
 {
     return !has_text(path) || FOLDER::is_contained_path(path);
@@ -176,10 +197,12 @@ bool set_folder_inside(FOLDER& folder, const FOLDER& base, const char* path, INT
         rest = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
         if (!walker.move_down(part.c_str(), create, 1))
         {
+            // The system's reason first: the look at the link below sets its own.
+            const std::string error = get_last_error_text();
             if (reason)
                 *reason = walker.is_symbolic_link(part.c_str())
                               ? "a folder on the way is a symbolic link"
-                              : get_last_error_text();
+                              : error;
             return false;
         }
     }
@@ -339,9 +362,11 @@ void INSTALL_ENGINE::report_copy_error(INSTALL_ENGINE_UI* ui, const std::string&
     if (!ui)
         return;
     ui->show_progress();
+    // The engine's own reason is the one that fits this file (a write that failed on a full
+    // disk notes no folder); the folder's failure note stands in where the engine has none.
     const char* failed = FOLDER::get_failed_path();
     ui->show_copy_error(target.c_str(), has_text(failed) ? failed : folder_text.c_str(),
-                        FOLDER::get_failure_reason());
+                        has_text(reason) ? reason : FOLDER::get_failure_reason());
 }
 
 void INSTALL_ENGINE::monitor(DATABASE& db, INSTALL_ENGINE_UI* ui)
@@ -432,7 +457,8 @@ void INSTALL_ENGINE::set_up(DATABASE& db, INSTALL_ENGINE_UI* ui)
     const char* log_path =
         choose_path(db, db.log.system_dest_path_from_inst_loc, db.log.dest_path_from_inst_loc);
     FOLDER::clear_last_failure();
-    if (!set_folder_inside(installing_log_path, install_folder, log_path, 1))
+    std::string log_folder_reason;
+    if (!set_folder_inside(installing_log_path, install_folder, log_path, 1, &log_folder_reason))
     {
         halted = true;
         if (ui)
@@ -443,7 +469,9 @@ void INSTALL_ENGINE::set_up(DATABASE& db, INSTALL_ENGINE_UI* ui)
                                      : join_display(display_path(install_folder.get_path_string()),
                                                     has_text(log_path) ? log_path : "");
             ui->show_progress();
-            ui->show_path_error(folder.c_str(), FOLDER::get_failure_reason());
+            ui->show_path_error(folder.c_str(), has_text(FOLDER::get_failure_reason())
+                                                    ? FOLDER::get_failure_reason()
+                                                    : log_folder_reason.c_str());
         }
         return;
     }
@@ -489,8 +517,11 @@ void INSTALL_ENGINE::install_file(DATABASE& db, DATABASE::FILE& file, INSTALL_EN
 
     // Where the file would go, as the status line and the log show it even when it cannot go
     // there.
-    std::string reason = "the name would leave its folder";
-    bool contained = is_installable_destination(path, name);
+    const char* log_path =
+        choose_path(db, db.log.system_dest_path_from_inst_loc, db.log.dest_path_from_inst_loc);
+    const char* problem = destination_problem(path, name, log_path);
+    std::string reason = problem ? problem : "";
+    bool contained = problem == nullptr;
     const REACHED_FOLDER* reached = nullptr;
     if (contained)
     {
@@ -510,7 +541,8 @@ void INSTALL_ENGINE::install_file(DATABASE& db, DATABASE::FILE& file, INSTALL_EN
     }
     const bool folder_made = reached != nullptr;
     FOLDER folder = folder_made ? reached->folder : FOLDER();
-    // The installation's own log is never replaced by a file of the product.
+    // The installation's own log is never replaced by a file of the product, nor where another
+    // spelling of the log's folder leads to it.
     bool is_log =
         folder_made && text_to_utf8(name) == INSTALL_LOG_NAME && folder == installing_log_path;
     if (is_log)

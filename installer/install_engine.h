@@ -122,6 +122,13 @@ extern INSTALL_ENGINE install_engine;
 // True when a folder text from the package names a place at or below the folder it is relative
 // to (FOLDER::is_contained_path); empty is the folder itself.
 bool is_contained_relative_path(const char* path);
+// Why a destination folder (relative to the installation folder) and name from a package cannot
+// be installed as they stand, or null when they can: a part beginning with "$" (a root), a
+// folder path that leaves the installation, a control character (it would split a line of the
+// log), a name that is not one plain entry name or longer than an entry name, or the log's own
+// name in the log's folder (log_path, relative like path). Texts in the internal form. The
+// package builder refuses the same names before it packs them.
+const char* destination_problem(const char* path, const char* name, const char* log_path = "");
 // Sets folder to path relative to base (missing folders made when create is set); false, with
 // folder unchanged, when the path would leave base or cannot be reached.
 // A folder on the way that is a symbolic link is not entered, so nothing reaches outside through
