@@ -118,10 +118,9 @@ static std::string location_problem_message;
 
 // The location field's text: the chosen folder as a platform path, or the system-paths note.
 // The folder is resolved as the engine will resolve it (the product's own name standing in for
-// the installer's in the per-user folders). A folder that does not exist yet is made to learn its
-// path and removed again at once, so that choosing nothing leaves nothing behind. A folder that
-// cannot be made or written is the location problem: its path is still the text, for the folder
-// chooser.
+// the installer's in the per-user folders), without making anything: nothing is made on disk
+// before Install. A folder that could not be made or written is the location problem: its path
+// is still the text, for the folder chooser.
 static const char* location_text()
 {
     location_problem.clear();
@@ -131,36 +130,19 @@ static const char* location_text()
     static char text[FOLDER::LOCATION_SIZE];
     FOLDER app("$app");
     FOLDER::set_alt_base_path(app, db.application.app_string);
-    FOLDER folder;
     FOLDER::clear_last_failure();
     bool usable = true;
+    std::string platform_path;
     if (!FOLDER::has_known_root(db.install_location))
     {
         // A root that this library does not know names no folder on this system.
         snprintf(text, sizeof(text), "%s", db.install_location);
         usable = false;
     }
-    else if (folder.set(db.install_location, 0, nullptr, 0, 1))
+    else if (FOLDER::name_path(db.install_location, platform_path))
     {
-        snprintf(text, sizeof(text), "%s", folder.get_path_string());
-        // A folder that is there must also take files: a fresh probe file, removed at once.
-        char probe[FOLDER::NAME_SIZE];
-        FILE* file = folder.create_unique_file(probe, (INT_S16)sizeof(probe), ".probe");
-        if (file)
-        {
-            FOLDER::close_file(file);
-            folder.remove(probe);
-        }
-        else
-            usable = false;
-    }
-    else if (FOLDER::clear_last_failure(), folder.set(db.install_location, 1, nullptr, 1, 1))
-    {
-        snprintf(text, sizeof(text), "%s", folder.get_path_string());
-        char name[FOLDER::NAME_SIZE];
-        snprintf(name, sizeof(name), "%s", folder.get_directory_name());
-        if (folder.move_up())
-            folder.remove(name);
+        snprintf(text, sizeof(text), "%s", platform_path.c_str());
+        usable = FOLDER::could_take_files(platform_path.c_str());
     }
     else
     {
