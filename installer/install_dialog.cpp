@@ -417,7 +417,7 @@ void INSTALL_DIALOG::build_page()
         snprintf(name, sizeof(name), "readme-%d", (int)db.current_language);
         if (install_engine.ended_with_errors)
         {
-            title_text = install_failed_title(db);
+            title_text = install_failed_title(db, install_engine);
             build_failure_page();
         }
         else
@@ -489,16 +489,24 @@ void INSTALL_DIALOG::build_failure_page()
         new WM_TEXT_WIN(0, 0, (INT_S16)(content_width - 1), page_height, db.text_style,
                         db.scrollbar_style, 50, 0, nullptr, nullptr, nullptr);
     text->show_from_top = 1;
-    const std::string message =
-        install_failed_text(db, install_engine.error_count, install_engine.log_file_text);
-    text->add_line(message.c_str(), nullptr, db.text_style.fg_colour, 0, 1);
+    // The message, then one line for each failure it names.
+    const std::string message = install_failed_text(db, install_engine);
+    for (size_t start = 0; start <= message.size();)
+    {
+        size_t end = message.find('\n', start);
+        if (end == std::string::npos)
+            end = message.size();
+        text->add_line(message.substr(start, end - start).c_str(), nullptr, db.text_style.fg_colour,
+                       0, 1);
+        start = end + 1;
+    }
     add_object(text, 1);
 }
 
 void INSTALL_DIALOG::show_failure_status()
 {
     if (title)
-        title->set_string(install_failed_title(db), 0);
+        title->set_string(install_failed_title(db, install_engine), 0);
     if (status_script == nullptr || progress_bar == nullptr)
         return;
     // From the top of the page down to the bar, the text wrapped and resting on the bar.
@@ -596,6 +604,10 @@ void INSTALL_DIALOG::build_options_page()
         db.installations && db.current_installation < db.installation_count
             ? &db.installations[db.current_installation]
             : nullptr;
+    // A shortcut kind is offered only where its folder can take it now: looked at anew, since
+    // the folders may have changed since the start; nothing is made.
+    db.caps.desktop_icons = PLATFORM_CAPS::has_desktop_folder();
+    db.caps.desktop_menu = PLATFORM_CAPS::has_menu_folder();
     const bool desktop =
         installation && db.caps.desktop_icons && installation->has_desktop_shortcut;
     const bool menu = installation && db.caps.desktop_menu && installation->has_menu_shortcut;

@@ -7,6 +7,7 @@
 #include "package.h"
 #include "text_form.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -272,19 +273,47 @@ std::string with_failure_line(const std::string& message, const char* folder, co
     return text + "\n\n" + message;
 }
 
-const char* install_failed_title(DATABASE& db)
+// Whether every file was installed and only shortcuts are missing.
+static bool lacks_only_shortcuts(const INSTALL_ENGINE& engine)
 {
-    const char* title = language_text(db, DATABASE::LANGUAGE::INSTALL_FAILED_TITLE);
-    return has_text(title) ? title : "Installation failed";
+    return engine.failed_files == 0 && engine.failed_shortcuts > 0;
 }
 
-std::string install_failed_text(DATABASE& db, INT_S32 errors, const std::string& log_file)
+const char* install_failed_title(DATABASE& db, const INSTALL_ENGINE& engine)
 {
-    const char* message = language_text(db, DATABASE::LANGUAGE::INSTALL_FAILED);
+    const bool shortcuts = lacks_only_shortcuts(engine);
+    const char* title = language_text(db, shortcuts ? DATABASE::LANGUAGE::SHORTCUTS_FAILED_TITLE
+                                                    : DATABASE::LANGUAGE::INSTALL_FAILED_TITLE);
+    if (has_text(title))
+        return title;
+    return shortcuts ? "Installed without all shortcuts" : "Installation failed";
+}
+
+std::string install_failed_text(DATABASE& db, const INSTALL_ENGINE& engine)
+{
+    const bool shortcuts = lacks_only_shortcuts(engine);
+    const char* message = language_text(db, shortcuts ? DATABASE::LANGUAGE::SHORTCUTS_FAILED
+                                                      : DATABASE::LANGUAGE::INSTALL_FAILED);
     if (!has_text(message))
-        message = "The installation failed: %d files or shortcuts could not be installed. "
-                  "The log is %s";
-    return fill_in_message(message, {std::to_string(errors), log_file.empty() ? "-" : log_file});
+        message = shortcuts ? "Every file was installed, but not every shortcut (missing: %d). "
+                              "The log is %s"
+                            : "The installation failed: %d files or shortcuts could not be "
+                              "installed. The log is %s";
+    const INT_S32 count = shortcuts ? engine.failed_shortcuts : INT_S32(engine.error_count);
+    const std::string& log_file = engine.log_file_text;
+    std::string text =
+        fill_in_message(message, {std::to_string(count), log_file.empty() ? "-" : log_file});
+    for (const INSTALL_ENGINE::FAILURE& failure : engine.named_failures)
+        text += "\n" + failure.what + (failure.reason.empty() ? "" : ": " + failure.reason);
+    const INT_S32 unnamed =
+        engine.failed_files + engine.failed_shortcuts - INT_S32(engine.named_failures.size());
+    if (unnamed > 0)
+    {
+        const char* more = language_text(db, DATABASE::LANGUAGE::FAILED_MORE);
+        text += "\n" +
+                fill_in_message(has_text(more) ? more : "and %d more", {std::to_string(unnamed)});
+    }
+    return text;
 }
 
 bool can_use_system_paths(DATABASE& db)
@@ -322,6 +351,8 @@ void INSTALL_ENGINE::reset()
     log.close();
     current_step = 0;
     halted = false;
+    // Back on the pages, the frame loop waits for the user again.
+    set_max_idle_ms(IDLE_WAIT_MS);
 }
 
 void INSTALL_ENGINE::remove_stale_temporary_files(FOLDER& folder)
@@ -352,27 +383,49 @@ void INSTALL_ENGINE::count_error()
         ++error_count;
 }
 
+void INSTALL_ENGINE::note_failure(bool shortcut, const std::string& what, const char* reason)
+{
+    count_error();
+    ++(shortcut ? failed_shortcuts : failed_files);
+    if (named_failures.size() < NAMED_FAILURES)
+        named_failures.push_back({what, has_text(reason) ? reason : ""});
+}
+
+void INSTALL_ENGINE::shortcut_failed(const char* name, const std::string& entry, const char* reason)
+{
+    note_failure(true, entry.empty() ? std::string(name ? name : "") : display_path(entry.c_str()),
+                 reason);
+    log.shortcut_not_made(name, reason);
+}
+
 void INSTALL_ENGINE::report_copy_error(INSTALL_ENGINE_UI* ui, const std::string& target,
                                        const char* packed_name, const std::string& folder_text,
                                        const char* reason)
 {
-    count_error();
+    // The engine's own reason is the one that fits this file (a write that failed on a full
+    // disk notes no folder); the folder's failure note stands in where the engine has none.
+    const std::string shown_reason = has_text(reason) ? reason : FOLDER::get_failure_reason();
+    note_failure(false, target, shown_reason.c_str());
     failed_targets.insert(target);
     log.failed(target.c_str(), packed_name, reason);
     if (!ui)
         return;
     ui->show_progress();
-    // The engine's own reason is the one that fits this file (a write that failed on a full
-    // disk notes no folder); the folder's failure note stands in where the engine has none.
     const char* failed = FOLDER::get_failed_path();
     ui->show_copy_error(target.c_str(), has_text(failed) ? failed : folder_text.c_str(),
-                        has_text(reason) ? reason : FOLDER::get_failure_reason());
+                        shown_reason.c_str());
 }
 
 void INSTALL_ENGINE::monitor(DATABASE& db, INSTALL_ENGINE_UI* ui)
 {
+    // While a box waits for the user's answer, or the engine stands still after a path error,
+    // the frame loop waits for input as it does on every other page; the copy goes on without
+    // that wait.
     if (ui && ui->is_waiting())
+    {
+        set_max_idle_ms(IDLE_WAIT_MS);
         return;
+    }
     if (db.state != INSTALLER_STATE_INSTALLING)
     {
         if (current_step != 0 || halted)
@@ -380,7 +433,12 @@ void INSTALL_ENGINE::monitor(DATABASE& db, INSTALL_ENGINE_UI* ui)
         return;
     }
     if (halted)
+    {
+        set_max_idle_ms(IDLE_WAIT_MS);
         return;
+    }
+    if (current_step <= total_steps + 1)
+        set_max_idle_ms(0);
 
     if (current_step == 0)
     {
@@ -414,6 +472,9 @@ void INSTALL_ENGINE::set_up(DATABASE& db, INSTALL_ENGINE_UI* ui)
     ended_with_errors = false;
     log_file_text.clear();
     failed_targets.clear();
+    named_failures.clear();
+    failed_files = 0;
+    failed_shortcuts = 0;
     cleaned_folders.clear();
     reached_folders.clear();
     if (!can_use_system_paths(db))
@@ -498,6 +559,7 @@ void INSTALL_ENGINE::set_up(DATABASE& db, INSTALL_ENGINE_UI* ui)
         std::vector<SHORTCUT_FILE> files;
         remove_shortcut_files(shortcut.menu, shortcut.type, shortcut.target.c_str(),
                               shortcut.name.c_str(), shortcut.target_folder.c_str(),
+                              shortcut.extra_folder.c_str(), shortcut.extra_filename.c_str(),
                               &install_folder, entries, files, true);
         bool left = false;
         for (const SHORTCUT_FILE& file : files)
@@ -661,8 +723,7 @@ void INSTALL_ENGINE::make_shortcuts(DATABASE& db, INSTALL_ENGINE_UI* ui)
                 missing = "its target was not installed";
             if (missing)
             {
-                count_error();
-                log.shortcut_not_made(shown_name, missing);
+                shortcut_failed(shown_name, places.empty() ? "" : places[0], missing);
                 keep.insert(keep.end(), places.begin(), places.end());
                 continue;
             }
@@ -670,21 +731,31 @@ void INSTALL_ENGINE::make_shortcuts(DATABASE& db, INSTALL_ENGINE_UI* ui)
 
         INT_S32 result;
         if (desktop)
-            result = create_desktop_shortcut(shortcut.type, shortcut.target, shortcut.extra_text,
-                                             shortcut.name, has_extra ? &extra_folder : nullptr,
-                                             shortcut.extra_filename,
-                                             has_target ? &target_folder : nullptr);
+            result = create_desktop_shortcut(
+                shortcut.type, shortcut.target, shortcut.extra_text, shortcut.name,
+                has_extra ? &extra_folder : nullptr, shortcut.extra_filename,
+                has_target ? &target_folder : nullptr, &install_folder);
         else
             result = create_os_menu_shortcut(
                 shortcut.type, shortcut.target, shortcut.extra_text, shortcut.name,
                 shortcut.menu_group, has_extra ? &extra_folder : nullptr, shortcut.extra_filename,
-                has_target ? &target_folder : nullptr);
+                has_target ? &target_folder : nullptr, &install_folder);
+        if (result == EEXIST && !places.empty())
+        {
+            // A file of the user's stands where the entry goes: it stays, and the user asked for
+            // a shortcut and did not get it.
+            shortcut_failed(shown_name, places[0],
+                            "a file that is not this installation's stands in its place");
+            log.earlier_shortcut_kept(display_path(places[0].c_str()).c_str());
+            keep.insert(keep.end(), places.begin(), places.end());
+            continue;
+        }
         if (result != 0)
         {
             // A refused name, a link planted where the shortcut goes, a folder that cannot be
             // written: the user asked for a shortcut and did not get it.
-            count_error();
-            log.shortcut_not_made(shown_name, get_system_error_text(result));
+            shortcut_failed(shown_name, places.empty() ? "" : places[0],
+                            get_system_error_text(result));
             keep.insert(keep.end(), places.begin(), places.end());
             continue;
         }
@@ -732,6 +803,7 @@ void INSTALL_ENGINE::remove_earlier_shortcuts(const std::vector<std::string>& ke
         std::vector<SHORTCUT_FILE> files;
         remove_shortcut_files(shortcut.menu, shortcut.type, shortcut.target.c_str(),
                               shortcut.name.c_str(), shortcut.target_folder.c_str(),
+                              shortcut.extra_folder.c_str(), shortcut.extra_filename.c_str(),
                               &install_folder, keep, files);
         for (const SHORTCUT_FILE& file : files)
         {
@@ -756,15 +828,14 @@ void INSTALL_ENGINE::complete(DATABASE& db, INSTALL_ENGINE_UI* ui)
     {
         ui->done();
         if (ended_with_errors)
-            ui->update_progress_bar(100,
-                                    install_failed_text(db, error_count, log_file_text).c_str());
+            ui->update_progress_bar(100, install_failed_text(db, *this).c_str());
         else
             ui->update_progress_bar(100, language_text(db, DATABASE::LANGUAGE::COMPLETE));
     }
     ++current_step;
     log.summary(error_count);
     log.close();
-    set_max_idle_ms(50);
+    set_max_idle_ms(IDLE_WAIT_MS);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -58,6 +58,18 @@ public:
     std::string log_file_text;
     // Destinations (as the log shows them) that this installation could not write.
     std::set<std::string> failed_targets;
+    // What failed, for the pages after: the first few named with the reason, all counted. A
+    // failed file (or log) and a missing shortcut are told apart, since an installation that
+    // lacks only shortcuts has installed every file.
+    struct FAILURE
+    {
+        std::string what; // a path as the log shows it, or a shortcut's name
+        std::string reason;
+    };
+    static constexpr size_t NAMED_FAILURES = 3;
+    std::vector<FAILURE> named_failures;
+    INT_S32 failed_files = 0;
+    INT_S32 failed_shortcuts = 0;
     // Set when the installation or log folder could not be made: nothing more happens until the
     // state leaves the installing state.
     bool halted = false;
@@ -72,6 +84,9 @@ public:
     // The run is ending before the installation was complete: "interrupted" and the error count
     // go into the log, then a reset.
     void interrupt();
+
+    // The frame loop's wait for input while nothing is being installed (the copy runs without).
+    static constexpr INT_U32 IDLE_WAIT_MS = 50;
 
     // A file at least this long takes long enough to copy that its name is shown before it.
     static constexpr INT_U32 LONG_FILE_BYTES = 1024 * 1024;
@@ -91,6 +106,10 @@ private:
     void remove_earlier_shortcuts(const std::vector<std::string>& keep);
     void complete(DATABASE& db, INSTALL_ENGINE_UI* ui);
     void count_error();
+    // Counts a failure and names it while fewer than NAMED_FAILURES are named.
+    void note_failure(bool shortcut, const std::string& what, const char* reason);
+    // A shortcut that was not made: counted, logged with the reason, named for the pages after.
+    void shortcut_failed(const char* name, const std::string& entry, const char* reason);
     // Reports a failed write: counted, logged, and the copy error with the failure that FOLDER
     // noted.
     void report_copy_error(INSTALL_ENGINE_UI* ui, const std::string& target,
@@ -154,9 +173,12 @@ std::string fill_in_message(const char* message, const std::vector<std::string>&
 std::string with_failure_line(const std::string& message, const char* folder, const char* reason);
 
 // What the user reads after an installation that ended with errors, in the current language
-// (English for a package that lacks the texts).
-const char* install_failed_title(DATABASE& db);
-std::string install_failed_text(DATABASE& db, INT_S32 errors, const std::string& log_file);
+// (English for a package that lacks the texts), in proportion to what failed: "failed" when a
+// file (or the log) is missing, a text saying that every file was installed when only shortcuts
+// are. The text names the first failures with their reasons, one a line after the message, and
+// counts the rest.
+const char* install_failed_title(DATABASE& db, const INSTALL_ENGINE& engine);
+std::string install_failed_text(DATABASE& db, const INSTALL_ENGINE& engine);
 
 // Whether this process may use the system-wide folders: the capability, the installation's
 // permission and the superuser's rights.

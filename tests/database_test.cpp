@@ -486,6 +486,8 @@ public:
         text_from(14, "s61");
         for (int k = 62; k <= 64; ++k)
             text_from(19, "s" + std::to_string(k));
+        for (int k = 65; k <= 67; ++k)
+            text_from(20, "s" + std::to_string(k));
         for (INT_S16 i = 0; i < installation_count; ++i)
             text("inst" + std::to_string(i));
         text("lp"), text("lf"), text("rp"), text("rf"), s16(40);
@@ -900,6 +902,7 @@ TEST_F(DatabaseTest, OlderVersionsTakeTheDefaultsOfWhatTheyLack)
             EXPECT_STREQ(r >= 9 ? "s60" : "", language.strings[LANG::CHECK_DESKTOP_FAILED]);
             EXPECT_STREQ(r >= 14 ? "s61" : "", language.strings[LANG::PATCH_MSG]);
             EXPECT_STREQ(r >= 19 ? "s63" : "", language.strings[LANG::INSTALL_FAILED]);
+            EXPECT_STREQ(r >= 20 ? "s66" : "", language.strings[LANG::SHORTCUTS_FAILED]);
             ASSERT_EQ(1, language.installation_name_count);
             EXPECT_STREQ("inst0", language.installation_names[0]);
             EXPECT_STREQ("rf", language.readme.filename);

@@ -300,6 +300,9 @@ TEST_F(InstallEngineTest, ShortcutsThatCannotBeMadeAreCountedAndKeepEarlierOnes)
     ASSERT_EQ(symlink(victim.c_str(), (menu + "/Planted.desktop").c_str()), 0);
     ASSERT_TRUE(velk_test::write_file(menu + "/Earlier.desktop", "[Desktop Entry]\nworking\n"));
     builder.languages[0].strings[DATABASE::LANGUAGE::INSTALL_FAILED] = "%d failed; log: %s";
+    builder.languages[0].strings[DATABASE::LANGUAGE::SHORTCUTS_FAILED] =
+        "all files, %d shortcuts missing; log: %s";
+    builder.languages[0].strings[DATABASE::LANGUAGE::FAILED_MORE] = "%d more";
     load();
     db->caps.desktop_icons = db->caps.desktop_menu = 1;
     db->desktop_shortcut = db->menu_shortcut = 1;
@@ -313,15 +316,27 @@ TEST_F(InstallEngineTest, ShortcutsThatCannotBeMadeAreCountedAndKeepEarlierOnes)
     EXPECT_EQ(read_text(menu + "/Earlier.desktop"), "[Desktop Entry]\nworking\n");
     EXPECT_NE(read_text(menu + "/Made.desktop").find(inst + "/bin/app"), std::string::npos);
     const std::string log = log_text();
-    for (const char* line : {"Shortcut \"Missing\" not made (its target was not installed)\n",
-                             "Shortcut \"Nowhere\" not made (its folder is not there)\n",
-                             "Shortcut \"Planted\" not made (Too many levels of symbolic links)\n",
-                             "Shortcut \"Earlier\" not made (its target was not installed)\n",
-                             "Installation completed with 4 errors.\n"})
+    for (const std::string& line :
+         std::vector<std::string>{"Shortcut \"Missing\" not made (its target was not installed)\n",
+                                  "Shortcut \"Nowhere\" not made (its folder is not there)\n",
+                                  "Shortcut \"Planted\" not made (a file that is not this "
+                                  "installation's stands in its place)\n",
+                                  "Kept \"" + menu +
+                                      "/Planted.desktop\": not a shortcut of this "
+                                      "installation\n",
+                                  "Shortcut \"Earlier\" not made (its target was not installed)\n",
+                                  "Installation completed with 4 errors.\n"})
         EXPECT_NE(log.find(line), std::string::npos) << line << log;
-    // The last status says so, with the count and the log.
+    // The last status says so in proportion: every file is there, four shortcuts are not; the
+    // first three are named with their reasons, the fourth counted.
     ASSERT_FALSE(ui.progress.empty());
-    EXPECT_EQ(ui.progress.back().second, "4 failed; log: " + inst + "/install_log.txt");
+    EXPECT_EQ(ui.progress.back().second,
+              "all files, 4 shortcuts missing; log: " + inst + "/install_log.txt\n" + desktop +
+                  "/Missing.desktop: its target was not installed\n" + desktop +
+                  "/Nowhere.desktop: its folder is not there\n" + menu +
+                  "/Planted.desktop: a file that is not this installation's stands in its "
+                  "place\n1 more");
+    EXPECT_EQ(std::string(install_failed_title(*db, engine)), "SHORTCUTS_FAILED_TITLE");
 }
 
 TEST(FailureTextTest, PlaceholdersAreFilledInOrderWithoutFormatting)

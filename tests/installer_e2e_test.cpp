@@ -877,10 +877,14 @@ TEST_F(INSTALLER_E2E, FailedInstallationIsReportedAsFailedAndKeepsTheWorkingShor
     ASSERT_TRUE(frames(5));
     EXPECT_EQ(title_text(), "Installation failed");
     ASSERT_NE(wizard()->status_script, nullptr);
+    // The first failures named with their reasons, the rest counted.
     const std::string status = wizard()->status_script->text.value.str;
     EXPECT_EQ(status, "The installation failed: 4 files or shortcuts could not be installed. "
                       "The log is " +
-                          installed + "/install_log.txt");
+                          installed + "/install_log.txt\n" + installed +
+                          "/bin/velk-demo: Permission denied\n" + installed +
+                          "/doc/manual.txt: Permission denied\n" + desktop +
+                          ": its target was not installed\nand 1 more");
     screenshot("9-failed-installing");
 
     // So does the page after it, instead of thanking the user.
@@ -1060,38 +1064,117 @@ TEST_F(INSTALLER_E2E, InstallingOverAnEarlierVersionLeavesExactlyTheNewShortcuts
     EXPECT_NE(log.find("Installation completed without any errors.\n"), std::string::npos) << log;
 }
 
-// A desktop folder the user cannot write: the desktop shortcut is not made and the log says why;
-// every file and the menu entry are installed.
-TEST_F(INSTALLER_E2E, ADesktopThatCannotBeWrittenSkipsOnlyTheDesktopShortcut)
+// The labels of the check boxes the options page offers, top down.
+std::vector<std::string> offered_check_boxes()
+{
+    std::vector<std::string> labels;
+    for (INT_S16 row = 0; INSTALL_DIALOG::grid && row < 20; ++row)
+    {
+        WM_SCREEN_OBJECT* object = INSTALL_DIALOG::grid->get_object(1, row);
+        if (object && (object->object_type & WM_OBJECT_TYPE_CHECK_BOX))
+        {
+            WM_CHECK_BOX* box = static_cast<WM_CHECK_BOX*>(object);
+            labels.push_back(box->label && box->label->text ? box->label->text : "");
+        }
+    }
+    return labels;
+}
+
+// A shortcut kind is offered only where its folder can take it: a desktop or a menu folder the
+// user cannot write offers no such shortcut, and everything offered installs without an error.
+// A desktop that stops taking files after the options page leaves every file installed and
+// only its shortcut missing, and the page after says exactly that, naming the entry and why.
+TEST_F(INSTALLER_E2E, ShortcutsAreOfferedOnlyWhereTheirFolderCanBeWritten)
 {
     if (!in_unprivileged_child())
-        return run_unprivileged("ADesktopThatCannotBeWrittenSkipsOnlyTheDesktopShortcut",
+        return run_unprivileged("ShortcutsAreOfferedOnlyWhereTheirFolderCanBeWritten",
                                 "user-desktop");
     const std::string home = std::getenv("XDG_DATA_HOME");
     const std::string installed = home + "/" + DEMO_APP_STRING;
     const std::string desktop = std::getenv("XDG_DESKTOP_DIR");
+    const std::string menu = home + "/applications";
+    const std::string desktop_entry = desktop + "/VELK-Demo.desktop";
+    const std::string menu_entry = menu + "/VELK-Demo.desktop";
+    const std::string package = build_demo_package("package");
+    const std::string desktop_label = "A shortcut on the desktop",
+                      menu_label = "An entry in the applications menu";
     std::error_code error;
-    std::filesystem::create_directories(desktop, error);
-    ASSERT_EQ(chmod(desktop.c_str(), 0500), 0) << desktop;
-    walk_to_options(build_demo_package("package"));
+    const struct
+    {
+        const char* what;
+        const char* read_only; // before the options page
+        std::vector<std::string> offered;
+        std::vector<std::string> made;
+    } cases[] = {
+        {"a read-only desktop", "desktop", {menu_label}, {menu_entry}},
+        {"a read-only menu folder", "menu", {desktop_label}, {desktop_entry}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(installed, error);
+        for (const std::string& dir : {desktop, menu})
+        {
+            std::filesystem::create_directories(dir, error);
+            chmod(dir.c_str(), 0700);
+            for (const std::string& name : names_in(dir))
+                std::filesystem::remove(dir + "/" + name, error);
+        }
+        ASSERT_EQ(chmod((std::string(c.read_only) == "desktop" ? desktop : menu).c_str(), 0500), 0);
+        walk_to_options(package);
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(offered_check_boxes(), c.offered);
+        install_and_finish();
+        if (HasFatalFailure())
+            return;
+        for (const std::string& entry : {desktop_entry, menu_entry})
+            EXPECT_EQ(exists(entry), std::find(c.made.begin(), c.made.end(), entry) != c.made.end())
+                << entry;
+        const std::string log = read_all(installed + "/install_log.txt");
+        EXPECT_NE(log.find("Installation completed without any errors.\n"), std::string::npos)
+            << log;
+    }
+
+    // Both offered, then the desktop becomes read-only before Install.
+    for (const std::string& dir : {desktop, menu})
+        chmod(dir.c_str(), 0700);
+    std::filesystem::remove_all(installed, error);
+    std::filesystem::remove(menu_entry, error);
+    std::filesystem::remove(desktop_entry, error);
+    walk_to_options(package);
     if (HasFatalFailure())
         return;
+    EXPECT_EQ(offered_check_boxes(), (std::vector<std::string>{desktop_label, menu_label}));
+    ASSERT_EQ(chmod(desktop.c_str(), 0500), 0);
     ASSERT_TRUE(click(forward()));
     ASSERT_TRUE(wait_for_state(INSTALLER_STATE_INSTALLING));
     for (int i = 0; i < 200 && !forward()->enabled; ++i)
         ASSERT_TRUE(frame());
     ASSERT_TRUE(forward()->enabled);
     EXPECT_EQ(open_confirmation(), nullptr);
+    ASSERT_TRUE(frames(5));
+    EXPECT_EQ(title_text(), "Installed without all shortcuts");
+    ASSERT_NE(wizard()->status_script, nullptr);
+    EXPECT_EQ(std::string(wizard()->status_script->text.value.str),
+              "Every file was installed, but not every shortcut (missing: 1). The log is " +
+                  installed + "/install_log.txt\n" + desktop_entry + ": Permission denied");
+    screenshot("12-shortcut-missing");
+    ASSERT_TRUE(click(forward()));
+    ASSERT_TRUE(wait_for_state(INSTALLER_STATE_README));
+    EXPECT_EQ(title_text(), "Installed without all shortcuts");
+    EXPECT_FALSE(click(forward()));
     window_aborted = 1;
     if (pm_destructor)
         pm_destructor();
     app_destruct();
     window_aborted = 0;
+    EXPECT_NE(velk_exit_status, 0);
 
     EXPECT_TRUE(names_in(desktop).empty());
     EXPECT_EQ(read_all(installed + "/bin/velk-demo"), demo_file("bin/velk-demo"));
     EXPECT_EQ(read_all(installed + "/doc/manual.txt"), demo_file("doc/manual.txt"));
-    EXPECT_TRUE(exists(home + "/applications/VELK-Demo.desktop"));
+    EXPECT_TRUE(exists(menu_entry));
     const std::string log = read_all(installed + "/install_log.txt");
     EXPECT_NE(log.find("Shortcut \"VELK Demo\" not made (Permission denied)\n"), std::string::npos)
         << log;

@@ -239,6 +239,8 @@ TEST_F(Shortcuts, ExecQuotesReservedCharactersAndDoublesPercent)
     };
     for (const auto& c : cases)
     {
+        // Each entry made afresh: an entry of another folder's program is not replaced.
+        remove((menu + "/Prog.desktop").c_str());
         ASSERT_EQ(create_os_menu_shortcut(SHORTCUT_APPLICATION, c.path, nullptr, "Prog", "Games",
                                           nullptr, nullptr, nullptr),
                   0)
@@ -313,8 +315,13 @@ TEST_F(Shortcuts, MenuEntryIsCompleteAndItsNameCannotAddKeys)
               0);
     ASSERT_TRUE(velk_test::read_file(menu + "/Read.desktop", body));
     EXPECT_EQ(body, "[Desktop Entry]\nType=Link\nName=Read\nURL=file:///opt/p/read%20me.txt\n");
+    // Without its target nothing proves an entry the installer's: it stays.
     EXPECT_EQ(remove_os_menu_shortcut(SHORTCUT_TEXTFILE, nullptr, nullptr, "Read", "Group", nullptr,
                                       nullptr, nullptr),
+              EEXIST);
+    EXPECT_TRUE(exists(menu + "/Read.desktop"));
+    EXPECT_EQ(remove_os_menu_shortcut(SHORTCUT_TEXTFILE, "/opt/p/read me.txt", nullptr, "Read",
+                                      "Group", nullptr, nullptr, nullptr),
               0);
     EXPECT_FALSE(exists(menu + "/Read.desktop"));
     EXPECT_EQ(remove_os_menu_shortcut(SHORTCUT_APPLICATION, "tool", "Terminal", "The Tool", "Games",
@@ -413,7 +420,7 @@ TEST_F(Shortcuts, EarlierShortcutFilesGoOnlyWhileTheyAreStillTheInstallers)
         ASSERT_TRUE(c.make()) << c.what;
         std::vector<SHORTCUT_FILE> files;
         ASSERT_EQ(remove_shortcut_files(c.menu, SHORTCUT_APPLICATION, "run", "My Demo", bin.c_str(),
-                                        &installation, {}, files),
+                                        "", "", &installation, {}, files),
                   0)
             << c.what;
         ASSERT_EQ(files.size(), c.fate < 0 ? 0u : 1u) << c.what;
@@ -427,14 +434,14 @@ TEST_F(Shortcuts, EarlierShortcutFilesGoOnlyWhileTheyAreStillTheInstallers)
     // A file this installation made again is passed over.
     ASSERT_TRUE(link(bin + "/run", old_link));
     std::vector<SHORTCUT_FILE> files;
-    ASSERT_EQ(remove_shortcut_files(false, SHORTCUT_APPLICATION, "run", "My Demo", bin.c_str(),
-                                    &installation, {old_link}, files),
+    ASSERT_EQ(remove_shortcut_files(false, SHORTCUT_APPLICATION, "run", "My Demo", bin.c_str(), "",
+                                    "", &installation, {old_link}, files),
               0);
     EXPECT_TRUE(files.empty());
     EXPECT_TRUE(exists(old_link));
     // A log's target outside the installation names nothing to remove.
-    EXPECT_EQ(remove_shortcut_files(false, SHORTCUT_APPLICATION, "true", "My Demo", "/usr/bin",
-                                    &installation, {}, files),
+    EXPECT_EQ(remove_shortcut_files(false, SHORTCUT_APPLICATION, "true", "My Demo", "/usr/bin", "",
+                                    "", &installation, {}, files),
               0);
     EXPECT_TRUE(files.empty());
     EXPECT_TRUE(exists(old_link));
