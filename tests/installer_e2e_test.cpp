@@ -24,12 +24,16 @@
 #include "wm_text_win.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <spawn.h>
 #include <sstream>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1180,6 +1184,170 @@ TEST_F(INSTALLER_E2E, ShortcutsAreOfferedOnlyWhereTheirFolderCanBeWritten)
         << log;
     EXPECT_EQ(count_of(log, "create_os_menu_shortcut("), 1u) << log;
     EXPECT_NE(log.find("Installation completed with 1 errors.\n"), std::string::npos) << log;
+}
+
+// ---- Real failing writes: every error box names the system's reason ------------------------
+
+// A small tmpfs of its own, mounted over a fresh scratch folder for one test and unmounted at its
+// end: a real full disk, and a real read-only file system once remounted so.
+struct SCRATCH_TMPFS
+{
+    std::string dir, problem;
+    bool mounted = false;
+
+    SCRATCH_TMPFS(const std::string& name, const std::string& options)
+    {
+        dir = velk_test::make_scratch_subdir(name);
+        mounted = mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) == 0;
+        if (!mounted)
+            problem = std::string("cannot mount a tmpfs on ") + dir + " (" + strerror(errno) +
+                      "; it takes root)";
+    }
+    ~SCRATCH_TMPFS()
+    {
+        if (mounted)
+            umount2(dir.c_str(), MNT_DETACH);
+    }
+    bool make_read_only()
+    {
+        return mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+    // Takes every block with one file; with inodes too, every inode with empty files after it.
+    bool fill(bool inodes)
+    {
+        const std::string filler = dir + "/filler";
+        const int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0)
+            return false;
+        const std::string block(4096, 'f');
+        while (write(fd, block.data(), block.size()) > 0)
+        {
+        }
+        const bool full = errno == ENOSPC;
+        close(fd);
+        for (int i = 0; inodes && i < 100000; ++i)
+        {
+            const int more =
+                open((dir + "/i" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT, 0600);
+            if (more < 0)
+                return errno == ENOSPC;
+            close(more);
+        }
+        return full && !inodes;
+    }
+};
+
+// From the options page with the location set to product below the folder parent (which the
+// page accepts), the disk is broken, Install is pressed, and the first box is expected: a path
+// error or a copy error whose first line names a folder below parent and the system's reason.
+// Back returns to the options.
+void expect_error_box_with_reason(const std::string& package, const std::string& parent,
+                                  const std::function<bool()>& break_disk, bool path_error,
+                                  const std::string& reason)
+{
+    walk_to_options(package);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    FOLDER folder;
+    ASSERT_TRUE(folder.set_from_path_string(parent.c_str()));
+    folder.get(db.install_location);
+    ASSERT_LT(std::strlen(db.install_location) + 8, sizeof(db.install_location));
+    std::strcat(db.install_location, "/product");
+    ASSERT_TRUE(rebuild_options_page());
+    ASSERT_EQ(open_confirmation(), nullptr) << text_of(open_confirmation());
+    ASSERT_TRUE(forward()->enabled);
+    ASSERT_TRUE(break_disk());
+    ASSERT_TRUE(click(forward()));
+    ASSERT_TRUE(wait_for_state(INSTALLER_STATE_INSTALLING));
+    for (int i = 0; i < 200 && open_confirmation() == nullptr; ++i)
+        ASSERT_TRUE(frame());
+    WM_CONFIRM* box = open_confirmation();
+    ASSERT_NE(box, nullptr) << "no error box";
+    ASSERT_TRUE(frames(60));
+    const std::string message = text_of(box);
+    EXPECT_NE(message.find(path_error ? "The installation folder cannot be created"
+                                      : "could not be written"),
+              std::string::npos)
+        << message;
+    // The first line: the folder below parent, then the system's reason.
+    const std::string first = message.substr(0, message.find('\n'));
+    EXPECT_EQ(first.rfind(parent + "/", 0), 0u) << message;
+    EXPECT_EQ(first.size() >= reason.size() + 2 ? first.substr(first.size() - reason.size() - 2)
+                                                : first,
+              ": " + reason)
+        << message;
+    ASSERT_TRUE(click(path_error ? box->button1 : box->button2));
+    ASSERT_TRUE(wait_for_state(INSTALLER_STATE_SELECT_OPTIONS));
+    window_aborted = 1;
+    if (pm_destructor)
+        pm_destructor();
+    app_destruct();
+    window_aborted = 0;
+}
+
+TEST_F(INSTALLER_E2E, ErrorBoxesOnAFullOrReadOnlyDiskNameTheSystemsReason)
+{
+    if (in_unprivileged_child())
+        return;
+    const std::string package = build_demo_package("package-full-disk");
+    const struct
+    {
+        const char* what;
+        const char* options;
+        bool folder_there; // the installation folder is made before Install
+        bool inodes;       // the disk's inodes run out too, not only its blocks
+        bool read_only;
+        bool path_error;
+        const char* reason;
+    } cases[] = {
+        {"a write on a full disk", "size=256k", true, false, false, false,
+         "No space left on device"},
+        {"a folder on a disk without inodes", "size=256k,nr_inodes=64", false, true, false, true,
+         "No space left on device"},
+        {"the log on a read-only disk", "size=256k", true, false, true, false,
+         "Read-only file system"},
+        {"a folder on a read-only disk", "size=256k", false, false, true, true,
+         "Read-only file system"},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SCRATCH_TMPFS disk("disk-" + std::to_string(n++), c.options);
+        if (!disk.mounted)
+            GTEST_SKIP() << disk.problem;
+        if (c.folder_there)
+            ASSERT_EQ(mkdir((disk.dir + "/product").c_str(), 0755), 0);
+        expect_error_box_with_reason(
+            package, disk.dir,
+            [&] { return c.read_only ? disk.make_read_only() : disk.fill(c.inodes); }, c.path_error,
+            c.reason);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST_F(INSTALLER_E2E, ErrorBoxesOnAFolderTheUserCannotWriteNameTheReason)
+{
+    if (!in_unprivileged_child())
+        return run_unprivileged("ErrorBoxesOnAFolderTheUserCannotWriteNameTheReason",
+                                "user-permission");
+    ASSERT_NE(geteuid(), 0u);
+    const std::string package = build_demo_package("package-permission");
+    for (bool path_error : {true, false})
+    {
+        SCOPED_TRACE(path_error ? "the folder cannot be made" : "the log cannot be written");
+        const std::string parent =
+            velk_test::make_scratch_subdir(path_error ? "perm-folder" : "perm-log");
+        const std::string locked = path_error ? parent : parent + "/product";
+        if (!path_error)
+            ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
+        expect_error_box_with_reason(
+            package, parent, [&] { return chmod(locked.c_str(), 0555) == 0; }, path_error,
+            "Permission denied");
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 #endif

@@ -5,16 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -473,6 +476,200 @@ TEST(INSTALLER_X11, KeyboardOnlyInstallationFromStartToFinish)
     EXPECT_EQ(got, expected);
     std::string log;
     EXPECT_TRUE(velk_test::read_file(installed + "/install_log.txt", log));
+}
+
+// CPU time the process has used so far (user and system), in seconds; -1 when it is gone.
+double cpu_seconds_of(pid_t pid)
+{
+    std::string stat;
+    if (!velk_test::read_file("/proc/" + std::to_string(pid) + "/stat", stat))
+        return -1;
+    // The fields after the command's closing parenthesis: state is the 3rd, utime the 14th and
+    // stime the 15th of the whole line.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::vector<std::string> fields;
+    size_t at = close + 2;
+    while (at < stat.size())
+    {
+        size_t end = stat.find(' ', at);
+        if (end == std::string::npos)
+            end = stat.size();
+        fields.push_back(stat.substr(at, end - at));
+        at = end + 1;
+    }
+    if (fields.size() < 13)
+        return -1;
+    return double(std::stoull(fields[11]) + std::stoull(fields[12])) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The CPU time the process takes while it sits for five seconds, in seconds.
+double cpu_while_waiting(pid_t pid)
+{
+    const double before = cpu_seconds_of(pid);
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    const double after = cpu_seconds_of(pid);
+    return before < 0 || after < 0 ? 99 : after - before;
+}
+
+// Every box the install engine can show, and the pages it returns to, wait for the user with the
+// frame loop's idle wait: a copy error (a real full disk), the options page after its Back, a
+// path error (a disk without inodes), the question whether to quit. Measured as the real
+// installer's CPU time over five seconds each; a loop that does not wait takes a whole core, an
+// idle one about a hundredth of that. The bound is generous for a loaded machine. The installer
+// picks the X11 driver itself here, from DISPLAY.
+TEST(INSTALLER_X11, EveryBoxWaitsForTheUserWithoutSpinning)
+{
+    for (const char* program : {"Xvfb", "xdotool", "xwd"})
+        if (!on_path(program))
+            GTEST_SKIP() << program << " is not installed (scripts/deps.sh installs it)";
+    const std::string installer = std::string(VELK_BINARY_DIR) + "/demo/velk-demo-installer";
+    if (access(installer.c_str(), X_OK) != 0)
+        GTEST_SKIP() << "the demo installer is not built";
+
+    // The per-user data folder is a small disk of its own, to be filled.
+    const std::string home = velk_test::make_scratch_subdir("x11-idle-home");
+    const std::string share = velk_test::make_scratch_subdir("x11-idle-home/.local/share");
+    if (mount("tmpfs", share.c_str(), "tmpfs", 0, "size=256k,nr_inodes=200") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs on " << share << " (" << strerror(errno)
+                     << "; it takes root)";
+    struct UNMOUNT
+    {
+        std::string dir;
+        ~UNMOUNT() { umount2(dir.c_str(), MNT_DETACH); }
+    } unmount{share};
+
+    XVFB server;
+    if (!server.start_server())
+        GTEST_SKIP() << "no X server could be started";
+    const std::string runtime = velk_test::make_scratch_subdir("x11-idle-runtime");
+    chmod(runtime.c_str(), 0700);
+    X11_SESSION x;
+    x.env = current_environment();
+    set_variable(x.env, "DISPLAY", server.display);
+    unset_variable(x.env, "SDL_VIDEODRIVER");
+    unset_variable(x.env, "WAYLAND_DISPLAY");
+    set_variable(x.env, "SDL_AUDIODRIVER", "dummy");
+    unset_variable(x.env, "VELK_HEADLESS");
+    set_variable(x.env, "LSAN_OPTIONS",
+                 std::string("suppressions=") + VELK_TEST_DATA_DIR + "/lsan_system.supp");
+    set_variable(x.env, "HOME", home);
+    set_variable(x.env, "XDG_DATA_HOME", share);
+    set_variable(x.env, "XDG_CONFIG_HOME", home + "/.config");
+    set_variable(x.env, "XDG_STATE_HOME", home + "/.local/state");
+    set_variable(x.env, "XDG_DESKTOP_DIR", home + "/Desktop");
+    mkdir((home + "/Desktop").c_str(), 0700);
+    set_variable(x.env, "XDG_RUNTIME_DIR", runtime);
+
+    const std::string log_path = home + "/installer-output.txt";
+    int log_fd = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t child = start({installer}, x.env, log_fd, log_fd);
+    close(log_fd);
+    ASSERT_GT(child, 0);
+    struct CHILD_GUARD
+    {
+        pid_t pid;
+        ~CHILD_GUARD()
+        {
+            int status = 0;
+            if (pid > 0 && waitpid(pid, &status, WNOHANG) == 0)
+            {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+            }
+        }
+    } guard{child};
+    auto output = [&]() {
+        std::string text;
+        velk_test::read_file(log_path, text);
+        return text;
+    };
+
+    bool focused = false;
+    const auto end = clock_type::now() + std::chrono::seconds(60);
+    while (!focused && clock_type::now() < end)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::string found = x.xdotool({"search", "--onlyvisible", "--name", "VELK Demo Setup"});
+        if (found.empty() || found.find('\n') + 1 != found.size())
+            continue;
+        x.window = found.substr(0, found.find('\n'));
+        x.xdotool({"windowfocus", x.window});
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const std::string again =
+            x.xdotool({"search", "--onlyvisible", "--name", "VELK Demo Setup"});
+        const std::string now = x.xdotool({"getwindowfocus"});
+        focused = again == found && now.substr(0, now.find('\n')) == x.window;
+    }
+    ASSERT_TRUE(focused) << "no wizard window got the focus: " << output();
+
+    // Language, licence, release notes, type; as root the system-wide choice is unticked.
+    for (const char* step : {"Return", "Return", "Return", "Return"})
+        ASSERT_TRUE(x.key(step)) << step;
+    if (geteuid() == 0)
+        for (const char* step : {"Tab", "space", "shift+Tab"})
+            ASSERT_TRUE(x.key(step)) << step;
+    x.settle(12000);
+
+    // The disk fills up: Install meets a copy error.
+    {
+        const int fd = open((share + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        const std::string block(4096, 'f');
+        while (write(fd, block.data(), block.size()) > 0)
+        {
+        }
+        close(fd);
+    }
+    ASSERT_TRUE(x.key("Return", 30000)) << "Install was not pressed";
+    x.settle(12000);
+    struct stat info;
+    ASSERT_EQ(stat((share + "/velk-demo").c_str(), &info), 0) << "the installation did not start";
+    EXPECT_LT(cpu_while_waiting(child), 0.5) << "the copy error box";
+
+    // Tab reaches Go on, then Back, which returns to the options page.
+    for (const char* step : {"Tab", "Tab", "Return"})
+        ASSERT_TRUE(x.key(step)) << step << " in the copy error box";
+    EXPECT_LT(cpu_while_waiting(child), 0.5) << "the options page after the copy error";
+
+    // The disk has no inodes left either: the folder cannot be made.
+    std::error_code error;
+    std::filesystem::remove_all(share + "/velk-demo", error);
+    for (int i = 0; i < 1000; ++i)
+    {
+        const int fd = open((share + "/i" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT, 0600);
+        if (fd < 0)
+            break;
+        close(fd);
+    }
+    ASSERT_TRUE(x.key("Return", 30000)) << "Install was not pressed again";
+    EXPECT_LT(cpu_while_waiting(child), 0.5) << "the path error box";
+    for (const char* step : {"Tab", "Return"})
+        ASSERT_TRUE(x.key(step)) << step << " in the path error box";
+    EXPECT_LT(cpu_while_waiting(child), 0.5) << "the options page after the path error";
+
+    // Quit (Shift+Tab from Next passes Back), then the question: a box over the page, whose
+    // title stays as it was.
+    for (const char* step : {"shift+Tab", "shift+Tab"})
+        ASSERT_TRUE(x.key(step)) << step;
+    XWD_PICTURE page, question;
+    ASSERT_TRUE(page.read(x.settle(12000)));
+    ASSERT_TRUE(x.key("Return")) << "Quit was not pressed";
+    ASSERT_TRUE(question.read(x.settle(12000)));
+    ASSERT_EQ(question.width, page.width);
+    ASSERT_EQ(question.height, page.height);
+    const PICTURE_CHANGE opened = change_between(page, question);
+    ASSERT_GT(opened.y1, page.height / 4) << "a new page instead of the question";
+    EXPECT_LT(cpu_while_waiting(child), 0.5) << "the question whether to quit";
+    ASSERT_TRUE(x.key("Escape")) << "the question did not answer";
+
+    kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(wait_for_exit(child, 20000, status)) << "the installer did not end";
+    guard.pid = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM)
+        << status << " " << output();
 }
 
 } // namespace
