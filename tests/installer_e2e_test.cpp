@@ -1186,6 +1186,75 @@ TEST_F(INSTALLER_E2E, ShortcutsAreOfferedOnlyWhereTheirFolderCanBeWritten)
     EXPECT_NE(log.find("Installation completed with 1 errors.\n"), std::string::npos) << log;
 }
 
+// Every entry below a folder (paths relative to it), links not followed, the folders given in
+// skip (relative) left out with what is in them.
+std::vector<std::string> tree_below(const std::string& dir, const std::vector<std::string>& skip)
+{
+    std::vector<std::string> found;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+    {
+        const std::string relative = it->path().string().substr(dir.size());
+        if (std::find(skip.begin(), skip.end(), relative) != skip.end())
+        {
+            it.disable_recursion_pending();
+            continue;
+        }
+        found.push_back(relative);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Up to the options page and out again with Quit: nothing is made on disk (the run's private
+// temporary folder aside), not the per-user data folder, its parents or the menu folder, also
+// for a chosen folder several levels below any that is there, which the page accepts.
+TEST_F(INSTALLER_E2E, NothingIsMadeBeforeInstall)
+{
+    if (in_unprivileged_child())
+        return;
+    const std::string package = build_demo_package("package-nothing-made");
+    const std::string scratch = velk_test::scratch_dir();
+    const std::string home = std::getenv("HOME");
+    std::error_code error;
+    // What earlier tests of this program installed goes first.
+    std::filesystem::remove_all(home + "/.local", error);
+    const std::vector<std::string> skip = {"/tmp", "/package-nothing-made"};
+    const std::vector<std::string> before = tree_below(scratch, skip);
+
+    walk_to_options(package);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(open_confirmation(), nullptr) << text_of(open_confirmation());
+    EXPECT_TRUE(forward()->enabled);
+    EXPECT_EQ(tree_below(scratch, skip), before);
+
+    // A folder far below the folders that are there.
+    const std::string deep = scratch + "/not-yet/a/b";
+    FOLDER folder;
+    ASSERT_TRUE(folder.set_from_path_string(scratch.c_str()));
+    folder.get(db.install_location);
+    std::strcat(db.install_location, "/not-yet/a/b");
+    ASSERT_TRUE(rebuild_options_page());
+    EXPECT_EQ(open_confirmation(), nullptr) << text_of(open_confirmation());
+    EXPECT_EQ(std::string(INSTALL_DIALOG::install_path->text), deep);
+    EXPECT_TRUE(forward()->enabled);
+
+    // Quit, Yes.
+    ASSERT_TRUE(click(wizard()->quit_button));
+    ASSERT_TRUE(frames(20));
+    ASSERT_NE(exit_confirm, nullptr);
+    ASSERT_NE(exit_confirm->button1, nullptr);
+    click(exit_confirm->button1);
+    window_aborted = 1;
+    if (pm_destructor)
+        pm_destructor();
+    app_destruct();
+    window_aborted = 0;
+    EXPECT_EQ(tree_below(scratch, skip), before);
+}
+
 // ---- Real failing writes: every error box names the system's reason ------------------------
 
 // A small tmpfs of its own, mounted over a fresh scratch folder for one test and unmounted at its
