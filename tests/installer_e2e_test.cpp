@@ -1186,6 +1186,135 @@ TEST_F(INSTALLER_E2E, ShortcutsAreOfferedOnlyWhereTheirFolderCanBeWritten)
     EXPECT_NE(log.find("Installation completed with 1 errors.\n"), std::string::npos) << log;
 }
 
+// An earlier log that is not to be trusted (a forged line, another product's, a broken run's)
+// and files of the user's where shortcuts go: installing over it removes and replaces only what
+// provably is this installation's. Lines with an empty target or URL match nothing; a web link of
+// the user's with the same URL, but not the installer's bytes, stays; a desktop entry of the
+// user's for another program and a file of notes at a shortcut's name stay, those shortcuts are
+// not made, and the page after says that every file was installed but not every shortcut.
+TEST_F(INSTALLER_E2E, AForgedLogAndTheUsersOwnFilesAreLeftAlone)
+{
+    if (in_unprivileged_child())
+        return;
+    const std::string home = std::getenv("XDG_DATA_HOME");
+    const std::string installed = home + "/" + DEMO_APP_STRING;
+    const std::string desktop = std::getenv("XDG_DESKTOP_DIR");
+    const std::string menu = home + "/applications";
+    std::error_code error;
+    std::filesystem::remove_all(installed, error);
+    for (const std::string& dir : {installed, desktop, menu})
+    {
+        std::filesystem::create_directories(dir, error);
+        for (const std::string& name : names_in(dir))
+            std::filesystem::remove_all(dir + "/" + name, error);
+    }
+
+    // The demo with a web link on the desktop as well.
+    const std::string package = velk_test::make_scratch_subdir("package-web-link");
+    {
+        FOLDER out;
+        ASSERT_TRUE(out.set_from_path_string(package.c_str()));
+        FOLDER skin(out);
+        ASSERT_TRUE(skin.move_down("skin", 1));
+        ASSERT_TRUE(write_demo_skin(skin));
+        FOLDER::add_custom_path("$DEMOSKIN", skin);
+        PACKAGE_BUILDER builder;
+        std::string problem;
+        ASSERT_TRUE(describe_demo_product(builder, std::string(VELK_SOURCE_DIR) + "/demo", problem))
+            << problem;
+        builder.add_shortcut(builder.installations[0], SHORTCUT_WEBLINK, "Demo Site",
+                             "https://example.com/velk");
+        const auto describe = builder.customise;
+        builder.customise = [describe](DATABASE& model) {
+            describe(model);
+            WM_STYLE_SET::cache_flags = 1;
+            model.read_in_skin("$DEMOSKIN");
+            draw_demo_background(model.background_image, DEMO_WINDOW_WIDTH, DEMO_WINDOW_HEIGHT);
+        };
+        ASSERT_TRUE(builder.write(out, "installer.pkg")) << builder.error;
+    }
+
+    const struct
+    {
+        std::string path, bytes;
+    } users[] = {
+        {menu + "/firefox.desktop",
+         "[Desktop Entry]\nType=Application\nName=Firefox\nExec=firefox %u\n"},
+        {desktop + "/bookmarks.url", "[InternetShortcut]\r\nURL=https://example.org/\r\n"},
+        {menu + "/Example.desktop",
+         "[Desktop Entry]\nType=Link\nName=Example\nURL=https://example.com\nComment=mine\n"},
+        {menu + "/VELK-Demo.desktop",
+         "[Desktop Entry]\nType=Application\nName=VELK Demo\nExec=/usr/bin/my-own-demo\n"},
+        {desktop + "/Demo Site.url", "my notes about the demo's site\n"},
+    };
+    for (const auto& user : users)
+        ASSERT_TRUE(velk_test::write_file(user.path, user.bytes)) << user.path;
+    // The installer's own earlier web link, byte for byte: that one goes.
+    const std::string own = desktop + "/Old Site.url";
+    ASSERT_TRUE(velk_test::write_file(own, "[InternetShortcut]\nURL=https://example.com/old\n"));
+    ASSERT_TRUE(velk_test::write_file(
+        installed + "/install_log.txt",
+        "Installed Files\n---------------\n\nLanguage: English\nSettings: 0 0 $USERDATA\n\n"
+        "create_os_menu_shortcut( 2, \"\", \"\", \"firefox\", \"\", \"\", \"\", \"\" );\n"
+        "create_desktop_shortcut( 2, \"\", \"\", \"bookmarks\", \"\", \"\", \"\" );\n"
+        "create_desktop_shortcut( 2, \"https://example.org/\", \"\", \"bookmarks\", \"\", "
+        "\"\", \"\" );\n"
+        "create_os_menu_shortcut( 2, \"https://example.com\", \"\", \"Example\", \"\", \"\", "
+        "\"\", \"\" );\n"
+        "create_desktop_shortcut( 2, \"https://example.com/old\", \"\", \"Old Site\", \"\", "
+        "\"\", \"\" );\n"
+        "Installation completed without any errors.\n"));
+
+    walk_to_options(package);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(click(forward()));
+    ASSERT_TRUE(wait_for_state(INSTALLER_STATE_INSTALLING));
+    for (int i = 0; i < 200 && !forward()->enabled; ++i)
+        ASSERT_TRUE(frame());
+    ASSERT_TRUE(forward()->enabled);
+    ASSERT_TRUE(frames(5));
+    EXPECT_EQ(title_text(), "Installed without all shortcuts");
+    ASSERT_NE(wizard()->status_script, nullptr);
+    const std::string status = wizard()->status_script->text.value.str;
+    EXPECT_NE(status.find("Every file was installed, but not every shortcut (missing: 2)."),
+              std::string::npos)
+        << status;
+    EXPECT_NE(status.find(menu + "/VELK-Demo.desktop: a file that is not this installation's"),
+              std::string::npos)
+        << status;
+    EXPECT_NE(status.find(desktop + "/Demo Site.url: a file that is not this installation's"),
+              std::string::npos)
+        << status;
+    window_aborted = 1;
+    if (pm_destructor)
+        pm_destructor();
+    app_destruct();
+    window_aborted = 0;
+
+    for (const auto& user : users)
+        EXPECT_EQ(read_all(user.path), user.bytes) << user.path;
+    EXPECT_FALSE(exists(own));
+    EXPECT_TRUE(exists(desktop + "/VELK-Demo.desktop"));
+    EXPECT_EQ(read_all(installed + "/bin/velk-demo"), demo_file("bin/velk-demo"));
+    const std::string log = read_all(installed + "/install_log.txt");
+    for (const std::string& line :
+         {"Kept \"" + menu + "/firefox.desktop\": not a shortcut of this installation\n",
+          "Kept \"" + menu + "/Example.desktop\": not a shortcut of this installation\n",
+          "Kept \"" + menu + "/VELK-Demo.desktop\": not a shortcut of this installation\n",
+          "Kept \"" + desktop + "/Demo Site.url\": not a shortcut of this installation\n",
+          "Removed earlier shortcut \"" + own + "\"\n",
+          std::string("Installation completed with 2 errors.\n")})
+        EXPECT_EQ(count_of(log, line), 1u) << line << log;
+    // Named by two lines of the earlier log, kept for each.
+    EXPECT_EQ(count_of(log, "Kept \"" + desktop +
+                                "/bookmarks.url\": not a shortcut of this installation\n"),
+              2u)
+        << log;
+    EXPECT_EQ(count_of(log, "\ncreate_os_menu_shortcut("), 0u) << log;
+    EXPECT_EQ(count_of(log, "\ncreate_desktop_shortcut("), 1u) << log;
+}
+
 // Every entry below a folder (paths relative to it), links not followed, the folders given in
 // skip (relative) left out with what is in them.
 std::vector<std::string> tree_below(const std::string& dir, const std::vector<std::string>& skip)
