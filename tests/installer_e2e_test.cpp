@@ -1513,9 +1513,13 @@ TEST_F(INSTALLER_E2E, ErrorBoxesOnAFullOrReadOnlyDiskNameTheSystemsReason)
         SCOPED_TRACE(c.what);
         SCRATCH_TMPFS disk("disk-" + std::to_string(n++), c.options);
         if (!disk.mounted)
+        {
             GTEST_SKIP() << disk.problem;
+        }
         if (c.folder_there)
+        {
             ASSERT_EQ(mkdir((disk.dir + "/product").c_str(), 0755), 0);
+        }
         expect_error_box_with_reason(
             package, disk.dir,
             [&] { return c.read_only ? disk.make_read_only() : disk.fill(c.inodes); }, c.path_error,
@@ -1539,7 +1543,9 @@ TEST_F(INSTALLER_E2E, ErrorBoxesOnAFolderTheUserCannotWriteNameTheReason)
             velk_test::make_scratch_subdir(path_error ? "perm-folder" : "perm-log");
         const std::string locked = path_error ? parent : parent + "/product";
         if (!path_error)
+        {
             ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
+        }
         expect_error_box_with_reason(
             package, parent, [&] { return chmod(locked.c_str(), 0555) == 0; }, path_error,
             "Permission denied");

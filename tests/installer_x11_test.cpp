@@ -608,8 +608,10 @@ TEST(INSTALLER_X11, EveryBoxWaitsForTheUserWithoutSpinning)
     for (const char* step : {"Return", "Return", "Return", "Return"})
         ASSERT_TRUE(x.key(step)) << step;
     if (geteuid() == 0)
+    {
         for (const char* step : {"Tab", "space", "shift+Tab"})
             ASSERT_TRUE(x.key(step)) << step;
+    }
     x.settle(12000);
 
     // The disk fills up: Install meets a copy error.

@@ -570,10 +570,14 @@ TEST_F(Shortcuts, OnlyFilesProvablyTheInstallersAreReplacedOrRemoved)
         ASSERT_TRUE(velk_test::write_file(app_entry, c.bytes)) << c.what;
         EXPECT_EQ(make_app("run"), c.result) << c.what;
         if (c.result != 0)
+        {
             EXPECT_EQ(read_text(app_entry), c.bytes) << c.what;
+        }
         else
+        {
             EXPECT_NE(read_text(app_entry).find("Exec=" + bin + "/run\n"), std::string::npos)
                 << c.what;
+        }
         remove(app_entry.c_str());
     }
     // A link planted at the entry's name is not written through, nor replaced.
