@@ -729,6 +729,10 @@ void INSTALL_ENGINE::make_shortcuts(DATABASE& db, INSTALL_ENGINE_UI* ui)
             }
         }
 
+        // A web link's file is the installer's only as written, so the earlier version's file
+        // with another address would otherwise stand in the way.
+        if (shortcut.type == SHORTCUT_WEBLINK && !places.empty())
+            remove_earlier_shortcut_at(places[0]);
         INT_S32 result;
         if (desktop)
             result = create_desktop_shortcut(
@@ -818,6 +822,28 @@ void INSTALL_ENGINE::remove_earlier_shortcuts(const std::vector<std::string>& ke
     }
     earlier_shortcuts.clear();
     earlier_log_folder.clear();
+}
+
+void INSTALL_ENGINE::remove_earlier_shortcut_at(const std::string& place)
+{
+    for (const INSTALL_LOG_SHORTCUT& shortcut : earlier_shortcuts)
+    {
+        std::vector<std::string> paths =
+            shortcut_file_paths(shortcut.menu, shortcut.type, shortcut.target.c_str(),
+                                shortcut.name.c_str(), shortcut.target_folder.c_str());
+        if (paths.empty() || paths[0] != place)
+            continue;
+        // Its other files wait for the removal after the shortcuts, as every earlier file does.
+        paths.erase(paths.begin());
+        std::vector<SHORTCUT_FILE> files;
+        remove_shortcut_files(shortcut.menu, shortcut.type, shortcut.target.c_str(),
+                              shortcut.name.c_str(), shortcut.target_folder.c_str(),
+                              shortcut.extra_folder.c_str(), shortcut.extra_filename.c_str(),
+                              &install_folder, paths, files);
+        for (const SHORTCUT_FILE& file : files)
+            if (file.fate == SHORTCUT_FILE_REMOVED)
+                log.earlier_shortcut_removed(display_path(file.path.c_str()).c_str());
+    }
 }
 
 void INSTALL_ENGINE::complete(DATABASE& db, INSTALL_ENGINE_UI* ui)

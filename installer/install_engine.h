@@ -104,6 +104,10 @@ private:
     // Removes the earlier installation's shortcut files that this one did not make again (the
     // paths in keep), each only while it is still the installer's; logs what it found.
     void remove_earlier_shortcuts(const std::vector<std::string>& keep);
+    // Removes what an earlier shortcut left at the place (a platform path) where a new one is to
+    // go, only while it is provably that shortcut's file: a web link whose address changed is
+    // then replaced, not kept as a file of the user's.
+    void remove_earlier_shortcut_at(const std::string& place);
     void complete(DATABASE& db, INSTALL_ENGINE_UI* ui);
     void count_error();
     // Counts a failure and names it while fewer than NAMED_FAILURES are named.

@@ -835,6 +835,49 @@ TEST_F(InstallEngineTest, UnknownRootsInOutsideTextFailSoftly)
 // An installation over an earlier one that is stopped before its shortcuts has replaced the
 // earlier log: the earlier shortcuts with files left go into the new log, so that the next run,
 // a process of its own, still removes them.
+// A web link whose address changed between versions: the earlier file, byte for byte what the
+// earlier log's line wrote, is replaced by the new one; a file of the user's under another
+// link's name stays, and that shortcut is not made.
+TEST_F(InstallEngineTest, AWebLinkOfAnEarlierVersionIsReplacedOnlyAsTheInstallerWroteIt)
+{
+    builder.add_shortcut(*installation, SHORTCUT_WEBLINK, "Site", "https://new.example/");
+    builder.add_shortcut(*installation, SHORTCUT_WEBLINK, "Forum", "https://forum.example/");
+    const std::string desktop = std::getenv("XDG_DESKTOP_DIR");
+    std::error_code error;
+    std::filesystem::create_directories(desktop, error);
+    std::filesystem::create_directories(inst, error);
+    for (const char* name : {"Site.url", "Forum.url"})
+        std::filesystem::remove(desktop + "/" + name, error);
+    ASSERT_TRUE(velk_test::write_file(desktop + "/Site.url",
+                                      "[InternetShortcut]\nURL=https://old.example/\n"));
+    const std::string users = "[InternetShortcut]\nURL=https://old.example/\n# mine\n";
+    ASSERT_TRUE(velk_test::write_file(desktop + "/Forum.url", users));
+    ASSERT_TRUE(velk_test::write_file(
+        inst + "/install_log.txt",
+        "Installed Files\n---------------\n\nLanguage: English\n"
+        "create_desktop_shortcut( 2, \"https://old.example/\", \"\", \"Site\", \"\", \"\", \"\" "
+        ");\n"
+        "create_desktop_shortcut( 2, \"https://old.example/\", \"\", \"Forum\", \"\", \"\", "
+        "\"\" );\nInstallation completed without any errors.\n"));
+    load();
+    db->caps.desktop_icons = 1;
+    db->desktop_shortcut = 1;
+    run();
+    EXPECT_EQ(read_text(desktop + "/Site.url"), "[InternetShortcut]\nURL=https://new.example/\n");
+    EXPECT_EQ(read_text(desktop + "/Forum.url"), users);
+    EXPECT_EQ(engine.error_count, 1);
+    EXPECT_EQ(engine.failed_shortcuts, 1);
+    const std::string log = log_text();
+    EXPECT_NE(log.find("Removed earlier shortcut \"" + desktop + "/Site.url\"\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Kept \"" + desktop + "/Forum.url\": not a shortcut of this installation\n"),
+              std::string::npos)
+        << log;
+    std::filesystem::remove(desktop + "/Site.url", error);
+    std::filesystem::remove(desktop + "/Forum.url", error);
+}
+
 TEST_F(InstallEngineTest, AStoppedInstallationLeavesTheEarlierShortcutsToTheNextRun)
 {
     builder.add_file(*installation, "bin", "app", "program");
