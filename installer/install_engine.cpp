@@ -132,6 +132,22 @@ std::vector<std::string> wanted_entries(DATABASE& db)
     return entries;
 }
 
+// The files an earlier installation's shortcut (as its log line names it) left outside the
+// installation folder inside that are still the installer's: removed, or with look_only only
+// listed; those at the paths in keep are passed over.
+std::vector<SHORTCUT_FILE> earlier_shortcut_files(const INSTALL_LOG_SHORTCUT& shortcut,
+                                                  FOLDER& inside,
+                                                  const std::vector<std::string>& keep,
+                                                  bool look_only = false)
+{
+    std::vector<SHORTCUT_FILE> files;
+    remove_shortcut_files(shortcut.menu, shortcut.type, shortcut.target.c_str(),
+                          shortcut.name.c_str(), shortcut.target_folder.c_str(),
+                          shortcut.extra_folder.c_str(), shortcut.extra_filename.c_str(), &inside,
+                          keep, files, look_only);
+    return files;
+}
+
 // The package's progress while a file is copied, called before each block is written: a long
 // file's name is put on the screen once, before its copy goes on.
 struct LONG_COPY
@@ -556,13 +572,9 @@ void INSTALL_ENGINE::set_up(DATABASE& db, INSTALL_ENGINE_UI* ui)
     std::vector<std::string> entries = wanted_entries(db);
     for (const INSTALL_LOG_SHORTCUT& shortcut : earlier_shortcuts)
     {
-        std::vector<SHORTCUT_FILE> files;
-        remove_shortcut_files(shortcut.menu, shortcut.type, shortcut.target.c_str(),
-                              shortcut.name.c_str(), shortcut.target_folder.c_str(),
-                              shortcut.extra_folder.c_str(), shortcut.extra_filename.c_str(),
-                              &install_folder, entries, files, true);
         bool left = false;
-        for (const SHORTCUT_FILE& file : files)
+        for (const SHORTCUT_FILE& file :
+             earlier_shortcut_files(shortcut, install_folder, entries, true))
             left = left || file.fate == SHORTCUT_FILE_REMOVED;
         if (left)
             log.earlier_shortcut(shortcut);
@@ -804,12 +816,7 @@ void INSTALL_ENGINE::remove_earlier_shortcuts(const std::vector<std::string>& ke
 {
     for (const INSTALL_LOG_SHORTCUT& shortcut : earlier_shortcuts)
     {
-        std::vector<SHORTCUT_FILE> files;
-        remove_shortcut_files(shortcut.menu, shortcut.type, shortcut.target.c_str(),
-                              shortcut.name.c_str(), shortcut.target_folder.c_str(),
-                              shortcut.extra_folder.c_str(), shortcut.extra_filename.c_str(),
-                              &install_folder, keep, files);
-        for (const SHORTCUT_FILE& file : files)
+        for (const SHORTCUT_FILE& file : earlier_shortcut_files(shortcut, install_folder, keep))
         {
             std::string path = display_path(file.path.c_str());
             if (file.fate == SHORTCUT_FILE_REMOVED)
@@ -835,12 +842,7 @@ void INSTALL_ENGINE::remove_earlier_shortcut_at(const std::string& place)
             continue;
         // Its other files wait for the removal after the shortcuts, as every earlier file does.
         paths.erase(paths.begin());
-        std::vector<SHORTCUT_FILE> files;
-        remove_shortcut_files(shortcut.menu, shortcut.type, shortcut.target.c_str(),
-                              shortcut.name.c_str(), shortcut.target_folder.c_str(),
-                              shortcut.extra_folder.c_str(), shortcut.extra_filename.c_str(),
-                              &install_folder, paths, files);
-        for (const SHORTCUT_FILE& file : files)
+        for (const SHORTCUT_FILE& file : earlier_shortcut_files(shortcut, install_folder, paths))
             if (file.fate == SHORTCUT_FILE_REMOVED)
                 log.earlier_shortcut_removed(display_path(file.path.c_str()).c_str());
     }

@@ -1210,29 +1210,11 @@ TEST_F(INSTALLER_E2E, AForgedLogAndTheUsersOwnFilesAreLeftAlone)
     }
 
     // The demo with a web link on the desktop as well.
-    const std::string package = velk_test::make_scratch_subdir("package-web-link");
-    {
-        FOLDER out;
-        ASSERT_TRUE(out.set_from_path_string(package.c_str()));
-        FOLDER skin(out);
-        ASSERT_TRUE(skin.move_down("skin", 1));
-        ASSERT_TRUE(write_demo_skin(skin));
-        FOLDER::add_custom_path("$DEMOSKIN", skin);
-        PACKAGE_BUILDER builder;
-        std::string problem;
-        ASSERT_TRUE(describe_demo_product(builder, std::string(VELK_SOURCE_DIR) + "/demo", problem))
-            << problem;
-        builder.add_shortcut(builder.installations[0], SHORTCUT_WEBLINK, "Demo Site",
-                             "https://example.com/velk");
-        const auto describe = builder.customise;
-        builder.customise = [describe](DATABASE& model) {
-            describe(model);
-            WM_STYLE_SET::cache_flags = 1;
-            model.read_in_skin("$DEMOSKIN");
-            draw_demo_background(model.background_image, DEMO_WINDOW_WIDTH, DEMO_WINDOW_HEIGHT);
-        };
-        ASSERT_TRUE(builder.write(out, "installer.pkg")) << builder.error;
-    }
+    const std::string package =
+        build_demo_package("package-web-link", [](PACKAGE_BUILDER& builder) {
+            builder.add_shortcut(builder.installations[0], SHORTCUT_WEBLINK, "Demo Site",
+                                 "https://example.com/velk");
+        });
 
     const struct
     {

@@ -194,11 +194,100 @@ public:
     std::string display;
 };
 
+// A child process that is killed at the end of the test unless it has ended (pid -1: left to
+// the test).
+struct CHILD_GUARD
+{
+    pid_t pid;
+    ~CHILD_GUARD()
+    {
+        int status = 0;
+        if (pid > 0 && waitpid(pid, &status, WNOHANG) == 0)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+    }
+};
+
 class X11_SESSION
 {
 public:
     std::vector<std::string> env;
     std::string window;
+    std::string output_path; // the installer's standard output and error
+
+    // The installer's environment on this server with its own home (HOME and the XDG folders
+    // below it; the data folder data_home) and a desktop folder; the video driver as given
+    // (empty: the installer chooses).
+    void set_up(const std::string& display, const std::string& home, const std::string& data_home,
+                const std::string& video_driver)
+    {
+        const std::string runtime = home + "/runtime";
+        mkdir(runtime.c_str(), 0700);
+        env = current_environment();
+        set_variable(env, "DISPLAY", display);
+        if (video_driver.empty())
+            unset_variable(env, "SDL_VIDEODRIVER");
+        else
+            set_variable(env, "SDL_VIDEODRIVER", video_driver);
+        unset_variable(env, "WAYLAND_DISPLAY");
+        set_variable(env, "SDL_AUDIODRIVER", "dummy");
+        unset_variable(env, "VELK_HEADLESS");
+        // In the sanitizer build the leak check also sees the system libraries that a real X11
+        // session loads; their own leaks are not the installer's.
+        set_variable(env, "LSAN_OPTIONS",
+                     std::string("suppressions=") + VELK_TEST_DATA_DIR + "/lsan_system.supp");
+        set_variable(env, "HOME", home);
+        set_variable(env, "XDG_DATA_HOME", data_home);
+        set_variable(env, "XDG_CONFIG_HOME", home + "/.config");
+        set_variable(env, "XDG_STATE_HOME", home + "/.local/state");
+        set_variable(env, "XDG_DESKTOP_DIR", home + "/Desktop");
+        mkdir((home + "/Desktop").c_str(), 0700);
+        set_variable(env, "XDG_RUNTIME_DIR", runtime);
+    }
+
+    // Starts the installer with its output in a file of the home folder; -1 when it cannot.
+    pid_t start_installer(const std::string& installer, const std::string& home)
+    {
+        output_path = home + "/installer-output.txt";
+        int log_fd = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t child = start({installer}, env, log_fd, log_fd);
+        close(log_fd);
+        return child;
+    }
+
+    std::string output() const
+    {
+        std::string text;
+        velk_test::read_file(output_path, text);
+        return text;
+    }
+
+    // The wizard's window, once the splash has unpacked the payload and gone (it may carry the
+    // same title). With no window manager, the test gives the window the keyboard focus itself.
+    // The window counts once it is the only one of that title, has the focus and still is the
+    // same window a second later. False when that does not happen within a minute.
+    bool focus_wizard()
+    {
+        const auto end = clock_type::now() + std::chrono::seconds(60);
+        while (clock_type::now() < end)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            std::string found = xdotool({"search", "--onlyvisible", "--name", "VELK Demo Setup"});
+            if (found.empty() || found.find('\n') + 1 != found.size())
+                continue;
+            window = found.substr(0, found.find('\n'));
+            xdotool({"windowfocus", window});
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            const std::string again =
+                xdotool({"search", "--onlyvisible", "--name", "VELK Demo Setup"});
+            const std::string now = xdotool({"getwindowfocus"});
+            if (again == found && now.substr(0, now.find('\n')) == window)
+                return true;
+        }
+        return false;
+    }
 
     std::string xdotool(std::vector<std::string> words, bool* ok_out = nullptr)
     {
@@ -338,81 +427,36 @@ PICTURE_CHANGE change_between(const XWD_PICTURE& a, const XWD_PICTURE& b)
     return c;
 }
 
-TEST(INSTALLER_X11, KeyboardOnlyInstallationFromStartToFinish)
+const std::string installer = std::string(VELK_BINARY_DIR) + "/demo/velk-demo-installer";
+
+// Why these tests cannot run here (a program or the demo installer missing), or empty.
+std::string missing_prerequisite()
 {
     for (const char* program : {"Xvfb", "xdotool", "xwd"})
         if (!on_path(program))
-            GTEST_SKIP() << program << " is not installed (scripts/deps.sh installs it)";
-    const std::string installer = std::string(VELK_BINARY_DIR) + "/demo/velk-demo-installer";
+            return std::string(program) + " is not installed (scripts/deps.sh installs it)";
     if (access(installer.c_str(), X_OK) != 0)
-        GTEST_SKIP() << "the demo installer is not built";
+        return "the demo installer is not built";
+    return "";
+}
+
+TEST(INSTALLER_X11, KeyboardOnlyInstallationFromStartToFinish)
+{
+    const std::string missing = missing_prerequisite();
+    if (!missing.empty())
+        GTEST_SKIP() << missing;
 
     XVFB server;
     if (!server.start_server())
         GTEST_SKIP() << "no X server could be started";
 
     const std::string home = velk_test::make_scratch_subdir("x11-home");
-    const std::string runtime = velk_test::make_scratch_subdir("x11-runtime");
-    chmod(runtime.c_str(), 0700);
     X11_SESSION x;
-    x.env = current_environment();
-    set_variable(x.env, "DISPLAY", server.display);
-    set_variable(x.env, "SDL_VIDEODRIVER", "x11");
-    set_variable(x.env, "SDL_AUDIODRIVER", "dummy");
-    unset_variable(x.env, "VELK_HEADLESS");
-    // In the sanitizer build the leak check also sees the system libraries that a real X11
-    // session loads; their own leaks are not the installer's.
-    set_variable(x.env, "LSAN_OPTIONS",
-                 std::string("suppressions=") + VELK_TEST_DATA_DIR + "/lsan_system.supp");
-    set_variable(x.env, "HOME", home);
-    set_variable(x.env, "XDG_DATA_HOME", home + "/.local/share");
-    set_variable(x.env, "XDG_CONFIG_HOME", home + "/.config");
-    set_variable(x.env, "XDG_STATE_HOME", home + "/.local/state");
-    set_variable(x.env, "XDG_DESKTOP_DIR", home + "/Desktop");
-    mkdir((home + "/Desktop").c_str(), 0700);
-    set_variable(x.env, "XDG_RUNTIME_DIR", runtime);
-
-    const std::string log_path = home + "/installer-output.txt";
-    int log_fd = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t child = start({installer}, x.env, log_fd, log_fd);
-    close(log_fd);
+    x.set_up(server.display, home, home + "/.local/share", "x11");
+    pid_t child = x.start_installer(installer, home);
     ASSERT_GT(child, 0);
-    struct CHILD_GUARD
-    {
-        pid_t pid;
-        ~CHILD_GUARD()
-        {
-            int status = 0;
-            if (pid > 0 && waitpid(pid, &status, WNOHANG) == 0)
-            {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-            }
-        }
-    } guard{child};
-
-    // The wizard's window, once the splash has unpacked the payload and gone (it may carry the
-    // same title). With no window manager, the test gives the window the keyboard focus itself.
-    // The window counts once it is the only one of that title, has the focus and still is the
-    // same window a second later.
-    bool focused = false;
-    const auto end = clock_type::now() + std::chrono::seconds(60);
-    while (!focused && clock_type::now() < end)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        std::string found = x.xdotool({"search", "--onlyvisible", "--name", "VELK Demo Setup"});
-        if (found.empty() || found.find('\n') + 1 != found.size())
-            continue;
-        x.window = found.substr(0, found.find('\n'));
-        x.xdotool({"windowfocus", x.window});
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        const std::string again =
-            x.xdotool({"search", "--onlyvisible", "--name", "VELK Demo Setup"});
-        const std::string now = x.xdotool({"getwindowfocus"});
-        focused = again == found && now.substr(0, now.find('\n')) == x.window;
-    }
-    ASSERT_FALSE(x.window.empty()) << "no wizard window appeared";
-    ASSERT_TRUE(focused) << "the wizard's window did not get the keyboard focus";
+    CHILD_GUARD guard{child};
+    ASSERT_TRUE(x.focus_wizard()) << "the wizard's window did not appear with the keyboard focus";
     std::this_thread::sleep_for(std::chrono::seconds(1));
     XWD_PICTURE untouched, marked;
     ASSERT_TRUE(untouched.read(x.settle(12000))) << "the window's picture could not be read";
@@ -521,12 +565,9 @@ double cpu_while_waiting(pid_t pid)
 // picks the X11 driver itself here, from DISPLAY.
 TEST(INSTALLER_X11, EveryBoxWaitsForTheUserWithoutSpinning)
 {
-    for (const char* program : {"Xvfb", "xdotool", "xwd"})
-        if (!on_path(program))
-            GTEST_SKIP() << program << " is not installed (scripts/deps.sh installs it)";
-    const std::string installer = std::string(VELK_BINARY_DIR) + "/demo/velk-demo-installer";
-    if (access(installer.c_str(), X_OK) != 0)
-        GTEST_SKIP() << "the demo installer is not built";
+    const std::string missing = missing_prerequisite();
+    if (!missing.empty())
+        GTEST_SKIP() << missing;
 
     // The per-user data folder is a small disk of its own, to be filled.
     const std::string home = velk_test::make_scratch_subdir("x11-idle-home");
@@ -543,66 +584,12 @@ TEST(INSTALLER_X11, EveryBoxWaitsForTheUserWithoutSpinning)
     XVFB server;
     if (!server.start_server())
         GTEST_SKIP() << "no X server could be started";
-    const std::string runtime = velk_test::make_scratch_subdir("x11-idle-runtime");
-    chmod(runtime.c_str(), 0700);
     X11_SESSION x;
-    x.env = current_environment();
-    set_variable(x.env, "DISPLAY", server.display);
-    unset_variable(x.env, "SDL_VIDEODRIVER");
-    unset_variable(x.env, "WAYLAND_DISPLAY");
-    set_variable(x.env, "SDL_AUDIODRIVER", "dummy");
-    unset_variable(x.env, "VELK_HEADLESS");
-    set_variable(x.env, "LSAN_OPTIONS",
-                 std::string("suppressions=") + VELK_TEST_DATA_DIR + "/lsan_system.supp");
-    set_variable(x.env, "HOME", home);
-    set_variable(x.env, "XDG_DATA_HOME", share);
-    set_variable(x.env, "XDG_CONFIG_HOME", home + "/.config");
-    set_variable(x.env, "XDG_STATE_HOME", home + "/.local/state");
-    set_variable(x.env, "XDG_DESKTOP_DIR", home + "/Desktop");
-    mkdir((home + "/Desktop").c_str(), 0700);
-    set_variable(x.env, "XDG_RUNTIME_DIR", runtime);
-
-    const std::string log_path = home + "/installer-output.txt";
-    int log_fd = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t child = start({installer}, x.env, log_fd, log_fd);
-    close(log_fd);
+    x.set_up(server.display, home, share, "");
+    pid_t child = x.start_installer(installer, home);
     ASSERT_GT(child, 0);
-    struct CHILD_GUARD
-    {
-        pid_t pid;
-        ~CHILD_GUARD()
-        {
-            int status = 0;
-            if (pid > 0 && waitpid(pid, &status, WNOHANG) == 0)
-            {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-            }
-        }
-    } guard{child};
-    auto output = [&]() {
-        std::string text;
-        velk_test::read_file(log_path, text);
-        return text;
-    };
-
-    bool focused = false;
-    const auto end = clock_type::now() + std::chrono::seconds(60);
-    while (!focused && clock_type::now() < end)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        std::string found = x.xdotool({"search", "--onlyvisible", "--name", "VELK Demo Setup"});
-        if (found.empty() || found.find('\n') + 1 != found.size())
-            continue;
-        x.window = found.substr(0, found.find('\n'));
-        x.xdotool({"windowfocus", x.window});
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        const std::string again =
-            x.xdotool({"search", "--onlyvisible", "--name", "VELK Demo Setup"});
-        const std::string now = x.xdotool({"getwindowfocus"});
-        focused = again == found && now.substr(0, now.find('\n')) == x.window;
-    }
-    ASSERT_TRUE(focused) << "no wizard window got the focus: " << output();
+    CHILD_GUARD guard{child};
+    ASSERT_TRUE(x.focus_wizard()) << "no wizard window got the focus: " << x.output();
 
     // Language, licence, release notes, type; as root the system-wide choice is unticked.
     for (const char* step : {"Return", "Return", "Return", "Return"})
@@ -671,7 +658,7 @@ TEST(INSTALLER_X11, EveryBoxWaitsForTheUserWithoutSpinning)
     ASSERT_TRUE(wait_for_exit(child, 20000, status)) << "the installer did not end";
     guard.pid = -1;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM)
-        << status << " " << output();
+        << status << " " << x.output();
 }
 
 } // namespace
