@@ -69,7 +69,9 @@ void get_running_app(FOLDER& folder, char* name)
 // absolute path in its own folder, so a program that finds its data beside itself works when
 // started from it. On this host the shortcut's extra folder and extra file name name its icon
 // (used when that file is there), and an extra text of "terminal" marks a console program.
-// A web link on the desktop stays an internet-shortcut file "<name>.url".
+// A web link on the desktop stays an internet-shortcut file "<name>.url". These files lie outside
+// the installation, among the user's own: one is replaced or removed only while it is provably
+// the installer's (is_installers_file).
 
 // The shortcut's target as a platform path: inside the target folder when one
 // is given, else the target text itself (a URL for web links).
