@@ -77,7 +77,10 @@ const char* const english[LANG::STRING_COUNT] = {
     "This update needs the earlier installation's folder.",
     "Installation failed",
     "The installation failed: %d files or shortcuts could not be installed. The log is %s",
-    "The folder %s cannot be used (%s). Please choose another folder with \"...\"."};
+    "The folder %s cannot be used (%s). Please choose another folder with \"...\".",
+    "Installed without all shortcuts",
+    "Every file was installed, but not every shortcut (missing: %d). The log is %s",
+    "and %d more"};
 
 // UTF-8 here; stored in the library's 8-bit text form.
 const char* const german[LANG::STRING_COUNT] = {
@@ -150,7 +153,11 @@ const char* const german[LANG::STRING_COUNT] = {
     "Die Installation ist fehlgeschlagen: %d Dateien oder Verknüpfungen konnten nicht installiert "
     "werden. Das Protokoll ist %s",
     "Der Ordner %s kann nicht benutzt werden (%s). Bitte wählen Sie mit \"...\" einen anderen "
-    "Ordner."};
+    "Ordner.",
+    "Installiert, aber ohne alle Verknüpfungen",
+    "Alle Dateien wurden installiert, aber nicht alle Verknüpfungen (fehlend: %d). Das Protokoll "
+    "ist %s",
+    "und %d weitere"};
 
 // Two-byte UTF-8 sequences of Latin-1 characters become their one byte.
 std::string to_latin1(const char* text)

@@ -235,7 +235,11 @@ void app_construct(INT_S16 argc, char** argv)
     // seen: say so at once instead of running on unseen.
     if (!is_display_available())
     {
-        fprintf(stderr, "no display: run it from a graphical session\n");
+        const char* problem = get_display_problem();
+        if (*problem)
+            fprintf(stderr, "no display: %s; run it from a graphical session\n", problem);
+        else
+            fprintf(stderr, "no display: run it from a graphical session\n");
         exit_app_status(nullptr, EXIT_FAILED);
     }
 

@@ -42,8 +42,9 @@ void copy_system_caps(PLATFORM_CAPS& target)
     target.os_build = copy_array(system_caps.os_build, 50);
     target.cpu_mhz = copy_array(system_caps.cpu_mhz, system_caps.cpus);
     target.disk_free_mb = copy_array(system_caps.disk_free_mb, system_caps.disks);
-    // The rest is the machine's and read once; the desktop folder may come and go.
+    // The rest is the machine's and read once; the shortcut folders may come and go.
     target.desktop_icons = PLATFORM_CAPS::has_desktop_folder();
+    target.desktop_menu = PLATFORM_CAPS::has_menu_folder();
 }
 
 void set_text(char* field, INT_S32 size, const char* text)
@@ -198,7 +199,10 @@ const char* const DATABASE::LANGUAGE::string_keys[DATABASE::LANGUAGE::STRING_COU
     "PATCH_MSG",
     "INSTALL_FAILED_TITLE",
     "INSTALL_FAILED",
-    "SELECT_OPTIONS_LOCATION_FAILED"};
+    "SELECT_OPTIONS_LOCATION_FAILED",
+    "SHORTCUTS_FAILED_TITLE",
+    "SHORTCUTS_FAILED",
+    "FAILED_MORE"};
 
 DATABASE::LANGUAGE::LANGUAGE()
 {

@@ -48,7 +48,7 @@ enum : INT_S8
 };
 
 // The record version the writer produces; the reader takes 0 up to this.
-constexpr INT_U8 DATABASE_RECORD_VERSION = 19;
+constexpr INT_U8 DATABASE_RECORD_VERSION = 20;
 
 // Text fields of the records hold at most their size minus one characters.
 constexpr INT_S32 DATABASE_TEXT_SZ = 1024;
@@ -310,6 +310,11 @@ public:
             INSTALL_FAILED_TITLE,
             INSTALL_FAILED,
             SELECT_OPTIONS_LOCATION_FAILED,
+            // Record version 20: the installation that lacks only shortcuts, and the count of the
+            // failures not named.
+            SHORTCUTS_FAILED_TITLE,
+            SHORTCUTS_FAILED,
+            FAILED_MORE,
             STRING_COUNT
         };
         // The keys by index; index 0, the language's name, has none ("").

@@ -118,10 +118,9 @@ static std::string location_problem_message;
 
 // The location field's text: the chosen folder as a platform path, or the system-paths note.
 // The folder is resolved as the engine will resolve it (the product's own name standing in for
-// the installer's in the per-user folders). A folder that does not exist yet is made to learn its
-// path and removed again at once, so that choosing nothing leaves nothing behind. A folder that
-// cannot be made or written is the location problem: its path is still the text, for the folder
-// chooser.
+// the installer's in the per-user folders), without making anything: nothing is made on disk
+// before Install. A folder that could not be made or written is the location problem: its path
+// is still the text, for the folder chooser.
 static const char* location_text()
 {
     location_problem.clear();
@@ -131,36 +130,19 @@ static const char* location_text()
     static char text[FOLDER::LOCATION_SIZE];
     FOLDER app("$app");
     FOLDER::set_alt_base_path(app, db.application.app_string);
-    FOLDER folder;
     FOLDER::clear_last_failure();
     bool usable = true;
+    std::string platform_path;
     if (!FOLDER::has_known_root(db.install_location))
     {
         // A root that this library does not know names no folder on this system.
         snprintf(text, sizeof(text), "%s", db.install_location);
         usable = false;
     }
-    else if (folder.set(db.install_location, 0, nullptr, 0, 1))
+    else if (FOLDER::name_path(db.install_location, platform_path))
     {
-        snprintf(text, sizeof(text), "%s", folder.get_path_string());
-        // A folder that is there must also take files: a fresh probe file, removed at once.
-        char probe[FOLDER::NAME_SIZE];
-        FILE* file = folder.create_unique_file(probe, (INT_S16)sizeof(probe), ".probe");
-        if (file)
-        {
-            FOLDER::close_file(file);
-            folder.remove(probe);
-        }
-        else
-            usable = false;
-    }
-    else if (FOLDER::clear_last_failure(), folder.set(db.install_location, 1, nullptr, 1, 1))
-    {
-        snprintf(text, sizeof(text), "%s", folder.get_path_string());
-        char name[FOLDER::NAME_SIZE];
-        snprintf(name, sizeof(name), "%s", folder.get_directory_name());
-        if (folder.move_up())
-            folder.remove(name);
+        snprintf(text, sizeof(text), "%s", platform_path.c_str());
+        usable = FOLDER::could_take_files(platform_path.c_str());
     }
     else
     {
@@ -439,7 +421,7 @@ void INSTALL_DIALOG::build_page()
         snprintf(name, sizeof(name), "readme-%d", (int)db.current_language);
         if (install_engine.ended_with_errors)
         {
-            title_text = install_failed_title(db);
+            title_text = install_failed_title(db, install_engine);
             build_failure_page();
         }
         else
@@ -514,16 +496,24 @@ void INSTALL_DIALOG::build_failure_page()
                         db.scrollbar_style, 50, 0, nullptr, nullptr, nullptr);
     text->show_from_top = 1;
     text->allow_focus = 1;
-    const std::string message =
-        install_failed_text(db, install_engine.error_count, install_engine.log_file_text);
-    text->add_line(message.c_str(), nullptr, db.text_style.fg_colour, 0, 1);
+    // The message, then one line for each failure it names.
+    const std::string message = install_failed_text(db, install_engine);
+    for (size_t start = 0; start <= message.size();)
+    {
+        size_t end = message.find('\n', start);
+        if (end == std::string::npos)
+            end = message.size();
+        text->add_line(message.substr(start, end - start).c_str(), nullptr, db.text_style.fg_colour,
+                       0, 1);
+        start = end + 1;
+    }
     add_object(text, 1);
 }
 
 void INSTALL_DIALOG::show_failure_status()
 {
     if (title)
-        title->set_string(install_failed_title(db), 0);
+        title->set_string(install_failed_title(db, install_engine), 0);
     if (status_script == nullptr || progress_bar == nullptr)
         return;
     // From the top of the page down to the bar, the text wrapped and resting on the bar.
@@ -627,6 +617,10 @@ void INSTALL_DIALOG::build_options_page()
         db.installations && db.current_installation < db.installation_count
             ? &db.installations[db.current_installation]
             : nullptr;
+    // A shortcut kind is offered only where its folder can take it now: looked at anew, since
+    // the folders may have changed since the start; nothing is made.
+    db.caps.desktop_icons = PLATFORM_CAPS::has_desktop_folder();
+    db.caps.desktop_menu = PLATFORM_CAPS::has_menu_folder();
     const bool desktop =
         installation && db.caps.desktop_icons && installation->has_desktop_shortcut;
     const bool menu = installation && db.caps.desktop_menu && installation->has_menu_shortcut;

@@ -7,6 +7,7 @@
 #include "package.h"
 #include "text_form.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -54,14 +55,17 @@ bool parts_fit_entry_names(const char* path)
     return true;
 }
 
-// A destination folder and name from a record that can be installed as they stand: inside the
-// installation, each part short enough to be kept whole, and no control character that would
-// turn up in a line of the log or a listing.
-bool is_installable_destination(const char* path, const char* name)
+// Whether a part of a relative path begins with "$", the library's mark of a root folder.
+bool has_root_part(const char* path)
 {
-    return is_contained_relative_path(path) && FOLDER::is_plain_name(name) &&
-           parts_fit_entry_names(path) && parts_fit_entry_names(name) &&
-           !FOLDER::has_control_character(path) && !FOLDER::has_control_character(name);
+    for (const char* p = path ? path : ""; *p; p += std::strcspn(p, "/"))
+    {
+        while (*p == '/')
+            ++p;
+        if (*p == '$')
+            return true;
+    }
+    return false;
 }
 
 // Folder path and name joined as the log and the status line show them.
@@ -129,6 +133,22 @@ std::vector<std::string> wanted_entries(DATABASE& db)
     return entries;
 }
 
+// The files an earlier installation's shortcut (as its log line names it) left outside the
+// installation folder inside that are still the installer's: removed, or with look_only only
+// listed; those at the paths in keep are passed over.
+std::vector<SHORTCUT_FILE> earlier_shortcut_files(const INSTALL_LOG_SHORTCUT& shortcut,
+                                                  FOLDER& inside,
+                                                  const std::vector<std::string>& keep,
+                                                  bool look_only = false)
+{
+    std::vector<SHORTCUT_FILE> files;
+    remove_shortcut_files(shortcut.menu, shortcut.type, shortcut.target.c_str(),
+                          shortcut.name.c_str(), shortcut.target_folder.c_str(),
+                          shortcut.extra_folder.c_str(), shortcut.extra_filename.c_str(), &inside,
+                          keep, files, look_only);
+    return files;
+}
+
 // The package's progress while a file is copied, called before each block is written: a long
 // file's name is put on the screen once, before its copy goes on.
 struct LONG_COPY
@@ -167,6 +187,24 @@ void wait_as_slow_media_for_tests()
 // ---------------------------------------------------------------------------------------------
 // Paths inside the installation folder
 
+const char* destination_problem(const char* path, const char* name, const char* log_path)
+{
+    if (has_root_part(path) || has_root_part(name))
+        return "a name beginning with \"$\" stands for a root folder";
+    if (!is_contained_relative_path(path))
+        return "the folder path would leave the installation folder";
+    if (FOLDER::has_control_character(path) || FOLDER::has_control_character(name))
+        return "the name holds a control character (a tab, a line feed, ...)";
+    if (!FOLDER::is_plain_name(name))
+        return "the name would leave its folder";
+    if (!parts_fit_entry_names(path) || !parts_fit_entry_names(name))
+        return "a name is longer than 255 bytes";
+    if (text_to_utf8(name) == INSTALL_LOG_NAME &&
+        std::string(has_text(path) ? path : "") == (has_text(log_path) ? log_path : ""))
+        return "the installation's own log has that name";
+    return nullptr;
+}
+
 bool is_contained_relative_path(const char* path)
 {
     return !has_text(path) || FOLDER::is_contained_path(path);
@@ -192,10 +230,12 @@ bool set_folder_inside(FOLDER& folder, const FOLDER& base, const char* path, INT
         rest = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
         if (!walker.move_down(part.c_str(), create, 1))
         {
+            // The system's reason first: the look at the link below sets its own.
+            const std::string error = get_last_error_text();
             if (reason)
                 *reason = walker.is_symbolic_link(part.c_str())
                               ? "a folder on the way is a symbolic link"
-                              : get_last_error_text();
+                              : error;
             return false;
         }
     }
@@ -265,19 +305,47 @@ std::string with_failure_line(const std::string& message, const char* folder, co
     return text + "\n\n" + message;
 }
 
-const char* install_failed_title(DATABASE& db)
+// Whether every file was installed and only shortcuts are missing.
+static bool lacks_only_shortcuts(const INSTALL_ENGINE& engine)
 {
-    const char* title = language_text(db, DATABASE::LANGUAGE::INSTALL_FAILED_TITLE);
-    return has_text(title) ? title : "Installation failed";
+    return engine.failed_files == 0 && engine.failed_shortcuts > 0;
 }
 
-std::string install_failed_text(DATABASE& db, INT_S32 errors, const std::string& log_file)
+const char* install_failed_title(DATABASE& db, const INSTALL_ENGINE& engine)
 {
-    const char* message = language_text(db, DATABASE::LANGUAGE::INSTALL_FAILED);
+    const bool shortcuts = lacks_only_shortcuts(engine);
+    const char* title = language_text(db, shortcuts ? DATABASE::LANGUAGE::SHORTCUTS_FAILED_TITLE
+                                                    : DATABASE::LANGUAGE::INSTALL_FAILED_TITLE);
+    if (has_text(title))
+        return title;
+    return shortcuts ? "Installed without all shortcuts" : "Installation failed";
+}
+
+std::string install_failed_text(DATABASE& db, const INSTALL_ENGINE& engine)
+{
+    const bool shortcuts = lacks_only_shortcuts(engine);
+    const char* message = language_text(db, shortcuts ? DATABASE::LANGUAGE::SHORTCUTS_FAILED
+                                                      : DATABASE::LANGUAGE::INSTALL_FAILED);
     if (!has_text(message))
-        message = "The installation failed: %d files or shortcuts could not be installed. "
-                  "The log is %s";
-    return fill_in_message(message, {std::to_string(errors), log_file.empty() ? "-" : log_file});
+        message = shortcuts ? "Every file was installed, but not every shortcut (missing: %d). "
+                              "The log is %s"
+                            : "The installation failed: %d files or shortcuts could not be "
+                              "installed. The log is %s";
+    const INT_S32 count = shortcuts ? engine.failed_shortcuts : INT_S32(engine.error_count);
+    const std::string& log_file = engine.log_file_text;
+    std::string text =
+        fill_in_message(message, {std::to_string(count), log_file.empty() ? "-" : log_file});
+    for (const INSTALL_ENGINE::FAILURE& failure : engine.named_failures)
+        text += "\n" + failure.what + (failure.reason.empty() ? "" : ": " + failure.reason);
+    const INT_S32 unnamed =
+        engine.failed_files + engine.failed_shortcuts - INT_S32(engine.named_failures.size());
+    if (unnamed > 0)
+    {
+        const char* more = language_text(db, DATABASE::LANGUAGE::FAILED_MORE);
+        text += "\n" +
+                fill_in_message(has_text(more) ? more : "and %d more", {std::to_string(unnamed)});
+    }
+    return text;
 }
 
 bool can_use_system_paths(DATABASE& db)
@@ -315,6 +383,8 @@ void INSTALL_ENGINE::reset()
     log.close();
     current_step = 0;
     halted = false;
+    // Back on the pages, the frame loop waits for the user again.
+    set_max_idle_ms(IDLE_WAIT_MS);
 }
 
 void INSTALL_ENGINE::remove_stale_temporary_files(FOLDER& folder)
@@ -362,11 +432,29 @@ void INSTALL_ENGINE::report_log_failure(INSTALL_ENGINE_UI* ui)
                       display_path(installing_log_path.get_path_string()), reason.c_str());
 }
 
+void INSTALL_ENGINE::note_failure(bool shortcut, const std::string& what, const char* reason)
+{
+    count_error();
+    ++(shortcut ? failed_shortcuts : failed_files);
+    if (named_failures.size() < NAMED_FAILURES)
+        named_failures.push_back({what, has_text(reason) ? reason : ""});
+}
+
+void INSTALL_ENGINE::shortcut_failed(const char* name, const std::string& entry, const char* reason)
+{
+    note_failure(true, entry.empty() ? std::string(name ? name : "") : display_path(entry.c_str()),
+                 reason);
+    log.shortcut_not_made(name, reason);
+}
+
 void INSTALL_ENGINE::report_copy_error(INSTALL_ENGINE_UI* ui, const std::string& target,
                                        const char* packed_name, const std::string& folder_text,
                                        const char* reason)
 {
-    count_error();
+    // The engine's own reason is the one that fits this file (a write that failed on a full
+    // disk notes no folder); the folder's failure note stands in where the engine has none.
+    const std::string shown_reason = has_text(reason) ? reason : FOLDER::get_failure_reason();
+    note_failure(false, target, shown_reason.c_str());
     failed_targets.insert(target);
     log.failed(target.c_str(), packed_name, reason);
     if (!ui)
@@ -374,13 +462,19 @@ void INSTALL_ENGINE::report_copy_error(INSTALL_ENGINE_UI* ui, const std::string&
     ui->show_progress();
     const char* failed = FOLDER::get_failed_path();
     ui->show_copy_error(target.c_str(), has_text(failed) ? failed : folder_text.c_str(),
-                        FOLDER::get_failure_reason());
+                        shown_reason.c_str());
 }
 
 void INSTALL_ENGINE::monitor(DATABASE& db, INSTALL_ENGINE_UI* ui)
 {
+    // While a box waits for the user's answer, or the engine stands still after a path error,
+    // the frame loop waits for input as it does on every other page; the copy goes on without
+    // that wait.
     if (ui && ui->is_waiting())
+    {
+        set_max_idle_ms(IDLE_WAIT_MS);
         return;
+    }
     if (db.state != INSTALLER_STATE_INSTALLING)
     {
         if (current_step != 0 || halted)
@@ -388,7 +482,12 @@ void INSTALL_ENGINE::monitor(DATABASE& db, INSTALL_ENGINE_UI* ui)
         return;
     }
     if (halted)
+    {
+        set_max_idle_ms(IDLE_WAIT_MS);
         return;
+    }
+    if (current_step <= total_steps + 1)
+        set_max_idle_ms(0);
 
     if (current_step == 0)
     {
@@ -428,6 +527,9 @@ void INSTALL_ENGINE::set_up(DATABASE& db, INSTALL_ENGINE_UI* ui)
     log_path_text.clear();
     log_failure_reported = false;
     failed_targets.clear();
+    named_failures.clear();
+    failed_files = 0;
+    failed_shortcuts = 0;
     cleaned_folders.clear();
     reached_folders.clear();
     if (!can_use_system_paths(db))
@@ -471,7 +573,8 @@ void INSTALL_ENGINE::set_up(DATABASE& db, INSTALL_ENGINE_UI* ui)
     const char* log_path =
         choose_path(db, db.log.system_dest_path_from_inst_loc, db.log.dest_path_from_inst_loc);
     FOLDER::clear_last_failure();
-    if (!set_folder_inside(installing_log_path, install_folder, log_path, 1))
+    std::string log_folder_reason;
+    if (!set_folder_inside(installing_log_path, install_folder, log_path, 1, &log_folder_reason))
     {
         halted = true;
         if (ui)
@@ -482,7 +585,9 @@ void INSTALL_ENGINE::set_up(DATABASE& db, INSTALL_ENGINE_UI* ui)
                                      : join_display(display_path(install_folder.get_path_string()),
                                                     has_text(log_path) ? log_path : "");
             ui->show_progress();
-            ui->show_path_error(folder.c_str(), FOLDER::get_failure_reason());
+            ui->show_path_error(folder.c_str(), has_text(FOLDER::get_failure_reason())
+                                                    ? FOLDER::get_failure_reason()
+                                                    : log_folder_reason.c_str());
         }
         return;
     }
@@ -506,12 +611,9 @@ void INSTALL_ENGINE::set_up(DATABASE& db, INSTALL_ENGINE_UI* ui)
     std::vector<std::string> entries = wanted_entries(db);
     for (const INSTALL_LOG_SHORTCUT& shortcut : earlier_shortcuts)
     {
-        std::vector<SHORTCUT_FILE> files;
-        remove_shortcut_files(shortcut.menu, shortcut.type, shortcut.target.c_str(),
-                              shortcut.name.c_str(), shortcut.target_folder.c_str(),
-                              &install_folder, entries, files, true);
         bool left = false;
-        for (const SHORTCUT_FILE& file : files)
+        for (const SHORTCUT_FILE& file :
+             earlier_shortcut_files(shortcut, install_folder, entries, true))
             left = left || file.fate == SHORTCUT_FILE_REMOVED;
         if (left)
             log.earlier_shortcut(shortcut);
@@ -528,8 +630,11 @@ void INSTALL_ENGINE::install_file(DATABASE& db, DATABASE::FILE& file, INSTALL_EN
 
     // Where the file would go, as the status line and the log show it even when it cannot go
     // there.
-    std::string reason = "the name would leave its folder";
-    bool contained = is_installable_destination(path, name);
+    const char* log_path =
+        choose_path(db, db.log.system_dest_path_from_inst_loc, db.log.dest_path_from_inst_loc);
+    const char* problem = destination_problem(path, name, log_path);
+    std::string reason = problem ? problem : "";
+    bool contained = problem == nullptr;
     const REACHED_FOLDER* reached = nullptr;
     if (contained)
     {
@@ -549,7 +654,8 @@ void INSTALL_ENGINE::install_file(DATABASE& db, DATABASE::FILE& file, INSTALL_EN
     }
     const bool folder_made = reached != nullptr;
     FOLDER folder = folder_made ? reached->folder : FOLDER();
-    // The installation's own log is never replaced by a file of the product.
+    // The installation's own log is never replaced by a file of the product, nor where another
+    // spelling of the log's folder leads to it.
     bool is_log =
         folder_made && text_to_utf8(name) == INSTALL_LOG_NAME && folder == installing_log_path;
     if (is_log)
@@ -672,30 +778,43 @@ void INSTALL_ENGINE::make_shortcuts(DATABASE& db, INSTALL_ENGINE_UI* ui)
                 missing = "its target was not installed";
             if (missing)
             {
-                count_error();
-                log.shortcut_not_made(shown_name, missing);
+                shortcut_failed(shown_name, places.empty() ? "" : places[0], missing);
                 keep.insert(keep.end(), places.begin(), places.end());
                 continue;
             }
         }
 
+        // A web link's file is the installer's only as written, so the earlier version's file
+        // with another address would otherwise stand in the way.
+        if (shortcut.type == SHORTCUT_WEBLINK && !places.empty())
+            remove_earlier_shortcut_at(places[0]);
         INT_S32 result;
         if (desktop)
-            result = create_desktop_shortcut(shortcut.type, shortcut.target, shortcut.extra_text,
-                                             shortcut.name, has_extra ? &extra_folder : nullptr,
-                                             shortcut.extra_filename,
-                                             has_target ? &target_folder : nullptr);
+            result = create_desktop_shortcut(
+                shortcut.type, shortcut.target, shortcut.extra_text, shortcut.name,
+                has_extra ? &extra_folder : nullptr, shortcut.extra_filename,
+                has_target ? &target_folder : nullptr, &install_folder);
         else
             result = create_os_menu_shortcut(
                 shortcut.type, shortcut.target, shortcut.extra_text, shortcut.name,
                 shortcut.menu_group, has_extra ? &extra_folder : nullptr, shortcut.extra_filename,
-                has_target ? &target_folder : nullptr);
+                has_target ? &target_folder : nullptr, &install_folder);
+        if (result == EEXIST && !places.empty())
+        {
+            // A file of the user's stands where the entry goes: it stays, and the user asked for
+            // a shortcut and did not get it.
+            shortcut_failed(shown_name, places[0],
+                            "a file that is not this installation's stands in its place");
+            log.earlier_shortcut_kept(display_path(places[0].c_str()).c_str());
+            keep.insert(keep.end(), places.begin(), places.end());
+            continue;
+        }
         if (result != 0)
         {
             // A refused name, a link planted where the shortcut goes, a folder that cannot be
             // written: the user asked for a shortcut and did not get it.
-            count_error();
-            log.shortcut_not_made(shown_name, get_system_error_text(result));
+            shortcut_failed(shown_name, places.empty() ? "" : places[0],
+                            get_system_error_text(result));
             keep.insert(keep.end(), places.begin(), places.end());
             continue;
         }
@@ -740,11 +859,7 @@ void INSTALL_ENGINE::remove_earlier_shortcuts(const std::vector<std::string>& ke
 {
     for (const INSTALL_LOG_SHORTCUT& shortcut : earlier_shortcuts)
     {
-        std::vector<SHORTCUT_FILE> files;
-        remove_shortcut_files(shortcut.menu, shortcut.type, shortcut.target.c_str(),
-                              shortcut.name.c_str(), shortcut.target_folder.c_str(),
-                              &install_folder, keep, files);
-        for (const SHORTCUT_FILE& file : files)
+        for (const SHORTCUT_FILE& file : earlier_shortcut_files(shortcut, install_folder, keep))
         {
             std::string path = display_path(file.path.c_str());
             if (file.fate == SHORTCUT_FILE_REMOVED)
@@ -759,6 +874,23 @@ void INSTALL_ENGINE::remove_earlier_shortcuts(const std::vector<std::string>& ke
     earlier_log_folder.clear();
 }
 
+void INSTALL_ENGINE::remove_earlier_shortcut_at(const std::string& place)
+{
+    for (const INSTALL_LOG_SHORTCUT& shortcut : earlier_shortcuts)
+    {
+        std::vector<std::string> paths =
+            shortcut_file_paths(shortcut.menu, shortcut.type, shortcut.target.c_str(),
+                                shortcut.name.c_str(), shortcut.target_folder.c_str());
+        if (paths.empty() || paths[0] != place)
+            continue;
+        // Its other files wait for the removal after the shortcuts, as every earlier file does.
+        paths.erase(paths.begin());
+        for (const SHORTCUT_FILE& file : earlier_shortcut_files(shortcut, install_folder, paths))
+            if (file.fate == SHORTCUT_FILE_REMOVED)
+                log.earlier_shortcut_removed(display_path(file.path.c_str()).c_str());
+    }
+}
+
 void INSTALL_ENGINE::complete(DATABASE& db, INSTALL_ENGINE_UI* ui)
 {
     FOLDER::clear_alt_base_path();
@@ -770,13 +902,12 @@ void INSTALL_ENGINE::complete(DATABASE& db, INSTALL_ENGINE_UI* ui)
     {
         ui->done();
         if (ended_with_errors)
-            ui->update_progress_bar(100,
-                                    install_failed_text(db, error_count, log_file_text).c_str());
+            ui->update_progress_bar(100, install_failed_text(db, *this).c_str());
         else
             ui->update_progress_bar(100, language_text(db, DATABASE::LANGUAGE::COMPLETE));
     }
     ++current_step;
-    set_max_idle_ms(50);
+    set_max_idle_ms(IDLE_WAIT_MS);
 }
 
 // ---------------------------------------------------------------------------------------------

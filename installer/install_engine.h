@@ -59,6 +59,18 @@ public:
     std::string log_file_text;
     // Destinations (as the log shows them) that this installation could not write.
     std::set<std::string> failed_targets;
+    // What failed, for the pages after: the first few named with the reason, all counted. A
+    // failed file (or log) and a missing shortcut are told apart, since an installation that
+    // lacks only shortcuts has installed every file.
+    struct FAILURE
+    {
+        std::string what; // a path as the log shows it, or a shortcut's name
+        std::string reason;
+    };
+    static constexpr size_t NAMED_FAILURES = 3;
+    std::vector<FAILURE> named_failures;
+    INT_S32 failed_files = 0;
+    INT_S32 failed_shortcuts = 0;
     // Set when the installation or log folder could not be made: nothing more happens until the
     // state leaves the installing state.
     bool halted = false;
@@ -76,6 +88,9 @@ public:
     // Between the set-up and the completion: an end of the run now leaves it incomplete.
     bool is_installing() const { return current_step >= 1 && current_step <= total_steps + 1; }
 
+    // The frame loop's wait for input while nothing is being installed (the copy runs without).
+    static constexpr INT_U32 IDLE_WAIT_MS = 50;
+
     // A file at least this long takes long enough to copy that its name is shown before it.
     static constexpr INT_U32 LONG_FILE_BYTES = 1024 * 1024;
 
@@ -92,6 +107,10 @@ private:
     // Removes the earlier installation's shortcut files that this one did not make again (the
     // paths in keep), each only while it is still the installer's; logs what it found.
     void remove_earlier_shortcuts(const std::vector<std::string>& keep);
+    // Removes what an earlier shortcut left at the place (a platform path) where a new one is to
+    // go, only while it is provably that shortcut's file: a web link whose address changed is
+    // then replaced, not kept as a file of the user's.
+    void remove_earlier_shortcut_at(const std::string& place);
     void complete(DATABASE& db, INSTALL_ENGINE_UI* ui);
     // A log that could not be made or written whole: once an installation, counted, named with
     // the system's reason in log_file_text and shown as the log's copy error.
@@ -99,6 +118,10 @@ private:
     bool log_failure_reported = false;
     std::string log_path_text; // install_log.txt's path as the user reads it
     void count_error();
+    // Counts a failure and names it while fewer than NAMED_FAILURES are named.
+    void note_failure(bool shortcut, const std::string& what, const char* reason);
+    // A shortcut that was not made: counted, logged with the reason, named for the pages after.
+    void shortcut_failed(const char* name, const std::string& entry, const char* reason);
     // Reports a failed write: counted, logged, and the copy error with the failure that FOLDER
     // noted.
     void report_copy_error(INSTALL_ENGINE_UI* ui, const std::string& target,
@@ -132,6 +155,13 @@ extern INSTALL_ENGINE install_engine;
 // True when a folder text from the package names a place at or below the folder it is relative
 // to (FOLDER::is_contained_path); empty is the folder itself.
 bool is_contained_relative_path(const char* path);
+// Why a destination folder (relative to the installation folder) and name from a package cannot
+// be installed as they stand, or null when they can: a part beginning with "$" (a root), a
+// folder path that leaves the installation, a control character (it would split a line of the
+// log), a name that is not one plain entry name or longer than an entry name, or the log's own
+// name in the log's folder (log_path, relative like path). Texts in the internal form. The
+// package builder refuses the same names before it packs them.
+const char* destination_problem(const char* path, const char* name, const char* log_path = "");
 // Sets folder to path relative to base (missing folders made when create is set); false, with
 // folder unchanged, when the path would leave base or cannot be reached.
 // A folder on the way that is a symbolic link is not entered, so nothing reaches outside through
@@ -157,9 +187,12 @@ std::string fill_in_message(const char* message, const std::vector<std::string>&
 std::string with_failure_line(const std::string& message, const char* folder, const char* reason);
 
 // What the user reads after an installation that ended with errors, in the current language
-// (English for a package that lacks the texts).
-const char* install_failed_title(DATABASE& db);
-std::string install_failed_text(DATABASE& db, INT_S32 errors, const std::string& log_file);
+// (English for a package that lacks the texts), in proportion to what failed: "failed" when a
+// file (or the log) is missing, a text saying that every file was installed when only shortcuts
+// are. The text names the first failures with their reasons, one a line after the message, and
+// counts the rest.
+const char* install_failed_title(DATABASE& db, const INSTALL_ENGINE& engine);
+std::string install_failed_text(DATABASE& db, const INSTALL_ENGINE& engine);
 
 // Whether this process may use the system-wide folders: the capability, the installation's
 // permission and the superuser's rights.

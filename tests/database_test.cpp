@@ -374,6 +374,8 @@ public:
         text_from(14, "s61");
         for (int k = 62; k <= 64; ++k)
             text_from(19, "s" + std::to_string(k));
+        for (int k = 65; k <= 67; ++k)
+            text_from(20, "s" + std::to_string(k));
         for (INT_S16 i = 0; i < installation_count; ++i)
             text("inst" + std::to_string(i));
         text("lp"), text("lf"), text("rp"), text("rf"), s16(40);
@@ -731,7 +733,7 @@ struct RECORD_TEXTS
     }
 };
 
-// The record of the newest version (19), field by field in record order, every field a value of
+// The record of the newest version (20), field by field in record order, every field a value of
 // its own. Numbers are little-endian; a text is its length (32 bits) and its characters; the
 // small records inside (images, style sets, the image cache) are laid out by
 // tests/support/record_bytes.h.
@@ -741,7 +743,7 @@ velk_test::RECORD_BYTES newest_record_by_hand(const RECORD_TEXTS& t = RECORD_TEX
     using velk_test::style_set_record;
     velk_test::RECORD_BYTES r;
     // The record version; the shared image cache (empty); the background image, 3 x 2 pixels.
-    r.u8(19);
+    r.u8(20);
     r.add(velk_test::empty_image_cache_record());
     r.add(velk_test::image_record(3, 2, 0xFF112233u));
     // Log settings (32 bits); show frame rate, file names, file paths (8 bits each); the file
@@ -806,7 +808,9 @@ velk_test::RECORD_BYTES newest_record_by_hand(const RECORD_TEXTS& t = RECORD_TEX
     // The uninstaller: name, file name, folder, system folder.
     r.text(t("Remove")).text(t("uninstall")).text(t("ubin")).text(t("usbin"));
 
-    // One language: string 1 (the title) first, then string 0 (the name), then 2 to 64.
+    // One language: string 1 (the title) first, then string 0 (the name), then 2 to 67 (65 to 67
+    // since version 20: the title and message of an installation that lacks only shortcuts, and
+    // the count of the failures the failure page does not name).
     r.s16(1);
     r.text(t("Title")).text(t("Lingua"));
     for (int k = 2; k < DATABASE::LANGUAGE::STRING_COUNT; ++k)
@@ -967,7 +971,7 @@ void fill_as_the_hand_record(DATABASE& db, const RECORD_TEXTS& t = RECORD_TEXTS(
 // again. A field the writer, the reader or both leave out changes or shifts the bytes.
 TEST_F(DatabaseTest, EveryFieldHasItsPlaceInTheNewestRecord)
 {
-    ASSERT_EQ(19, DATABASE_RECORD_VERSION) << "lay the new version out in newest_record_by_hand";
+    ASSERT_EQ(20, DATABASE_RECORD_VERSION) << "lay the new version out in newest_record_by_hand";
     const std::string hand = newest_record_by_hand().bytes;
 
     // The shared image cache as the record has it (empty), the window manager's defaults unset.
@@ -993,6 +997,7 @@ TEST_F(DatabaseTest, EveryFieldHasItsPlaceInTheNewestRecord)
     EXPECT_STREQ("xf", read->installations[0].shortcuts[0].extra_filename);
     EXPECT_STREQ("Lingua", read->languages[0].strings[LANG::NAME]);
     EXPECT_STREQ("t64", read->languages[0].strings[64]);
+    EXPECT_STREQ("t67", read->languages[0].strings[LANG::FAILED_MORE]);
     EXPECT_EQ(50, read->languages[0].release_notes.lines);
     EXPECT_EQ(1, read->clients[0]->compress_data);
     EXPECT_TRUE(velk_test::same_bytes(record_of(*read), hand)) << "what was read, written again";
@@ -1081,6 +1086,7 @@ TEST_F(DatabaseTest, OlderVersionsTakeTheDefaultsOfWhatTheyLack)
             EXPECT_STREQ(r >= 9 ? "s60" : "", language.strings[LANG::CHECK_DESKTOP_FAILED]);
             EXPECT_STREQ(r >= 14 ? "s61" : "", language.strings[LANG::PATCH_MSG]);
             EXPECT_STREQ(r >= 19 ? "s63" : "", language.strings[LANG::INSTALL_FAILED]);
+            EXPECT_STREQ(r >= 20 ? "s66" : "", language.strings[LANG::SHORTCUTS_FAILED]);
             ASSERT_EQ(1, language.installation_name_count);
             EXPECT_STREQ("inst0", language.installation_names[0]);
             EXPECT_STREQ("rf", language.readme.filename);

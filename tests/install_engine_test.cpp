@@ -305,6 +305,9 @@ TEST_F(InstallEngineTest, ShortcutsThatCannotBeMadeAreCountedAndKeepEarlierOnes)
     ASSERT_EQ(symlink(victim.c_str(), (menu + "/Planted.desktop").c_str()), 0);
     ASSERT_TRUE(velk_test::write_file(menu + "/Earlier.desktop", "[Desktop Entry]\nworking\n"));
     builder.languages[0].strings[DATABASE::LANGUAGE::INSTALL_FAILED] = "%d failed; log: %s";
+    builder.languages[0].strings[DATABASE::LANGUAGE::SHORTCUTS_FAILED] =
+        "all files, %d shortcuts missing; log: %s";
+    builder.languages[0].strings[DATABASE::LANGUAGE::FAILED_MORE] = "%d more";
     load();
     db->caps.desktop_icons = db->caps.desktop_menu = 1;
     db->desktop_shortcut = db->menu_shortcut = 1;
@@ -318,15 +321,27 @@ TEST_F(InstallEngineTest, ShortcutsThatCannotBeMadeAreCountedAndKeepEarlierOnes)
     EXPECT_EQ(read_text(menu + "/Earlier.desktop"), "[Desktop Entry]\nworking\n");
     EXPECT_NE(read_text(menu + "/Made.desktop").find(inst + "/bin/app"), std::string::npos);
     const std::string log = log_text();
-    for (const char* line : {"Shortcut \"Missing\" not made (its target was not installed)\n",
-                             "Shortcut \"Nowhere\" not made (its folder is not there)\n",
-                             "Shortcut \"Planted\" not made (Too many levels of symbolic links)\n",
-                             "Shortcut \"Earlier\" not made (its target was not installed)\n",
-                             "Installation completed with 4 errors.\n"})
+    for (const std::string& line :
+         std::vector<std::string>{"Shortcut \"Missing\" not made (its target was not installed)\n",
+                                  "Shortcut \"Nowhere\" not made (its folder is not there)\n",
+                                  "Shortcut \"Planted\" not made (a file that is not this "
+                                  "installation's stands in its place)\n",
+                                  "Kept \"" + menu +
+                                      "/Planted.desktop\": not a shortcut of this "
+                                      "installation\n",
+                                  "Shortcut \"Earlier\" not made (its target was not installed)\n",
+                                  "Installation completed with 4 errors.\n"})
         EXPECT_NE(log.find(line), std::string::npos) << line << log;
-    // The last status says so, with the count and the log.
+    // The last status says so in proportion: every file is there, four shortcuts are not; the
+    // first three are named with their reasons, the fourth counted.
     ASSERT_FALSE(ui.progress.empty());
-    EXPECT_EQ(ui.progress.back().second, "4 failed; log: " + inst + "/install_log.txt");
+    EXPECT_EQ(ui.progress.back().second,
+              "all files, 4 shortcuts missing; log: " + inst + "/install_log.txt\n" + desktop +
+                  "/Missing.desktop: its target was not installed\n" + desktop +
+                  "/Nowhere.desktop: its folder is not there\n" + menu +
+                  "/Planted.desktop: a file that is not this installation's stands in its "
+                  "place\n1 more");
+    EXPECT_EQ(std::string(install_failed_title(*db, engine)), "SHORTCUTS_FAILED_TITLE");
 }
 
 TEST(FailureTextTest, PlaceholdersAreFilledInOrderWithoutFormatting)
@@ -904,8 +919,7 @@ TEST_F(InstallEngineTest, ALogThatCannotBeWrittenIsNamedWithTheSystemsReason)
         ASSERT_FALSE(ui.copy_errors.empty());
         EXPECT_EQ(ui.copy_errors[0], log);
         EXPECT_EQ(ui.copy_error_failures[0], inst + ": " + reason);
-        EXPECT_NE(install_failed_text(*db, engine.error_count, engine.log_file_text).find(reason),
-                  std::string::npos);
+        EXPECT_NE(install_failed_text(*db, engine).find(reason), std::string::npos);
         EXPECT_TRUE(engine.ended_with_errors);
         if (with_earlier)
             EXPECT_EQ(read_text(log), earlier);
@@ -1027,6 +1041,49 @@ TEST_F(InstallEngineTest, UnknownRootsInOutsideTextFailSoftly)
 // An installation over an earlier one that is stopped before its shortcuts has replaced the
 // earlier log: the earlier shortcuts with files left go into the new log, so that the next run,
 // a process of its own, still removes them.
+// A web link whose address changed between versions: the earlier file, byte for byte what the
+// earlier log's line wrote, is replaced by the new one; a file of the user's under another
+// link's name stays, and that shortcut is not made.
+TEST_F(InstallEngineTest, AWebLinkOfAnEarlierVersionIsReplacedOnlyAsTheInstallerWroteIt)
+{
+    builder.add_shortcut(*installation, SHORTCUT_WEBLINK, "Site", "https://new.example/");
+    builder.add_shortcut(*installation, SHORTCUT_WEBLINK, "Forum", "https://forum.example/");
+    const std::string desktop = std::getenv("XDG_DESKTOP_DIR");
+    std::error_code error;
+    std::filesystem::create_directories(desktop, error);
+    std::filesystem::create_directories(inst, error);
+    for (const char* name : {"Site.url", "Forum.url"})
+        std::filesystem::remove(desktop + "/" + name, error);
+    ASSERT_TRUE(velk_test::write_file(desktop + "/Site.url",
+                                      "[InternetShortcut]\nURL=https://old.example/\n"));
+    const std::string users = "[InternetShortcut]\nURL=https://old.example/\n# mine\n";
+    ASSERT_TRUE(velk_test::write_file(desktop + "/Forum.url", users));
+    ASSERT_TRUE(velk_test::write_file(
+        inst + "/install_log.txt",
+        "Installed Files\n---------------\n\nLanguage: English\n"
+        "create_desktop_shortcut( 2, \"https://old.example/\", \"\", \"Site\", \"\", \"\", \"\" "
+        ");\n"
+        "create_desktop_shortcut( 2, \"https://old.example/\", \"\", \"Forum\", \"\", \"\", "
+        "\"\" );\nInstallation completed without any errors.\n"));
+    load();
+    db->caps.desktop_icons = 1;
+    db->desktop_shortcut = 1;
+    run();
+    EXPECT_EQ(read_text(desktop + "/Site.url"), "[InternetShortcut]\nURL=https://new.example/\n");
+    EXPECT_EQ(read_text(desktop + "/Forum.url"), users);
+    EXPECT_EQ(engine.error_count, 1);
+    EXPECT_EQ(engine.failed_shortcuts, 1);
+    const std::string log = log_text();
+    EXPECT_NE(log.find("Removed earlier shortcut \"" + desktop + "/Site.url\"\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Kept \"" + desktop + "/Forum.url\": not a shortcut of this installation\n"),
+              std::string::npos)
+        << log;
+    std::filesystem::remove(desktop + "/Site.url", error);
+    std::filesystem::remove(desktop + "/Forum.url", error);
+}
+
 TEST_F(InstallEngineTest, AStoppedInstallationLeavesTheEarlierShortcutsToTheNextRun)
 {
     builder.add_file(*installation, "bin", "app", "program");

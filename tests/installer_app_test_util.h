@@ -25,6 +25,7 @@
 #include "wm_style_set.h"
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 namespace installer_test {
@@ -39,8 +40,10 @@ inline std::string demo_source_dir()
     return copy && *copy ? std::string(copy) : std::string(VELK_SOURCE_DIR) + "/demo";
 }
 
-// Writes the demo's installer.pkg (with its drawn skin) into an existing folder.
-inline void build_demo_package_at(const std::string& dir)
+// Writes the demo's installer.pkg (with its drawn skin) into an existing folder; adjust, when
+// given, changes the description first.
+inline void build_demo_package_at(const std::string& dir,
+                                  const std::function<void(PACKAGE_BUILDER&)>& adjust = {})
 {
     FOLDER out;
     EXPECT_TRUE(out.set_from_path_string(dir.c_str()));
@@ -52,6 +55,8 @@ inline void build_demo_package_at(const std::string& dir)
     PACKAGE_BUILDER builder;
     std::string error;
     EXPECT_TRUE(describe_demo_product(builder, demo_source_dir(), error)) << error;
+    if (adjust)
+        adjust(builder);
     const auto describe = builder.customise;
     builder.customise = [describe](DATABASE& model) {
         describe(model);
@@ -63,10 +68,11 @@ inline void build_demo_package_at(const std::string& dir)
 }
 
 // The same in a new scratch folder; returns that folder's platform path.
-inline std::string build_demo_package(const std::string& name)
+inline std::string build_demo_package(const std::string& name,
+                                      const std::function<void(PACKAGE_BUILDER&)>& adjust = {})
 {
     const std::string dir = velk_test::make_scratch_subdir(name);
-    build_demo_package_at(dir);
+    build_demo_package_at(dir, adjust);
     return dir;
 }
 

@@ -215,9 +215,11 @@ struct CHILD_RESULT
 };
 
 // Runs the real installer executable as a child process, as started over ssh: no DISPLAY, no
-// WAYLAND_DISPLAY and no video driver chosen. Killed after the time allowed.
+// WAYLAND_DISPLAY and no video driver chosen, then the variables in extra ("NAME=value").
+// Killed after the time allowed.
 CHILD_RESULT run_without_display(const std::string& program, std::vector<std::string> arguments,
-                                 const std::string& cwd, double allowed_seconds = 10)
+                                 const std::string& cwd, double allowed_seconds = 10,
+                                 const std::vector<std::string>& extra = {})
 {
     CHILD_RESULT result;
     const std::string output = velk_test::make_scratch_subdir("no-display") + "/output.txt";
@@ -226,9 +228,11 @@ CHILD_RESULT run_without_display(const std::string& program, std::vector<std::st
     {
         const std::string text = *entry;
         if (text.rfind("DISPLAY=", 0) != 0 && text.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
-            text.rfind("SDL_VIDEODRIVER=", 0) != 0 && text.rfind("VELK_HEADLESS=", 0) != 0)
+            text.rfind("SDL_VIDEODRIVER=", 0) != 0 && text.rfind("VELK_HEADLESS=", 0) != 0 &&
+            text.rfind("XDG_RUNTIME_DIR=", 0) != 0)
             environment.push_back(text);
     }
+    environment.insert(environment.end(), extra.begin(), extra.end());
     arguments.insert(arguments.begin(), program);
     std::vector<char*> argv, envp;
     for (std::string& argument : arguments)
@@ -287,6 +291,54 @@ TEST(INSTALLER_NO_DISPLAY, InteractiveStartSaysSoAndEndsAtOnce)
         EXPECT_NE(run.status, 0);
         EXPECT_LT(run.seconds, 2.0);
         EXPECT_NE(run.output.find("no display: run it from a graphical session"), std::string::npos)
+            << run.output;
+    }
+}
+
+// A display variable left over from a session that is gone (a stale DISPLAY, a Wayland socket
+// that is not there) is no display: the installer tries it, names it and ends with status 1,
+// never running on unseen with an invisible driver. Only the dummy driver chosen on purpose
+// runs without a window; an invisible driver chosen by name does not.
+TEST(INSTALLER_NO_DISPLAY, ADisplayThatDoesNotAnswerIsNamedAndEndsTheRun)
+{
+    const std::string cwd = velk_test::make_scratch_subdir("stale-display-run");
+    const std::string runtime = velk_test::make_scratch_subdir("stale-display-runtime");
+    chmod(runtime.c_str(), 0700);
+    // A display number no X server listens on, here or over the network.
+    int free_display = 98;
+    struct stat info;
+    while (free_display < 200 &&
+           stat(("/tmp/.X11-unix/X" + std::to_string(free_display)).c_str(), &info) == 0)
+        ++free_display;
+    const std::string display = ":" + std::to_string(free_display);
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> environment;
+        std::string named; // what the message names
+    } cases[] = {
+        {"a stale DISPLAY", {"DISPLAY=" + display}, "the display \"" + display + "\" (DISPLAY)"},
+        {"a Wayland socket that is gone",
+         {"WAYLAND_DISPLAY=wayland-gone", "XDG_RUNTIME_DIR=" + runtime},
+         "the Wayland display \"wayland-gone\" (WAYLAND_DISPLAY)"},
+        {"both",
+         {"DISPLAY=" + display, "WAYLAND_DISPLAY=wayland-gone", "XDG_RUNTIME_DIR=" + runtime},
+         "the display \"" + display + "\" (DISPLAY) and the Wayland display \"wayland-gone\""},
+        {"the offscreen driver chosen by name",
+         {"DISPLAY=" + display, "SDL_VIDEODRIVER=offscreen"},
+         "the display \"" + display + "\" (DISPLAY)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const CHILD_RESULT run = run_without_display(
+            std::string(VELK_BINARY_DIR) + "/demo/velk-demo-installer", {}, cwd, 20, c.environment);
+        ASSERT_TRUE(run.ended) << "still running after " << run.seconds << " s: " << run.output;
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_LT(run.seconds, 10.0);
+        EXPECT_NE(run.output.find("no display: " + c.named), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("cannot be opened; run it from a graphical session"),
+                  std::string::npos)
             << run.output;
     }
 }

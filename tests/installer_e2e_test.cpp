@@ -31,8 +31,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <grp.h>
+#include <spawn.h>
 #include <sstream>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -981,10 +984,14 @@ TEST_F(INSTALLER_E2E, FailedInstallationIsReportedAsFailedAndKeepsTheWorkingShor
     ASSERT_TRUE(frames(5));
     EXPECT_EQ(title_text(), "Installation failed");
     ASSERT_NE(wizard()->status_script, nullptr);
+    // The first failures named with their reasons, the rest counted.
     const std::string status = wizard()->status_script->text.value.str;
     EXPECT_EQ(status, "The installation failed: 4 files or shortcuts could not be installed. "
                       "The log is " +
-                          installed + "/install_log.txt");
+                          installed + "/install_log.txt\n" + installed +
+                          "/bin/velk-demo: Permission denied\n" + installed +
+                          "/doc/manual.txt: Permission denied\n" + desktop +
+                          ": its target was not installed\nand 1 more");
     screenshot("9-failed-installing");
 
     // So does the page after it, instead of thanking the user.
@@ -1164,20 +1171,186 @@ TEST_F(INSTALLER_E2E, InstallingOverAnEarlierVersionLeavesExactlyTheNewShortcuts
     EXPECT_NE(log.find("Installation completed without any errors.\n"), std::string::npos) << log;
 }
 
-// A desktop folder the user cannot write: the desktop shortcut is not made and the log says why;
-// every file and the menu entry are installed.
-TEST_F(INSTALLER_E2E, ADesktopThatCannotBeWrittenSkipsOnlyTheDesktopShortcut)
+// The labels of the check boxes the options page offers, top down.
+std::vector<std::string> offered_check_boxes()
+{
+    std::vector<std::string> labels;
+    for (INT_S16 row = 0; INSTALL_DIALOG::grid && row < 20; ++row)
+    {
+        WM_SCREEN_OBJECT* object = INSTALL_DIALOG::grid->get_object(1, row);
+        if (object && (object->object_type & WM_OBJECT_TYPE_CHECK_BOX))
+        {
+            WM_CHECK_BOX* box = static_cast<WM_CHECK_BOX*>(object);
+            labels.push_back(box->label && box->label->text ? box->label->text : "");
+        }
+    }
+    return labels;
+}
+
+// A shortcut kind is offered only where its folder can take it: a desktop or a menu folder the
+// user cannot write offers no such shortcut, and everything offered installs without an error.
+// A desktop that stops taking files after the options page leaves every file installed and
+// only its shortcut missing, and the page after says exactly that, naming the entry and why.
+TEST_F(INSTALLER_E2E, ShortcutsAreOfferedOnlyWhereTheirFolderCanBeWritten)
 {
     if (!in_unprivileged_child())
-        return run_unprivileged("ADesktopThatCannotBeWrittenSkipsOnlyTheDesktopShortcut",
+        return run_unprivileged("ShortcutsAreOfferedOnlyWhereTheirFolderCanBeWritten",
                                 "user-desktop");
     const std::string home = std::getenv("XDG_DATA_HOME");
     const std::string installed = home + "/" + DEMO_APP_STRING;
     const std::string desktop = std::getenv("XDG_DESKTOP_DIR");
+    const std::string menu = home + "/applications";
+    const std::string desktop_entry = desktop + "/VELK-Demo.desktop";
+    const std::string menu_entry = menu + "/VELK-Demo.desktop";
+    const std::string package = build_demo_package("package");
+    const std::string desktop_label = "A shortcut on the desktop",
+                      menu_label = "An entry in the applications menu";
     std::error_code error;
-    std::filesystem::create_directories(desktop, error);
-    ASSERT_EQ(chmod(desktop.c_str(), 0500), 0) << desktop;
-    walk_to_options(build_demo_package("package"));
+    const struct
+    {
+        const char* what;
+        const char* read_only; // before the options page
+        std::vector<std::string> offered;
+        std::vector<std::string> made;
+    } cases[] = {
+        {"a read-only desktop", "desktop", {menu_label}, {menu_entry}},
+        {"a read-only menu folder", "menu", {desktop_label}, {desktop_entry}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(installed, error);
+        for (const std::string& dir : {desktop, menu})
+        {
+            std::filesystem::create_directories(dir, error);
+            chmod(dir.c_str(), 0700);
+            for (const std::string& name : names_in(dir))
+                std::filesystem::remove(dir + "/" + name, error);
+        }
+        ASSERT_EQ(chmod((std::string(c.read_only) == "desktop" ? desktop : menu).c_str(), 0500), 0);
+        walk_to_options(package);
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(offered_check_boxes(), c.offered);
+        install_and_finish();
+        if (HasFatalFailure())
+            return;
+        for (const std::string& entry : {desktop_entry, menu_entry})
+            EXPECT_EQ(exists(entry), std::find(c.made.begin(), c.made.end(), entry) != c.made.end())
+                << entry;
+        const std::string log = read_all(installed + "/install_log.txt");
+        EXPECT_NE(log.find("Installation completed without any errors.\n"), std::string::npos)
+            << log;
+    }
+
+    // Both offered, then the desktop becomes read-only before Install.
+    for (const std::string& dir : {desktop, menu})
+        chmod(dir.c_str(), 0700);
+    std::filesystem::remove_all(installed, error);
+    std::filesystem::remove(menu_entry, error);
+    std::filesystem::remove(desktop_entry, error);
+    walk_to_options(package);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(offered_check_boxes(), (std::vector<std::string>{desktop_label, menu_label}));
+    ASSERT_EQ(chmod(desktop.c_str(), 0500), 0);
+    ASSERT_TRUE(click(forward()));
+    ASSERT_TRUE(wait_for_state(INSTALLER_STATE_INSTALLING));
+    for (int i = 0; i < 200 && !forward()->enabled; ++i)
+        ASSERT_TRUE(frame());
+    ASSERT_TRUE(forward()->enabled);
+    EXPECT_EQ(open_confirmation(), nullptr);
+    ASSERT_TRUE(frames(5));
+    EXPECT_EQ(title_text(), "Installed without all shortcuts");
+    ASSERT_NE(wizard()->status_script, nullptr);
+    EXPECT_EQ(std::string(wizard()->status_script->text.value.str),
+              "Every file was installed, but not every shortcut (missing: 1). The log is " +
+                  installed + "/install_log.txt\n" + desktop_entry + ": Permission denied");
+    screenshot("12-shortcut-missing");
+    ASSERT_TRUE(click(forward()));
+    ASSERT_TRUE(wait_for_state(INSTALLER_STATE_README));
+    EXPECT_EQ(title_text(), "Installed without all shortcuts");
+    EXPECT_FALSE(click(forward()));
+    window_aborted = 1;
+    if (pm_destructor)
+        pm_destructor();
+    app_destruct();
+    window_aborted = 0;
+    EXPECT_NE(velk_exit_status, 0);
+
+    EXPECT_TRUE(names_in(desktop).empty());
+    EXPECT_EQ(read_all(installed + "/bin/velk-demo"), demo_file("bin/velk-demo"));
+    EXPECT_EQ(read_all(installed + "/doc/manual.txt"), demo_file("doc/manual.txt"));
+    EXPECT_TRUE(exists(menu_entry));
+    const std::string log = read_all(installed + "/install_log.txt");
+    EXPECT_NE(log.find("Shortcut \"VELK Demo\" not made (Permission denied)\n"), std::string::npos)
+        << log;
+    EXPECT_EQ(count_of(log, "create_os_menu_shortcut("), 1u) << log;
+    EXPECT_NE(log.find("Installation completed with 1 errors.\n"), std::string::npos) << log;
+}
+
+// An earlier log that is not to be trusted (a forged line, another product's, a broken run's)
+// and files of the user's where shortcuts go: installing over it removes and replaces only what
+// provably is this installation's. Lines with an empty target or URL match nothing; a web link of
+// the user's with the same URL, but not the installer's bytes, stays; a desktop entry of the
+// user's for another program and a file of notes at a shortcut's name stay, those shortcuts are
+// not made, and the page after says that every file was installed but not every shortcut.
+TEST_F(INSTALLER_E2E, AForgedLogAndTheUsersOwnFilesAreLeftAlone)
+{
+    if (in_unprivileged_child())
+        return;
+    const std::string home = std::getenv("XDG_DATA_HOME");
+    const std::string installed = home + "/" + DEMO_APP_STRING;
+    const std::string desktop = std::getenv("XDG_DESKTOP_DIR");
+    const std::string menu = home + "/applications";
+    std::error_code error;
+    std::filesystem::remove_all(installed, error);
+    for (const std::string& dir : {installed, desktop, menu})
+    {
+        std::filesystem::create_directories(dir, error);
+        for (const std::string& name : names_in(dir))
+            std::filesystem::remove_all(dir + "/" + name, error);
+    }
+
+    // The demo with a web link on the desktop as well.
+    const std::string package =
+        build_demo_package("package-web-link", [](PACKAGE_BUILDER& builder) {
+            builder.add_shortcut(builder.installations[0], SHORTCUT_WEBLINK, "Demo Site",
+                                 "https://example.com/velk");
+        });
+
+    const struct
+    {
+        std::string path, bytes;
+    } users[] = {
+        {menu + "/firefox.desktop",
+         "[Desktop Entry]\nType=Application\nName=Firefox\nExec=firefox %u\n"},
+        {desktop + "/bookmarks.url", "[InternetShortcut]\r\nURL=https://example.org/\r\n"},
+        {menu + "/Example.desktop",
+         "[Desktop Entry]\nType=Link\nName=Example\nURL=https://example.com\nComment=mine\n"},
+        {menu + "/VELK-Demo.desktop",
+         "[Desktop Entry]\nType=Application\nName=VELK Demo\nExec=/usr/bin/my-own-demo\n"},
+        {desktop + "/Demo Site.url", "my notes about the demo's site\n"},
+    };
+    for (const auto& user : users)
+        ASSERT_TRUE(velk_test::write_file(user.path, user.bytes)) << user.path;
+    // The installer's own earlier web link, byte for byte: that one goes.
+    const std::string own = desktop + "/Old Site.url";
+    ASSERT_TRUE(velk_test::write_file(own, "[InternetShortcut]\nURL=https://example.com/old\n"));
+    ASSERT_TRUE(velk_test::write_file(
+        installed + "/install_log.txt",
+        "Installed Files\n---------------\n\nLanguage: English\nSettings: 0 0 $USERDATA\n\n"
+        "create_os_menu_shortcut( 2, \"\", \"\", \"firefox\", \"\", \"\", \"\", \"\" );\n"
+        "create_desktop_shortcut( 2, \"\", \"\", \"bookmarks\", \"\", \"\", \"\" );\n"
+        "create_desktop_shortcut( 2, \"https://example.org/\", \"\", \"bookmarks\", \"\", "
+        "\"\", \"\" );\n"
+        "create_os_menu_shortcut( 2, \"https://example.com\", \"\", \"Example\", \"\", \"\", "
+        "\"\", \"\" );\n"
+        "create_desktop_shortcut( 2, \"https://example.com/old\", \"\", \"Old Site\", \"\", "
+        "\"\", \"\" );\n"
+        "Installation completed without any errors.\n"));
+
+    walk_to_options(package);
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(click(forward()));
@@ -1185,22 +1358,285 @@ TEST_F(INSTALLER_E2E, ADesktopThatCannotBeWrittenSkipsOnlyTheDesktopShortcut)
     for (int i = 0; i < 200 && !forward()->enabled; ++i)
         ASSERT_TRUE(frame());
     ASSERT_TRUE(forward()->enabled);
-    EXPECT_EQ(open_confirmation(), nullptr);
+    ASSERT_TRUE(frames(5));
+    EXPECT_EQ(title_text(), "Installed without all shortcuts");
+    ASSERT_NE(wizard()->status_script, nullptr);
+    const std::string status = wizard()->status_script->text.value.str;
+    EXPECT_NE(status.find("Every file was installed, but not every shortcut (missing: 2)."),
+              std::string::npos)
+        << status;
+    EXPECT_NE(status.find(menu + "/VELK-Demo.desktop: a file that is not this installation's"),
+              std::string::npos)
+        << status;
+    EXPECT_NE(status.find(desktop + "/Demo Site.url: a file that is not this installation's"),
+              std::string::npos)
+        << status;
     window_aborted = 1;
     if (pm_destructor)
         pm_destructor();
     app_destruct();
     window_aborted = 0;
 
-    EXPECT_TRUE(names_in(desktop).empty());
+    for (const auto& user : users)
+        EXPECT_EQ(read_all(user.path), user.bytes) << user.path;
+    EXPECT_FALSE(exists(own));
+    EXPECT_TRUE(exists(desktop + "/VELK-Demo.desktop"));
     EXPECT_EQ(read_all(installed + "/bin/velk-demo"), demo_file("bin/velk-demo"));
-    EXPECT_EQ(read_all(installed + "/doc/manual.txt"), demo_file("doc/manual.txt"));
-    EXPECT_TRUE(exists(home + "/applications/VELK-Demo.desktop"));
     const std::string log = read_all(installed + "/install_log.txt");
-    EXPECT_NE(log.find("Shortcut \"VELK Demo\" not made (Permission denied)\n"), std::string::npos)
+    for (const std::string& line :
+         {"Kept \"" + menu + "/firefox.desktop\": not a shortcut of this installation\n",
+          "Kept \"" + menu + "/Example.desktop\": not a shortcut of this installation\n",
+          "Kept \"" + menu + "/VELK-Demo.desktop\": not a shortcut of this installation\n",
+          "Kept \"" + desktop + "/Demo Site.url\": not a shortcut of this installation\n",
+          "Removed earlier shortcut \"" + own + "\"\n",
+          std::string("Installation completed with 2 errors.\n")})
+        EXPECT_EQ(count_of(log, line), 1u) << line << log;
+    // Named by two lines of the earlier log, kept for each.
+    EXPECT_EQ(count_of(log, "Kept \"" + desktop +
+                                "/bookmarks.url\": not a shortcut of this installation\n"),
+              2u)
         << log;
-    EXPECT_EQ(count_of(log, "create_os_menu_shortcut("), 1u) << log;
-    EXPECT_NE(log.find("Installation completed with 1 errors.\n"), std::string::npos) << log;
+    EXPECT_EQ(count_of(log, "\ncreate_os_menu_shortcut("), 0u) << log;
+    EXPECT_EQ(count_of(log, "\ncreate_desktop_shortcut("), 1u) << log;
+}
+
+// Every entry below a folder (paths relative to it), links not followed, the folders given in
+// skip (relative) left out with what is in them.
+std::vector<std::string> tree_below(const std::string& dir, const std::vector<std::string>& skip)
+{
+    std::vector<std::string> found;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+    {
+        const std::string relative = it->path().string().substr(dir.size());
+        if (std::find(skip.begin(), skip.end(), relative) != skip.end())
+        {
+            it.disable_recursion_pending();
+            continue;
+        }
+        found.push_back(relative);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Up to the options page and out again with Quit: nothing is made on disk (the run's private
+// temporary folder aside), not the per-user data folder, its parents or the menu folder, also
+// for a chosen folder several levels below any that is there, which the page accepts.
+TEST_F(INSTALLER_E2E, NothingIsMadeBeforeInstall)
+{
+    if (in_unprivileged_child())
+        return;
+    const std::string package = build_demo_package("package-nothing-made");
+    const std::string scratch = velk_test::scratch_dir();
+    const std::string home = std::getenv("HOME");
+    std::error_code error;
+    // What earlier tests of this program installed goes first.
+    std::filesystem::remove_all(home + "/.local", error);
+    const std::vector<std::string> skip = {"/tmp", "/package-nothing-made"};
+    const std::vector<std::string> before = tree_below(scratch, skip);
+
+    walk_to_options(package);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(open_confirmation(), nullptr) << text_of(open_confirmation());
+    EXPECT_TRUE(forward()->enabled);
+    EXPECT_EQ(tree_below(scratch, skip), before);
+
+    // A folder far below the folders that are there.
+    const std::string deep = scratch + "/not-yet/a/b";
+    FOLDER folder;
+    ASSERT_TRUE(folder.set_from_path_string(scratch.c_str()));
+    folder.get(db.install_location);
+    std::strcat(db.install_location, "/not-yet/a/b");
+    ASSERT_TRUE(rebuild_options_page());
+    EXPECT_EQ(open_confirmation(), nullptr) << text_of(open_confirmation());
+    EXPECT_EQ(std::string(INSTALL_DIALOG::install_path->text), deep);
+    EXPECT_TRUE(forward()->enabled);
+
+    // Quit, Yes.
+    ASSERT_TRUE(click(wizard()->quit_button));
+    ASSERT_TRUE(frames(20));
+    ASSERT_NE(exit_confirm, nullptr);
+    ASSERT_NE(exit_confirm->button1, nullptr);
+    click(exit_confirm->button1);
+    window_aborted = 1;
+    if (pm_destructor)
+        pm_destructor();
+    app_destruct();
+    window_aborted = 0;
+    EXPECT_EQ(tree_below(scratch, skip), before);
+}
+
+// ---- Real failing writes: every error box names the system's reason ------------------------
+
+// A small tmpfs of its own, mounted over a fresh scratch folder for one test and unmounted at its
+// end: a real full disk, and a real read-only file system once remounted so.
+struct SCRATCH_TMPFS
+{
+    std::string dir, problem;
+    bool mounted = false;
+
+    SCRATCH_TMPFS(const std::string& name, const std::string& options)
+    {
+        dir = velk_test::make_scratch_subdir(name);
+        mounted = mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) == 0;
+        if (!mounted)
+            problem = std::string("cannot mount a tmpfs on ") + dir + " (" + strerror(errno) +
+                      "; it takes root)";
+    }
+    ~SCRATCH_TMPFS()
+    {
+        if (mounted)
+            umount2(dir.c_str(), MNT_DETACH);
+    }
+    bool make_read_only()
+    {
+        return mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+    // Takes every block with one file; with inodes too, every inode with empty files after it.
+    bool fill(bool inodes)
+    {
+        const std::string filler = dir + "/filler";
+        const int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0)
+            return false;
+        const std::string block(4096, 'f');
+        while (write(fd, block.data(), block.size()) > 0)
+        {
+        }
+        const bool full = errno == ENOSPC;
+        close(fd);
+        for (int i = 0; inodes && i < 100000; ++i)
+        {
+            const int more =
+                open((dir + "/i" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT, 0600);
+            if (more < 0)
+                return errno == ENOSPC;
+            close(more);
+        }
+        return full && !inodes;
+    }
+};
+
+// From the options page with the location set to product below the folder parent (which the
+// page accepts), the disk is broken, Install is pressed, and the first box is expected: a path
+// error or a copy error whose first line names a folder below parent and the system's reason.
+// Back returns to the options.
+void expect_error_box_with_reason(const std::string& package, const std::string& parent,
+                                  const std::function<bool()>& break_disk, bool path_error,
+                                  const std::string& reason)
+{
+    walk_to_options(package);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    FOLDER folder;
+    ASSERT_TRUE(folder.set_from_path_string(parent.c_str()));
+    folder.get(db.install_location);
+    ASSERT_LT(std::strlen(db.install_location) + 8, sizeof(db.install_location));
+    std::strcat(db.install_location, "/product");
+    ASSERT_TRUE(rebuild_options_page());
+    ASSERT_EQ(open_confirmation(), nullptr) << text_of(open_confirmation());
+    ASSERT_TRUE(forward()->enabled);
+    ASSERT_TRUE(break_disk());
+    ASSERT_TRUE(click(forward()));
+    ASSERT_TRUE(wait_for_state(INSTALLER_STATE_INSTALLING));
+    for (int i = 0; i < 200 && open_confirmation() == nullptr; ++i)
+        ASSERT_TRUE(frame());
+    WM_CONFIRM* box = open_confirmation();
+    ASSERT_NE(box, nullptr) << "no error box";
+    ASSERT_TRUE(frames(60));
+    const std::string message = text_of(box);
+    EXPECT_NE(message.find(path_error ? "The installation folder cannot be created"
+                                      : "could not be written"),
+              std::string::npos)
+        << message;
+    // The first line: the folder below parent, then the system's reason.
+    const std::string first = message.substr(0, message.find('\n'));
+    EXPECT_EQ(first.rfind(parent + "/", 0), 0u) << message;
+    EXPECT_EQ(first.size() >= reason.size() + 2 ? first.substr(first.size() - reason.size() - 2)
+                                                : first,
+              ": " + reason)
+        << message;
+    ASSERT_TRUE(click(path_error ? box->button1 : box->button2));
+    ASSERT_TRUE(wait_for_state(INSTALLER_STATE_SELECT_OPTIONS));
+    window_aborted = 1;
+    if (pm_destructor)
+        pm_destructor();
+    app_destruct();
+    window_aborted = 0;
+}
+
+TEST_F(INSTALLER_E2E, ErrorBoxesOnAFullOrReadOnlyDiskNameTheSystemsReason)
+{
+    if (in_unprivileged_child())
+        return;
+    const std::string package = build_demo_package("package-full-disk");
+    const struct
+    {
+        const char* what;
+        const char* options;
+        bool folder_there; // the installation folder is made before Install
+        bool inodes;       // the disk's inodes run out too, not only its blocks
+        bool read_only;
+        bool path_error;
+        const char* reason;
+    } cases[] = {
+        {"a write on a full disk", "size=256k", true, false, false, false,
+         "No space left on device"},
+        {"a folder on a disk without inodes", "size=256k,nr_inodes=64", false, true, false, true,
+         "No space left on device"},
+        {"the log on a read-only disk", "size=256k", true, false, true, false,
+         "Read-only file system"},
+        {"a folder on a read-only disk", "size=256k", false, false, true, true,
+         "Read-only file system"},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SCRATCH_TMPFS disk("disk-" + std::to_string(n++), c.options);
+        if (!disk.mounted)
+        {
+            GTEST_SKIP() << disk.problem;
+        }
+        if (c.folder_there)
+        {
+            ASSERT_EQ(mkdir((disk.dir + "/product").c_str(), 0755), 0);
+        }
+        expect_error_box_with_reason(
+            package, disk.dir,
+            [&] { return c.read_only ? disk.make_read_only() : disk.fill(c.inodes); }, c.path_error,
+            c.reason);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST_F(INSTALLER_E2E, ErrorBoxesOnAFolderTheUserCannotWriteNameTheReason)
+{
+    if (!in_unprivileged_child())
+        return run_unprivileged("ErrorBoxesOnAFolderTheUserCannotWriteNameTheReason",
+                                "user-permission");
+    ASSERT_NE(geteuid(), 0u);
+    const std::string package = build_demo_package("package-permission");
+    for (bool path_error : {true, false})
+    {
+        SCOPED_TRACE(path_error ? "the folder cannot be made" : "the log cannot be written");
+        const std::string parent =
+            velk_test::make_scratch_subdir(path_error ? "perm-folder" : "perm-log");
+        const std::string locked = path_error ? parent : parent + "/product";
+        if (!path_error)
+        {
+            ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
+        }
+        expect_error_box_with_reason(
+            package, parent, [&] { return chmod(locked.c_str(), 0555) == 0; }, path_error,
+            "Permission denied");
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 #endif

@@ -4,6 +4,10 @@
 // checked. Skipped, saying why, where Xvfb or xdotool is missing or no X server starts.
 #include "x11_session.h"
 
+#include <cerrno>
+#include <filesystem>
+#include <sys/mount.h>
+
 namespace {
 
 using namespace x11_test;
@@ -78,6 +82,123 @@ TEST(INSTALLER_X11, KeyboardOnlyInstallationFromStartToFinish)
     EXPECT_EQ(got, expected);
     std::string log;
     EXPECT_TRUE(velk_test::read_file(installed + "/install_log.txt", log));
+}
+
+// CPU time the process has used so far (user and system), in seconds; -1 when it is gone.
+double cpu_seconds_of(pid_t pid)
+{
+    std::string stat;
+    if (!velk_test::read_file("/proc/" + std::to_string(pid) + "/stat", stat))
+        return -1;
+    // The fields after the command's closing parenthesis: state is the 3rd, utime the 14th and
+    // stime the 15th of the whole line.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::vector<std::string> fields;
+    size_t at = close + 2;
+    while (at < stat.size())
+    {
+        size_t end = stat.find(' ', at);
+        if (end == std::string::npos)
+            end = stat.size();
+        fields.push_back(stat.substr(at, end - at));
+        at = end + 1;
+    }
+    if (fields.size() < 13)
+        return -1;
+    return double(std::stoull(fields[11]) + std::stoull(fields[12])) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The CPU time the process takes while it sits for five seconds, in seconds.
+double cpu_while_waiting(pid_t pid)
+{
+    const double before = cpu_seconds_of(pid);
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    const double after = cpu_seconds_of(pid);
+    return before < 0 || after < 0 ? 99 : after - before;
+}
+
+// Every box the install engine can show, and the pages it returns to, wait for the user with the
+// frame loop's idle wait: a copy error (a real full disk), the options page after its Back, a
+// path error (a disk without inodes), the question whether to quit. Measured as the real
+// installer's CPU time over five seconds each; a loop that does not wait takes a whole core, an
+// idle one about a hundredth of that. The bound is generous for a loaded machine. The installer
+// picks the X11 driver itself here, from DISPLAY.
+TEST(INSTALLER_X11, EveryBoxWaitsForTheUserWithoutSpinning)
+{
+    // The per-user data folder is a small disk of its own, to be filled.
+    const std::string share = velk_test::make_scratch_subdir("x11-idle-home/.local/share");
+    if (mount("tmpfs", share.c_str(), "tmpfs", 0, "size=256k,nr_inodes=200") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs on " << share << " (" << strerror(errno)
+                     << "; it takes root)";
+    struct UNMOUNT
+    {
+        std::string dir;
+        ~UNMOUNT() { umount2(dir.c_str(), MNT_DETACH); }
+    } unmount{share};
+
+    INSTALLER_IN_X run;
+    run.start("x11-idle", "");
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    X11_SESSION& x = run.x;
+    const pid_t child = run.pid;
+    ASSERT_TRUE(run.reach_options()) << run.text();
+    x.settle(12000);
+
+    // The disk fills up: Install meets a copy error.
+    {
+        const int fd = open((share + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        const std::string block(4096, 'f');
+        while (write(fd, block.data(), block.size()) > 0)
+        {
+        }
+        close(fd);
+    }
+    ASSERT_TRUE(x.key("Return", 30000)) << "Install was not pressed";
+    x.settle(12000);
+    struct stat info;
+    ASSERT_EQ(stat((share + "/velk-demo").c_str(), &info), 0) << "the installation did not start";
+    EXPECT_LT(cpu_while_waiting(child), 0.5) << "the copy error box";
+
+    // Escape presses Back, which returns to the options page.
+    ASSERT_TRUE(x.key("Escape")) << "Escape in the copy error box";
+    EXPECT_LT(cpu_while_waiting(child), 0.5) << "the options page after the copy error";
+
+    // The disk has no inodes left either: the folder cannot be made.
+    std::error_code error;
+    std::filesystem::remove_all(share + "/velk-demo", error);
+    for (int i = 0; i < 1000; ++i)
+    {
+        const int fd = open((share + "/i" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT, 0600);
+        if (fd < 0)
+            break;
+        close(fd);
+    }
+    ASSERT_TRUE(x.key("Return", 30000)) << "Install was not pressed again";
+    EXPECT_LT(cpu_while_waiting(child), 0.5) << "the path error box";
+    ASSERT_TRUE(x.key("Escape")) << "Escape in the path error box";
+    EXPECT_LT(cpu_while_waiting(child), 0.5) << "the options page after the path error";
+
+    // Quit (Shift+Tab from Install passes Back), then the question: a box over the page, whose
+    // title stays as it was.
+    for (const char* step : {"shift+Tab", "shift+Tab"})
+        ASSERT_TRUE(x.key(step)) << step;
+    XWD_PICTURE page, question;
+    ASSERT_TRUE(page.read(x.settle(12000)));
+    ASSERT_TRUE(x.key("Return")) << "Quit was not pressed";
+    ASSERT_TRUE(question.read(x.settle(12000)));
+    ASSERT_EQ(question.width, page.width);
+    ASSERT_EQ(question.height, page.height);
+    const PICTURE_CHANGE opened = change_between(page, question);
+    ASSERT_GT(opened.y1, page.height / 4) << "a new page instead of the question";
+    EXPECT_LT(cpu_while_waiting(child), 0.5) << "the question whether to quit";
+    ASSERT_TRUE(x.key("Escape")) << "the question did not answer";
+
+    kill(child, SIGTERM);
+    EXPECT_EQ(run.wait_for_end(20000), 128 + SIGTERM) << run.text();
 }
 
 } // namespace

@@ -130,6 +130,11 @@ protected:
         struct stat st;
         return lstat(path.c_str(), &st) == 0;
     }
+    static std::string read_text(const std::string& path)
+    {
+        std::string bytes;
+        return velk_test::read_file(path, bytes) ? bytes : std::string("<missing>");
+    }
 };
 
 TEST_F(Shortcuts, WebLinkIsAnInternetShortcutFile)
@@ -239,6 +244,8 @@ TEST_F(Shortcuts, ExecQuotesReservedCharactersAndDoublesPercent)
     };
     for (const auto& c : cases)
     {
+        // Each entry made afresh: an entry of another folder's program is not replaced.
+        remove((menu + "/Prog.desktop").c_str());
         ASSERT_EQ(create_os_menu_shortcut(SHORTCUT_APPLICATION, c.path, nullptr, "Prog", "Games",
                                           nullptr, nullptr, nullptr),
                   0)
@@ -313,8 +320,13 @@ TEST_F(Shortcuts, MenuEntryIsCompleteAndItsNameCannotAddKeys)
               0);
     ASSERT_TRUE(velk_test::read_file(menu + "/Read.desktop", body));
     EXPECT_EQ(body, "[Desktop Entry]\nType=Link\nName=Read\nURL=file:///opt/p/read%20me.txt\n");
+    // Without its target nothing proves an entry the installer's: it stays.
     EXPECT_EQ(remove_os_menu_shortcut(SHORTCUT_TEXTFILE, nullptr, nullptr, "Read", "Group", nullptr,
                                       nullptr, nullptr),
+              EEXIST);
+    EXPECT_TRUE(exists(menu + "/Read.desktop"));
+    EXPECT_EQ(remove_os_menu_shortcut(SHORTCUT_TEXTFILE, "/opt/p/read me.txt", nullptr, "Read",
+                                      "Group", nullptr, nullptr, nullptr),
               0);
     EXPECT_FALSE(exists(menu + "/Read.desktop"));
     EXPECT_EQ(remove_os_menu_shortcut(SHORTCUT_APPLICATION, "tool", "Terminal", "The Tool", "Games",
@@ -413,7 +425,7 @@ TEST_F(Shortcuts, EarlierShortcutFilesGoOnlyWhileTheyAreStillTheInstallers)
         ASSERT_TRUE(c.make()) << c.what;
         std::vector<SHORTCUT_FILE> files;
         ASSERT_EQ(remove_shortcut_files(c.menu, SHORTCUT_APPLICATION, "run", "My Demo", bin.c_str(),
-                                        &installation, {}, files),
+                                        "", "", &installation, {}, files),
                   0)
             << c.what;
         ASSERT_EQ(files.size(), c.fate < 0 ? 0u : 1u) << c.what;
@@ -427,14 +439,14 @@ TEST_F(Shortcuts, EarlierShortcutFilesGoOnlyWhileTheyAreStillTheInstallers)
     // A file this installation made again is passed over.
     ASSERT_TRUE(link(bin + "/run", old_link));
     std::vector<SHORTCUT_FILE> files;
-    ASSERT_EQ(remove_shortcut_files(false, SHORTCUT_APPLICATION, "run", "My Demo", bin.c_str(),
-                                    &installation, {old_link}, files),
+    ASSERT_EQ(remove_shortcut_files(false, SHORTCUT_APPLICATION, "run", "My Demo", bin.c_str(), "",
+                                    "", &installation, {old_link}, files),
               0);
     EXPECT_TRUE(files.empty());
     EXPECT_TRUE(exists(old_link));
     // A log's target outside the installation names nothing to remove.
-    EXPECT_EQ(remove_shortcut_files(false, SHORTCUT_APPLICATION, "true", "My Demo", "/usr/bin",
-                                    &installation, {}, files),
+    EXPECT_EQ(remove_shortcut_files(false, SHORTCUT_APPLICATION, "true", "My Demo", "/usr/bin", "",
+                                    "", &installation, {}, files),
               0);
     EXPECT_TRUE(files.empty());
     EXPECT_TRUE(exists(old_link));
@@ -449,6 +461,131 @@ TEST_F(Shortcuts, EarlierShortcutFilesGoOnlyWhileTheyAreStillTheInstallers)
               EEXIST);
     remove(entry.c_str());
     remove(old_link.c_str());
+}
+
+// What a log line (outside data) and the arguments of a new shortcut may replace or remove:
+// only a file provably the installer's. A web link is that only byte for byte as the installer
+// writes it for those arguments (with or without the icon the log names, which may be gone by
+// now); an empty target or URL matches nothing; anything else at the name is the user's and
+// stays, and a new shortcut there is not made (EEXIST).
+TEST_F(Shortcuts, OnlyFilesProvablyTheInstallersAreReplacedOrRemoved)
+{
+    const std::string inst = velk_test::make_scratch_subdir("provable/Product");
+    const std::string share = velk_test::make_scratch_subdir("provable/Product/share");
+    ASSERT_TRUE(velk_test::write_file(share + "/icon.png", "png"));
+    FOLDER installation, icons;
+    ASSERT_TRUE(installation.set_from_path_string(inst.c_str()));
+    ASSERT_TRUE(icons.set_from_path_string(share.c_str()));
+    ASSERT_EQ(velk_test::make_scratch_subdir("home/.local/share/applications"), menu);
+    const std::string site = "https://example.com/product";
+    const std::string link_entry = menu + "/Site.desktop", url_file = desktop + "/Site.url";
+    const std::string installers_link = "[InternetShortcut]\nURL=" + site + "\n";
+    const std::string installers_entry =
+        "[Desktop Entry]\nType=Link\nName=Site\nURL=" + site + "\nIcon=" + share + "/icon.png\n";
+    auto made = [&](bool menu_entry) {
+        return menu_entry ? create_os_menu_shortcut(SHORTCUT_WEBLINK, site.c_str(), nullptr, "Site",
+                                                    "", &icons, "icon.png", nullptr, &installation)
+                          : create_desktop_shortcut(SHORTCUT_WEBLINK, site.c_str(), nullptr, "Site",
+                                                    nullptr, nullptr, nullptr, &installation);
+    };
+    const struct
+    {
+        const char* what;
+        bool menu;
+        std::string path, bytes; // what stands there before ("" nothing)
+        const char* target;      // the log line's URL
+        int fate;                // SHORTCUT_FILE_FATE
+    } removals[] = {
+        {"a forged line without a URL, the user's menu entry", true, menu + "/firefox.desktop",
+         "[Desktop Entry]\nType=Application\nName=Firefox\nExec=firefox\n", "",
+         SHORTCUT_FILE_NOT_OURS},
+        {"a forged line without a URL, the user's .url", false, desktop + "/firefox.url",
+         "[InternetShortcut]\nURL=\n", "", SHORTCUT_FILE_NOT_OURS},
+        {"the user's link entry with the same URL", true, link_entry,
+         "[Desktop Entry]\nType=Link\nName=Site\nURL=" + site + "\n# mine\n", site.c_str(),
+         SHORTCUT_FILE_NOT_OURS},
+        {"the installer's link entry", true, link_entry, installers_entry, site.c_str(),
+         SHORTCUT_FILE_REMOVED},
+        {"the user's .url with the same URL", false, url_file,
+         "[InternetShortcut]\r\nURL=" + site + "\r\n", site.c_str(), SHORTCUT_FILE_NOT_OURS},
+        {"the installer's .url", false, url_file, installers_link, site.c_str(),
+         SHORTCUT_FILE_REMOVED},
+    };
+    for (const auto& c : removals)
+    {
+        ASSERT_TRUE(velk_test::write_file(c.path, c.bytes)) << c.what;
+        const std::string name = c.path.substr(c.path.rfind('/') + 1);
+        std::vector<SHORTCUT_FILE> files;
+        ASSERT_EQ(remove_shortcut_files(c.menu, SHORTCUT_WEBLINK, c.target,
+                                        name.substr(0, name.rfind('.')).c_str(), "", share.c_str(),
+                                        "icon.png", &installation, {}, files),
+                  0)
+            << c.what;
+        ASSERT_EQ(files.size(), 1u) << c.what;
+        EXPECT_EQ(int(files[0].fate), c.fate) << c.what;
+        EXPECT_EQ(exists(c.path), c.fate != SHORTCUT_FILE_REMOVED) << c.what;
+        remove(c.path.c_str());
+    }
+
+    // Made anew: the installer's own files are replaced; the user's stay and the shortcut is not
+    // made.
+    for (bool menu_entry : {true, false})
+    {
+        SCOPED_TRACE(menu_entry ? "menu" : "desktop");
+        const std::string path = menu_entry ? link_entry : url_file;
+        const std::string written = menu_entry ? installers_entry : installers_link;
+        ASSERT_EQ(made(menu_entry), 0);
+        EXPECT_EQ(read_text(path), written);
+        EXPECT_EQ(made(menu_entry), 0) << "the same file again";
+        ASSERT_TRUE(velk_test::write_file(path, "my notes\n"));
+        EXPECT_EQ(made(menu_entry), EEXIST);
+        EXPECT_EQ(read_text(path), "my notes\n");
+        remove(path.c_str());
+    }
+    const std::string bin = velk_test::make_scratch_subdir("provable/Product/bin");
+    FOLDER program;
+    ASSERT_TRUE(program.set_from_path_string(bin.c_str()));
+    const std::string app_entry = desktop + "/Product.desktop";
+    auto make_app = [&](const char* target) {
+        return create_desktop_shortcut(SHORTCUT_APPLICATION, target, nullptr, "Product", nullptr,
+                                       nullptr, &program, &installation);
+    };
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        int result;
+    } replacements[] = {
+        {"an entry of an earlier version, into the installation",
+         "[Desktop Entry]\nType=Application\nName=Product\nExec=" + inst + "/old/run\n", 0},
+        {"the user's entry for another program",
+         "[Desktop Entry]\nType=Application\nName=Product\nExec=/usr/bin/other\n", EEXIST},
+        {"an entry whose Path only names a folder beside the installation",
+         "[Desktop Entry]\nType=Application\nExec=x\nPath=" + inst + "-other\n", EEXIST},
+        {"an entry into the installation, but longer than any entry",
+         "[Desktop Entry]\nExec=" + inst + "/run\n" + std::string(70000, '#'), EEXIST},
+    };
+    for (const auto& c : replacements)
+    {
+        ASSERT_TRUE(velk_test::write_file(app_entry, c.bytes)) << c.what;
+        EXPECT_EQ(make_app("run"), c.result) << c.what;
+        if (c.result != 0)
+        {
+            EXPECT_EQ(read_text(app_entry), c.bytes) << c.what;
+        }
+        else
+        {
+            EXPECT_NE(read_text(app_entry).find("Exec=" + bin + "/run\n"), std::string::npos)
+                << c.what;
+        }
+        remove(app_entry.c_str());
+    }
+    // A link planted at the entry's name is not written through, nor replaced.
+    ASSERT_EQ(symlink((bin + "/run").c_str(), app_entry.c_str()), 0);
+    EXPECT_EQ(make_app("run"), EEXIST);
+    std::string held;
+    EXPECT_TRUE(host_read_link(app_entry.c_str(), held));
+    remove(app_entry.c_str());
 }
 
 // An earlier installation's shortcuts removed with the arguments its log recorded, as an

@@ -43,7 +43,10 @@ enum BUILT
     STORED,
     STORED_COPY,
     REFUSED,
-    LEFT_OUT
+    LEFT_OUT,
+    // Refused for the installer's own rule: put into the package by hand all the same, the file
+    // is the installer's copy error for the same reason.
+    REFUSED_AS_INSTALLER
 };
 // What the engine does with a stored file.
 enum INSTALLED
@@ -75,9 +78,15 @@ const TREE_CASE tree_cases[] = {
     {"beyond U+FFFF, a neighbour", "\xF0\x9F\x98\x81.txt", REGULAR, REFUSED, "", ABSENT},
     {"not UTF-8", "bad\xE9.txt", REGULAR, REFUSED, "", ABSENT},
     {"1,100-byte path", LONG_FOLDER + "/f.txt", REGULAR, REFUSED, LONG_FOLDER, ABSENT},
-    {"a line feed", "new\nline.txt", REGULAR, STORED, "", COPY_ERROR},
-    {"a tab", "tab\there.txt", REGULAR, STORED, "", COPY_ERROR},
-    {"named like the log", "install_log.txt", REGULAR, STORED, "", COPY_ERROR},
+    {"a line feed", "new\nline.txt", REGULAR, REFUSED_AS_INSTALLER, "", COPY_ERROR},
+    {"a tab", "tab\there.txt", REGULAR, REFUSED_AS_INSTALLER, "", COPY_ERROR},
+    {"a carriage return", "cr\rhere.txt", REGULAR, REFUSED_AS_INSTALLER, "", COPY_ERROR},
+    {"named like the log", "install_log.txt", REGULAR, REFUSED_AS_INSTALLER, "", COPY_ERROR},
+    {"the log's name in a folder", "deep/install_log.txt", REGULAR, STORED, "", INSTALLS},
+    {"a name beginning with $", "$HOME", REGULAR, REFUSED_AS_INSTALLER, "", COPY_ERROR},
+    {"a $ name in a folder", "vars/$APP", REGULAR, REFUSED_AS_INSTALLER, "", COPY_ERROR},
+    {"beside it", "vars/plain.txt", REGULAR, STORED, "", INSTALLS},
+    {"a $ folder at the top", "$ROOT0/f.txt", REGULAR, REFUSED_AS_INSTALLER, "$ROOT0", COPY_ERROR},
     {"a symbolic link", "link.txt", SYMLINK, LEFT_OUT, "", ABSENT},
     {"an empty folder", "empty", EMPTY_FOLDER, LEFT_OUT, "", ABSENT},
     {"a hard link", "hard/one.txt", REGULAR, STORED_COPY, "", INSTALLS},
@@ -151,13 +160,15 @@ class RECORDING_UI : public INSTALL_ENGINE_UI
 {
 public:
     std::vector<std::string> copy_errors;
+    std::map<std::string, std::string> reasons; // by path
     bool is_waiting() override { return false; }
     void update_progress_bar(INT_S32, const char*) override {}
     void done() override {}
     void show_path_error(const char*, const char*) override { ADD_FAILURE() << "path error"; }
-    void show_copy_error(const char* path, const char*, const char*) override
+    void show_copy_error(const char* path, const char*, const char* reason) override
     {
         copy_errors.emplace_back(path);
+        reasons[path] = reason ? reason : "";
     }
 };
 
@@ -201,7 +212,8 @@ TEST(PackageBuilderTree, StoresRefusesAndReportsThenInstallsAndDescribesFaithful
     for (const TREE_CASE& entry : tree_cases)
         make_entry(tree, entry);
 
-    // Building: the table's files are stored, refused or left out, each with a note.
+    // Building: the table's files are stored, refused or left out, each with a note; nothing the
+    // installer would refuse is stored.
     PACKAGE_BUILDER builder;
     PACKAGE_BUILDER::INSTALLATION_ENTRY& installation =
         builder.add_installation("Main", "$ROOT0" + inst);
@@ -239,7 +251,8 @@ TEST(PackageBuilderTree, StoresRefusesAndReportsThenInstallsAndDescribesFaithful
             continue;
         }
         ASSERT_NE(found, noted.end());
-        EXPECT_EQ(found->second, entry.built == REFUSED    ? PACKAGE_BUILDER::TREE_REFUSED
+        EXPECT_EQ(found->second, entry.built == REFUSED || entry.built == REFUSED_AS_INSTALLER
+                                     ? PACKAGE_BUILDER::TREE_REFUSED
                                  : entry.built == LEFT_OUT ? PACKAGE_BUILDER::TREE_LEFT_OUT
                                                            : PACKAGE_BUILDER::TREE_HARD_LINK);
         noted.erase(found);
@@ -252,6 +265,20 @@ TEST(PackageBuilderTree, StoresRefusesAndReportsThenInstallsAndDescribesFaithful
     for (const TREE_CASE& entry : tree_cases)
         stored_rows += entry.built == STORED || entry.built == STORED_COPY ? 1 : 0;
     EXPECT_EQ(stored.size(), stored_rows);
+
+    // The names refused for the installer's rule, put into the package by another way: each is
+    // a copy error at install time, for the reason the builder gave.
+    std::map<std::string, std::string> builder_reasons;
+    for (const PACKAGE_BUILDER::TREE_NOTE& note : notes)
+        builder_reasons[note.path] = note.reason;
+    size_t by_hand = 0;
+    for (const TREE_CASE& entry : tree_cases)
+        if (entry.built == REFUSED_AS_INSTALLER)
+        {
+            builder.add_file(installation, text_from_utf8(folder_of(entry.path).c_str()),
+                             text_from_utf8(name_of(entry.path).c_str()), entry.path);
+            ++by_hand;
+        }
 
     // The package packs each file as it reads it.
     FOLDER out;
@@ -280,8 +307,8 @@ TEST(PackageBuilderTree, StoresRefusesAndReportsThenInstallsAndDescribesFaithful
         const std::string target = inst + "/" + entry.path;
         // The log shows the name with its control characters escaped, on one line.
         std::string shown = inst + "/" + entry.path;
-        for (size_t at = 0; (at = shown.find_first_of("\t\n", at)) != std::string::npos; at += 2)
-            shown.replace(at, 1, shown[at] == '\t' ? "\\t" : "\\n");
+        for (size_t at = 0; (at = shown.find_first_of("\t\n\r", at)) != std::string::npos; at += 2)
+            shown.replace(at, 1, shown[at] == '\t' ? "\\t" : shown[at] == '\n' ? "\\n" : "\\r");
         size_t installed_lines = std::count(log.begin(), log.end(), "Installed \"" + shown + "\"");
         size_t failed_lines = 0;
         for (const std::string& line : log)
@@ -299,6 +326,16 @@ TEST(PackageBuilderTree, StoresRefusesAndReportsThenInstallsAndDescribesFaithful
             EXPECT_EQ(std::count(ui.copy_errors.begin(), ui.copy_errors.end(),
                                  text_from_utf8(target.c_str())),
                       1);
+            if (entry.built == REFUSED_AS_INSTALLER)
+            {
+                // One rule: the installer's reason is the builder's.
+                const std::string reason = ui.reasons[text_from_utf8(target.c_str())];
+                const std::string note_path =
+                    entry.note_path.empty() ? entry.path : entry.note_path;
+                EXPECT_FALSE(reason.empty());
+                EXPECT_EQ(builder_reasons[note_path].rfind(reason, 0), 0u)
+                    << builder_reasons[note_path] << " / " << reason;
+            }
             if (entry.path != INSTALL_LOG_NAME)
             {
                 EXPECT_FALSE(exists(target));
@@ -311,8 +348,8 @@ TEST(PackageBuilderTree, StoresRefusesAndReportsThenInstallsAndDescribesFaithful
         }
     }
     EXPECT_EQ(engine.error_count, errors);
-    // One line per entry: the header's six, one per stored file and the summary.
-    EXPECT_EQ(log.size(), 6 + stored_rows + 1);
+    // One line per entry: the header's six, one per packed file and the summary.
+    EXPECT_EQ(log.size(), 6 + stored_rows + by_hand + 1);
     EXPECT_EQ(log.back(), "Installation completed with " + std::to_string(errors) + " errors.");
     // The log is still the installation's own, with the settings a patch reads back.
     INSTALL_LOG_SETTINGS settings;
@@ -337,11 +374,13 @@ TEST(PackageBuilderTree, StoresRefusesAndReportsThenInstallsAndDescribesFaithful
     const std::string patch = read_text(dir + "/patch.xml");
     EXPECT_NE(patch.find("src_name=\"tab&#x9;here.txt\""), std::string::npos);
     EXPECT_NE(patch.find("src_name=\"new&#xA;line.txt\""), std::string::npos);
+    EXPECT_NE(patch.find("src_name=\"cr&#xD;here.txt\""), std::string::npos);
     PATCH_FILES described;
     ASSERT_TRUE(described.parse(patch));
     std::set<std::pair<std::string, std::string>> expected;
     for (const TREE_CASE& entry : tree_cases)
-        if (entry.built == STORED || entry.built == STORED_COPY)
+        if (entry.built == STORED || entry.built == STORED_COPY ||
+            entry.built == REFUSED_AS_INSTALLER)
             expected.emplace(folder_of(entry.path), name_of(entry.path));
     EXPECT_EQ(described.files, expected);
 }

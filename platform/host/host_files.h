@@ -47,6 +47,12 @@ bool host_real_path(const char* path, std::string& out);
 
 // Makes one folder level with the mode (the umask applies); true when it exists afterwards.
 bool host_make_folder(const char* path, INT_U16 mode);
+// Whether the folder at path could take new files, judged without making or writing anything:
+// it is there and this process may write and enter it, or it is missing and the nearest folder
+// above it that is there may be written (so that the missing levels could be made). False with
+// the path that refuses (the folder, or the first level that would have to be made) and the
+// system's error number.
+bool host_folder_could_take_files(const char* path, std::string& refused, int& error);
 // Makes a fresh private folder (0700) named prefix plus six random characters inside parent.
 bool host_make_temp_folder(const char* parent, const char* prefix, std::string& made);
 

@@ -10,9 +10,13 @@ struct SDL_Window;
 
 // Starts SDL video once; false when it cannot start.
 bool host_video_start();
-// Whether a display is there to open windows on: DISPLAY or WAYLAND_DISPLAY is set, or the
-// dummy driver was chosen on purpose (SDL_VIDEODRIVER=dummy or VELK_HEADLESS=1).
+// Whether a display is there to open windows on: SDL video starts on the display DISPLAY or
+// WAYLAND_DISPLAY names, with a driver that shows a window; or the dummy driver was chosen on
+// purpose (SDL_VIDEODRIVER=dummy or VELK_HEADLESS=1).
 bool host_display_reachable();
+// Why no display could be opened, naming the display the session's variable names (UTF-8);
+// empty when there is one, or when no variable names any.
+const char* host_display_problem();
 // Shuts SDL video down (closing the window first).
 void host_video_stop();
 

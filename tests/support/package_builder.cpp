@@ -1,6 +1,7 @@
 // The package builder of the installer tests and the demo.
 #include "package_builder.h"
 
+#include "../../installer/install_engine.h"
 #include "text_form.h"
 
 #include <algorithm>
@@ -238,6 +239,12 @@ struct TREE_WALK
             }
             std::string name;
             std::string problem = name_problem(raw_name, name);
+            // The installer's own rule: a name it would refuse at install time is refused here,
+            // before anything is packed.
+            const char* refused =
+                problem.empty() ? destination_problem(dest_path.c_str(), name.c_str()) : nullptr;
+            if (refused)
+                problem = refused;
             std::string path = join_path(dest_path, name);
             if (problem.empty() && fs::is_directory(status) &&
                 path.size() > PACKAGE_BUILDER::MAX_PATH_BYTES)

@@ -122,8 +122,10 @@ public:
     // installation, under dest_path (internal form; empty: the installation folder itself), in
     // name order. Names come as the file system gives them (UTF-8) and are stored in the
     // internal text form; a name that cannot be stored faithfully (not valid UTF-8, a character
-    // the internal form cannot hold, too long, the same destination as another file) or a file
-    // over the count or size limit is refused; links, empty folders and other entries a package
+    // the internal form cannot hold, too long, the same destination as another file), a name the
+    // installer would refuse (destination_problem: a control character, a name beginning with
+    // "$", install_log.txt at the top) or a file over the count or size limit is refused, so
+    // that write() packs every file accepted here; links, empty folders and other entries a package
     // cannot carry are left out. Each goes into notes with its reason. Contents are not read
     // here: write() packs each file as it reads it. True when nothing was refused.
     bool add_tree(INSTALLATION_ENTRY& installation, const std::string& source_dir,

@@ -402,8 +402,10 @@ public:
         return std::string(VELK_BINARY_DIR) + "/demo/velk-demo-installer";
     }
 
-    // Makes the folders (name tells runs apart) and the environment; nothing is started yet.
-    void prepare(const XVFB& server, const std::string& name)
+    // Makes the folders (name tells runs apart) and the environment; nothing is started yet. The
+    // video driver is SDL's X11 one, or the installer's own choice when video_driver is empty.
+    void prepare(const XVFB& server, const std::string& name,
+                 const std::string& video_driver = "x11")
     {
         home = velk_test::make_scratch_subdir(name + "-home");
         tmpdir = velk_test::make_scratch_subdir(name + "-tmp");
@@ -411,7 +413,11 @@ public:
         chmod(runtime.c_str(), 0700);
         x.env = current_environment();
         set_variable(x.env, "DISPLAY", server.display);
-        set_variable(x.env, "SDL_VIDEODRIVER", "x11");
+        if (video_driver.empty())
+            unset_variable(x.env, "SDL_VIDEODRIVER");
+        else
+            set_variable(x.env, "SDL_VIDEODRIVER", video_driver);
+        unset_variable(x.env, "WAYLAND_DISPLAY");
         set_variable(x.env, "SDL_AUDIODRIVER", "dummy");
         unset_variable(x.env, "VELK_HEADLESS");
         // In the sanitizer build the leak check also sees the system libraries that a real X11
@@ -475,11 +481,11 @@ public:
         return focused;
     }
 
-    // From the language page to a pressed Install with the keyboard: language, licence (Agree),
-    // release notes, type, then the options. Run as root, the first option is "Install for all
-    // users": it is unticked so that the product goes into the scratch home. False, with nothing
-    // installed, when a step shows no effect.
-    bool press_install()
+    // From the language page to the options page with the keyboard: language, licence (Agree),
+    // release notes, type. Run as root, the first option is "Install for all users": it is
+    // unticked so that the product goes into the scratch home, and the focus is back on Install.
+    // False, with nothing installed, when a step shows no effect.
+    bool reach_options()
     {
         // Language; the licence, whose text has the focus, so that Shift+Tab reaches Agree;
         // release notes; type.
@@ -491,9 +497,12 @@ public:
         if (geteuid() == 0 &&
             !(x.key_once("Tab") && x.key_once("space") && x.key_once("shift+Tab")))
             return false;
-        // The progress page follows (at once, or after the first file of a slowed copy).
-        return x.key("Return", 30000);
+        return true;
     }
+
+    // From the language page to a pressed Install; the progress page follows (at once, or after
+    // the first file of a slowed copy).
+    bool press_install() { return reach_options() && x.key("Return", 30000); }
 
     // The child's wait status once it ends within timeout_ms; false (still running) otherwise.
     bool wait_for_end(int timeout_ms, int& status)
@@ -534,14 +543,14 @@ class INSTALLER_IN_X : public DEMO_INSTALLER_RUN
 public:
     XVFB server;
 
-    void start(const std::string& name)
+    void start(const std::string& name, const std::string& video_driver = "x11")
     {
         const std::string missing = what_x11_tests_miss();
         if (!missing.empty())
             GTEST_SKIP() << missing;
         if (!server.start_server())
             GTEST_SKIP() << "no X server could be started";
-        prepare(server, name);
+        prepare(server, name, video_driver);
         ASSERT_TRUE(start_installer()) << "the installer could not be started";
         ASSERT_TRUE(find_window()) << "no wizard window with the keyboard focus appeared";
         std::this_thread::sleep_for(std::chrono::seconds(1));

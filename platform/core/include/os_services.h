@@ -108,11 +108,14 @@ enum SHORTCUT_TYPE : INT_U8
 // With a null name the shortcut takes the target's last component. In the entry's file name
 // every space and other reserved character becomes "-". extra_folder and extra_filename name
 // the shortcut's icon file (used when it is there); an extra_text of "terminal" marks a console
-// program. An earlier desktop entry of that name is replaced, any other file left alone.
-// 0 on success.
+// program. What stands at the file's name already is replaced only when it is provably the
+// installer's own file of this shortcut: an entry whose Exec, Path or file URL leads into the
+// installation folder inside (the target's own folder when none is given), a web link byte for
+// byte the one about to be written. Anything else there (a file of the user's, a link, a pipe)
+// is kept and the shortcut not made: EEXIST. 0 on success.
 INT_S32 create_desktop_shortcut(INT_U8 type, const char* target, const char* extra_text,
                                 const char* name, FOLDER* extra_folder, const char* extra_filename,
-                                FOLDER* target_folder);
+                                FOLDER* target_folder, FOLDER* inside = nullptr);
 INT_S32 remove_desktop_shortcut(INT_U8 type, const char* target, const char* extra_text,
                                 const char* name, FOLDER* extra_folder, const char* extra_filename,
                                 FOLDER* target_folder);
@@ -124,12 +127,14 @@ INT_S32 remove_desktop_shortcut(INT_U8 type, const char* target, const char* ext
 // what earlier versions made with them: a symbolic link on the desktop named after the
 // shortcut, a menu entry whose file name kept its spaces. A file is deleted only while it is
 // still the installer's: a link into the target's folder, a desktop entry that runs or opens a
-// file there (any desktop entry of this version's name when no target is given), the web link
-// as written. 0 also when nothing is there any more (the user deleted the shortcut or the
-// desktop); EEXIST when a file of the user's stands at the entry's name (it stays).
+// file there, a web link byte for byte what the create operation writes for these arguments.
+// Without a target (or with an empty URL) nothing is the installer's. 0 also when nothing is
+// there any more (the user deleted the shortcut or the desktop); EEXIST when a file of the
+// user's stands at the entry's name (it stays).
 INT_S32 create_os_menu_shortcut(INT_U8 type, const char* target, const char* extra_text,
                                 const char* name, const char* menu_group, FOLDER* extra_folder,
-                                const char* extra_filename, FOLDER* target_folder);
+                                const char* extra_filename, FOLDER* target_folder,
+                                FOLDER* inside = nullptr);
 INT_S32 remove_os_menu_shortcut(INT_U8 type, const char* target, const char* extra_text,
                                 const char* name, const char* menu_group, FOLDER* extra_folder,
                                 const char* extra_filename, FOLDER* target_folder);
@@ -154,11 +159,13 @@ std::vector<std::string> shortcut_file_paths(bool menu, INT_U8 type, const char*
                                              const char* name, const char* target_folder);
 // Removes the files of a shortcut an earlier installation into the folder inside made, as the
 // remove operations do, except that its target and the files' targets must lie in inside, and
-// the paths in keep are passed over. One SHORTCUT_FILE for each file found there; what is gone
-// already is not listed. With look_only nothing is removed; the list says what would be.
-// 0, or EINVAL for arguments that make no shortcut.
+// the paths in keep are passed over. The folders are texts as the install log records them
+// (empty for none). One SHORTCUT_FILE for each file found there; what is gone already is not
+// listed. With look_only nothing is removed; the list says what would be. 0, or EINVAL for
+// arguments that make no shortcut.
 INT_S32 remove_shortcut_files(bool menu, INT_U8 type, const char* target, const char* name,
-                              const char* target_folder, FOLDER* inside,
+                              const char* target_folder, const char* extra_folder,
+                              const char* extra_filename, FOLDER* inside,
                               const std::vector<std::string>& keep,
                               std::vector<SHORTCUT_FILE>& files, bool look_only = false);
 // The system's text for an error number the shortcut operations return (static buffer).

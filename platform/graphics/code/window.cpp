@@ -156,6 +156,11 @@ INT_U8 is_display_available()
     return host_display_reachable() ? 1 : 0;
 }
 
+const char* get_display_problem()
+{
+    return host_display_problem();
+}
+
 INT_U8 is_window_open(INT_S16 id)
 {
     return id == 0 && host_window_is_open() ? 1 : 0;

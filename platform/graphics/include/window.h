@@ -51,8 +51,12 @@ INT_U8 open_window(const char* title, INT_S16 width, INT_S16 height, INT_U8 full
 // 0 or -1 (all windows) closes window 0; other ids do nothing.
 void close_window(INT_S16 id);
 INT_U8 is_window_open(INT_S16 id);
-// Whether windows can be shown at all: a graphical session, or the dummy driver chosen on purpose.
+// Whether windows can be shown at all: a display of the graphical session that answers, or the
+// dummy driver chosen on purpose. Tries to open the display.
 INT_U8 is_display_available();
+// After is_display_available failed: the display the session named that could not be opened
+// (UTF-8), or empty when the session names none.
+const char* get_display_problem();
 void set_window_title(const char* title, INT_S16 id);
 INT_S16 get_window_width(INT_S16 id);
 INT_S16 get_window_height(INT_S16 id);

@@ -441,6 +441,51 @@ bool host_real_path(const char* path, std::string& out)
     return true;
 }
 
+bool host_folder_could_take_files(const char* path, std::string& refused, int& error)
+{
+    if (!path || path[0] != '/')
+    {
+        refused = path ? path : "";
+        error = EINVAL;
+        return false;
+    }
+    std::string level = path;
+    while (level.size() > 1 && level.back() == '/')
+        level.pop_back();
+    std::string first_missing;
+    for (;;)
+    {
+        struct stat info;
+        if (stat(level.c_str(), &info) == 0)
+        {
+            if (!S_ISDIR(info.st_mode))
+            {
+                refused = level;
+                error = ENOTDIR;
+                return false;
+            }
+            // The effective ids decide, as they do for the writes that would follow; a folder on
+            // a read-only file system says so here too.
+            if (faccessat(AT_FDCWD, level.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+            {
+                error = errno;
+                refused = first_missing.empty() ? level : first_missing;
+                return false;
+            }
+            return true;
+        }
+        if (errno != ENOENT || level == "/")
+        {
+            error = errno;
+            refused = level;
+            return false;
+        }
+        first_missing = level;
+        const size_t slash = level.rfind('/');
+        level = slash == 0 ? std::string("/") : level.substr(0, slash);
+    }
+}
+
 bool host_make_folder(const char* path, INT_U16 mode)
 {
     if (!path)

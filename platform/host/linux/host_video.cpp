@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 static int video_state = 0; // 0 not tried, 1 running, -1 cannot start
 static SDL_Window* window = nullptr;
@@ -25,34 +26,91 @@ static bool env_is(const char* name, const char* value)
     return v && strcmp(v, value) == 0;
 }
 
-// A window can be shown only in a graphical session; without one the dummy driver runs only when
-// it was chosen on purpose (tests, CI). SDL would otherwise settle for a driver that shows
-// nothing and the program would run on unseen.
+// Why no window can be shown, for the user (UTF-8); empty until a start has failed for want of a
+// display.
+static std::string display_problem;
+
+// The display a variable names, quoted with the variable's name, for the message.
+static std::string named_display(const char* variable)
+{
+    const char* value = getenv(variable);
+    return std::string("\"") + (value ? value : "") + "\" (" + variable + ")";
+}
+
+// Drivers that show nothing anyone could see. SDL settles for one of them when no display
+// answers, and the program would run on unseen; only the dummy driver chosen on purpose (tests,
+// CI) is allowed, since then running without a window is what was asked for.
+static bool is_invisible_driver(const char* driver)
+{
+    static const char* const invisible[] = {"offscreen", "dummy", "evdev"};
+    for (const char* name : invisible)
+        if (driver && SDL_strcasecmp(driver, name) == 0)
+            return true;
+    return false;
+}
+
+static bool dummy_chosen()
+{
+    return env_is("VELK_HEADLESS", "1") || env_is("SDL_VIDEODRIVER", "dummy");
+}
+
+// The display is known to be there only once SDL has connected to it: a variable that names no
+// server (a stale DISPLAY, a Wayland socket that is gone) is no display.
 bool host_display_reachable()
 {
-    if (env_is("VELK_HEADLESS", "1") || env_is("SDL_VIDEODRIVER", "dummy"))
-        return true;
-    return env_set("DISPLAY") || env_set("WAYLAND_DISPLAY");
+    return host_video_start();
+}
+
+const char* host_display_problem()
+{
+    return display_problem.c_str();
 }
 
 bool host_video_start()
 {
     if (video_state != 0)
         return video_state > 0;
-    if (!host_display_reachable())
+    const bool chosen_dummy = dummy_chosen();
+    const bool x11 = env_set("DISPLAY"), wayland = env_set("WAYLAND_DISPLAY");
+    if (!chosen_dummy && !x11 && !wayland)
     {
+        display_problem.clear();
         video_state = -1;
         return false;
     }
     // Headless runs use the dummy driver, so windows and presentation still work.
     if (env_is("VELK_HEADLESS", "1"))
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    else if (!chosen_dummy)
+    {
+        // Only the drivers of the displays the session names are tried, in SDL's own order; a
+        // driver chosen in the environment (SDL_VIDEODRIVER) still wins over this.
+        std::string drivers = x11 ? "x11" : "";
+        if (wayland)
+            drivers += drivers.empty() ? "wayland" : ",wayland";
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
     // The window's pixels go to the window system as they are (under X through shared memory).
     // Left to itself SDL would present them as a texture of a 3D renderer: with a software
     // renderer that starts a pool of threads which wake on their own while the wizard is idle,
     // and it loads the 3D libraries for nothing. The environment's setting still wins.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     video_state = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? 1 : -1;
+    if (video_state > 0 && !chosen_dummy && is_invisible_driver(SDL_GetCurrentVideoDriver()))
+    {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        video_state = -1;
+    }
+    if (video_state < 0 && !chosen_dummy)
+    {
+        std::string names;
+        if (x11)
+            names = "the display " + named_display("DISPLAY");
+        if (wayland)
+            names += (names.empty() ? "" : " and ") + std::string("the Wayland display ") +
+                     named_display("WAYLAND_DISPLAY");
+        display_problem = names + " cannot be opened";
+    }
     return video_state > 0;
 }
 

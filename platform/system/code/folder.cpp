@@ -310,6 +310,52 @@ INT_U8 FOLDER::name_root(const char* root, INT_U8 local_only)
     return 1;
 }
 
+bool FOLDER::name_path(const char* path, std::string& platform_path)
+{
+    if (!path || path[0] != '$' || !has_known_root(path))
+        return false;
+    const size_t len = strcspn(path, "/");
+    const std::string root(path, len);
+    FOLDER found;
+    if (!found.name_root(root.c_str(), 0))
+        return false;
+    std::string text = found.location;
+    for (const char* p = path + len; *p;)
+    {
+        while (*p == '/')
+            ++p;
+        if (!*p)
+            break;
+        const size_t part = strcspn(p, "/");
+        const std::string name(p, part);
+        p += part;
+        if (name == "..")
+        {
+            const size_t slash = text.rfind('/');
+            text =
+                slash == 0 || slash == std::string::npos ? std::string("/") : text.substr(0, slash);
+        }
+        else if (name != ".")
+        {
+            text = join_path(text.c_str(), host_text_to_utf8(name.c_str()));
+        }
+    }
+    if (text.size() >= LOCATION_SIZE)
+        return false;
+    platform_path = text;
+    return true;
+}
+
+bool FOLDER::could_take_files(const char* platform_path)
+{
+    std::string refused;
+    int error = 0;
+    if (host_folder_could_take_files(platform_path, refused, error))
+        return true;
+    note_failure(refused.c_str(), host_error_number_text(error));
+    return false;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Walking
 

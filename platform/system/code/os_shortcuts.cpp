@@ -69,7 +69,9 @@ void get_running_app(FOLDER& folder, char* name)
 // absolute path in its own folder, so a program that finds its data beside itself works when
 // started from it. On this host the shortcut's extra folder and extra file name name its icon
 // (used when that file is there), and an extra text of "terminal" marks a console program.
-// A web link on the desktop stays an internet-shortcut file "<name>.url".
+// A web link on the desktop stays an internet-shortcut file "<name>.url". These files lie outside
+// the installation, among the user's own: one is replaced or removed only while it is provably
+// the installer's (is_installers_file).
 
 // The shortcut's target as a platform path: inside the target folder when one
 // is given, else the target text itself (a URL for web links).
@@ -304,97 +306,6 @@ static bool is_terminal_program(const char* extra_text)
     return text == "terminal";
 }
 
-// Writes the entry as dir/file with the mode. An earlier entry of that name (a reinstallation)
-// is replaced; a file of the user's that is no desktop entry is left alone (EEXIST).
-static INT_S32 write_entry(const std::string& dir, const std::string& file, const std::string& body,
-                           INT_U32 mode, INT_U8 create_dir)
-{
-    std::string path = dir + "/" + file;
-    HOST_FILE_INFO info;
-    if (host_file_info(path.c_str(), info, false) && !info.is_link && !info.is_folder)
-    {
-        // A pipe planted at the name is no entry either, and is never waited on.
-        static const std::string header = "[Desktop Entry]";
-        std::string start;
-        if (!host_read_file_start(path.c_str(), header.size(), start) || start != header)
-            return EEXIST;
-    }
-    return host_write_small_file(dir.c_str(), file.c_str(), body.data(), body.size(), mode,
-                                 create_dir);
-}
-
-// The entry's text written as dir/<its file name> with the mode; a title that cannot name a file
-// is refused (EINVAL).
-static INT_S32 make_entry(const std::string& dir, const ENTRY_CONTENT& entry, INT_U32 mode,
-                          INT_U8 create_dir)
-{
-    if (!host_is_plain_file_name(entry.title.c_str()))
-        return EINVAL;
-    std::string body;
-    if (INT_S32 error = entry_text(entry, body))
-        return error;
-    return write_entry(dir, entry_file_name(entry.title), body, mode, create_dir);
-}
-
-INT_S32 create_desktop_shortcut(INT_U8 type, const char* target, const char* extra_text,
-                                const char* name, FOLDER* extra_folder, const char* extra_filename,
-                                FOLDER* target_folder)
-{
-    if (!target)
-        return EINVAL;
-    std::string dir;
-    if (!desktop_dir(dir))
-        return ENOENT;
-    std::string to = shortcut_target(target, target_folder);
-    if (type == SHORTCUT_WEBLINK)
-    {
-        if (!name)
-            return EINVAL;
-        std::string base = host_text_to_utf8(name);
-        if (!host_is_plain_file_name(base.c_str()) || has_control_character(to))
-            return EINVAL;
-        std::string file = base + ".url";
-        std::string body = "[InternetShortcut]\nURL=" + to + "\n";
-        return host_write_small_file(dir.c_str(), file.c_str(), body.data(), body.size(), 0644, 0);
-    }
-    ENTRY_CONTENT entry{type,
-                        to,
-                        shortcut_name(name, to),
-                        "",
-                        entry_icon(extra_folder, extra_filename),
-                        is_terminal_program(extra_text)};
-    // Executable: desktops start only entries that are.
-    return make_entry(dir, entry, 0755, 0);
-}
-
-INT_S32 create_os_menu_shortcut(INT_U8 type, const char* target, const char* extra_text,
-                                const char* name, const char* menu_group, FOLDER* extra_folder,
-                                const char* extra_filename, FOLDER* target_folder)
-{
-    if (!target)
-        return EINVAL;
-    char dir[PATH_MAX_BYTES];
-    if (!host_get_menu_dir(dir, sizeof dir))
-        return ENOENT;
-    std::string to = shortcut_target(target, target_folder);
-    std::string group = menu_group ? host_text_to_utf8(menu_group) : std::string();
-    ENTRY_CONTENT entry{type,
-                        to,
-                        shortcut_name(name, to),
-                        type == SHORTCUT_APPLICATION ? menu_categories(group) : std::string(),
-                        entry_icon(extra_folder, extra_filename),
-                        is_terminal_program(extra_text)};
-    return make_entry(dir, entry, 0644, 1);
-}
-
-// ---- Removing shortcuts, of this version and of earlier ones ------------------------------------
-//
-// Earlier versions made a program's or a file's desktop shortcut as a symbolic link named after
-// the shortcut, and named a menu entry after the shortcut with its spaces. Removing a shortcut
-// removes those forms too, so that an earlier installation's shortcuts can be removed with the
-// arguments its log recorded. A file is removed only while it is still what the installer made
-// for the shortcut; a file of the user's under the same name stays.
-
 // The folder that holds a shortcut's files: the desktop (which may have been deleted since) or
 // the applications menu.
 static bool shortcut_folder(bool menu, std::string& dir)
@@ -551,34 +462,42 @@ static bool entry_key_value(const std::string& body, const char* key, std::strin
     return true;
 }
 
-// Whether the file at the place is still the installer's file of the shortcut to the target
-// `to` whose files all lie in the folder home. An empty `to` is a shortcut whose target is not
-// known: then any file of this version's form at the place counts.
+// An entry is a few lines: a file longer than this is no entry the installer wrote.
+static const size_t ENTRY_FILE_LIMIT = 65536;
+
+// Whether the file at the place is provably the installer's own file of the shortcut to the
+// target `to` whose files all lie in the folder home, so that it may be replaced or removed: a
+// link or an entry that leads into home (its link target, Exec, Path or file URL); for a web
+// link, a file that is byte for byte one of link_bodies, what the installer writes for it.
+// Without a target nothing is proved. Only a regular file is read (a link is not followed, a
+// pipe never waited on), and no more than an entry can hold.
 static bool is_installers_file(const SHORTCUT_PLACE& place, const HOST_FILE_INFO& info, INT_U8 type,
-                               const std::string& to, const std::string& home)
+                               const std::string& to, const std::string& home,
+                               const std::vector<std::string>& link_bodies)
 {
+    if (to.empty())
+        return false;
     if (place.form == SHORTCUT_FORM::LINK)
     {
         std::string link;
-        return info.is_link && !to.empty() && host_read_link(place.path.c_str(), link) &&
-               is_below(link, home);
+        return info.is_link && host_read_link(place.path.c_str(), link) && is_below(link, home);
     }
     if (info.is_link || info.is_folder)
         return false;
-    // An entry is a few lines; what lies beyond is no entry the installer wrote.
     std::string body;
-    if (!host_read_file_start(place.path.c_str(), 65536, body))
+    if (!host_read_file_start(place.path.c_str(), ENTRY_FILE_LIMIT + 1, body) ||
+        body.size() > ENTRY_FILE_LIMIT)
         return false;
-    if (place.form == SHORTCUT_FORM::INTERNET_SHORTCUT)
-        return to.empty() ? body.compare(0, 18, "[InternetShortcut]") == 0
-                          : body == "[InternetShortcut]\nURL=" + to + "\n";
-    if (body.compare(0, 15, "[Desktop Entry]") != 0)
-        return false;
-    if (to.empty())
-        return true;
-    std::string value;
     if (type == SHORTCUT_WEBLINK)
-        return entry_key_value(body, "URL", value) && value == to;
+    {
+        for (const std::string& written : link_bodies)
+            if (body == written)
+                return true;
+        return false;
+    }
+    if (place.form != SHORTCUT_FORM::ENTRY || body.compare(0, 15, "[Desktop Entry]") != 0)
+        return false;
+    std::string value;
     if (type == SHORTCUT_APPLICATION)
         return (entry_key_value(body, "Exec", value) && is_below(exec_program(value), home)) ||
                (entry_key_value(body, "Path", value) &&
@@ -587,11 +506,151 @@ static bool is_installers_file(const SHORTCUT_PLACE& place, const HOST_FILE_INFO
     return entry_key_value(body, "URL", value) && is_below(file_url_path(value), home);
 }
 
-// Removes the files of a shortcut to `to` (empty when not known) that are still the
-// installer's, those at the paths in keep passed over; one line per file found. home is the
-// folder every target of the installation lies in; empty for the target's own folder.
+// The folder every target of the installation lies in: the one given, else the target's own.
+static std::string home_of(FOLDER* inside, const std::string& to)
+{
+    if (inside)
+        return inside->get_path_string();
+    size_t slash = to.rfind('/');
+    return slash == std::string::npos ? std::string() : to.substr(0, slash);
+}
+
+// The internet-shortcut file of a web link on the desktop.
+static std::string internet_shortcut_text(const std::string& url)
+{
+    return "[InternetShortcut]\nURL=" + url + "\n";
+}
+
+// What the installer writes for a web link to `to` with this title: on the desktop the
+// internet-shortcut file; in the menu a link entry, with the icon named by the extra folder and
+// file name where that file was there, else without one. Empty for a URL that makes none.
+static std::vector<std::string> web_link_texts(bool menu, const std::string& to,
+                                               const std::string& title, const std::string& icon)
+{
+    std::vector<std::string> texts;
+    if (to.empty() || has_control_character(to))
+        return texts;
+    if (!menu)
+        return {internet_shortcut_text(to)};
+    for (const std::string& with : {icon, std::string()})
+    {
+        std::string body;
+        if (entry_text(ENTRY_CONTENT{SHORTCUT_WEBLINK, to, title, "", with, false}, body) == 0 &&
+            (texts.empty() || texts.back() != body))
+            texts.push_back(body);
+    }
+    return texts;
+}
+
+// The icon path an entry would name for the extra folder (a platform path) and file name, as
+// entry_icon gives it where the file is there; empty when they name none.
+static std::string icon_text(std::string path, const char* file_name)
+{
+    if (path.empty() || !file_name || !*file_name || !FOLDER::is_plain_name(file_name))
+        return "";
+    if (path.back() != '/')
+        path += "/";
+    path += host_text_to_utf8(file_name);
+    return path[0] == '/' && !has_control_character(path) ? path : "";
+}
+
+// Writes the body as the file at the place with the mode. What stands there already is replaced
+// only when it is the installer's own file of this shortcut (a reinstallation); anything else
+// there, a file of the user's, a link, a pipe, is kept and the shortcut is not made (EEXIST).
+static INT_S32 write_shortcut_file(const SHORTCUT_PLACE& place, INT_U8 type, const std::string& to,
+                                   const std::string& home, const std::string& body, INT_U32 mode,
+                                   INT_U8 create_dir)
+{
+    HOST_FILE_INFO info;
+    if (host_file_info(place.path.c_str(), info, false) &&
+        !is_installers_file(place, info, type, to, home, {body}))
+        return EEXIST;
+    const size_t slash = place.path.rfind('/');
+    return host_write_small_file(place.path.substr(0, slash).c_str(),
+                                 place.path.c_str() + slash + 1, body.data(), body.size(), mode,
+                                 create_dir);
+}
+
+// The entry's text written as dir/<its file name> with the mode; a title that cannot name a file
+// is refused (EINVAL).
+static INT_S32 make_entry(const std::string& dir, const ENTRY_CONTENT& entry,
+                          const std::string& home, INT_U32 mode, INT_U8 create_dir)
+{
+    if (!host_is_plain_file_name(entry.title.c_str()))
+        return EINVAL;
+    std::string body;
+    if (INT_S32 error = entry_text(entry, body))
+        return error;
+    return write_shortcut_file({dir + "/" + entry_file_name(entry.title), SHORTCUT_FORM::ENTRY},
+                               entry.type, entry.target, home, body, mode, create_dir);
+}
+
+INT_S32 create_desktop_shortcut(INT_U8 type, const char* target, const char* extra_text,
+                                const char* name, FOLDER* extra_folder, const char* extra_filename,
+                                FOLDER* target_folder, FOLDER* inside)
+{
+    if (!target)
+        return EINVAL;
+    std::string dir;
+    if (!desktop_dir(dir))
+        return ENOENT;
+    std::string to = shortcut_target(target, target_folder);
+    if (type == SHORTCUT_WEBLINK)
+    {
+        if (!name)
+            return EINVAL;
+        std::string base = host_text_to_utf8(name);
+        if (!host_is_plain_file_name(base.c_str()) || has_control_character(to))
+            return EINVAL;
+        return write_shortcut_file({dir + "/" + base + ".url", SHORTCUT_FORM::INTERNET_SHORTCUT},
+                                   type, to, "", internet_shortcut_text(to), 0644, 0);
+    }
+    ENTRY_CONTENT entry{type,
+                        to,
+                        shortcut_name(name, to),
+                        "",
+                        entry_icon(extra_folder, extra_filename),
+                        is_terminal_program(extra_text)};
+    // Executable: desktops start only entries that are.
+    return make_entry(dir, entry, home_of(inside, to), 0755, 0);
+}
+
+INT_S32 create_os_menu_shortcut(INT_U8 type, const char* target, const char* extra_text,
+                                const char* name, const char* menu_group, FOLDER* extra_folder,
+                                const char* extra_filename, FOLDER* target_folder, FOLDER* inside)
+{
+    if (!target)
+        return EINVAL;
+    char dir[PATH_MAX_BYTES];
+    if (!host_get_menu_dir(dir, sizeof dir))
+        return ENOENT;
+    std::string to = shortcut_target(target, target_folder);
+    std::string group = menu_group ? host_text_to_utf8(menu_group) : std::string();
+    ENTRY_CONTENT entry{type,
+                        to,
+                        shortcut_name(name, to),
+                        type == SHORTCUT_APPLICATION ? menu_categories(group) : std::string(),
+                        entry_icon(extra_folder, extra_filename),
+                        is_terminal_program(extra_text)};
+    return make_entry(dir, entry, home_of(inside, to), 0644, 1);
+}
+
+// ---- Removing shortcuts, of this version and of earlier ones ------------------------------------
+//
+// Earlier versions made a program's or a file's desktop shortcut as a symbolic link named after
+// the shortcut, and named a menu entry after the shortcut with its spaces. Removing a shortcut
+// removes those forms too, so that an earlier installation's shortcuts can be removed with the
+// arguments its log recorded. A file is removed only while it is still what the installer made
+// for the shortcut; a file of the user's under the same name stays.
+
+// Removes the files of a shortcut to `to` (empty when not known: then none is the installer's)
+// that are still the installer's, those at the paths in keep passed over; one line per file
+// found. home is the folder every target of the installation lies in; empty for the target's
+// own folder. icon is the icon path the log's extra folder and file name give (for a web link's
+// text).
 static INT_S32 remove_places(bool menu, INT_U8 type, const char* name, const std::string& to,
-                             std::string home, const std::vector<std::string>& keep,
+                             std::string home, const std::string& icon,
+                             const std::vector<std::string>& keep,
                              std::vector<SHORTCUT_FILE>& files, bool look_only)
 {
     std::vector<SHORTCUT_PLACE> places;
@@ -602,6 +661,9 @@ static INT_S32 remove_places(bool menu, INT_U8 type, const char* name, const std
         return 0;
     if (home.empty() && !to.empty())
         home = to.substr(0, to.rfind('/'));
+    const std::vector<std::string> link_texts =
+        type == SHORTCUT_WEBLINK ? web_link_texts(menu, to, shortcut_name(name, to), icon)
+                                 : std::vector<std::string>();
     for (size_t i = 0; i < places.size(); ++i)
     {
         const SHORTCUT_PLACE& place = places[i];
@@ -615,7 +677,7 @@ static INT_S32 remove_places(bool menu, INT_U8 type, const char* name, const std
         if (kept || (to.empty() && i > 0))
             continue;
         SHORTCUT_FILE file{place.path, SHORTCUT_FILE_NOT_OURS, 0};
-        if (is_installers_file(place, info, type, to, home))
+        if (is_installers_file(place, info, type, to, home, link_texts))
         {
             size_t slash = place.path.rfind('/');
             file.error = look_only ? 0
@@ -645,6 +707,7 @@ static INT_S32 removal_status(const std::vector<SHORTCUT_FILE>& files, const std
 }
 
 static INT_S32 remove_shortcut(bool menu, INT_U8 type, const char* target, const char* name,
+                               FOLDER* extra_folder, const char* extra_filename,
                                FOLDER* target_folder)
 {
     if (!name && (!target || type == SHORTCUT_WEBLINK))
@@ -654,21 +717,25 @@ static INT_S32 remove_shortcut(bool menu, INT_U8 type, const char* target, const
     std::vector<SHORTCUT_FILE> files;
     if (INT_S32 error = shortcut_places(menu, type, name, to, places))
         return error;
-    if (INT_S32 error = remove_places(menu, type, name, to, "", {}, files, false))
+    const std::string icon =
+        icon_text(extra_folder ? extra_folder->get_path_string() : "", extra_filename);
+    if (INT_S32 error = remove_places(menu, type, name, to, "", icon, {}, files, false))
         return error;
     return removal_status(files, places[0].path);
 }
 
 INT_S32 remove_desktop_shortcut(INT_U8 type, const char* target, const char*, const char* name,
-                                FOLDER*, const char*, FOLDER* target_folder)
+                                FOLDER* extra_folder, const char* extra_filename,
+                                FOLDER* target_folder)
 {
-    return remove_shortcut(false, type, target, name, target_folder);
+    return remove_shortcut(false, type, target, name, extra_folder, extra_filename, target_folder);
 }
 
 INT_S32 remove_os_menu_shortcut(INT_U8 type, const char* target, const char*, const char* name,
-                                const char*, FOLDER*, const char*, FOLDER* target_folder)
+                                const char*, FOLDER* extra_folder, const char* extra_filename,
+                                FOLDER* target_folder)
 {
-    return remove_shortcut(true, type, target, name, target_folder);
+    return remove_shortcut(true, type, target, name, extra_folder, extra_filename, target_folder);
 }
 
 // The target as a platform path, its folder given as a text (empty for none).
@@ -696,7 +763,8 @@ std::vector<std::string> shortcut_file_paths(bool menu, INT_U8 type, const char*
 }
 
 INT_S32 remove_shortcut_files(bool menu, INT_U8 type, const char* target, const char* name,
-                              const char* target_folder, FOLDER* inside,
+                              const char* target_folder, const char* extra_folder,
+                              const char* extra_filename, FOLDER* inside,
                               const std::vector<std::string>& keep,
                               std::vector<SHORTCUT_FILE>& files, bool look_only)
 {
@@ -709,7 +777,10 @@ INT_S32 remove_shortcut_files(bool menu, INT_U8 type, const char* target, const 
     // A web link's target is no file; every other target lies in the installation.
     if (type != SHORTCUT_WEBLINK && !is_below(to, home))
         return 0;
-    return remove_places(menu, type, name, to, home, keep, files, look_only);
+    const std::string icon =
+        icon_text(extra_folder && *extra_folder ? host_text_to_utf8(extra_folder) : std::string(),
+                  extra_filename);
+    return remove_places(menu, type, name, to, home, icon, keep, files, look_only);
 }
 
 const char* get_system_error_text(INT_S32 code)

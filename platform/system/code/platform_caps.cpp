@@ -35,8 +35,21 @@ INT_U8 PLATFORM_CAPS::has_desktop_folder()
 {
     char desktop[4096];
     HOST_FILE_INFO info;
+    std::string refused;
+    int error = 0;
     return host_get_desktop_dir(desktop, sizeof(desktop)) && host_file_info(desktop, info) &&
-                   info.is_folder
+                   info.is_folder && host_folder_could_take_files(desktop, refused, error)
+               ? 1
+               : 0;
+}
+
+INT_U8 PLATFORM_CAPS::has_menu_folder()
+{
+    char menu[4096];
+    std::string refused;
+    int error = 0;
+    return host_get_menu_dir(menu, sizeof(menu)) &&
+                   host_folder_could_take_files(menu, refused, error)
                ? 1
                : 0;
 }
@@ -58,9 +71,10 @@ void PLATFORM_CAPS::get_system_info()
 
     // Menu shortcuts are desktop entries in the applications folder, which is made when
     // missing. Desktop shortcuts need the user's desktop folder: without one (a minimal
-    // session, a server) there is no desktop to put them on, so none is offered.
+    // session, a server) there is no desktop to put them on, so none is offered. Either kind
+    // needs a folder this user can write.
     desktop_icons = has_desktop_folder();
-    desktop_menu = 1;
+    desktop_menu = has_menu_folder();
 
     // The name as the system knows it; no name server is asked, so this never
     // waits for the network.

@@ -137,6 +137,16 @@ public:
     // given (leaf_sz bytes, terminated).
     INT_U8 set_from_command_line(const char* argument, char* leaf = nullptr, INT_S32 leaf_sz = 0);
 
+    // The platform path a library path names, as a use that makes its missing folders would
+    // reach it, without making anything; false for a path without a known root or one that
+    // cannot be named.
+    static bool name_path(const char* path, std::string& platform_path);
+    // Whether the folder at a platform path could take new files: it is there and may be
+    // written, or the nearest folder above it may be, so the missing levels could be made.
+    // Nothing is made or written; a refusal is noted as a failure (the folder that refuses and
+    // the system's reason).
+    static bool could_take_files(const char* platform_path);
+
     // Is the text a root name this library resolves ("$APP", "$ROOT2", a custom path...)?
     static INT_U8 is_known_root(const char* root);
     // Whether a path read from outside data can be set without ending the program: it does not

@@ -76,8 +76,12 @@ struct PLATFORM_CAPS
     // Refills the record; the owned arrays are freed and made anew. Does no name
     // resolution, so it never waits for the network.
     void get_system_info();
-    // True when the user has a desktop folder to put desktop shortcuts in (asked anew each time).
+    // True when the user has a desktop folder to put desktop shortcuts in and may write it
+    // (asked anew each time).
     static INT_U8 has_desktop_folder();
+    // The applications menu folder is there or could be made, and this user may write it.
+    // Nothing is made.
+    static INT_U8 has_menu_folder();
     // Frees the owned arrays and sets them null.
     void clear();
 
