@@ -294,7 +294,7 @@ void DATABASE::clear()
          {&title_style, &dialog_text_style, &options_style, &hidden_scrollbar_style,
           &text_title_style, &text_style, &scrollbar_style, &check_box_style, &progress_bar_style,
           &progress_bar_script_style, &menu_dropdown_style, &menu_button_style, &menu_item_style,
-          &menu_alt_item_style})
+          &menu_alt_item_style, &option_box_style, &default_button_style})
         style->clear();
     // The grids' scroll bars stay out of sight.
     hidden_scrollbar_style.fg_colour = COLOUR_INVISIBLE;

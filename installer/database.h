@@ -48,7 +48,7 @@ enum : INT_S8
 };
 
 // The record version the writer produces; the reader takes 0 up to this.
-constexpr INT_U8 DATABASE_RECORD_VERSION = 19;
+constexpr INT_U8 DATABASE_RECORD_VERSION = 20;
 
 // Text fields of the records hold at most their size minus one characters.
 constexpr INT_S32 DATABASE_TEXT_SZ = 1024;
@@ -431,6 +431,11 @@ public:
     WM_STYLE_SET menu_button_style;
     WM_STYLE_SET menu_item_style;
     WM_STYLE_SET menu_alt_item_style;
+    // The second looks (record version 20 on): check boxes that switch one option on or off, as
+    // against check_box_style's choice of one, and the button that Return presses. Where a skin
+    // or an older record has none, they are check_box_style and the dialogs' object style.
+    WM_STYLE_SET option_box_style;
+    WM_STYLE_SET default_button_style;
     IMAGE icons[DATABASE_ICON_COUNT];               // kept by clear()
     INT_S16 progress_bar_animation_x_rate = 0;      // kept by clear()
     INT_S16 progress_bar_animation_y_rate = 0;      // kept by clear()

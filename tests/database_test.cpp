@@ -144,7 +144,8 @@ WM_STYLE_SET DATABASE::*const all_styles[] = {
     &DATABASE::scrollbar_style,     &DATABASE::check_box_style,
     &DATABASE::progress_bar_style,  &DATABASE::progress_bar_script_style,
     &DATABASE::menu_dropdown_style, &DATABASE::menu_button_style,
-    &DATABASE::menu_item_style,     &DATABASE::menu_alt_item_style};
+    &DATABASE::menu_item_style,     &DATABASE::menu_alt_item_style,
+    &DATABASE::option_box_style,    &DATABASE::default_button_style};
 
 // The window manager's defaults that the record carries, in record order.
 void get_wm_default(int which, WM_STYLE_SET& style)
@@ -425,6 +426,8 @@ public:
             text("p1"), text("p2"), u8(1);
         for (int i = 0; i < 14; ++i)
             style_set(("s" + std::to_string(i)).c_str());
+        if (v >= 20)
+            style_set("option-box"), style_set("default-button");
         for (int i = 0; i < DATABASE_ICON_COUNT; ++i)
             image(i == 5 ? 3 : 0, i == 5 ? 2 : 0);
         for (int i = 0; i < 4; ++i)
@@ -856,6 +859,10 @@ TEST_F(DatabaseTest, OlderVersionsTakeTheDefaultsOfWhatTheyLack)
         EXPECT_STREQ("s12", db->options_style.name) << "the record's style set order";
         EXPECT_STREQ("s0", db->check_box_style.name);
         EXPECT_STREQ("default-3", WM_BUTTON::hint_style_set.name);
+        // Before the second looks, on/off options look like the choice of one and the default
+        // button like the others.
+        EXPECT_STREQ(r >= 20 ? "option-box" : "s0", db->option_box_style.name);
+        EXPECT_STREQ(r >= 20 ? "default-button" : "default-2", db->default_button_style.name);
         EXPECT_EQ(r >= 5 ? 5 : 42, db->progress_bar_animation_x_rate);
         EXPECT_EQ(900u, db->background.speed);
         EXPECT_STREQ(r >= 13 ? "p1" : "", db->patch.dest_path_from_inst_loc);
@@ -1059,7 +1066,8 @@ PACKAGE_BUILDER edge_builder()
 }
 
 // The record bytes the model wrote before its texts took only the memory they need; reading
-// them gives the same model, and writing that model gives the same bytes again.
+// them gives the same model, and writing that model gives the same bytes again (with what
+// version 20 added).
 TEST_F(DatabaseTest, RecordBytesAreTheOnesWrittenBefore)
 {
     std::string fixture;
@@ -1071,8 +1079,21 @@ TEST_F(DatabaseTest, RecordBytesAreTheOnesWrittenBefore)
     written->time_stamp = 987654321;
     MEMORY_DATA_DEVICE device;
     ASSERT_TRUE(written->put_to_data_device(device));
-    const std::string bytes(reinterpret_cast<const char*>(device.get_data()),
-                            size_t(device.get_length()));
+    std::string bytes(reinterpret_cast<const char*>(device.get_data()),
+                      size_t(device.get_length()));
+    // The fixture is of version 19: the newer record differs only in its version byte and the
+    // second looks' two style sets after the fourteen others.
+    MEMORY_DATA_DEVICE looks;
+    ASSERT_TRUE(written->option_box_style.put_to_data_device(looks));
+    ASSERT_TRUE(written->default_button_style.put_to_data_device(looks));
+    const std::string second_looks(reinterpret_cast<const char*>(looks.get_data()),
+                                   size_t(looks.get_length()));
+    ASSERT_EQ(DATABASE_RECORD_VERSION, 20);
+    const size_t at = bytes.find(second_looks);
+    ASSERT_NE(std::string::npos, at);
+    EXPECT_EQ(std::string::npos, bytes.find(second_looks, at + 1));
+    bytes.erase(at, second_looks.size());
+    bytes[0] = 19;
     EXPECT_TRUE(bytes == fixture) << "written " << bytes.size() << " bytes, fixture "
                                   << fixture.size();
 
