@@ -97,18 +97,10 @@ static bool icon_present(INT_S16 index)
            db.icons[index].height > 0;
 }
 
-// The icon goes beside the text, and the button grows by the icon's width so that the two never
-// overlap; a button whose size its owner fixed keeps it.
-static void give_icon(WM_BUTTON* button, INT_S16 index, bool grow = true)
+static void give_icon(WM_BUTTON* button, INT_S16 index, bool keep_centre = false)
 {
-    if (button == nullptr || !icon_present(index))
-        return;
-    const bool had_icon = button->icon.width > 0;
-    button->set_icon(db.icons[index]);
-    button->flags |= bf_icon_left | bf_icon_attach_to_text;
-    if (grow && !had_icon)
-        button->resize((INT_S16)(button->width + db.icons[index].width + button->icon_x_gap),
-                       button->height, 1);
+    if (icon_present(index))
+        give_button_icon(button, db.icons[index], keep_centre);
 }
 
 // Why the chosen location cannot be used: the folder that could not be made and the system's
@@ -230,6 +222,37 @@ static void check_forward_against_log(INSTALL_DIALOG* dialog)
         dialog->forward_button->set_enabled(1);
 }
 
+void give_button_icon(WM_BUTTON* button, IMAGE& icon, bool keep_centre)
+{
+    if (button == nullptr || icon.width <= 0 || icon.height <= 0)
+        return;
+    const bool had_icon = button->icon.width > 0;
+    button->set_icon(icon);
+    button->flags |= bf_icon_left | bf_icon_attach_to_text;
+    if (had_icon)
+        return;
+    const INT_S16 gap = (INT_S16)std::max<INT_S16>(button->icon_x_gap, 0);
+    const INT_S16 growth = (INT_S16)(icon.width + gap);
+    button->resize((INT_S16)(button->width + growth), button->height, 1);
+    if (keep_centre)
+        button->move((INT_S16)(button->x - growth / 2), button->y);
+}
+
+void give_default_look(WM_BUTTON* button)
+{
+    WM_STYLE_SET& style = db.default_button_style;
+    if (button == nullptr || style.image_filename == nullptr || style.image_filename[0] == 0)
+        return;
+    button->set_images(style.image_path, style.image_filename, &style);
+    button->text_colour = style.fg_colour;
+    if (style.mouse_over_text_colour.is_visible())
+        button->mouse_over_text_colour = style.mouse_over_text_colour;
+    if (style.disabled_text_colour.is_visible())
+        button->disabled_text_colour = style.disabled_text_colour;
+    if (button->visible)
+        button->request_draw();
+}
+
 // ---- Construction ------------------------------------------------------------------------------
 
 INSTALL_DIALOG::INSTALL_DIALOG(INT_S16 px, INT_S16 py)
@@ -260,6 +283,7 @@ INSTALL_DIALOG::INSTALL_DIALOG(INT_S16 px, INT_S16 py)
                       install_text(LANG::FORWARD_HINT), callback, word(INSTALL_ACTION_GO_TO_STATE),
                       word(0), TRIGGER_ON_PRESS | TRIGGER_ON_RELEASE);
     give_icon(forward_button, ICON_FORWARD);
+    give_default_look(forward_button);
     previous_button =
         new WM_BUTTON(0, 0, -1, -1, object_style_set, install_text(LANG::PREVIOUS),
                       install_text(LANG::PREVIOUS_HINT), callback, word(INSTALL_ACTION_GO_TO_STATE),
@@ -643,7 +667,7 @@ void INSTALL_DIALOG::build_options_page()
     INT_S16 r = 2;
     if (system_box)
     {
-        WM_CHECK_BOX* box = new WM_CHECK_BOX(0, 0, db.check_box_style,
+        WM_CHECK_BOX* box = new WM_CHECK_BOX(0, 0, db.option_box_style,
                                              install_text(LANG::SELECT_OPTIONS_USE_SYSTEM_PATHS),
                                              callback, word(INSTALL_ACTION_SYSTEM_PATHS), this);
         box->set_checked(db.use_system_paths ? 1 : 0);
@@ -694,7 +718,7 @@ void INSTALL_DIALOG::build_options_page()
         if (desktop)
         {
             WM_CHECK_BOX* box = new WM_CHECK_BOX(
-                0, 0, db.check_box_style, install_text(LANG::SELECT_OPTIONS_DESKTOP_SHORTCUT),
+                0, 0, db.option_box_style, install_text(LANG::SELECT_OPTIONS_DESKTOP_SHORTCUT),
                 callback, word(INSTALL_ACTION_DESKTOP_SHORTCUT), word(0));
             box->set_checked(db.desktop_shortcut ? 1 : 0);
             grid->add_object(1, n++, box);
@@ -702,7 +726,7 @@ void INSTALL_DIALOG::build_options_page()
         if (menu)
         {
             WM_CHECK_BOX* box = new WM_CHECK_BOX(
-                0, 0, db.check_box_style, install_text(LANG::SELECT_OPTIONS_MENU_SHORTCUT),
+                0, 0, db.option_box_style, install_text(LANG::SELECT_OPTIONS_MENU_SHORTCUT),
                 callback, word(INSTALL_ACTION_MENU_SHORTCUT), word(0));
             box->set_checked(db.menu_shortcut ? 1 : 0);
             grid->add_object(1, n++, box);
@@ -741,12 +765,13 @@ void INSTALL_DIALOG::check_desktop_size()
     if (warning->button1)
     {
         warning->button1->set_string(install_text(LANG::QUIT_YES), 0);
-        give_icon(warning->button1, ICON_YES, false);
+        give_icon(warning->button1, ICON_YES, true);
     }
     if (warning->button2)
     {
         warning->button2->set_string(install_text(LANG::QUIT_NO), 0);
-        give_icon(warning->button2, ICON_NO, false);
+        give_icon(warning->button2, ICON_NO, true);
+        give_default_look(warning->button2);
     }
     add_modal(warning);
 }
@@ -884,9 +909,10 @@ static void open_folder_chooser(INSTALL_DIALOG* dialog)
     chooser->can_drag = db.file_select.can_drag;
     add_modal(chooser);
     chooser->set_title(install_text(LANG::SELECT_FOLDER_TITLE));
-    give_icon(chooser->ok_button, ICON_YES, false);
-    give_icon(chooser->cancel_button, ICON_NO, false);
-    give_icon(chooser->new_folder_button, ICON_NEW_FOLDER, false);
+    give_icon(chooser->ok_button, ICON_YES, true);
+    give_default_look(chooser->ok_button);
+    give_icon(chooser->cancel_button, ICON_NO, true);
+    give_icon(chooser->new_folder_button, ICON_NEW_FOLDER, true);
     if (chooser->prompt_label)
         chooser->prompt_label->set_string(install_text(LANG::SELECT_FOLDER_MSG), 0);
     if (chooser->location_label)
@@ -913,13 +939,17 @@ static void folder_chosen(WM_FILE_SELECT* chooser, bool accepted)
 
 static void show_location_problem()
 {
-    WM_CONFIRM* box =
-        new WM_CONFIRM(db.error.width, db.error.height, install_text(LANG::PATH_ERROR_TITLE),
-                       install_text(LANG::OK_BUTTON), nullptr, 1, INSTALL_DIALOG::callback,
-                       word(INSTALL_ACTION_GO_ON), word(0), nullptr, nullptr, nullptr, db.error.x,
-                       db.error.y, 1, 100, nullptr, nullptr, nullptr, nullptr);
-    give_icon(box->button1, ICON_YES, false);
-    box->add_text(location_problem_message.c_str(), COLOUR_INVISIBLE, nullptr);
+    WM_CONFIRM* box = new_message_box(
+        db,
+        [](INT_S16 w, INT_S16 h) {
+            return new WM_CONFIRM(
+                w, h, install_text(LANG::PATH_ERROR_TITLE), install_text(LANG::OK_BUTTON), nullptr,
+                1, INSTALL_DIALOG::callback, word(INSTALL_ACTION_GO_ON), word(0), nullptr, nullptr,
+                nullptr, db.error.x, db.error.y, 1, 100, nullptr, nullptr, nullptr, nullptr);
+        },
+        location_problem_message.c_str());
+    give_icon(box->button1, ICON_YES, true);
+    give_default_look(box->button1);
     if (box->text_win)
         box->text_win->flags = 0;
     box->can_drag = db.error.can_drag;
@@ -947,7 +977,8 @@ static void open_about()
     if (about->close_button)
     {
         about->close_button->set_string(install_text(LANG::OK_BUTTON), 0);
-        give_icon(about->close_button, ICON_YES, false);
+        give_icon(about->close_button, ICON_YES, true);
+        give_default_look(about->close_button);
     }
     about->can_drag = db.about.can_drag;
 }
