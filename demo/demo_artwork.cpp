@@ -337,7 +337,9 @@ void write_buttons(FOLDER& skin, INT_S8 regular, INT_S8 bold)
     text_style(menu_button, regular, 12, INK);
     menu_button.bg_colour = FIELD;
     menu_button.shading_type = SCROBJ_SHADING_OUTLINE;
-    menu_button.ssf = ssf_draw_border | ssf_left_justify_text;
+    // Framed as the text fields are, in the text's colour rather than the bright default.
+    menu_button.ssf = ssf_draw_border | ssf_left_justify_text | ssf_use_text_colour_for_outline;
+    menu_button.shading_flags = SCROBJ_SHADE_SIDES;
     gaps(menu_button, 6, 6, 3, 3);
     save_style(menu_button, folder, "menu_button.ss");
 }
@@ -581,6 +583,8 @@ void write_text_window(FOLDER& skin, INT_S8 regular, INT_S8 bold)
     text.ssf = ssf_draw_border | ssf_left_justify_text | ssf_top_align_text |
                ssf_use_text_colour_for_outline;
     text.shading_base_colour = FIELD_EDGE;
+    // Square corners, as every field and list of the skin has.
+    text.shading_flags = SCROBJ_SHADE_SIDES;
     // A field that stands for a choice it cannot take (the folder while the system-wide one is
     // used) stays readable: the muted ink meets 4.5:1 on the white field.
     text.disabled_text_colour = MUTED;

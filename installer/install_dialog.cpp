@@ -24,6 +24,7 @@
 #include "wm_progress_bar.h"
 #include "wm_script.h"
 #include "wm_style_set.h"
+#include "wm_text_edit.h"
 #include "wm_text_win.h"
 
 #include <algorithm>
@@ -69,6 +70,7 @@ WM_GRID* INSTALL_DIALOG::grid = nullptr;
 static INSTALL_DIALOG* statics_owner = nullptr;
 WM_BUTTON* INSTALL_DIALOG::install_path = nullptr;
 WM_BUTTON* INSTALL_DIALOG::install_button = nullptr;
+WM_SCRIPT* INSTALL_DIALOG::location_note = nullptr;
 
 // ---- Static helpers ----------------------------------------------------------------------------
 
@@ -182,11 +184,50 @@ static const char* location_text()
 // on the options page to choose another folder.
 static void show_location_problem();
 
-// What the location field shows: the folder, or the problem with it.
-static const char* location_field_text()
+// The folder as the field can show it: a path wider than the field loses its first folders
+// behind "..." (cut at a "/", so never inside a character), keeping the folder's own name in
+// sight; the whole path is then the field's tooltip.
+static std::string fitted_path(WM_BUTTON* field, const char* path)
+{
+    std::string shown = path;
+    IMAGE* s = WM_SCREEN_OBJECT::surface;
+    if (s == nullptr)
+        return shown;
+    const INT_S32 room = field->width - std::max<INT_S16>(field->left_gap, 0) -
+                         std::max<INT_S16>(field->right_gap, 0) - 4;
+    const std::string whole = path;
+    size_t from = 0;
+    while (s->get_string_width(field->font_id, field->font_x_sz, field->font_y_sz, shown.c_str()) >
+           room)
+    {
+        const size_t slash = whole.find('/', from + 1);
+        if (slash == std::string::npos)
+            break;
+        from = slash;
+        shown = "..." + whole.substr(from);
+    }
+    return shown;
+}
+
+// Shows the chosen location on the options page: the folder in its field and, when it cannot
+// be used, the reason on the line under it, where it stays readable after the box that said so
+// is closed.
+static void show_location()
 {
     const char* text = location_text();
-    return location_problem.empty() ? text : location_problem.c_str();
+    if (WM_BUTTON* field = INSTALL_DIALOG::install_path)
+    {
+        const std::string shown = fitted_path(field, text);
+        field->set_string(shown.c_str(), 0);
+        field->set_hint_text(shown == text ? nullptr : text);
+    }
+    if (WM_SCRIPT* location_note = INSTALL_DIALOG::location_note)
+    {
+        const std::string reason = location_problem.empty()
+                                       ? std::string()
+                                       : location_problem.substr(std::strlen(text) + 2);
+        location_note->set_string(reason.c_str(), 0);
+    }
 }
 
 static WM_SCREEN_OBJECT* modal_parent()
@@ -328,6 +369,7 @@ INSTALL_DIALOG::~INSTALL_DIALOG()
         grid = nullptr;
         install_path = nullptr;
         install_button = nullptr;
+        location_note = nullptr;
     }
 }
 
@@ -363,6 +405,7 @@ void INSTALL_DIALOG::build_page()
     grid = nullptr;
     install_path = nullptr;
     install_button = nullptr;
+    location_note = nullptr;
     const char* title_text = nullptr;
 
     switch (db.state)
@@ -674,9 +717,9 @@ void INSTALL_DIALOG::build_options_page()
         grid->add_object(1, 2, box);
         r = 3;
     }
-    install_path = grid->add_button(1, r, location_field_text(), db.text_style, callback,
-                                    word(INSTALL_ACTION_CHOOSE_LOCATION), this,
-                                    TRIGGER_ON_PRESS | TRIGGER_ON_RELEASE);
+    install_path =
+        grid->add_button(1, r, "", db.text_style, callback, word(INSTALL_ACTION_CHOOSE_LOCATION),
+                         this, TRIGGER_ON_PRESS | TRIGGER_ON_RELEASE);
     install_button = grid->add_button(2, r, "...", object_style_set, callback,
                                       word(INSTALL_ACTION_CHOOSE_LOCATION), this,
                                       TRIGGER_ON_PRESS | TRIGGER_ON_RELEASE);
@@ -690,8 +733,20 @@ void INSTALL_DIALOG::build_options_page()
         if (install_button)
             install_button->set_enabled(on);
     }
-    grid->set_current_row_height(spacer);
+    if (install_path)
+    {
+        // The folder sits in the middle of its field, as every label does.
+        install_path->flags &= ~(INT_U32)(bf_top_align_text | bf_bottom_align_text);
+    }
+    // Under the field, the reason a folder cannot be used: a row of one line of text.
+    WM_STYLE_SET& note_style = db.progress_bar_script_style;
+    const INT_S16 note_font = note_style.font_y_sz > 0 ? note_style.font_y_sz : 12;
+    grid->set_current_row_height(std::max<INT_S16>(
+        spacer,
+        (INT_S16)(note_font + note_style.border_top_gap + note_style.border_bottom_gap + 2)));
     grid->add_script(0, (INT_S16)(r + 1), "", db.text_title_style);
+    location_note = grid->add_script(1, (INT_S16)(r + 1), "", note_style);
+    show_location();
     grid->set_current_row_height(band);
     INT_S16 n = (INT_S16)(r + 2);
 
@@ -884,10 +939,13 @@ void INSTALL_DIALOG::db_done()
 
 static void open_folder_chooser(INSTALL_DIALOG* dialog)
 {
+    // The new-folder prompt's name field is framed as the page's folder field is.
+    WM_STYLE_SET name_field = db.text_style;
+    name_field.ssf |= ssf_draw_border | ssf_indent_border;
     WM_FILE_SELECT* chooser = new WM_FILE_SELECT(
         db.file_select.x, db.file_select.y, db.file_select.width, db.file_select.height,
-        db.menu_button_style, db.menu_dropdown_style, db.text_style, db.text_style,
-        db.scrollbar_style, 1, INSTALL_DIALOG::callback, word(INSTALL_ACTION_CHOOSE_LOCATION),
+        db.menu_button_style, db.menu_dropdown_style, name_field, db.text_style, db.scrollbar_style,
+        1, INSTALL_DIALOG::callback, word(INSTALL_ACTION_CHOOSE_LOCATION),
         install_text(LANG::OK_BUTTON), install_text(LANG::CANCEL_BUTTON),
         install_text(LANG::NEW_FOLDER_BUTTON), &db.menu_item_style, &db.menu_alt_item_style);
     chooser->new_folder_too = db.file_select.new_folder_too;
@@ -909,17 +967,37 @@ static void open_folder_chooser(INSTALL_DIALOG* dialog)
     chooser->can_drag = db.file_select.can_drag;
     add_modal(chooser);
     chooser->set_title(install_text(LANG::SELECT_FOLDER_TITLE));
-    give_icon(chooser->ok_button, ICON_YES, true);
-    give_default_look(chooser->ok_button);
-    give_icon(chooser->cancel_button, ICON_NO, true);
-    give_icon(chooser->new_folder_button, ICON_NEW_FOLDER, true);
+    // The buttons grow by their icons: OK keeps its right edge, Cancel its gap to OK and New
+    // folder its left edge.
+    WM_BUTTON *ok = chooser->ok_button, *cancel = chooser->cancel_button;
+    const INT_S16 ok_right = (INT_S16)(ok->x + ok->width),
+                  gap = (INT_S16)(ok->x - cancel->x - cancel->width);
+    give_icon(ok, ICON_YES);
+    give_icon(cancel, ICON_NO);
+    give_icon(chooser->new_folder_button, ICON_NEW_FOLDER);
+    ok->move((INT_S16)(ok_right - ok->width), ok->y);
+    cancel->move((INT_S16)(ok->x - gap - cancel->width), cancel->y);
+    give_default_look(ok);
+    // A folder is chosen by browsing to it: the chooser's name field has nothing to take, so the
+    // list reaches down to where it would be, and the top row shows where to look, not a prompt
+    // without a value.
+    if (chooser->location_edit && chooser->list)
+    {
+        WM_TEXT_EDIT* field = chooser->location_edit;
+        const INT_S16 bottom = (INT_S16)(field->y + field->height);
+        field->visible = 0;
+        chooser->list->resize(chooser->list->width, (INT_S16)(bottom - chooser->list->y), 1);
+    }
     if (chooser->prompt_label)
-        chooser->prompt_label->set_string(install_text(LANG::SELECT_FOLDER_MSG), 0);
+        chooser->prompt_label->set_string("", 0);
     if (chooser->location_label)
         chooser->location_label->set_string(install_text(LANG::SELECT_FOLDER_MENU_TITLE), 0);
     chooser->my_computer_text = install_text(LANG::MY_COMPUTER);
     chooser->new_folder_title = install_text(LANG::NEW_FOLDER_TITLE);
     chooser->new_folder_message = install_text(LANG::NEW_FOLDER_MSG);
+    // A folder that cannot be made is named with the reason, as a chosen one that cannot be used.
+    if (*install_text(LANG::SELECT_OPTIONS_LOCATION_FAILED))
+        chooser->new_folder_failed_message = install_text(LANG::SELECT_OPTIONS_LOCATION_FAILED);
 }
 
 static void folder_chosen(WM_FILE_SELECT* chooser, bool accepted)
@@ -930,8 +1008,7 @@ static void folder_chosen(WM_FILE_SELECT* chooser, bool accepted)
         char name[FOLDER::NAME_SIZE] = "";
         chooser->get_data(chosen, name, (INT_S32)sizeof(name));
         chosen.get(db.install_location);
-        if (INSTALL_DIALOG::install_path)
-            INSTALL_DIALOG::install_path->set_string(location_field_text(), 0);
+        show_location();
         check_forward_against_log(static_cast<INSTALL_DIALOG*>(chooser->right_click_data));
     }
     chooser->close(1);
@@ -1032,7 +1109,7 @@ WM_MESG INSTALL_DIALOG::callback(WM_SCREEN_OBJECT* object, void* action, void* v
         if (install_path)
         {
             install_path->set_enabled(on);
-            install_path->set_string(location_field_text(), 0);
+            show_location();
         }
         if (install_button)
             install_button->set_enabled(on);

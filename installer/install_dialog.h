@@ -49,6 +49,7 @@ public:
     static WM_GRID* grid;
     static WM_BUTTON* install_path;   // the location field
     static WM_BUTTON* install_button; // its "..." browse button
+    static WM_SCRIPT* location_note;  // under the field: why the folder cannot be used
 
     // Builds the page of db.state at (x, y); -1 centres.
     INSTALL_DIALOG(INT_S16 x, INT_S16 y);

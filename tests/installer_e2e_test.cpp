@@ -700,6 +700,27 @@ WM_CONFIRM* open_confirmation()
         WM_SCREEN_OBJECT::get_active_modal_object(WM_OBJECT_TYPE_CONFIRM));
 }
 
+// The folder the options page's field stands for: its text, or its tooltip where the field
+// shows the path cut short. A cut path keeps the folder's own name and begins with "...".
+std::string field_path()
+{
+    WM_BUTTON* field = INSTALL_DIALOG::install_path;
+    if (field == nullptr || field->text == nullptr)
+        return "";
+    const std::string shown = field->text;
+    if (field->hint == nullptr || field->hint->get_string() == nullptr ||
+        *field->hint->get_string() == 0)
+        return shown;
+    const std::string whole = field->hint->get_string();
+    EXPECT_EQ(shown.compare(0, 3, "..."), 0) << shown;
+    EXPECT_GE(whole.size(), shown.size() - 3);
+    EXPECT_EQ(whole.compare(whole.size() - (shown.size() - 3), std::string::npos, shown, 3,
+                            std::string::npos),
+              0)
+        << shown << " is not the end of " << whole;
+    return whole;
+}
+
 std::string title_text()
 {
     return wizard() && wizard()->title && wizard()->title->text.value.str
@@ -757,7 +778,7 @@ TEST_F(INSTALLER_E2E, DataFolderThatCannotBeMadeOffersNoDefault)
               std::string::npos)
         << message;
     ASSERT_NE(INSTALL_DIALOG::install_path, nullptr);
-    EXPECT_EQ(std::string(INSTALL_DIALOG::install_path->text), share + ": Permission denied");
+    EXPECT_EQ(field_path(), share);
     EXPECT_FALSE(forward()->enabled);
     screenshot("11-folder-refused");
     ASSERT_NE(box->button1, nullptr);
@@ -765,6 +786,10 @@ TEST_F(INSTALLER_E2E, DataFolderThatCannotBeMadeOffersNoDefault)
     for (int k = 0; k < 200 && open_confirmation() == box; ++k)
         ASSERT_TRUE(frame());
     EXPECT_EQ(open_confirmation(), nullptr);
+    // Once the box is closed, the page still says why, on its own line under the field.
+    ASSERT_NE(INSTALL_DIALOG::location_note, nullptr);
+    EXPECT_STREQ(INSTALL_DIALOG::location_note->get_string(), "Permission denied");
+    EXPECT_TRUE(INSTALL_DIALOG::location_note->visible);
 
     // Install stays unavailable: nothing is installed anywhere, least of all beside the program.
     ASSERT_TRUE(click(forward()));
@@ -804,7 +829,8 @@ TEST_F(INSTALLER_E2E, DataFolderThatCannotBeMadeOffersNoDefault)
     db.menu_shortcut = 0;
     ASSERT_TRUE(rebuild_options_page());
     EXPECT_EQ(open_confirmation(), nullptr);
-    EXPECT_EQ(std::string(INSTALL_DIALOG::install_path->text), chosen);
+    EXPECT_EQ(field_path(), chosen);
+    EXPECT_STREQ(INSTALL_DIALOG::location_note->get_string(), "");
     install_and_finish();
     EXPECT_EQ(read_all(chosen + "/bin/velk-demo"), demo_file("bin/velk-demo"));
 }
