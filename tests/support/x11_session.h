@@ -1,0 +1,444 @@
+// The demo installer in a real X server: an Xvfb of its own on a free display, the programs the
+// tests start without a shell (xdotool for XTest keys and pointer, xwd for the window's pixels),
+// the session that sends a key and waits until the window shows its effect, and the window's
+// picture as pixels. Shared by the X11 test programs.
+#ifndef VELK_X11_SESSION_H
+#define VELK_X11_SESSION_H
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "test_env.h"
+
+extern char** environ;
+
+namespace velk_x11 {
+
+using clock_type = std::chrono::steady_clock;
+
+inline bool on_path(const char* program)
+{
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size())
+    {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos)
+            end = dirs.size();
+        std::string candidate = dirs.substr(start, end - start) + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+inline std::vector<char*> argv_of(std::vector<std::string>& words)
+{
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(&word[0]);
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// Starts a program without a shell; its standard output goes to out_fd when that is not -1.
+inline pid_t start(std::vector<std::string> words, const std::vector<std::string>& env,
+                   int out_fd = -1, int err_fd = -1)
+{
+    std::vector<char*> argv = argv_of(words);
+    std::vector<std::string> env_copy = env;
+    std::vector<char*> envp = argv_of(env_copy);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (out_fd != -1)
+        posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
+    if (err_fd != -1)
+        posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+inline std::vector<std::string> current_environment()
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.push_back(*e);
+    return env;
+}
+
+inline void unset_variable(std::vector<std::string>& env, const std::string& name)
+{
+    for (auto it = env.begin(); it != env.end();)
+        if (it->compare(0, name.size() + 1, name + "=") == 0)
+            it = env.erase(it);
+        else
+            ++it;
+}
+
+inline void set_variable(std::vector<std::string>& env, const std::string& name,
+                         const std::string& value)
+{
+    unset_variable(env, name);
+    env.push_back(name + "=" + value);
+}
+
+// Runs a program to its end and returns its standard output; ok is false on a non-zero status.
+inline std::string run(std::vector<std::string> words, const std::vector<std::string>& env,
+                       bool& ok)
+{
+    int fds[2];
+    ok = false;
+    if (pipe(fds) != 0)
+        return "";
+    pid_t pid = start(std::move(words), env, fds[1]);
+    close(fds[1]);
+    std::string out;
+    char buffer[65536];
+    ssize_t n;
+    while (pid > 0 && (n = read(fds[0], buffer, sizeof buffer)) > 0)
+        out.append(buffer, size_t(n));
+    close(fds[0]);
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid)
+        ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return out;
+}
+
+inline bool wait_for_exit(pid_t pid, int timeout_ms, int& status)
+{
+    const auto end = clock_type::now() + std::chrono::milliseconds(timeout_ms);
+    while (clock_type::now() < end)
+    {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// An X server of its own, on the first free display number.
+class XVFB
+{
+public:
+    bool start_server()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        int null_fd = open("/dev/null", O_WRONLY);
+        pid = start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
+                     "-nolisten", "tcp"},
+                    current_environment(), -1, null_fd);
+        close(null_fd);
+        close(fds[1]);
+        if (pid <= 0)
+        {
+            close(fds[0]);
+            return false;
+        }
+        // Xvfb writes its display number once it accepts clients.
+        std::string number;
+        pollfd wait{fds[0], POLLIN, 0};
+        const auto end = clock_type::now() + std::chrono::seconds(10);
+        while (clock_type::now() < end && number.find('\n') == std::string::npos)
+        {
+            if (poll(&wait, 1, 200) <= 0)
+                continue;
+            char c[16];
+            ssize_t n = read(fds[0], c, sizeof c);
+            if (n <= 0)
+                break;
+            number.append(c, size_t(n));
+        }
+        close(fds[0]);
+        if (number.empty() || number.find('\n') == std::string::npos)
+            return false;
+        display = ":" + number.substr(0, number.find('\n'));
+        return true;
+    }
+
+    ~XVFB()
+    {
+        if (pid > 0)
+        {
+            kill(pid, SIGTERM);
+            int status = 0;
+            if (!wait_for_exit(pid, 5000, status))
+            {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+            }
+        }
+    }
+
+    pid_t pid = -1;
+    std::string display;
+};
+
+class X11_SESSION
+{
+public:
+    std::vector<std::string> env;
+    std::string window;
+
+    std::string xdotool(std::vector<std::string> words, bool* ok_out = nullptr)
+    {
+        words.insert(words.begin(), "xdotool");
+        bool ok = false;
+        std::string out = run(std::move(words), env, ok);
+        if (ok_out)
+            *ok_out = ok;
+        return out;
+    }
+
+    // The window's pixels as xwd dumps them.
+    std::string picture()
+    {
+        bool ok = false;
+        std::string out = run({"xwd", "-silent", "-id", window}, env, ok);
+        return ok ? out : std::string();
+    }
+
+    // Waits until the picture stops changing (the same three times, 300 ms apart: a page
+    // transition on a busy machine may stall for one interval), at most limit_ms.
+    std::string settle(int limit_ms = 6000)
+    {
+        std::string last = picture();
+        int same = 0;
+        const auto end = clock_type::now() + std::chrono::milliseconds(limit_ms);
+        while (clock_type::now() < end)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            std::string now = picture();
+            same = now == last ? same + 1 : 0;
+            if (same == 2)
+                return now;
+            last = now;
+        }
+        return last;
+    }
+
+    // Sends one key (an xdotool key name) and waits until the window shows its effect and has
+    // settled; false when nothing changed within the limit. On a busy machine a key can arrive
+    // while the window is still finishing a transition and be passed over: when the picture has
+    // not changed at all after a while, the key is sent again (at most twice more), which cannot
+    // press twice since nothing happened the first time.
+    bool key(const std::string& name, int limit_ms = 8000)
+    {
+        const std::string before = settle(12000);
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            bool ok = false;
+            xdotool({"key", name}, &ok);
+            if (!ok)
+                return false;
+            const auto end = clock_type::now() + std::chrono::milliseconds(limit_ms);
+            while (clock_type::now() < end)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                const std::string now = picture();
+                if (!now.empty() && now != before)
+                {
+                    settle(12000);
+                    return true;
+                }
+            }
+        }
+        if (const char* keep = std::getenv("VELK_X11_PICTURE"))
+            velk_test::write_file(keep, before);
+        return false;
+    }
+};
+
+// The pixels of an xwd dump (a ZPixmap of 24 or 32 bits a pixel), as 0xRRGGBB values.
+struct XWD_PICTURE
+{
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+
+    bool read(const std::string& dump)
+    {
+        auto field = [&](size_t index) {
+            const unsigned char* p = (const unsigned char*)dump.data() + index * 4;
+            return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+        };
+        if (dump.size() < 100)
+            return false;
+        const uint32_t header = field(0), format = field(2), bits = field(11);
+        const uint32_t line = field(12), colours = field(19), byte_order = field(7);
+        width = int(field(4));
+        height = int(field(5));
+        const uint32_t masks[3] = {field(14), field(15), field(16)};
+        const size_t step = bits / 8, start = size_t(header) + size_t(colours) * 12;
+        if (format != 2 || (bits != 24 && bits != 32) || width <= 0 || height <= 0 ||
+            dump.size() < start + size_t(line) * size_t(height) || line < width * step)
+            return false;
+        pixels.assign(size_t(width) * size_t(height), 0);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const unsigned char* p =
+                    (const unsigned char*)dump.data() + start + size_t(y) * line + size_t(x) * step;
+                uint32_t raw = 0;
+                for (size_t k = 0; k < step; ++k)
+                    raw |= uint32_t(p[byte_order == 0 ? k : step - 1 - k]) << (8 * k);
+                uint32_t rgb = 0;
+                for (uint32_t mask : masks)
+                {
+                    const uint32_t shift = mask ? uint32_t(__builtin_ctz(mask)) : 0;
+                    rgb = rgb << 8 | ((raw & mask) >> shift & 0xFF);
+                }
+                pixels[size_t(y) * size_t(width) + size_t(x)] = rgb;
+            }
+        return true;
+    }
+};
+
+// Where two pictures of one size differ: the count of changed pixels and their bounding box.
+struct PICTURE_CHANGE
+{
+    int count = 0, x1 = 0, y1 = 0, x2 = -1, y2 = -1;
+};
+
+inline PICTURE_CHANGE change_between(const XWD_PICTURE& a, const XWD_PICTURE& b)
+{
+    PICTURE_CHANGE c;
+    c.x1 = a.width;
+    c.y1 = a.height;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (a.pixels[size_t(y) * size_t(a.width) + size_t(x)] !=
+                b.pixels[size_t(y) * size_t(a.width) + size_t(x)])
+            {
+                ++c.count;
+                c.x1 = std::min(c.x1, x);
+                c.y1 = std::min(c.y1, y);
+                c.x2 = std::max(c.x2, x);
+                c.y2 = std::max(c.y2, y);
+            }
+    return c;
+}
+
+// The demo installer running in a server of its own under a scratch home (with a Desktop
+// folder), its output in installer-output.txt there, and its wizard window found and given the
+// keyboard focus. The child is killed when this goes, unless it has ended and been waited for.
+class DEMO_RUN
+{
+public:
+    XVFB server;
+    X11_SESSION x;
+    std::string home;
+    pid_t child = -1;
+
+    // Empty when the wizard's window is up and focused; else why not. A missing program or
+    // server is reported in skip.
+    std::string begin(const std::string& home_name, std::string& skip)
+    {
+        for (const char* program : {"Xvfb", "xdotool", "xwd"})
+            if (!on_path(program))
+            {
+                skip = std::string(program) + " is not installed (scripts/deps.sh installs it)";
+                return "";
+            }
+        const std::string installer = std::string(VELK_BINARY_DIR) + "/demo/velk-demo-installer";
+        if (access(installer.c_str(), X_OK) != 0)
+        {
+            skip = "the demo installer is not built";
+            return "";
+        }
+        if (!server.start_server())
+        {
+            skip = "no X server could be started";
+            return "";
+        }
+        home = velk_test::make_scratch_subdir(home_name);
+        const std::string runtime = velk_test::make_scratch_subdir(home_name + "-runtime");
+        chmod(runtime.c_str(), 0700);
+        x.env = current_environment();
+        set_variable(x.env, "DISPLAY", server.display);
+        set_variable(x.env, "SDL_VIDEODRIVER", "x11");
+        set_variable(x.env, "SDL_AUDIODRIVER", "dummy");
+        unset_variable(x.env, "VELK_HEADLESS");
+        // In the sanitizer build the leak check also sees the system libraries that a real X11
+        // session loads; their own leaks are not the installer's.
+        set_variable(x.env, "LSAN_OPTIONS",
+                     std::string("suppressions=") + VELK_TEST_DATA_DIR + "/lsan_system.supp");
+        set_variable(x.env, "HOME", home);
+        set_variable(x.env, "XDG_DATA_HOME", home + "/.local/share");
+        set_variable(x.env, "XDG_CONFIG_HOME", home + "/.config");
+        set_variable(x.env, "XDG_STATE_HOME", home + "/.local/state");
+        set_variable(x.env, "XDG_DESKTOP_DIR", home + "/Desktop");
+        mkdir((home + "/Desktop").c_str(), 0700);
+        set_variable(x.env, "XDG_RUNTIME_DIR", runtime);
+
+        const std::string log_path = home + "/installer-output.txt";
+        int log_fd = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        child = start({installer}, x.env, log_fd, log_fd);
+        close(log_fd);
+        if (child <= 0)
+            return "the installer could not be started";
+
+        // The wizard's window, once the splash has unpacked the payload and gone (it may carry
+        // the same title). With no window manager, the window is given the keyboard focus here.
+        // It counts once it is the only one of that title, has the focus and still is the same
+        // window a second later.
+        bool focused = false;
+        const auto end = clock_type::now() + std::chrono::seconds(60);
+        while (!focused && clock_type::now() < end)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            std::string found = x.xdotool({"search", "--onlyvisible", "--name", "VELK Demo Setup"});
+            if (found.empty() || found.find('\n') + 1 != found.size())
+                continue;
+            x.window = found.substr(0, found.find('\n'));
+            x.xdotool({"windowfocus", x.window});
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            const std::string again =
+                x.xdotool({"search", "--onlyvisible", "--name", "VELK Demo Setup"});
+            const std::string now = x.xdotool({"getwindowfocus"});
+            focused = again == found && now.substr(0, now.find('\n')) == x.window;
+        }
+        if (x.window.empty())
+            return "no wizard window appeared";
+        if (!focused)
+            return "the wizard's window did not get the keyboard focus";
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        return "";
+    }
+
+    // The window's picture once it has stopped changing.
+    bool picture(XWD_PICTURE& out) { return out.read(x.settle(12000)); }
+
+    ~DEMO_RUN()
+    {
+        int status = 0;
+        if (child > 0 && waitpid(child, &status, WNOHANG) == 0)
+        {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+        }
+    }
+};
+
+} // namespace velk_x11
+
+#endif
