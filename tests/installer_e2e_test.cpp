@@ -752,6 +752,76 @@ TEST_F(INSTALLER_E2E, EveryLanguageOfTheDemoNamesTheFailures)
     db.finish();
 }
 
+// The copy-error and path-error boxes in every language of the demo, for a path as long as a
+// user's scratch home gives: the whole message shows without scrolling, within the window; the
+// path breaks only after a "/"; each button's icon sits beside its label, the button wide enough
+// for both.
+TEST_F(INSTALLER_E2E, ErrorBoxesShowTheirWholeMessageInEveryLanguage)
+{
+    if (in_unprivileged_child())
+        return;
+    const std::string package_dir = build_demo_package("package-boxes");
+    walk_to_options(package_dir);
+    if (HasFatalFailure())
+        return;
+    ASSERT_NE(wizard(), nullptr);
+    const std::string folder = "/tmp/velk-test-rZx2LF/user2/velk-test-wdGKgG/home/.local/share/"
+                               "velk-demo/bin";
+    const std::string path = folder + "/velk-demo";
+    for (INT_S16 language = 0; language < db.language_count; ++language)
+        for (int which = 0; which < 2; ++which)
+        {
+            SCOPED_TRACE(std::string(db.languages[language].strings[LANG::NAME].c_str()) +
+                         (which ? ", path error" : ", copy error"));
+            db.current_language = language;
+            WIZARD_ENGINE_UI ui(db, wizard());
+            if (which == 0)
+                ui.show_copy_error(path.c_str(), folder.c_str(), "Permission denied");
+            else
+                ui.show_path_error(folder.c_str(), "Permission denied");
+            ASSERT_TRUE(frames(30));
+            WM_CONFIRM* box = open_confirmation();
+            ASSERT_NE(box, nullptr);
+            ASSERT_NE(box->text_win, nullptr);
+            EXPECT_EQ(box->text_win->scrollbar, nullptr);
+            EXPECT_LE(box->text_win->screen_count, box->text_win->view_size);
+            EXPECT_GE(box->x, 0);
+            EXPECT_LE(box->x + box->width, get_window_width(0));
+            EXPECT_GE(box->y, 0);
+            EXPECT_LE(box->y + box->height, get_window_height(0));
+            // Every display line that ends inside the path ends with a "/".
+            std::string shown;
+            for (INT_S32 i = 0; i < box->text_win->screen_count; ++i)
+            {
+                const WM_TEXT_WIN_SCREEN_LINE& line = box->text_win->screen_lines[i];
+                const std::string text(line.text, size_t(line.length));
+                const size_t at = path.find(text.substr(text.rfind(' ') + 1));
+                if (!text.empty() && at != std::string::npos &&
+                    at + text.size() - text.rfind(' ') - 1 < folder.size())
+                {
+                    EXPECT_EQ(text.back(), '/') << text;
+                }
+                shown += text;
+            }
+            for (WM_BUTTON* button : {box->button1, box->button2})
+            {
+                if (button == nullptr)
+                    continue;
+                ASSERT_GT(button->icon.width, 0) << button->text;
+                EXPECT_TRUE(button->flags & bf_icon_left) << button->text;
+                EXPECT_TRUE(button->flags & bf_icon_attach_to_text) << button->text;
+                const INT_S32 label = WM_SCREEN_OBJECT::surface->get_string_width(
+                    button->font_id, button->font_x_sz, button->font_y_sz, button->text);
+                EXPECT_GE(button->width,
+                          label + button->icon.width + button->left_gap + button->right_gap)
+                    << button->text;
+            }
+            WM_SCREEN_OBJECT::pm->close_modal_dialogs(1);
+            ASSERT_TRUE(frames(10));
+        }
+    db.current_language = 0;
+}
+
 TEST_F(INSTALLER_E2E, DataFolderThatCannotBeMadeOffersNoDefault)
 {
     if (!in_unprivileged_child())
