@@ -36,8 +36,8 @@ const COLOUR GREEN_TOP(0xFF5CCB7Au), GREEN_BOTTOM(0xFF2E9E52u);
 const COLOUR WHITE(0xFFFFFFFFu);
 const COLOUR MUTED(0xFF505A68u); // disabled text: 4.5:1 even on the grey of a disabled button
 
-// The side of the round choice mark: the check box's box at the skin's 13-point text.
-const INT_S16 RADIO_SIDE = 13;
+// The side of the choice marks: the check box's box at the skin's 13-point text.
+const INT_S16 RADIO_SIDE = 12;
 
 INT_S8 find_font(const char* file_name, INT_S8 fallback)
 {
@@ -400,8 +400,9 @@ void check_image(IMAGE& image, COLOUR edge, COLOUR field, COLOUR tick)
     if (tick.is_visible())
     {
         // On: the square filled in the edge's colour, the tick in the field's.
-        draw_thick_line(image, 11, 27, 21, 38, field, 7);
-        draw_thick_line(image, 21, 38, 41, 14, field, 7);
+        const int k = side; // the tick in proportions of the side
+        draw_thick_line(image, k * 21 / 100, k * 52 / 100, k * 40 / 100, k * 73 / 100, field, 7);
+        draw_thick_line(image, k * 40 / 100, k * 73 / 100, k * 79 / 100, k * 27 / 100, field, 7);
         return;
     }
     image.plot_rounded_rect(6, 6, (INT_S16)(side - 7), (INT_S16)(side - 7), 5, 15, field, field, 0,

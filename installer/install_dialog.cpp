@@ -714,6 +714,7 @@ void INSTALL_DIALOG::build_options_page()
                                              install_text(LANG::SELECT_OPTIONS_USE_SYSTEM_PATHS),
                                              callback, word(INSTALL_ACTION_SYSTEM_PATHS), this);
         box->set_checked(db.use_system_paths ? 1 : 0);
+        box->fixed_size = 1;
         grid->add_object(1, 2, box);
         r = 3;
     }
@@ -776,6 +777,7 @@ void INSTALL_DIALOG::build_options_page()
                 0, 0, db.option_box_style, install_text(LANG::SELECT_OPTIONS_DESKTOP_SHORTCUT),
                 callback, word(INSTALL_ACTION_DESKTOP_SHORTCUT), word(0));
             box->set_checked(db.desktop_shortcut ? 1 : 0);
+            box->fixed_size = 1;
             grid->add_object(1, n++, box);
         }
         if (menu)
@@ -784,6 +786,7 @@ void INSTALL_DIALOG::build_options_page()
                 0, 0, db.option_box_style, install_text(LANG::SELECT_OPTIONS_MENU_SHORTCUT),
                 callback, word(INSTALL_ACTION_MENU_SHORTCUT), word(0));
             box->set_checked(db.menu_shortcut ? 1 : 0);
+            box->fixed_size = 1;
             grid->add_object(1, n++, box);
         }
     }
@@ -793,6 +796,16 @@ void INSTALL_DIALOG::build_options_page()
     const INT_S32 spare = grid->get_visible_height() - grid->get_total_height();
     if (spare > 0)
         grid->resize(grid->width, (INT_S16)(grid->height - spare), 1);
+    // The check boxes keep the size of their text (they were not stretched to their rows), so
+    // that their marks start where the folder field starts; each sits in the middle of its row.
+    for (INT_S16 row = 0; row < n; ++row)
+    {
+        WM_SCREEN_OBJECT* box = grid->get_object(1, row);
+        INT_S16 x1, y1, x2, y2;
+        if (box && (box->object_type & WM_OBJECT_TYPE_CHECK_BOX) &&
+            grid->get_cell_coords(1, row, x1, y1, x2, y2))
+            box->move(x1, (INT_S16)(y1 + (y2 - y1 + 1 - box->height) / 2));
+    }
 }
 
 void INSTALL_DIALOG::check_desktop_size()
