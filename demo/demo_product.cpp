@@ -77,7 +77,10 @@ const char* const english[LANG::STRING_COUNT] = {
     "This update needs the earlier installation's folder.",
     "Installation failed",
     "The installation failed: %d files or shortcuts could not be installed. The log is %s",
-    "The folder %s cannot be used (%s). Please choose another folder with \"...\"."};
+    "The folder %s cannot be used (%s). Please choose another folder with \"...\".",
+    "%s\nBuilt on %s at %s\n\nThis program was developed by V.E.L.K. Ltd using the V.E.L.K. "
+    "Development Libraries.\n\nThe libraries are portable across the systems they serve.\n\n"
+    "Thank you for using this program."};
 
 // UTF-8 here; stored in the library's 8-bit text form.
 const char* const german[LANG::STRING_COUNT] = {
@@ -150,7 +153,10 @@ const char* const german[LANG::STRING_COUNT] = {
     "Die Installation ist fehlgeschlagen: %d Dateien oder Verknüpfungen konnten nicht installiert "
     "werden. Das Protokoll ist %s",
     "Der Ordner %s kann nicht benutzt werden (%s). Bitte wählen Sie mit \"...\" einen anderen "
-    "Ordner."};
+    "Ordner.",
+    "%s\nErstellt am %s um %s\n\nDieses Programm wurde von V.E.L.K. Ltd mit den "
+    "V.E.L.K.-Entwicklungsbibliotheken entwickelt.\n\nDie Bibliotheken laufen auf allen "
+    "Systemen, die sie unterstützen.\n\nDanke, dass Sie dieses Programm verwenden."};
 
 // Two-byte UTF-8 sequences of Latin-1 characters become their one byte.
 std::string to_latin1(const char* text)

@@ -310,6 +310,9 @@ public:
             INSTALL_FAILED_TITLE,
             INSTALL_FAILED,
             SELECT_OPTIONS_LOCATION_FAILED,
+            // Record version 20: the About box's text (%s: the product, the build's date and
+            // time); empty: the library's own credits.
+            ABOUT_TEXT,
             STRING_COUNT
         };
         // The keys by index; index 0, the language's name, has none ("").

@@ -170,9 +170,9 @@ struct STRING_RUN
     INT_S16 first, last;
     INT_U8 from;
 };
-const STRING_RUN language_string_runs[] = {{1, 1, 0},   {0, 0, 6},    {2, 6, 0},    {7, 9, 17},
-                                           {10, 32, 0}, {33, 33, 15}, {34, 42, 0},  {43, 44, 3},
-                                           {45, 58, 0}, {59, 60, 9},  {61, 61, 14}, {62, 64, 19}};
+const STRING_RUN language_string_runs[] = {
+    {1, 1, 0},   {0, 0, 6},   {2, 6, 0},   {7, 9, 17},   {10, 32, 0},  {33, 33, 15}, {34, 42, 0},
+    {43, 44, 3}, {45, 58, 0}, {59, 60, 9}, {61, 61, 14}, {62, 64, 19}, {65, 65, 20}};
 
 INT_S32 language_min(INT_U8 version, INT_S16 installation_count)
 {

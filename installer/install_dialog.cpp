@@ -7,6 +7,7 @@
 #include "install_engine.h"
 
 #include "colour.h"
+#include "command_line.h"
 #include "folder.h"
 #include "image.h"
 #include "input.h"
@@ -1062,6 +1063,15 @@ static void open_about()
 {
     name_product_in_credits();
     WM_ABOUT* about = new WM_ABOUT(db.about.x, db.about.y, db.about.width, db.about.height);
+    // The credits in the wizard's language, where the package translates them.
+    if (*install_text(LANG::ABOUT_TEXT))
+    {
+        const char* product = velk_app_settings.app_name ? velk_app_settings.app_name : "";
+        about->set_credits(fill_in_message(install_text(LANG::ABOUT_TEXT),
+                                           {product, velk_build_date ? velk_build_date : "",
+                                            velk_build_time ? velk_build_time : ""})
+                               .c_str());
+    }
     add_modal(about);
     about->set_title(install_text(LANG::ABOUT));
     if (about->close_button)

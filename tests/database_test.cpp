@@ -489,6 +489,7 @@ public:
         text_from(14, "s61");
         for (int k = 62; k <= 64; ++k)
             text_from(19, "s" + std::to_string(k));
+        text_from(20, "s65");
         for (INT_S16 i = 0; i < installation_count; ++i)
             text("inst" + std::to_string(i));
         text("lp"), text("lf"), text("rp"), text("rf"), s16(40);
@@ -907,6 +908,7 @@ TEST_F(DatabaseTest, OlderVersionsTakeTheDefaultsOfWhatTheyLack)
             EXPECT_STREQ(r >= 9 ? "s60" : "", language.strings[LANG::CHECK_DESKTOP_FAILED]);
             EXPECT_STREQ(r >= 14 ? "s61" : "", language.strings[LANG::PATCH_MSG]);
             EXPECT_STREQ(r >= 19 ? "s63" : "", language.strings[LANG::INSTALL_FAILED]);
+            EXPECT_STREQ(r >= 20 ? "s65" : "", language.strings[LANG::ABOUT_TEXT]);
             ASSERT_EQ(1, language.installation_name_count);
             EXPECT_STREQ("inst0", language.installation_names[0]);
             EXPECT_STREQ("rf", language.readme.filename);
@@ -1066,48 +1068,55 @@ PACKAGE_BUILDER edge_builder()
 }
 
 // The record bytes the model wrote before its texts took only the memory they need; reading
-// them gives the same model, and writing that model gives the same bytes again (with what
-// version 20 added).
+// them gives the same model, and writing that model gives the same bytes again. The bytes of
+// version 19, from before the second looks and the About text, still read the same model.
 TEST_F(DatabaseTest, RecordBytesAreTheOnesWrittenBefore)
 {
-    std::string fixture;
+    const std::string fixture_path = std::string(VELK_TEST_DATA_DIR) + "/database_edges_v20.bin";
+    std::string fixture, older;
     ASSERT_TRUE(
-        velk_test::read_file(std::string(VELK_TEST_DATA_DIR) + "/database_edges.bin", fixture));
+        velk_test::read_file(std::string(VELK_TEST_DATA_DIR) + "/database_edges.bin", older));
     auto written = make_database();
     edge_builder().fill(*written);
     set_styles(*written);
     written->time_stamp = 987654321;
     MEMORY_DATA_DEVICE device;
     ASSERT_TRUE(written->put_to_data_device(device));
-    std::string bytes(reinterpret_cast<const char*>(device.get_data()),
-                      size_t(device.get_length()));
-    // The fixture is of version 19: the newer record differs only in its version byte and the
-    // second looks' two style sets after the fourteen others.
-    MEMORY_DATA_DEVICE looks;
-    ASSERT_TRUE(written->option_box_style.put_to_data_device(looks));
-    ASSERT_TRUE(written->default_button_style.put_to_data_device(looks));
-    const std::string second_looks(reinterpret_cast<const char*>(looks.get_data()),
-                                   size_t(looks.get_length()));
+    const std::string bytes(reinterpret_cast<const char*>(device.get_data()),
+                            size_t(device.get_length()));
+    if (!velk_test::read_file(fixture_path, fixture))
+    {
+        if (std::getenv("VELK_WRITE_REFERENCES") == nullptr)
+            FAIL() << "tests/data/database_edges_v20.bin is missing; run once with "
+                      "VELK_WRITE_REFERENCES=1 to make it from this build";
+        ASSERT_TRUE(velk_test::write_file(fixture_path, bytes));
+        fixture = bytes;
+    }
     ASSERT_EQ(DATABASE_RECORD_VERSION, 20);
-    const size_t at = bytes.find(second_looks);
-    ASSERT_NE(std::string::npos, at);
-    EXPECT_EQ(std::string::npos, bytes.find(second_looks, at + 1));
-    bytes.erase(at, second_looks.size());
-    bytes[0] = 19;
+    EXPECT_EQ(20, fixture[0]);
+    EXPECT_EQ(19, older[0]);
     EXPECT_TRUE(bytes == fixture) << "written " << bytes.size() << " bytes, fixture "
                                   << fixture.size();
 
-    // The bytes read back whole; a packed name written at 1024 characters comes back at 1023.
+    // Both forms read back whole; a packed name written at 1024 characters comes back at 1023.
+    for (const std::string* record : {&older, &fixture})
+    {
+        auto read = make_database();
+        MEMORY_DATA_DEVICE input(reinterpret_cast<const INT_U8*>(record->data()),
+                                 INT_S32(record->size()));
+        ASSERT_TRUE(read->get_from_data_device(input));
+        EXPECT_EQ(input.get_length(), input.get_pos());
+        ASSERT_EQ(3, read->installation_count);
+        const DATABASE::INSTALLATION& edges = read->installations[2];
+        ASSERT_EQ(5, edges.file_count);
+        EXPECT_EQ(edge_text(1023, 'i'), edges.files[3].packed_name);
+        EXPECT_EQ(edge_text(1023, 'v'), edges.shortcuts[4].menu_group);
+        EXPECT_STREQ(read->check_box_style.name, written->check_box_style.name);
+        EXPECT_STREQ(read->option_box_style.name, record == &older
+                                                      ? written->check_box_style.name
+                                                      : written->option_box_style.name);
+    }
     auto read = make_database();
-    MEMORY_DATA_DEVICE input(reinterpret_cast<const INT_U8*>(fixture.data()),
-                             INT_S32(fixture.size()));
-    ASSERT_TRUE(read->get_from_data_device(input));
-    EXPECT_EQ(input.get_length(), input.get_pos());
-    ASSERT_EQ(3, read->installation_count);
-    const DATABASE::INSTALLATION& edges = read->installations[2];
-    ASSERT_EQ(5, edges.file_count);
-    EXPECT_EQ(edge_text(1023, 'i'), edges.files[3].packed_name);
-    EXPECT_EQ(edge_text(1023, 'v'), edges.shortcuts[4].menu_group);
 
     // A NUL inside a file's packed name, a language's text or an over-long text damages the
     // record.

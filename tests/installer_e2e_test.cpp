@@ -11,6 +11,7 @@
 #include <csignal>
 #include <unistd.h>
 
+#include "command_line.h"
 #include "host_input.h"
 #include "host_install.h"
 #include "host_system.h"
@@ -819,6 +820,56 @@ TEST_F(INSTALLER_E2E, ErrorBoxesShowTheirWholeMessageInEveryLanguage)
             WM_SCREEN_OBJECT::pm->close_modal_dialogs(1);
             ASSERT_TRUE(frames(10));
         }
+    db.current_language = 0;
+}
+
+// The About box's credits are in the wizard's language: the package's text, with the product
+// and the build's date and time filled in.
+TEST_F(INSTALLER_E2E, TheAboutBoxSpeaksTheWizardsLanguage)
+{
+    if (in_unprivileged_child())
+        return;
+    const std::string package_dir = build_demo_package("package-about");
+    walk_to_options(package_dir);
+    if (HasFatalFailure())
+        return;
+    const struct
+    {
+        const char* name;
+        const char* built;
+        const char* thanks;
+    } cases[] = {{"English", "Built on ", "Thank you for using this program."},
+                 {"Deutsch", "Erstellt am ", "Danke, dass Sie dieses Programm verwenden."}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        INT_S16 language = -1;
+        for (INT_S16 i = 0; i < db.language_count; ++i)
+            if (std::string(db.languages[i].strings[LANG::NAME].c_str()) == c.name)
+                language = i;
+        ASSERT_GE(language, 0);
+        db.current_language = language;
+        INSTALL_DIALOG::callback(nullptr, reinterpret_cast<void*>(INSTALL_ACTION_ABOUT), nullptr);
+        ASSERT_TRUE(frames(30));
+        WM_ABOUT* about =
+            static_cast<WM_ABOUT*>(WM_SCREEN_OBJECT::get_active_modal_object(WM_OBJECT_TYPE_ABOUT));
+        ASSERT_NE(about, nullptr);
+        ASSERT_NE(about->credits, nullptr);
+        std::string text;
+        for (INT_S32 i = 0; i < about->credits->data_count; ++i)
+            text +=
+                std::string(about->credits->data_lines[i].text ? about->credits->data_lines[i].text
+                                                               : "") +
+                "\n";
+        EXPECT_EQ(
+            text.find(std::string(db.languages[language].strings[LANG::INSTALLER_TITLE].c_str())),
+            0u)
+            << text;
+        EXPECT_NE(text.find(std::string(c.built) + velk_build_date), std::string::npos) << text;
+        EXPECT_NE(text.find(c.thanks), std::string::npos) << text;
+        WM_SCREEN_OBJECT::pm->close_modal_dialogs(1);
+        ASSERT_TRUE(frames(10));
+    }
     db.current_language = 0;
 }
 
