@@ -753,11 +753,11 @@ void WM_FILE_SELECT::open_new_folder_prompt()
     if (new_folder_too)
         prompt = new WM_TEXT_EDIT_DIALOG(x, y, width, height, edit_style, 1, handle_callback,
                                          word(ID_NEW_FOLDER), ok_button->text, cancel_button->text,
-                                         nullptr, FILE_SELECT_NAME_MAX);
+                                         new_folder_title.text, FILE_SELECT_NAME_MAX);
     else
         prompt = new WM_TEXT_EDIT_DIALOG(-1, -1, -1, -1, edit_style, 1, handle_callback,
                                          word(ID_NEW_FOLDER), ok_button->text, cancel_button->text,
-                                         nullptr, FILE_SELECT_NAME_MAX);
+                                         new_folder_title.text, FILE_SELECT_NAME_MAX);
     prompt->right_click_data = this;
     if (pm && pm->current_area)
         pm->current_area->manager.add_modal_object(prompt, 0);
