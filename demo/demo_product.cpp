@@ -155,8 +155,8 @@ const char* const german[LANG::STRING_COUNT] = {
     "Der Ordner %s kann nicht benutzt werden (%s). Bitte wählen Sie mit \"...\" einen anderen "
     "Ordner.",
     "%s\nErstellt am %s um %s\n\nDieses Programm wurde von V.E.L.K. Ltd mit den "
-    "V.E.L.K.-Entwicklungsbibliotheken entwickelt.\n\nDie Bibliotheken laufen auf allen "
-    "Systemen, die sie unterstützen.\n\nDanke, dass Sie dieses Programm verwenden."};
+    "V.E.L.K.-Bibliotheken entwickelt.\n\nDie Bibliotheken laufen auf allen Systemen, die sie "
+    "unterstützen.\n\nDanke, dass Sie dieses Programm verwenden."};
 
 // Two-byte UTF-8 sequences of Latin-1 characters become their one byte.
 std::string to_latin1(const char* text)
@@ -302,8 +302,9 @@ bool describe_demo_product(PACKAGE_BUILDER& builder, const std::string& demo_dir
         model.file_select.width = DEMO_DIALOG_WIDTH;
         model.file_select.height = DEMO_DIALOG_HEIGHT;
         model.file_select.new_folder_too = 1;
-        model.about.width = 420;
-        model.about.height = 260;
+        // Room for the credits in German, the longer of the two languages, without scrolling.
+        model.about.width = 440;
+        model.about.height = 300;
         model.background.speed = 0;
         model.show_filenames = 0;
         model.show_filepaths = 1;

@@ -824,7 +824,7 @@ TEST_F(INSTALLER_E2E, ErrorBoxesShowTheirWholeMessageInEveryLanguage)
 }
 
 // The About box's credits are in the wizard's language: the package's text, with the product
-// and the build's date and time filled in.
+// and the build's date and time filled in, whole in the demo's box.
 TEST_F(INSTALLER_E2E, TheAboutBoxSpeaksTheWizardsLanguage)
 {
     if (in_unprivileged_child())
@@ -867,6 +867,8 @@ TEST_F(INSTALLER_E2E, TheAboutBoxSpeaksTheWizardsLanguage)
             << text;
         EXPECT_NE(text.find(std::string(c.built) + velk_build_date), std::string::npos) << text;
         EXPECT_NE(text.find(c.thanks), std::string::npos) << text;
+        // All of it in sight, from its first line.
+        EXPECT_EQ(about->credits->scrollbar, nullptr);
         WM_SCREEN_OBJECT::pm->close_modal_dialogs(1);
         ASSERT_TRUE(frames(10));
     }

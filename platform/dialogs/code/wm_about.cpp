@@ -100,6 +100,8 @@ void WM_ABOUT::set_credits(const char* text)
     if (credits == nullptr || text == nullptr)
         return;
     credits->clear();
+    // Read from its first line, as the library's own credits are.
+    credits->show_from_top = 1;
     credits->add_line(text, "credits", dialog_style_set.fg_colour, visible, 1);
     if (visible)
         request_draw(0);
