@@ -106,8 +106,8 @@ static void give_icon(WM_BUTTON* button, INT_S16 index, bool keep_centre = false
         give_button_icon(button, db.icons[index], keep_centre);
 }
 
-// Why the chosen location cannot be used: the folder that could not be made and the system's
-// reason; empty while it can be used. Set by location_text().
+// Why the chosen location cannot be used: the system's reason (the folder is the field's text),
+// and the whole message naming both; empty while it can be used. Set by location_text().
 static std::string location_problem;
 static std::string location_problem_message;
 
@@ -171,7 +171,7 @@ static const char* location_text()
             snprintf(text, sizeof(text), "%s", failed);
         const char* reason =
             *FOLDER::get_failure_reason() ? FOLDER::get_failure_reason() : "cannot be found";
-        location_problem = std::string(text) + ": " + reason;
+        location_problem = reason;
         const char* message = install_text(LANG::SELECT_OPTIONS_LOCATION_FAILED);
         if (!*message)
             message = "The folder %s cannot be used (%s). Please choose another folder.";
@@ -224,10 +224,7 @@ static void show_location()
     }
     if (WM_SCRIPT* location_note = INSTALL_DIALOG::location_note)
     {
-        const std::string reason = location_problem.empty()
-                                       ? std::string()
-                                       : location_problem.substr(std::strlen(text) + 2);
-        location_note->set_string(reason.c_str(), 0);
+        location_note->set_string(location_problem.c_str(), 0);
     }
 }
 
