@@ -1,8 +1,8 @@
 // The demo installer's look in a real X server, checked on the window's own pixels: a box dims
-// the whole page behind it, the button that Return presses wears its own look, the disabled
-// folder field stays readable, and an error box's buttons keep their icons beside their labels.
-// Driven with XTest keys (through xdotool); skipped, saying why, where Xvfb, xdotool or xwd is
-// missing or no X server starts.
+// the whole page behind it, no light line runs along the window's bottom, the button that Return
+// presses wears its own look, the disabled folder field stays readable, and an error box's
+// buttons keep their icons beside their labels. Driven with XTest keys (through xdotool);
+// skipped, saying why, where Xvfb, xdotool or xwd is missing or no X server starts.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -104,6 +104,17 @@ TEST(INSTALLER_X11_LOOK, ABoxDimsTheWholePageBehindItAndMarksItsDefaultButton)
     XWD_PICTURE page, boxed;
     ASSERT_TRUE(run.x.key("shift+Tab"));
     ASSERT_TRUE(run.picture(page));
+    // No light line runs across the window a few pixels above its bottom edge: no row near the
+    // bottom is lighter than the rows on both sides of it along the window's width.
+    for (int y = page.height - 6; y < page.height - 1; ++y)
+    {
+        int lighter = 0;
+        auto sum = [](uint32_t c) { return channel(c, 0) + channel(c, 8) + channel(c, 16); };
+        for (int x = 0; x < page.width; ++x)
+            lighter += sum(pixel(page, x, y)) >= sum(pixel(page, x, y - 1)) + 6 &&
+                       sum(pixel(page, x, y)) >= sum(pixel(page, x, y + 1)) + 6;
+        EXPECT_LT(lighter, page.width / 20) << "a light line in row " << y;
+    }
     ASSERT_TRUE(run.x.key("Return")) << "the question did not open";
     ASSERT_TRUE(run.picture(boxed));
     ASSERT_EQ(boxed.width, page.width);
