@@ -431,6 +431,15 @@ TEST_F(WrapTest, PathsBreakAfterAFoldersSlashNeverAtAHyphenOfAName)
     expect_line(0, 22, "velk-demo/", -1, nullptr, flags);
     expect_line(0, 44, "x.txt", -1, nullptr, flags);
     EXPECT_TRUE(same(image, expected));
+
+    // The "/" that begins a path stays with its first name: the line breaks at the blank.
+    fresh(image, 240, 120, COLOUR_BLACK);
+    fresh(expected, 240, 120, COLOUR_BLACK);
+    const INT_S32 narrow = width_of("log /tm");
+    box(0, 0, (INT_S16)(narrow - 1), 119, "log /tmp/x", flags);
+    expect_line(0, 0, "log", -1, nullptr, flags);
+    expect_line(0, 22, "/tmp/x", -1, nullptr, flags);
+    EXPECT_TRUE(same(image, expected));
 }
 
 TEST_F(WrapTest, LeadingNewlineKeepsAnEmptyFirstLine)

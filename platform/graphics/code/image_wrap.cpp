@@ -60,6 +60,7 @@ static bool find_break(const char* text, const WRAP_LINE& line, INT_S8 font, INT
     bool have_break = false, have_hyphen = false, have_slash = false;
     WRAP_BREAK hyphen_point = {0, 0, 0, 0}, slash_point = {0, 0, 0, 0};
     INT_S32 last_blank = -1, last_slash = -1;
+    bool after_blank = false; // the previous character was a blank
     for (INT_S32 j = 0; j < line.count;)
     {
         const char* at = p;
@@ -72,7 +73,8 @@ static bool find_break(const char* text, const WRAP_LINE& line, INT_S8 font, INT
         const INT_S32 w = char_width(font, x_sz, y_sz, item.code);
         if (j > 0)
         {
-            if (item.code == '-' || item.code == '/')
+            // A "/" that begins a path (after a blank) stays with the name after it.
+            if (item.code == '-' || (item.code == '/' && !after_blank))
             {
                 result = {j + 1, before + w, (INT_S32)(p - text), hex};
                 have_break = true;
@@ -95,6 +97,7 @@ static bool find_break(const char* text, const WRAP_LINE& line, INT_S8 font, INT
                 have_hyphen = true;
             }
         }
+        after_blank = is_blank(item.code);
         before += w;
         j++;
     }

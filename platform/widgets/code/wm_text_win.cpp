@@ -470,7 +470,8 @@ INT_S32 WM_TEXT_WIN::get_wrap_length(const char* line_text, INT_S32 available)
     INT_S32 n = fits == 0 ? next_unit(line_text, 0) : fits;
     if (n < length && line_text[n] != ' ')
         for (INT_S32 i = n - 1; i >= 1; --i)
-            if (line_text[i] == ' ' || line_text[i] == '/')
+            // A "/" that begins a path (after a space) stays with the name after it.
+            if (line_text[i] == ' ' || (line_text[i] == '/' && line_text[i - 1] != ' '))
             {
                 n = line_text[i] == ' ' ? i : i + 1;
                 break;
