@@ -28,12 +28,16 @@ const COLOUR BLUE_TOP(0xFF4A8BE8u), BLUE_BOTTOM(0xFF2862C4u);
 const COLOUR BLUE_OVER_TOP(0xFF64A0F2u), BLUE_OVER_BOTTOM(0xFF3674D6u);
 const COLOUR BLUE_DOWN_TOP(0xFF1F4F9Eu), BLUE_DOWN_BOTTOM(0xFF2C5FB8u);
 const COLOUR GREY_TOP(0xFFE3E7EDu), GREY_BOTTOM(0xFFD2D8E0u);
+// The buttons that Return does not press: a quiet slate under the same white text and icons.
+const COLOUR SLATE_TOP(0xFF62748Cu), SLATE_BOTTOM(0xFF4A5B72u), SLATE_EDGE(0xFF3A4859u);
+const COLOUR SLATE_OVER_TOP(0xFF6F829Cu), SLATE_OVER_BOTTOM(0xFF566880u);
+const COLOUR SLATE_DOWN_TOP(0xFF3E4C5Fu), SLATE_DOWN_BOTTOM(0xFF4A5B72u);
 const COLOUR GREEN_TOP(0xFF5CCB7Au), GREEN_BOTTOM(0xFF2E9E52u);
 const COLOUR WHITE(0xFFFFFFFFu);
 const COLOUR MUTED(0xFF505A68u); // disabled text: 4.5:1 even on the grey of a disabled button
 
-// The side of the round choice mark: the check box's box at the skin's 13-point text.
-const INT_S16 RADIO_SIDE = 13;
+// The side of the choice marks: the check box's box at the skin's 13-point text.
+const INT_S16 RADIO_SIDE = 12;
 
 INT_S8 find_font(const char* file_name, INT_S8 fallback)
 {
@@ -276,30 +280,50 @@ void write_buttons(FOLDER& skin, INT_S8 regular, INT_S8 bold)
         ok_so_far = false;
         return;
     }
-    // 25 x 25 pieces: a 24-pixel button is drawn from its corners alone, so the fade stays whole.
-    IMAGE image;
-    rounded_panel(image, 25, 25, 7, BLUE_TOP, BLUE_BOTTOM, COLOUR(0xFF1D4E9Eu));
-    save_nine(image, folder, "button_up");
-    save_nine(image, folder, "button_active_up");
-    rounded_panel(image, 25, 25, 7, BLUE_OVER_TOP, BLUE_OVER_BOTTOM, COLOUR(0xFF1D4E9Eu));
-    save_nine(image, folder, "button_over");
-    save_nine(image, folder, "button_active_over");
-    rounded_panel(image, 25, 25, 7, BLUE_DOWN_TOP, BLUE_DOWN_BOTTOM, COLOUR(0xFF163C7Au));
-    save_nine(image, folder, "button_down");
-    save_nine(image, folder, "button_active_down");
-    rounded_panel(image, 25, 25, 7, GREY_TOP, GREY_BOTTOM, COLOUR(0xFFB8C1CCu));
-    save_nine(image, folder, "button_disabled");
-    save_nine(image, folder, "button_active_disabled");
-
-    WM_STYLE_SET button;
-    text_style(button, bold, 13, WHITE);
-    use_images(button, folder, "button");
-    button.disabled_text_colour = MUTED;
-    button.mouse_over_text_colour = WHITE;
-    button.active_text_colour = WHITE;
-    button.bg_colour = BLUE_BOTTOM;
-    gaps(button, 14, 14, 5, 6);
-    save_style(button, folder, "button.ss");
+    // Two looks of one shape: every button in slate, and the one that Return presses (Next,
+    // Install, a box's answer) in blue. 25 x 25 pieces: a 24-pixel button is drawn from its
+    // corners alone, so the fade stays whole.
+    static const struct
+    {
+        const char* base;
+        COLOUR up_top, up_bottom, up_edge, over_top, over_bottom, down_top, down_bottom, down_edge,
+            ink;
+    } looks[] = {{"button", SLATE_TOP, SLATE_BOTTOM, SLATE_EDGE, SLATE_OVER_TOP, SLATE_OVER_BOTTOM,
+                  SLATE_DOWN_TOP, SLATE_DOWN_BOTTOM, COLOUR(0xFF2E3A49u), SLATE_BOTTOM},
+                 {"default_button", BLUE_TOP, BLUE_BOTTOM, COLOUR(0xFF1D4E9Eu), BLUE_OVER_TOP,
+                  BLUE_OVER_BOTTOM, BLUE_DOWN_TOP, BLUE_DOWN_BOTTOM, COLOUR(0xFF163C7Au),
+                  BLUE_BOTTOM}};
+    for (const auto& look : looks)
+    {
+        IMAGE image;
+        char name[64];
+        const struct
+        {
+            const char* state;
+            COLOUR top, bottom, edge;
+        } states[] = {{"up", look.up_top, look.up_bottom, look.up_edge},
+                      {"over", look.over_top, look.over_bottom, look.up_edge},
+                      {"down", look.down_top, look.down_bottom, look.down_edge},
+                      {"disabled", GREY_TOP, GREY_BOTTOM, COLOUR(0xFFB8C1CCu)}};
+        for (const auto& state : states)
+        {
+            rounded_panel(image, 25, 25, 7, state.top, state.bottom, state.edge);
+            std::snprintf(name, sizeof(name), "%s_%s", look.base, state.state);
+            save_nine(image, folder, name);
+            std::snprintf(name, sizeof(name), "%s_active_%s", look.base, state.state);
+            save_nine(image, folder, name);
+        }
+        WM_STYLE_SET button;
+        text_style(button, bold, 13, WHITE);
+        use_images(button, folder, look.base);
+        button.disabled_text_colour = MUTED;
+        button.mouse_over_text_colour = WHITE;
+        button.active_text_colour = WHITE;
+        button.bg_colour = look.ink;
+        gaps(button, 14, 14, 5, 6);
+        std::snprintf(name, sizeof(name), "%s.ss", look.base);
+        save_style(button, folder, name);
+    }
 
     WM_STYLE_SET hints;
     text_style(hints, regular, 11, INK);
@@ -313,7 +337,9 @@ void write_buttons(FOLDER& skin, INT_S8 regular, INT_S8 bold)
     text_style(menu_button, regular, 12, INK);
     menu_button.bg_colour = FIELD;
     menu_button.shading_type = SCROBJ_SHADING_OUTLINE;
-    menu_button.ssf = ssf_draw_border | ssf_left_justify_text;
+    // Framed as the text fields are, in the text's colour rather than the bright default.
+    menu_button.ssf = ssf_draw_border | ssf_left_justify_text | ssf_use_text_colour_for_outline;
+    menu_button.shading_flags = SCROBJ_SHADE_SIDES;
     gaps(menu_button, 6, 6, 3, 3);
     save_style(menu_button, folder, "menu_button.ss");
 }
@@ -362,6 +388,27 @@ void radio_image(IMAGE& image, COLOUR ring, COLOUR field, COLOUR dot)
     image.resize(RADIO_SIDE, RADIO_SIDE, 1);
 }
 
+// One state of the square on/off mark: a rounded square around a light field, and a white tick
+// on a filled square when on. Drawn four times larger and made smaller, as the round mark is.
+void check_image(IMAGE& image, COLOUR edge, COLOUR field, COLOUR tick)
+{
+    const INT_S16 scale = 4, side = (INT_S16)(RADIO_SIDE * scale);
+    image.reset(side, side);
+    image.clear(COLOUR_INVISIBLE, 1);
+    image.plot_rounded_rect(0, 0, (INT_S16)(side - 1), (INT_S16)(side - 1), 10, 15, edge, edge, 0,
+                            IMAGE::PLOT_ROUNDED_RECT_SOLID);
+    if (tick.is_visible())
+    {
+        // On: the square filled in the edge's colour, the tick in the field's.
+        const int k = side; // the tick in proportions of the side
+        draw_thick_line(image, k * 21 / 100, k * 52 / 100, k * 40 / 100, k * 73 / 100, field, 7);
+        draw_thick_line(image, k * 40 / 100, k * 73 / 100, k * 79 / 100, k * 27 / 100, field, 7);
+        return;
+    }
+    image.plot_rounded_rect(6, 6, (INT_S16)(side - 7), (INT_S16)(side - 7), 5, 15, field, field, 0,
+                            IMAGE::PLOT_ROUNDED_RECT_SOLID);
+}
+
 void write_check_box(FOLDER& skin, INT_S8 regular)
 {
     FOLDER folder(skin);
@@ -396,6 +443,13 @@ void write_check_box(FOLDER& skin, INT_S8 regular)
         char file_name[64];
         std::snprintf(file_name, sizeof(file_name), "%s.png", state.name);
         save(image, folder, file_name);
+        // The on/off options' square mark in the same colours: "check_up" beside "radio_up".
+        IMAGE square;
+        check_image(square, COLOUR(state.dot ? state.dot : state.ring), COLOUR(state.field),
+                    state.dot ? COLOUR(state.dot) : COLOUR_INVISIBLE);
+        square.resize(RADIO_SIDE, RADIO_SIDE, 1);
+        std::snprintf(file_name, sizeof(file_name), "check%s.png", state.name + 5);
+        save(square, folder, file_name);
     }
 
     WM_STYLE_SET box;
@@ -411,6 +465,9 @@ void write_check_box(FOLDER& skin, INT_S8 regular)
     gaps(box, 3, 3, 3, 3);
     box.x_spacing = 8;
     save_style(box, folder, "check_box.ss");
+    // Options that each switch on or off on their own are square, as desktop toolkits draw them.
+    use_images(box, folder, "check");
+    save_style(box, folder, "option_box.ss");
 }
 
 void write_progress_bar(FOLDER& skin, INT_S8 regular, INT_S8 bold)
@@ -527,6 +584,11 @@ void write_text_window(FOLDER& skin, INT_S8 regular, INT_S8 bold)
     text.ssf = ssf_draw_border | ssf_left_justify_text | ssf_top_align_text |
                ssf_use_text_colour_for_outline;
     text.shading_base_colour = FIELD_EDGE;
+    // Square corners, as every field and list of the skin has.
+    text.shading_flags = SCROBJ_SHADE_SIDES;
+    // A field that stands for a choice it cannot take (the folder while the system-wide one is
+    // used) stays readable: the muted ink meets 4.5:1 on the white field.
+    text.disabled_text_colour = MUTED;
     gaps(text, 8, 8, 6, 6);
     save_style(text, folder, "text.ss");
 
@@ -617,9 +679,6 @@ void draw_demo_background(IMAGE& image, INT_S16 w, INT_S16 h)
     for (const auto& d : discs)
         image.plot_circle((INT_S16)(d.x * w), (INT_S16)(d.y * h), (INT_S16)(d.r * w),
                           COLOUR(d.colour), 100, IMAGE::PLOT_CIRCLE_FILLED, 0, 1);
-    // A thin horizon line.
-    image.fill_rect(0, (INT_S16)(h - 3), (INT_S16)(w - 1), (INT_S16)(h - 3), COLOUR(0x30FFFFFFu),
-                    1);
 }
 
 void draw_demo_splash(IMAGE& image)

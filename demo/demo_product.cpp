@@ -80,7 +80,10 @@ const char* const english[LANG::STRING_COUNT] = {
     "The folder %s cannot be used (%s). Please choose another folder with \"...\".",
     "Installed without all shortcuts",
     "Every file was installed, but not every shortcut (missing: %d). The log is %s",
-    "and %d more"};
+    "and %d more",
+    "%s\nBuilt on %s at %s\n\nThis program was developed by V.E.L.K. Ltd using the V.E.L.K. "
+    "Development Libraries.\n\nThe libraries are portable across the systems they serve.\n\n"
+    "Thank you for using this program."};
 
 // UTF-8 here; stored in the library's 8-bit text form.
 const char* const german[LANG::STRING_COUNT] = {
@@ -157,7 +160,10 @@ const char* const german[LANG::STRING_COUNT] = {
     "Installiert, aber ohne alle Verknüpfungen",
     "Alle Dateien wurden installiert, aber nicht alle Verknüpfungen (fehlend: %d). Das Protokoll "
     "ist %s",
-    "und %d weitere"};
+    "und %d weitere",
+    "%s\nErstellt am %s um %s\n\nDieses Programm wurde von V.E.L.K. Ltd mit den "
+    "V.E.L.K.-Bibliotheken entwickelt.\n\nDie Bibliotheken laufen auf allen Systemen, die sie "
+    "unterstützen.\n\nDanke, dass Sie dieses Programm verwenden."};
 
 // Two-byte UTF-8 sequences of Latin-1 characters become their one byte.
 std::string to_latin1(const char* text)
@@ -303,8 +309,9 @@ bool describe_demo_product(PACKAGE_BUILDER& builder, const std::string& demo_dir
         model.file_select.width = DEMO_DIALOG_WIDTH;
         model.file_select.height = DEMO_DIALOG_HEIGHT;
         model.file_select.new_folder_too = 1;
-        model.about.width = 420;
-        model.about.height = 260;
+        // Room for the credits in German, the longer of the two languages, without scrolling.
+        model.about.width = 440;
+        model.about.height = 300;
         model.background.speed = 0;
         model.show_filenames = 0;
         model.show_filepaths = 1;

@@ -352,16 +352,9 @@ INT_U8 app_close(INT_S16)
     {
         confirm->button1->set_string(install_text(LANG::QUIT_YES), 0);
         confirm->button2->set_string(install_text(LANG::QUIT_NO), 0);
-        if (db.icons[2].width > 0)
-        {
-            confirm->button1->set_icon(db.icons[2]);
-            confirm->button1->flags |= bf_icon_left | bf_icon_attach_to_text;
-        }
-        if (db.icons[3].width > 0)
-        {
-            confirm->button2->set_icon(db.icons[3]);
-            confirm->button2->flags |= bf_icon_left | bf_icon_attach_to_text;
-        }
+        give_button_icon(confirm->button1, db.icons[2], true);
+        give_button_icon(confirm->button2, db.icons[3], true);
+        give_default_look(confirm->button2);
     }
     // The copy stands still while the question is open: the file it reached is on the screen.
     if (INSTALL_DIALOG* wizard = main_screen_dialog())

@@ -202,7 +202,8 @@ const char* const DATABASE::LANGUAGE::string_keys[DATABASE::LANGUAGE::STRING_COU
     "SELECT_OPTIONS_LOCATION_FAILED",
     "SHORTCUTS_FAILED_TITLE",
     "SHORTCUTS_FAILED",
-    "FAILED_MORE"};
+    "FAILED_MORE",
+    "ABOUT_TEXT"};
 
 DATABASE::LANGUAGE::LANGUAGE()
 {
@@ -298,7 +299,7 @@ void DATABASE::clear()
          {&title_style, &dialog_text_style, &options_style, &hidden_scrollbar_style,
           &text_title_style, &text_style, &scrollbar_style, &check_box_style, &progress_bar_style,
           &progress_bar_script_style, &menu_dropdown_style, &menu_button_style, &menu_item_style,
-          &menu_alt_item_style})
+          &menu_alt_item_style, &option_box_style, &default_button_style})
         style->clear();
     // The grids' scroll bars stay out of sight.
     hidden_scrollbar_style.fg_colour = COLOUR_INVISIBLE;

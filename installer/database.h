@@ -310,11 +310,13 @@ public:
             INSTALL_FAILED_TITLE,
             INSTALL_FAILED,
             SELECT_OPTIONS_LOCATION_FAILED,
-            // Record version 20: the installation that lacks only shortcuts, and the count of the
-            // failures not named.
+            // Record version 20: the installation that lacks only shortcuts, the count of the
+            // failures not named, and the About box's text (%s: the product, the build's date and
+            // time; empty: the library's own credits).
             SHORTCUTS_FAILED_TITLE,
             SHORTCUTS_FAILED,
             FAILED_MORE,
+            ABOUT_TEXT,
             STRING_COUNT
         };
         // The keys by index; index 0, the language's name, has none ("").
@@ -436,6 +438,11 @@ public:
     WM_STYLE_SET menu_button_style;
     WM_STYLE_SET menu_item_style;
     WM_STYLE_SET menu_alt_item_style;
+    // The second looks (record version 20 on): check boxes that switch one option on or off, as
+    // against check_box_style's choice of one, and the button that Return presses. Where a skin
+    // or an older record has none, they are check_box_style and the dialogs' object style.
+    WM_STYLE_SET option_box_style;
+    WM_STYLE_SET default_button_style;
     IMAGE icons[DATABASE_ICON_COUNT];               // kept by clear()
     INT_S16 progress_bar_animation_x_rate = 0;      // kept by clear()
     INT_S16 progress_bar_animation_y_rate = 0;      // kept by clear()

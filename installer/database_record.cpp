@@ -172,7 +172,7 @@ struct STRING_RUN
 };
 const STRING_RUN language_string_runs[] = {
     {1, 1, 0},   {0, 0, 6},   {2, 6, 0},   {7, 9, 17},   {10, 32, 0},  {33, 33, 15}, {34, 42, 0},
-    {43, 44, 3}, {45, 58, 0}, {59, 60, 9}, {61, 61, 14}, {62, 64, 19}, {65, 67, 20}};
+    {43, 44, 3}, {45, 58, 0}, {59, 60, 9}, {61, 61, 14}, {62, 64, 19}, {65, 68, 20}};
 
 INT_S32 language_min(INT_U8 version, INT_S16 installation_count)
 {
@@ -395,6 +395,9 @@ WM_STYLE_SET DATABASE::*const record_style_sets[] = {&DATABASE::check_box_style,
                                                      &DATABASE::title_style,
                                                      &DATABASE::options_style,
                                                      &DATABASE::hidden_scrollbar_style};
+// The second looks, stored after those from version 20 on.
+WM_STYLE_SET DATABASE::*const second_look_style_sets[] = {&DATABASE::option_box_style,
+                                                          &DATABASE::default_button_style};
 
 // A nested record of another layer: its own result and the device's failed flag both count.
 bool get_record(DATA_DEVICE& device, DATA_DEVICE_CLIENT& record)
@@ -499,6 +502,10 @@ bool DATABASE::get_from_data_device(DATA_DEVICE& device)
     for (WM_STYLE_SET DATABASE::*style : record_style_sets)
         if (!get_record(device, this->*style))
             return false;
+    if (version >= 20)
+        for (WM_STYLE_SET DATABASE::*style : second_look_style_sets)
+            if (!get_record(device, this->*style))
+                return false;
     for (IMAGE& icon : icons)
         if (!get_record(device, icon))
             return false;
@@ -517,6 +524,13 @@ bool DATABASE::get_from_data_device(DATA_DEVICE& device)
             return false;
         WM_BUTTON::hint_style_set = style;
         WM_BUTTON::hint_style_set_initialised = 1;
+    }
+    if (version < 20)
+    {
+        // Before the second looks: on/off options look like the choice of one, and the button
+        // that Return presses like every other.
+        option_box_style = check_box_style;
+        WM_DIALOG::get_default_object_style_set(default_button_style);
     }
     if (version >= 4)
     {
@@ -641,6 +655,9 @@ bool DATABASE::put_to_data_device(DATA_DEVICE& device)
         return false;
 
     for (WM_STYLE_SET DATABASE::*style : record_style_sets)
+        if (!put_record(device, this->*style))
+            return false;
+    for (WM_STYLE_SET DATABASE::*style : second_look_style_sets)
         if (!put_record(device, this->*style))
             return false;
     for (IMAGE& icon : icons)

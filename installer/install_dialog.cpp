@@ -7,6 +7,7 @@
 #include "install_engine.h"
 
 #include "colour.h"
+#include "command_line.h"
 #include "folder.h"
 #include "image.h"
 #include "input.h"
@@ -24,6 +25,7 @@
 #include "wm_progress_bar.h"
 #include "wm_script.h"
 #include "wm_style_set.h"
+#include "wm_text_edit.h"
 #include "wm_text_win.h"
 
 #include <algorithm>
@@ -69,6 +71,7 @@ WM_GRID* INSTALL_DIALOG::grid = nullptr;
 static INSTALL_DIALOG* statics_owner = nullptr;
 WM_BUTTON* INSTALL_DIALOG::install_path = nullptr;
 WM_BUTTON* INSTALL_DIALOG::install_button = nullptr;
+WM_SCRIPT* INSTALL_DIALOG::location_note = nullptr;
 
 // ---- Static helpers ----------------------------------------------------------------------------
 
@@ -97,22 +100,14 @@ static bool icon_present(INT_S16 index)
            db.icons[index].height > 0;
 }
 
-// The icon goes beside the text, and the button grows by the icon's width so that the two never
-// overlap; a button whose size its owner fixed keeps it.
-static void give_icon(WM_BUTTON* button, INT_S16 index, bool grow = true)
+static void give_icon(WM_BUTTON* button, INT_S16 index, bool keep_centre = false)
 {
-    if (button == nullptr || !icon_present(index))
-        return;
-    const bool had_icon = button->icon.width > 0;
-    button->set_icon(db.icons[index]);
-    button->flags |= bf_icon_left | bf_icon_attach_to_text;
-    if (grow && !had_icon)
-        button->resize((INT_S16)(button->width + db.icons[index].width + button->icon_x_gap),
-                       button->height, 1);
+    if (icon_present(index))
+        give_button_icon(button, db.icons[index], keep_centre);
 }
 
-// Why the chosen location cannot be used: the folder that could not be made and the system's
-// reason; empty while it can be used. Set by location_text().
+// Why the chosen location cannot be used: the system's reason (the folder is the field's text),
+// and the whole message naming both; empty while it can be used. Set by location_text().
 static std::string location_problem;
 static std::string location_problem_message;
 
@@ -158,7 +153,7 @@ static const char* location_text()
             snprintf(text, sizeof(text), "%s", failed);
         const char* reason =
             *FOLDER::get_failure_reason() ? FOLDER::get_failure_reason() : "cannot be found";
-        location_problem = std::string(text) + ": " + reason;
+        location_problem = reason;
         const char* message = install_text(LANG::SELECT_OPTIONS_LOCATION_FAILED);
         if (!*message)
             message = "The folder %s cannot be used (%s). Please choose another folder.";
@@ -172,11 +167,47 @@ static const char* location_text()
 // on the options page to choose another folder.
 static void show_location_problem();
 
-// What the location field shows: the folder, or the problem with it.
-static const char* location_field_text()
+// The folder as the field can show it: a path wider than the field loses its first folders
+// behind "..." (cut at a "/", so never inside a character), keeping the folder's own name in
+// sight; the whole path is then the field's tooltip.
+static std::string fitted_path(WM_BUTTON* field, const char* path)
+{
+    std::string shown = path;
+    IMAGE* s = WM_SCREEN_OBJECT::surface;
+    if (s == nullptr)
+        return shown;
+    const INT_S32 room = field->width - std::max<INT_S16>(field->left_gap, 0) -
+                         std::max<INT_S16>(field->right_gap, 0) - 4;
+    const std::string whole = path;
+    size_t from = 0;
+    while (s->get_string_width(field->font_id, field->font_x_sz, field->font_y_sz, shown.c_str()) >
+           room)
+    {
+        const size_t slash = whole.find('/', from + 1);
+        if (slash == std::string::npos)
+            break;
+        from = slash;
+        shown = "..." + whole.substr(from);
+    }
+    return shown;
+}
+
+// Shows the chosen location on the options page: the folder in its field and, when it cannot
+// be used, the reason on the line under it, where it stays readable after the box that said so
+// is closed.
+static void show_location()
 {
     const char* text = location_text();
-    return location_problem.empty() ? text : location_problem.c_str();
+    if (WM_BUTTON* field = INSTALL_DIALOG::install_path)
+    {
+        const std::string shown = fitted_path(field, text);
+        field->set_string(shown.c_str(), 0);
+        field->set_hint_text(shown == text ? nullptr : text);
+    }
+    if (WM_SCRIPT* location_note = INSTALL_DIALOG::location_note)
+    {
+        location_note->set_string(location_problem.c_str(), 0);
+    }
 }
 
 static WM_SCREEN_OBJECT* modal_parent()
@@ -212,6 +243,37 @@ static void check_forward_against_log(INSTALL_DIALOG* dialog)
         dialog->forward_button->set_enabled(1);
 }
 
+void give_button_icon(WM_BUTTON* button, IMAGE& icon, bool keep_centre)
+{
+    if (button == nullptr || icon.width <= 0 || icon.height <= 0)
+        return;
+    const bool had_icon = button->icon.width > 0;
+    button->set_icon(icon);
+    button->flags |= bf_icon_left | bf_icon_attach_to_text;
+    if (had_icon)
+        return;
+    const INT_S16 gap = (INT_S16)std::max<INT_S16>(button->icon_x_gap, 0);
+    const INT_S16 growth = (INT_S16)(icon.width + gap);
+    button->resize((INT_S16)(button->width + growth), button->height, 1);
+    if (keep_centre)
+        button->move((INT_S16)(button->x - growth / 2), button->y);
+}
+
+void give_default_look(WM_BUTTON* button)
+{
+    WM_STYLE_SET& style = db.default_button_style;
+    if (button == nullptr || style.image_filename == nullptr || style.image_filename[0] == 0)
+        return;
+    button->set_images(style.image_path, style.image_filename, &style);
+    button->text_colour = style.fg_colour;
+    if (style.mouse_over_text_colour.is_visible())
+        button->mouse_over_text_colour = style.mouse_over_text_colour;
+    if (style.disabled_text_colour.is_visible())
+        button->disabled_text_colour = style.disabled_text_colour;
+    if (button->visible)
+        button->request_draw();
+}
+
 // ---- Construction ------------------------------------------------------------------------------
 
 INSTALL_DIALOG::INSTALL_DIALOG(INT_S16 px, INT_S16 py)
@@ -242,6 +304,7 @@ INSTALL_DIALOG::INSTALL_DIALOG(INT_S16 px, INT_S16 py)
                       install_text(LANG::FORWARD_HINT), callback, word(INSTALL_ACTION_GO_TO_STATE),
                       word(0), TRIGGER_ON_PRESS | TRIGGER_ON_RELEASE);
     give_icon(forward_button, ICON_FORWARD);
+    give_default_look(forward_button);
     previous_button =
         new WM_BUTTON(0, 0, -1, -1, object_style_set, install_text(LANG::PREVIOUS),
                       install_text(LANG::PREVIOUS_HINT), callback, word(INSTALL_ACTION_GO_TO_STATE),
@@ -290,6 +353,7 @@ INSTALL_DIALOG::~INSTALL_DIALOG()
         grid = nullptr;
         install_path = nullptr;
         install_button = nullptr;
+        location_note = nullptr;
     }
 }
 
@@ -325,6 +389,7 @@ void INSTALL_DIALOG::build_page()
     grid = nullptr;
     install_path = nullptr;
     install_button = nullptr;
+    location_note = nullptr;
     const char* title_text = nullptr;
 
     switch (db.state)
@@ -650,16 +715,17 @@ void INSTALL_DIALOG::build_options_page()
     INT_S16 r = 2;
     if (system_box)
     {
-        WM_CHECK_BOX* box = new WM_CHECK_BOX(0, 0, db.check_box_style,
+        WM_CHECK_BOX* box = new WM_CHECK_BOX(0, 0, db.option_box_style,
                                              install_text(LANG::SELECT_OPTIONS_USE_SYSTEM_PATHS),
                                              callback, word(INSTALL_ACTION_SYSTEM_PATHS), this);
         box->set_checked(db.use_system_paths ? 1 : 0);
+        box->fixed_size = 1;
         grid->add_object(1, 2, box);
         r = 3;
     }
-    install_path = grid->add_button(1, r, location_field_text(), db.text_style, callback,
-                                    word(INSTALL_ACTION_CHOOSE_LOCATION), this,
-                                    TRIGGER_ON_PRESS | TRIGGER_ON_RELEASE);
+    install_path =
+        grid->add_button(1, r, "", db.text_style, callback, word(INSTALL_ACTION_CHOOSE_LOCATION),
+                         this, TRIGGER_ON_PRESS | TRIGGER_ON_RELEASE);
     install_button = grid->add_button(2, r, "...", object_style_set, callback,
                                       word(INSTALL_ACTION_CHOOSE_LOCATION), this,
                                       TRIGGER_ON_PRESS | TRIGGER_ON_RELEASE);
@@ -673,8 +739,20 @@ void INSTALL_DIALOG::build_options_page()
         if (install_button)
             install_button->set_enabled(on);
     }
-    grid->set_current_row_height(spacer);
+    if (install_path)
+    {
+        // The folder sits in the middle of its field, as every label does.
+        install_path->flags &= ~(INT_U32)(bf_top_align_text | bf_bottom_align_text);
+    }
+    // Under the field, the reason a folder cannot be used: a row of one line of text.
+    WM_STYLE_SET& note_style = db.progress_bar_script_style;
+    const INT_S16 note_font = note_style.font_y_sz > 0 ? note_style.font_y_sz : 12;
+    grid->set_current_row_height(std::max<INT_S16>(
+        spacer,
+        (INT_S16)(note_font + note_style.border_top_gap + note_style.border_bottom_gap + 2)));
     grid->add_script(0, (INT_S16)(r + 1), "", db.text_title_style);
+    location_note = grid->add_script(1, (INT_S16)(r + 1), "", note_style);
+    show_location();
     grid->set_current_row_height(band);
     INT_S16 n = (INT_S16)(r + 2);
 
@@ -701,17 +779,19 @@ void INSTALL_DIALOG::build_options_page()
         if (desktop)
         {
             WM_CHECK_BOX* box = new WM_CHECK_BOX(
-                0, 0, db.check_box_style, install_text(LANG::SELECT_OPTIONS_DESKTOP_SHORTCUT),
+                0, 0, db.option_box_style, install_text(LANG::SELECT_OPTIONS_DESKTOP_SHORTCUT),
                 callback, word(INSTALL_ACTION_DESKTOP_SHORTCUT), word(0));
             box->set_checked(db.desktop_shortcut ? 1 : 0);
+            box->fixed_size = 1;
             grid->add_object(1, n++, box);
         }
         if (menu)
         {
             WM_CHECK_BOX* box = new WM_CHECK_BOX(
-                0, 0, db.check_box_style, install_text(LANG::SELECT_OPTIONS_MENU_SHORTCUT),
+                0, 0, db.option_box_style, install_text(LANG::SELECT_OPTIONS_MENU_SHORTCUT),
                 callback, word(INSTALL_ACTION_MENU_SHORTCUT), word(0));
             box->set_checked(db.menu_shortcut ? 1 : 0);
+            box->fixed_size = 1;
             grid->add_object(1, n++, box);
         }
     }
@@ -721,6 +801,16 @@ void INSTALL_DIALOG::build_options_page()
     const INT_S32 spare = grid->get_visible_height() - grid->get_total_height();
     if (spare > 0)
         grid->resize(grid->width, (INT_S16)(grid->height - spare), 1);
+    // The check boxes keep the size of their text (they were not stretched to their rows), so
+    // that their marks start where the folder field starts; each sits in the middle of its row.
+    for (INT_S16 row = 0; row < n; ++row)
+    {
+        WM_SCREEN_OBJECT* box = grid->get_object(1, row);
+        INT_S16 x1, y1, x2, y2;
+        if (box && (box->object_type & WM_OBJECT_TYPE_CHECK_BOX) &&
+            grid->get_cell_coords(1, row, x1, y1, x2, y2))
+            box->move(x1, (INT_S16)(y1 + (y2 - y1 + 1 - box->height) / 2));
+    }
 }
 
 void INSTALL_DIALOG::check_desktop_size()
@@ -748,12 +838,13 @@ void INSTALL_DIALOG::check_desktop_size()
     if (warning->button1)
     {
         warning->button1->set_string(install_text(LANG::QUIT_YES), 0);
-        give_icon(warning->button1, ICON_YES, false);
+        give_icon(warning->button1, ICON_YES, true);
     }
     if (warning->button2)
     {
         warning->button2->set_string(install_text(LANG::QUIT_NO), 0);
-        give_icon(warning->button2, ICON_NO, false);
+        give_icon(warning->button2, ICON_NO, true);
+        give_default_look(warning->button2);
     }
     add_modal(warning);
 }
@@ -866,10 +957,13 @@ void INSTALL_DIALOG::db_done()
 
 static void open_folder_chooser(INSTALL_DIALOG* dialog)
 {
+    // The new-folder prompt's name field is framed as the page's folder field is.
+    WM_STYLE_SET name_field = db.text_style;
+    name_field.ssf |= ssf_draw_border | ssf_indent_border;
     WM_FILE_SELECT* chooser = new WM_FILE_SELECT(
         db.file_select.x, db.file_select.y, db.file_select.width, db.file_select.height,
-        db.menu_button_style, db.menu_dropdown_style, db.text_style, db.text_style,
-        db.scrollbar_style, 1, INSTALL_DIALOG::callback, word(INSTALL_ACTION_CHOOSE_LOCATION),
+        db.menu_button_style, db.menu_dropdown_style, name_field, db.text_style, db.scrollbar_style,
+        1, INSTALL_DIALOG::callback, word(INSTALL_ACTION_CHOOSE_LOCATION),
         install_text(LANG::OK_BUTTON), install_text(LANG::CANCEL_BUTTON),
         install_text(LANG::NEW_FOLDER_BUTTON), &db.menu_item_style, &db.menu_alt_item_style);
     chooser->new_folder_too = db.file_select.new_folder_too;
@@ -891,16 +985,37 @@ static void open_folder_chooser(INSTALL_DIALOG* dialog)
     chooser->can_drag = db.file_select.can_drag;
     add_modal(chooser);
     chooser->set_title(install_text(LANG::SELECT_FOLDER_TITLE));
-    give_icon(chooser->ok_button, ICON_YES, false);
-    give_icon(chooser->cancel_button, ICON_NO, false);
-    give_icon(chooser->new_folder_button, ICON_NEW_FOLDER, false);
+    // The buttons grow by their icons: OK keeps its right edge, Cancel its gap to OK and New
+    // folder its left edge.
+    WM_BUTTON *ok = chooser->ok_button, *cancel = chooser->cancel_button;
+    const INT_S16 ok_right = (INT_S16)(ok->x + ok->width),
+                  gap = (INT_S16)(ok->x - cancel->x - cancel->width);
+    give_icon(ok, ICON_YES);
+    give_icon(cancel, ICON_NO);
+    give_icon(chooser->new_folder_button, ICON_NEW_FOLDER);
+    ok->move((INT_S16)(ok_right - ok->width), ok->y);
+    cancel->move((INT_S16)(ok->x - gap - cancel->width), cancel->y);
+    give_default_look(ok);
+    // A folder is chosen by browsing to it: the chooser's name field has nothing to take, so the
+    // list reaches down to where it would be, and the top row shows where to look, not a prompt
+    // without a value.
+    if (chooser->location_edit && chooser->list)
+    {
+        WM_TEXT_EDIT* field = chooser->location_edit;
+        const INT_S16 bottom = (INT_S16)(field->y + field->height);
+        field->visible = 0;
+        chooser->list->resize(chooser->list->width, (INT_S16)(bottom - chooser->list->y), 1);
+    }
     if (chooser->prompt_label)
-        chooser->prompt_label->set_string(install_text(LANG::SELECT_FOLDER_MSG), 0);
+        chooser->prompt_label->set_string("", 0);
     if (chooser->location_label)
         chooser->location_label->set_string(install_text(LANG::SELECT_FOLDER_MENU_TITLE), 0);
     chooser->my_computer_text = install_text(LANG::MY_COMPUTER);
     chooser->new_folder_title = install_text(LANG::NEW_FOLDER_TITLE);
     chooser->new_folder_message = install_text(LANG::NEW_FOLDER_MSG);
+    // A folder that cannot be made is named with the reason, as a chosen one that cannot be used.
+    if (*install_text(LANG::SELECT_OPTIONS_LOCATION_FAILED))
+        chooser->new_folder_failed_message = install_text(LANG::SELECT_OPTIONS_LOCATION_FAILED);
 }
 
 static void folder_chosen(WM_FILE_SELECT* chooser, bool accepted)
@@ -911,8 +1026,7 @@ static void folder_chosen(WM_FILE_SELECT* chooser, bool accepted)
         char name[FOLDER::NAME_SIZE] = "";
         chooser->get_data(chosen, name, (INT_S32)sizeof(name));
         chosen.get(db.install_location);
-        if (INSTALL_DIALOG::install_path)
-            INSTALL_DIALOG::install_path->set_string(location_field_text(), 0);
+        show_location();
         check_forward_against_log(static_cast<INSTALL_DIALOG*>(chooser->right_click_data));
     }
     chooser->close(1);
@@ -920,13 +1034,17 @@ static void folder_chosen(WM_FILE_SELECT* chooser, bool accepted)
 
 static void show_location_problem()
 {
-    WM_CONFIRM* box =
-        new WM_CONFIRM(db.error.width, db.error.height, install_text(LANG::PATH_ERROR_TITLE),
-                       install_text(LANG::OK_BUTTON), nullptr, 1, INSTALL_DIALOG::callback,
-                       word(INSTALL_ACTION_GO_ON), word(0), nullptr, nullptr, nullptr, db.error.x,
-                       db.error.y, 1, 100, nullptr, nullptr, nullptr, nullptr);
-    give_icon(box->button1, ICON_YES, false);
-    box->add_text(location_problem_message.c_str(), COLOUR_INVISIBLE, nullptr);
+    WM_CONFIRM* box = new_message_box(
+        db,
+        [](INT_S16 w, INT_S16 h) {
+            return new WM_CONFIRM(
+                w, h, install_text(LANG::PATH_ERROR_TITLE), install_text(LANG::OK_BUTTON), nullptr,
+                1, INSTALL_DIALOG::callback, word(INSTALL_ACTION_GO_ON), word(0), nullptr, nullptr,
+                nullptr, db.error.x, db.error.y, 1, 100, nullptr, nullptr, nullptr, nullptr);
+        },
+        location_problem_message.c_str());
+    give_icon(box->button1, ICON_YES, true);
+    give_default_look(box->button1);
     if (box->text_win)
         box->text_win->flags = 0;
     box->can_drag = db.error.can_drag;
@@ -949,12 +1067,22 @@ static void open_about()
 {
     name_product_in_credits();
     WM_ABOUT* about = new WM_ABOUT(db.about.x, db.about.y, db.about.width, db.about.height);
+    // The credits in the wizard's language, where the package translates them.
+    if (*install_text(LANG::ABOUT_TEXT))
+    {
+        const char* product = velk_app_settings.app_name ? velk_app_settings.app_name : "";
+        about->set_credits(fill_in_message(install_text(LANG::ABOUT_TEXT),
+                                           {product, velk_build_date ? velk_build_date : "",
+                                            velk_build_time ? velk_build_time : ""})
+                               .c_str());
+    }
     add_modal(about);
     about->set_title(install_text(LANG::ABOUT));
     if (about->close_button)
     {
         about->close_button->set_string(install_text(LANG::OK_BUTTON), 0);
-        give_icon(about->close_button, ICON_YES, false);
+        give_icon(about->close_button, ICON_YES, true);
+        give_default_look(about->close_button);
     }
     about->can_drag = db.about.can_drag;
 }
@@ -1008,7 +1136,7 @@ WM_MESG INSTALL_DIALOG::callback(WM_SCREEN_OBJECT* object, void* action, void* v
         if (install_path)
         {
             install_path->set_enabled(on);
-            install_path->set_string(location_field_text(), 0);
+            show_location();
         }
         if (install_button)
             install_button->set_enabled(on);

@@ -9,6 +9,8 @@
 #include "wm_dialog.h"
 #include "wm_screen_object.h"
 
+#include <functional>
+
 class WM_BUTTON;
 class WM_GRID;
 class WM_PROGRESS_BAR;
@@ -47,6 +49,7 @@ public:
     static WM_GRID* grid;
     static WM_BUTTON* install_path;   // the location field
     static WM_BUTTON* install_button; // its "..." browse button
+    static WM_SCRIPT* location_note;  // under the field: why the folder cannot be used
 
     // Builds the page of db.state at (x, y); -1 centres.
     INSTALL_DIALOG(INT_S16 x, INT_S16 y);
@@ -123,6 +126,21 @@ private:
 
 // The text of the data model's current language by string index ("" when there is none).
 const char* install_text(INT_S16 string_index);
+
+class IMAGE;
+// Puts an icon beside a button's label (never over it) and widens the button by the icon and its
+// gap. A button already placed in a box grows about its centre; a wizard button keeps its left
+// edge, since the wizard places it afterwards. An empty icon changes nothing.
+void give_button_icon(WM_BUTTON* button, IMAGE& icon, bool keep_centre);
+class WM_CONFIRM;
+// A message box (made by make at a width and height) holding message, sized so that the whole
+// message shows without scrolling: it starts at the data model's error size and grows, first as
+// wide as the window allows less a margin, then as tall. Not yet shown.
+WM_CONFIRM* new_message_box(DATABASE& db, const std::function<WM_CONFIRM*(INT_S16, INT_S16)>& make,
+                            const char* message);
+// Gives the button that Return presses in a page or box the skin's default look
+// (DATABASE::default_button_style); nothing where the skin has none.
+void give_default_look(WM_BUTTON* button);
 
 // Before an About box opens: its credits name the product being installed (the package's title
 // in the current language and the product's version) rather than the installer program.

@@ -3,24 +3,49 @@
 #include "install_dialog.h"
 #include "install_engine.h"
 
+#include "window.h"
 #include "wm_button.h"
 #include "wm_confirm.h"
 #include "wm_page_manager.h"
 #include "wm_text_win.h"
 
+#include <algorithm>
 #include <string>
+
+WM_CONFIRM* new_message_box(DATABASE& db, const std::function<WM_CONFIRM*(INT_S16, INT_S16)>& make,
+                            const char* message)
+{
+    // The box keeps clear of the window's edges by this much.
+    const INT_S16 margin = 16;
+    const INT_S16 widest = (INT_S16)std::max<INT_S32>(get_window_width(0) - 2 * margin, 1);
+    const INT_S16 tallest = (INT_S16)std::max<INT_S32>(get_window_height(0) - 2 * margin, 1);
+    INT_S16 w = db.error.width, h = db.error.height;
+    for (;;)
+    {
+        WM_CONFIRM* box = make(w, h);
+        box->add_text(message, COLOUR_INVISIBLE, nullptr);
+        WM_TEXT_WIN* text = box->text_win;
+        if (text == nullptr || text->screen_count <= text->view_size)
+            return box;
+        // First wider, which takes fewer lines, then as much taller as the lines left over need.
+        INT_S16 next_w = w, next_h = h;
+        if (w < widest)
+            next_w = widest;
+        else
+            next_h = (INT_S16)std::min<INT_S32>(
+                tallest, h + (text->screen_count - text->view_size) * text->get_line_height());
+        if (next_w <= w && next_h <= h)
+            return box; // the window holds no more: the box scrolls
+        delete box;
+        w = next_w;
+        h = next_h;
+    }
+}
 
 namespace {
 
-void give_icon(WM_BUTTON* button, IMAGE& icon)
+void open_confirmation(DATABASE& db, WM_CONFIRM* confirm)
 {
-    if (button && icon.width > 0 && icon.height > 0)
-        button->set_icon(icon);
-}
-
-void open_confirmation(DATABASE& db, WM_CONFIRM* confirm, const char* message)
-{
-    confirm->add_text(message, COLOUR_INVISIBLE, nullptr);
     if (confirm->text_win)
         confirm->text_win->flags = 0;
     confirm->can_drag = db.error.can_drag;
@@ -58,34 +83,48 @@ void WIZARD_ENGINE_UI::done()
 
 void WIZARD_ENGINE_UI::show_path_error(const char* folder, const char* reason)
 {
-    WM_CONFIRM* confirm = new WM_CONFIRM(
-        db.error.width, db.error.height, language_text(db, DATABASE::LANGUAGE::PATH_ERROR_TITLE),
-        language_text(db, DATABASE::LANGUAGE::PATH_ERROR_BUTTON), nullptr, 1,
-        INSTALL_DIALOG::callback, reinterpret_cast<void*>(INT_S64(INSTALL_ACTION_GO_TO_STATE)),
-        reinterpret_cast<void*>(INT_S64(db.get_prev_state())), nullptr, nullptr, nullptr,
-        db.error.x, db.error.y, 1, 100, nullptr, nullptr, nullptr, nullptr);
-    give_icon(confirm->button1, db.icons[3]);
-    std::string message =
+    const std::string message =
         with_failure_line(language_text(db, DATABASE::LANGUAGE::PATH_ERROR_MSG), folder, reason);
-    open_confirmation(db, confirm, message.c_str());
+    WM_CONFIRM* confirm = new_message_box(
+        db,
+        [&](INT_S16 w, INT_S16 h) {
+            return new WM_CONFIRM(w, h, language_text(db, DATABASE::LANGUAGE::PATH_ERROR_TITLE),
+                                  language_text(db, DATABASE::LANGUAGE::PATH_ERROR_BUTTON), nullptr,
+                                  1, INSTALL_DIALOG::callback,
+                                  reinterpret_cast<void*>(INT_S64(INSTALL_ACTION_GO_TO_STATE)),
+                                  reinterpret_cast<void*>(INT_S64(db.get_prev_state())), nullptr,
+                                  nullptr, nullptr, db.error.x, db.error.y, 1, 100, nullptr,
+                                  nullptr, nullptr, nullptr);
+        },
+        message.c_str());
+    give_button_icon(confirm->button1, db.icons[3], true);
+    give_default_look(confirm->button1);
+    open_confirmation(db, confirm);
 }
 
 void WIZARD_ENGINE_UI::show_copy_error(const char* path, const char* folder, const char* reason)
 {
-    WM_CONFIRM* confirm = new WM_CONFIRM(
-        db.error.width, db.error.height, language_text(db, DATABASE::LANGUAGE::COPY_ERROR_TITLE),
-        language_text(db, DATABASE::LANGUAGE::COPY_ERROR_YES),
-        language_text(db, DATABASE::LANGUAGE::COPY_ERROR_NO), 1, INSTALL_DIALOG::callback,
-        reinterpret_cast<void*>(INT_S64(INSTALL_ACTION_GO_ON)), nullptr, INSTALL_DIALOG::callback,
-        reinterpret_cast<void*>(INT_S64(INSTALL_ACTION_GO_TO_STATE)),
-        reinterpret_cast<void*>(INT_S64(db.get_prev_state())), db.error.x, db.error.y, 0, 100,
-        nullptr, nullptr, nullptr, nullptr);
-    give_icon(confirm->button1, db.icons[2]);
-    give_icon(confirm->button2, db.icons[3]);
-    std::string message = with_failure_line(
+    const std::string message = with_failure_line(
         fill_in_copy_error(language_text(db, DATABASE::LANGUAGE::COPY_ERROR_MSG), path), folder,
         reason);
-    open_confirmation(db, confirm, message.c_str());
+    WM_CONFIRM* confirm = new_message_box(
+        db,
+        [&](INT_S16 w, INT_S16 h) {
+            return new WM_CONFIRM(w, h, language_text(db, DATABASE::LANGUAGE::COPY_ERROR_TITLE),
+                                  language_text(db, DATABASE::LANGUAGE::COPY_ERROR_YES),
+                                  language_text(db, DATABASE::LANGUAGE::COPY_ERROR_NO), 1,
+                                  INSTALL_DIALOG::callback,
+                                  reinterpret_cast<void*>(INT_S64(INSTALL_ACTION_GO_ON)), nullptr,
+                                  INSTALL_DIALOG::callback,
+                                  reinterpret_cast<void*>(INT_S64(INSTALL_ACTION_GO_TO_STATE)),
+                                  reinterpret_cast<void*>(INT_S64(db.get_prev_state())), db.error.x,
+                                  db.error.y, 0, 100, nullptr, nullptr, nullptr, nullptr);
+        },
+        message.c_str());
+    give_button_icon(confirm->button1, db.icons[2], true);
+    give_default_look(confirm->button1);
+    give_button_icon(confirm->button2, db.icons[3], true);
+    open_confirmation(db, confirm);
 }
 
 // ---------------------------------------------------------------------------------------------

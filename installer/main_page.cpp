@@ -56,6 +56,9 @@ void main_screen(WM_PAGE_MANAGER& manager)
     }
     dx = db.dialog.x;
     dy = db.dialog.y;
+    // A box over the wizard dims the page behind it, so that no line of the page seems to run
+    // on under the box's edge and the box reads as the one thing to answer.
+    WM_DIALOG::darken_background = 1;
 }
 
 void main_screen_setup(WM_PAGE_MANAGER& manager)

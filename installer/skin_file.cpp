@@ -102,6 +102,7 @@ void DATABASE::read_in_skin(const char* path)
 
     CONFIG_FILE config(1);
     WM_STYLE_SET temp;
+    bool option_box_read = false, default_button_read = false;
 
     if (folder.move_down("button"))
     {
@@ -113,6 +114,8 @@ void DATABASE::read_in_skin(const char* path)
             WM_BUTTON::hint_style_set_initialised = 1;
         }
         read_style_file(folder, config, "menu_button.ss", menu_button_style);
+        default_button_read =
+            read_style_file(folder, config, "default_button.ss", default_button_style);
         folder.move_up();
     }
     if (folder.move_down("menu"))
@@ -125,6 +128,7 @@ void DATABASE::read_in_skin(const char* path)
     if (folder.move_down("check_box"))
     {
         read_style_file(folder, config, "check_box.ss", check_box_style);
+        option_box_read = read_style_file(folder, config, "option_box.ss", option_box_style);
         folder.move_up();
     }
     if (folder.move_down("progress_bar"))
@@ -159,6 +163,12 @@ void DATABASE::read_in_skin(const char* path)
         read_style_file(folder, config, "title.ss", title_style);
         folder.move_up();
     }
+    // A skin without the second looks shows on/off options and the default button as it shows
+    // the choice of one and every other button.
+    if (!option_box_read)
+        option_box_style = check_box_style;
+    if (!default_button_read)
+        WM_DIALOG::get_default_object_style_set(default_button_style);
     if (folder.move_down("icons"))
     {
         for (INT_S16 i = 0; i < DATABASE_ICON_COUNT; ++i)
@@ -265,9 +275,15 @@ bool read_skin_from_file(DATABASE& db, DATA_DEVICE& device)
         !(device >> effects.display_delay) || !(device >> effects.dragging_alpha))
         return false;
     WM_DIALOG::default_dialog_effect_info = effects;
-    return (device >> db.progress_bar_animation_x_rate) &&
-           (device >> db.progress_bar_animation_y_rate) &&
-           (device >> db.progress_bar_animation_update_rate);
+    if (!((device >> db.progress_bar_animation_x_rate) &&
+          (device >> db.progress_bar_animation_y_rate) &&
+          (device >> db.progress_bar_animation_update_rate)))
+        return false;
+    // The skin file's stream has no version to carry the second looks in: the on/off options
+    // and the default button take the looks they had before them.
+    db.option_box_style = db.check_box_style;
+    WM_DIALOG::get_default_object_style_set(db.default_button_style);
+    return true;
 }
 
 bool run_skin_tool(DATABASE& db, const char* argument)

@@ -22,8 +22,12 @@ import time
 import zlib
 
 WINDOW_TITLE = "VELK Demo Setup"
-# The middle of the demo's bottom-left button (Quit, and About on the last page).
+# The middle of the demo's bottom-left button (Quit, and About on the last page), in both
+# languages.
 ABOUT_BUTTON = (128, 389)
+QUIT_BUTTON = ABOUT_BUTTON
+# A point of the options page's Install button in both languages.
+INSTALL_BUTTON = (515, 389)
 
 
 def xwd_to_png(xwd):
@@ -195,7 +199,11 @@ def main():
             x.key("space")
             x.key("shift+Tab", 3.0, must_change=False)
         picture("5-options" + suffix)
-        x.key("Return")
+        # The question whether to leave, over the page it dims; Escape answers No.
+        x.click(*QUIT_BUTTON)
+        picture("5-quit" + suffix)
+        x.key("Escape")
+        x.click(*INSTALL_BUTTON)
         picture("6-installing" + suffix)
         x.key("Return")
         picture("7-readme" + suffix)

@@ -153,7 +153,8 @@ WM_STYLE_SET DATABASE::*const all_styles[] = {
     &DATABASE::scrollbar_style,     &DATABASE::check_box_style,
     &DATABASE::progress_bar_style,  &DATABASE::progress_bar_script_style,
     &DATABASE::menu_dropdown_style, &DATABASE::menu_button_style,
-    &DATABASE::menu_item_style,     &DATABASE::menu_alt_item_style};
+    &DATABASE::menu_item_style,     &DATABASE::menu_alt_item_style,
+    &DATABASE::option_box_style,    &DATABASE::default_button_style};
 
 // The window manager's defaults that the record carries, in record order.
 void get_wm_default(int which, WM_STYLE_SET& style)
@@ -313,6 +314,8 @@ public:
             text("p1"), text("p2"), u8(1);
         for (int i = 0; i < 14; ++i)
             style_set(("s" + std::to_string(i)).c_str());
+        if (v >= 20)
+            style_set("option-box"), style_set("default-button");
         for (int i = 0; i < DATABASE_ICON_COUNT; ++i)
             image(i == 5 ? 3 : 0, i == 5 ? 2 : 0);
         for (int i = 0; i < 4; ++i)
@@ -374,7 +377,7 @@ public:
         text_from(14, "s61");
         for (int k = 62; k <= 64; ++k)
             text_from(19, "s" + std::to_string(k));
-        for (int k = 65; k <= 67; ++k)
+        for (int k = 65; k <= 68; ++k)
             text_from(20, "s" + std::to_string(k));
         for (INT_S16 i = 0; i < installation_count; ++i)
             text("inst" + std::to_string(i));
@@ -763,11 +766,12 @@ velk_test::RECORD_BYTES newest_record_by_hand(const RECORD_TEXTS& t = RECORD_TEX
     // The log's folder and system folder; the patch's, and whether to check the earlier log (8).
     r.text("logs").text("syslogs");
     r.text("old").text("sysold").u8(1);
-    // The 14 style sets in record order, each named after its member.
+    // The 14 style sets in record order, each named after its member; then, since version 20, the
+    // second looks: the check boxes that switch one option on or off, and the default button.
     for (const char* style :
          {"check_box", "progress_bar", "progress_bar_script", "menu_dropdown", "menu_button",
           "menu_item", "menu_alt_item", "dialog_text", "scrollbar", "text_title", "text", "title",
-          "options", "hidden_scrollbar"})
+          "options", "hidden_scrollbar", "option_box", "default_button"})
         r.add(style_set_record(named_style_record(style)));
     // The 24 icons: icon 3 is 2 x 1 pixels, icon 23 one pixel, the others empty.
     for (int i = 0; i < DATABASE_ICON_COUNT; ++i)
@@ -808,9 +812,9 @@ velk_test::RECORD_BYTES newest_record_by_hand(const RECORD_TEXTS& t = RECORD_TEX
     // The uninstaller: name, file name, folder, system folder.
     r.text(t("Remove")).text(t("uninstall")).text(t("ubin")).text(t("usbin"));
 
-    // One language: string 1 (the title) first, then string 0 (the name), then 2 to 67 (65 to 67
-    // since version 20: the title and message of an installation that lacks only shortcuts, and
-    // the count of the failures the failure page does not name).
+    // One language: string 1 (the title) first, then string 0 (the name), then 2 to 68 (65 to 68
+    // since version 20: the title and message of an installation that lacks only shortcuts, the
+    // count of the failures the failure page does not name, and the About box's text).
     r.s16(1);
     r.text(t("Title")).text(t("Lingua"));
     for (int k = 2; k < DATABASE::LANGUAGE::STRING_COUNT; ++k)
@@ -871,7 +875,9 @@ void fill_as_the_hand_record(DATABASE& db, const RECORD_TEXTS& t = RECORD_TEXTS(
         {&DATABASE::text_style, "text"},
         {&DATABASE::title_style, "title"},
         {&DATABASE::options_style, "options"},
-        {&DATABASE::hidden_scrollbar_style, "hidden_scrollbar"}};
+        {&DATABASE::hidden_scrollbar_style, "hidden_scrollbar"},
+        {&DATABASE::option_box_style, "option_box"},
+        {&DATABASE::default_button_style, "default_button"}};
     for (const auto& style : styles)
     {
         db.*style.first = WM_STYLE_SET();
@@ -991,6 +997,8 @@ TEST_F(DatabaseTest, EveryFieldHasItsPlaceInTheNewestRecord)
     EXPECT_EQ(input.get_length(), input.get_pos()) << "bytes left unread";
     EXPECT_EQ(70u, read->background.speed);
     EXPECT_STREQ("hidden_scrollbar", read->hidden_scrollbar_style.name);
+    EXPECT_STREQ("option_box", read->option_box_style.name);
+    EXPECT_STREQ("default_button", read->default_button_style.name);
     EXPECT_STREQ("hint", WM_BUTTON::hint_style_set.name);
     EXPECT_EQ(44, WM_DIALOG::default_dialog_effect_info.dragging_alpha);
     EXPECT_EQ(9, read->installations[0].files[0].stamp);
@@ -998,6 +1006,7 @@ TEST_F(DatabaseTest, EveryFieldHasItsPlaceInTheNewestRecord)
     EXPECT_STREQ("Lingua", read->languages[0].strings[LANG::NAME]);
     EXPECT_STREQ("t64", read->languages[0].strings[64]);
     EXPECT_STREQ("t67", read->languages[0].strings[LANG::FAILED_MORE]);
+    EXPECT_STREQ("t68", read->languages[0].strings[LANG::ABOUT_TEXT]);
     EXPECT_EQ(50, read->languages[0].release_notes.lines);
     EXPECT_EQ(1, read->clients[0]->compress_data);
     EXPECT_TRUE(velk_test::same_bytes(record_of(*read), hand)) << "what was read, written again";
@@ -1042,6 +1051,10 @@ TEST_F(DatabaseTest, OlderVersionsTakeTheDefaultsOfWhatTheyLack)
         EXPECT_STREQ("s12", db->options_style.name) << "the record's style set order";
         EXPECT_STREQ("s0", db->check_box_style.name);
         EXPECT_STREQ("default-3", WM_BUTTON::hint_style_set.name);
+        // Before the second looks, on/off options look like the choice of one and the default
+        // button like the others.
+        EXPECT_STREQ(r >= 20 ? "option-box" : "s0", db->option_box_style.name);
+        EXPECT_STREQ(r >= 20 ? "default-button" : "default-2", db->default_button_style.name);
         EXPECT_EQ(r >= 5 ? 5 : 42, db->progress_bar_animation_x_rate);
         EXPECT_EQ(900u, db->background.speed);
         EXPECT_STREQ(r >= 13 ? "p1" : "", db->patch.dest_path_from_inst_loc);
@@ -1087,6 +1100,7 @@ TEST_F(DatabaseTest, OlderVersionsTakeTheDefaultsOfWhatTheyLack)
             EXPECT_STREQ(r >= 14 ? "s61" : "", language.strings[LANG::PATCH_MSG]);
             EXPECT_STREQ(r >= 19 ? "s63" : "", language.strings[LANG::INSTALL_FAILED]);
             EXPECT_STREQ(r >= 20 ? "s66" : "", language.strings[LANG::SHORTCUTS_FAILED]);
+            EXPECT_STREQ(r >= 20 ? "s68" : "", language.strings[LANG::ABOUT_TEXT]);
             ASSERT_EQ(1, language.installation_name_count);
             EXPECT_STREQ("inst0", language.installation_names[0]);
             EXPECT_STREQ("rf", language.readme.filename);

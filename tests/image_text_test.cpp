@@ -419,6 +419,29 @@ TEST_F(WrapTest, WordsBreakAtBlanksAndHyphensAndNewlines)
     EXPECT_TRUE(same(image, expected));
 }
 
+TEST_F(WrapTest, PathsBreakAfterAFoldersSlashNeverAtAHyphenOfAName)
+{
+    const INT_S16 flags = IMAGE_TEXT_TOP_ALIGN | IMAGE_TEXT_LEFT_JUSTIFY;
+    // Room for "log /tmp/velk-" but not "log /tmp/velk-demo/": the line breaks after "/tmp/",
+    // and "velk-demo/" moves on whole.
+    const INT_S32 room = width_of("log /tmp/velk-d");
+    box(0, 0, (INT_S16)(room - 1), 119, "log /tmp/velk-demo/x.txt", flags);
+    ASSERT_LE(width_of("velk-demo/x.txt"), room + width_of("x"));
+    expect_line(0, 0, "log /tmp/", -1, nullptr, flags);
+    expect_line(0, 22, "velk-demo/", -1, nullptr, flags);
+    expect_line(0, 44, "x.txt", -1, nullptr, flags);
+    EXPECT_TRUE(same(image, expected));
+
+    // The "/" that begins a path stays with its first name: the line breaks at the blank.
+    fresh(image, 240, 120, COLOUR_BLACK);
+    fresh(expected, 240, 120, COLOUR_BLACK);
+    const INT_S32 narrow = width_of("log /tm");
+    box(0, 0, (INT_S16)(narrow - 1), 119, "log /tmp/x", flags);
+    expect_line(0, 0, "log", -1, nullptr, flags);
+    expect_line(0, 22, "/tmp/x", -1, nullptr, flags);
+    EXPECT_TRUE(same(image, expected));
+}
+
 TEST_F(WrapTest, LeadingNewlineKeepsAnEmptyFirstLine)
 {
     const INT_S16 flags = IMAGE_TEXT_TOP_ALIGN | IMAGE_TEXT_LEFT_JUSTIFY;

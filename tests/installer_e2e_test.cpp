@@ -12,6 +12,7 @@
 #include <csignal>
 #include <unistd.h>
 
+#include "command_line.h"
 #include "host_input.h"
 #include "host_install.h"
 #include "host_system.h"
@@ -807,6 +808,27 @@ WM_CONFIRM* open_confirmation()
         WM_SCREEN_OBJECT::get_active_modal_object(WM_OBJECT_TYPE_CONFIRM));
 }
 
+// The folder the options page's field stands for: its text, or its tooltip where the field
+// shows the path cut short. A cut path keeps the folder's own name and begins with "...".
+std::string field_path()
+{
+    WM_BUTTON* field = INSTALL_DIALOG::install_path;
+    if (field == nullptr || field->text == nullptr)
+        return "";
+    const std::string shown = field->text;
+    if (field->hint == nullptr || field->hint->get_string() == nullptr ||
+        *field->hint->get_string() == 0)
+        return shown;
+    const std::string whole = field->hint->get_string();
+    EXPECT_EQ(shown.compare(0, 3, "..."), 0) << shown;
+    EXPECT_GE(whole.size(), shown.size() - 3);
+    EXPECT_EQ(whole.compare(whole.size() - (shown.size() - 3), std::string::npos, shown, 3,
+                            std::string::npos),
+              0)
+        << shown << " is not the end of " << whole;
+    return whole;
+}
+
 std::string title_text()
 {
     return wizard() && wizard()->title && wizard()->title->text.value.str
@@ -838,6 +860,128 @@ TEST_F(INSTALLER_E2E, EveryLanguageOfTheDemoNamesTheFailures)
     db.finish();
 }
 
+// The copy-error and path-error boxes in every language of the demo, for a path as long as a
+// user's scratch home gives: the whole message shows without scrolling, within the window; the
+// path breaks only after a "/"; each button's icon sits beside its label, the button wide enough
+// for both.
+TEST_F(INSTALLER_E2E, ErrorBoxesShowTheirWholeMessageInEveryLanguage)
+{
+    if (in_unprivileged_child())
+        return;
+    const std::string package_dir = build_demo_package("package-boxes");
+    walk_to_options(package_dir);
+    if (HasFatalFailure())
+        return;
+    ASSERT_NE(wizard(), nullptr);
+    const std::string folder = "/tmp/velk-test-rZx2LF/user2/velk-test-wdGKgG/home/.local/share/"
+                               "velk-demo/bin";
+    const std::string path = folder + "/velk-demo";
+    for (INT_S16 language = 0; language < db.language_count; ++language)
+        for (int which = 0; which < 2; ++which)
+        {
+            SCOPED_TRACE(std::string(db.languages[language].strings[LANG::NAME].c_str()) +
+                         (which ? ", path error" : ", copy error"));
+            db.current_language = language;
+            WIZARD_ENGINE_UI ui(db, wizard());
+            if (which == 0)
+                ui.show_copy_error(path.c_str(), folder.c_str(), "Permission denied");
+            else
+                ui.show_path_error(folder.c_str(), "Permission denied");
+            ASSERT_TRUE(frames(30));
+            WM_CONFIRM* box = open_confirmation();
+            ASSERT_NE(box, nullptr);
+            ASSERT_NE(box->text_win, nullptr);
+            EXPECT_EQ(box->text_win->scrollbar, nullptr);
+            EXPECT_LE(box->text_win->screen_count, box->text_win->view_size);
+            EXPECT_GE(box->x, 0);
+            EXPECT_LE(box->x + box->width, get_window_width(0));
+            EXPECT_GE(box->y, 0);
+            EXPECT_LE(box->y + box->height, get_window_height(0));
+            // Every display line that ends inside the path ends with a "/".
+            std::string shown;
+            for (INT_S32 i = 0; i < box->text_win->screen_count; ++i)
+            {
+                const WM_TEXT_WIN_SCREEN_LINE& line = box->text_win->screen_lines[i];
+                const std::string text(line.text, size_t(line.length));
+                const size_t at = path.find(text.substr(text.rfind(' ') + 1));
+                if (!text.empty() && at != std::string::npos &&
+                    at + text.size() - text.rfind(' ') - 1 < folder.size())
+                {
+                    EXPECT_EQ(text.back(), '/') << text;
+                }
+                shown += text;
+            }
+            for (WM_BUTTON* button : {box->button1, box->button2})
+            {
+                if (button == nullptr)
+                    continue;
+                ASSERT_GT(button->icon.width, 0) << button->text;
+                EXPECT_TRUE(button->flags & bf_icon_left) << button->text;
+                EXPECT_TRUE(button->flags & bf_icon_attach_to_text) << button->text;
+                const INT_S32 label = WM_SCREEN_OBJECT::surface->get_string_width(
+                    button->font_id, button->font_x_sz, button->font_y_sz, button->text);
+                EXPECT_GE(button->width,
+                          label + button->icon.width + button->left_gap + button->right_gap)
+                    << button->text;
+            }
+            WM_SCREEN_OBJECT::pm->close_modal_dialogs(1);
+            ASSERT_TRUE(frames(10));
+        }
+    db.current_language = 0;
+}
+
+// The About box's credits are in the wizard's language: the package's text, with the product
+// and the build's date and time filled in, whole in the demo's box.
+TEST_F(INSTALLER_E2E, TheAboutBoxSpeaksTheWizardsLanguage)
+{
+    if (in_unprivileged_child())
+        return;
+    const std::string package_dir = build_demo_package("package-about");
+    walk_to_options(package_dir);
+    if (HasFatalFailure())
+        return;
+    const struct
+    {
+        const char* name;
+        const char* built;
+        const char* thanks;
+    } cases[] = {{"English", "Built on ", "Thank you for using this program."},
+                 {"Deutsch", "Erstellt am ", "Danke, dass Sie dieses Programm verwenden."}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        INT_S16 language = -1;
+        for (INT_S16 i = 0; i < db.language_count; ++i)
+            if (std::string(db.languages[i].strings[LANG::NAME].c_str()) == c.name)
+                language = i;
+        ASSERT_GE(language, 0);
+        db.current_language = language;
+        INSTALL_DIALOG::callback(nullptr, reinterpret_cast<void*>(INSTALL_ACTION_ABOUT), nullptr);
+        ASSERT_TRUE(frames(30));
+        WM_ABOUT* about =
+            static_cast<WM_ABOUT*>(WM_SCREEN_OBJECT::get_active_modal_object(WM_OBJECT_TYPE_ABOUT));
+        ASSERT_NE(about, nullptr);
+        ASSERT_NE(about->credits, nullptr);
+        std::string text;
+        for (INT_S32 i = 0; i < about->credits->data_count; ++i)
+            text +=
+                std::string(about->credits->data_lines[i].text ? about->credits->data_lines[i].text
+                                                               : "") +
+                "\n";
+        EXPECT_EQ(
+            text.find(std::string(db.languages[language].strings[LANG::INSTALLER_TITLE].c_str())),
+            0u)
+            << text;
+        EXPECT_NE(text.find(std::string(c.built) + velk_build_date), std::string::npos) << text;
+        EXPECT_NE(text.find(c.thanks), std::string::npos) << text;
+        // All of it in sight, from its first line.
+        EXPECT_EQ(about->credits->scrollbar, nullptr);
+        WM_SCREEN_OBJECT::pm->close_modal_dialogs(1);
+        ASSERT_TRUE(frames(10));
+    }
+    db.current_language = 0;
+}
+
 TEST_F(INSTALLER_E2E, DataFolderThatCannotBeMadeOffersNoDefault)
 {
     if (!in_unprivileged_child())
@@ -864,7 +1008,7 @@ TEST_F(INSTALLER_E2E, DataFolderThatCannotBeMadeOffersNoDefault)
               std::string::npos)
         << message;
     ASSERT_NE(INSTALL_DIALOG::install_path, nullptr);
-    EXPECT_EQ(std::string(INSTALL_DIALOG::install_path->text), share + ": Permission denied");
+    EXPECT_EQ(field_path(), share);
     EXPECT_FALSE(forward()->enabled);
     screenshot("11-folder-refused");
     ASSERT_NE(box->button1, nullptr);
@@ -872,6 +1016,10 @@ TEST_F(INSTALLER_E2E, DataFolderThatCannotBeMadeOffersNoDefault)
     for (int k = 0; k < 200 && open_confirmation() == box; ++k)
         ASSERT_TRUE(frame());
     EXPECT_EQ(open_confirmation(), nullptr);
+    // Once the box is closed, the page still says why, on its own line under the field.
+    ASSERT_NE(INSTALL_DIALOG::location_note, nullptr);
+    EXPECT_STREQ(INSTALL_DIALOG::location_note->get_string(), "Permission denied");
+    EXPECT_TRUE(INSTALL_DIALOG::location_note->visible);
 
     // Install stays unavailable: nothing is installed anywhere, least of all beside the program.
     ASSERT_TRUE(click(forward()));
@@ -911,7 +1059,8 @@ TEST_F(INSTALLER_E2E, DataFolderThatCannotBeMadeOffersNoDefault)
     db.menu_shortcut = 0;
     ASSERT_TRUE(rebuild_options_page());
     EXPECT_EQ(open_confirmation(), nullptr);
-    EXPECT_EQ(std::string(INSTALL_DIALOG::install_path->text), chosen);
+    EXPECT_EQ(field_path(), chosen);
+    EXPECT_STREQ(INSTALL_DIALOG::location_note->get_string(), "");
     install_and_finish();
     EXPECT_EQ(read_all(chosen + "/bin/velk-demo"), demo_file("bin/velk-demo"));
 }

@@ -182,8 +182,8 @@ TEST(INSTALLER_X11, EveryBoxWaitsForTheUserWithoutSpinning)
     ASSERT_TRUE(x.key("Escape")) << "Escape in the path error box";
     EXPECT_LT(cpu_while_waiting(child), 0.5) << "the options page after the path error";
 
-    // Quit (Shift+Tab from Install passes Back), then the question: a box over the page, whose
-    // title stays as it was.
+    // Quit (Shift+Tab from Install passes Back), then the question: a box over the page, which
+    // shows dimmed around it (a new page would show its title bar as it was).
     for (const char* step : {"shift+Tab", "shift+Tab"})
         ASSERT_TRUE(x.key(step)) << step;
     XWD_PICTURE page, question;
@@ -192,8 +192,16 @@ TEST(INSTALLER_X11, EveryBoxWaitsForTheUserWithoutSpinning)
     ASSERT_TRUE(question.read(x.settle(12000)));
     ASSERT_EQ(question.width, page.width);
     ASSERT_EQ(question.height, page.height);
-    const PICTURE_CHANGE opened = change_between(page, question);
-    ASSERT_GT(opened.y1, page.height / 4) << "a new page instead of the question";
+    int dimmed = 0;
+    for (int at = 0; at < page.width * 20; ++at)
+    {
+        int off = 0;
+        for (int shift : {0, 8, 16})
+            off = std::max(off, std::abs(int(question.pixels[size_t(at)] >> shift & 0xFF) -
+                                         int(page.pixels[size_t(at)] >> shift & 0xFF) / 2));
+        dimmed += off <= 2;
+    }
+    ASSERT_GT(dimmed, page.width * 19) << "a new page instead of the question";
     EXPECT_LT(cpu_while_waiting(child), 0.5) << "the question whether to quit";
     ASSERT_TRUE(x.key("Escape")) << "the question did not answer";
 

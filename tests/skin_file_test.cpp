@@ -2,6 +2,7 @@
 // in its member or window manager default, icons and effects, and the file read back the same.
 
 #include "config_file.h"
+#include "data_device.h"
 #include "database.h"
 #include "image_cache.h"
 #include "name_planter.h"
@@ -366,6 +367,36 @@ TEST_F(SkinFileTest, PartialSkinFolders)
     EXPECT_EQ(name_of(WM_DIALOG::default_title_style_set), "dialog/title.ss");
 
     EXPECT_FALSE(run_skin_tool(*model, (app_data + "/missing/out.skin").c_str()));
+}
+
+// The second looks: on/off check boxes and the default button have style sets of their own
+// beside the check box's and the buttons'; a skin without them shows both in those looks. The
+// skin file carries neither: read back, they take those looks too.
+TEST_F(SkinFileTest, SecondLooksAndTheirFallbacks)
+{
+    write_style("check_box", "check_box.ss");
+    write_style("button", "button.ss");
+    std::unique_ptr<DATABASE> model(new DATABASE);
+    model->read_in_skin("$APPDATA/wug");
+    EXPECT_EQ(name_of(model->option_box_style), "check_box/check_box.ss");
+    EXPECT_EQ(name_of(model->default_button_style), "button/button.ss");
+
+    write_style("check_box", "option_box.ss");
+    write_style("button", "default_button.ss");
+    model->read_in_skin("$APPDATA/wug");
+    EXPECT_EQ(name_of(model->check_box_style), "check_box/check_box.ss");
+    EXPECT_EQ(name_of(model->option_box_style), "check_box/option_box.ss");
+    EXPECT_EQ(name_of(WM_DIALOG::default_object_style_set), "button/button.ss");
+    EXPECT_EQ(name_of(model->default_button_style), "button/default_button.ss");
+
+    MEMORY_DATA_DEVICE bytes;
+    ASSERT_TRUE(write_skin_to_device(*model, bytes));
+    std::unique_ptr<DATABASE> again(new DATABASE);
+    MEMORY_DATA_DEVICE input(bytes.get_data(), bytes.get_length());
+    ASSERT_TRUE(read_skin_from_file(*again, input));
+    EXPECT_EQ(input.get_pos(), input.get_length());
+    EXPECT_EQ(name_of(again->option_box_style), "check_box/check_box.ss");
+    EXPECT_EQ(name_of(again->default_button_style), "button/button.ss");
 }
 
 // The copy is made under a fresh name: a file, a hard link to an outside file or a symbolic link

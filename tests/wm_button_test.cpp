@@ -5,6 +5,7 @@
 
 #include "test_switches.h"
 #include "wm_button.h"
+#include "wm_dialog.h"
 #include "wm_page_manager.h"
 #include "wm_script.h"
 #include "wm_style_set.h"
@@ -370,6 +371,40 @@ TEST_F(Button, TooltipOpensAfterTheDelayAndStaysOnScreen)
     // An empty hint removes the tooltip.
     button->set_hint_text("");
     EXPECT_EQ(button->hint, nullptr);
+}
+
+// A button in a dialog: its tooltip stays inside the dialog's panel, clear of its edge, so that
+// it never crosses the panel's border.
+TEST_F(Button, TooltipStaysInsideItsDialog)
+{
+    CALLS calls;
+    WM_MANAGER root;
+    EFFECT_INFO no_effects = {0, 0, 0, 255};
+    WM_DIALOG* dialog = new WM_DIALOG(10, 10, 170, 130, "", nullptr, nullptr, nullptr, &no_effects);
+    root.add_object(dialog, 1);
+    WM_BUTTON* button =
+        new WM_BUTTON(0, 0, 39, 19, COLOUR(0xFF808080u), COLOUR_WHITE, "Go", BUTTON_TYPE_NORMAL, 0,
+                      0x000F, count_call, &calls, nullptr, 1, TRIGGER_ON_RELEASE);
+    dialog->add_object(button, 1);
+    // At the dialog's bottom right, as a wizard's Next is.
+    button->move((INT_S16)(dialog->x + dialog->width - 45),
+                 (INT_S16)(dialog->y + dialog->height - 25));
+    button->set_hint_text("Tip text");
+    ASSERT_NE(button->hint, nullptr);
+    WM_SCRIPT* hint = button->hint;
+    ASSERT_LT(hint->width, dialog->width - 12);
+    pointer((INT_S16)(button->x + 35), (INT_S16)(button->y + 10), 0);
+    frame(root);
+    frame(root);
+    EXPECT_NE(button->hint_x, -1) << "the pointer is not over the button at " << button->x << ", "
+                                  << button->y;
+    frame(root, 1000);
+    frame(root, 1100);
+    ASSERT_TRUE(hint->is_modal_object());
+    EXPECT_GE(hint->x, dialog->x + 6);
+    EXPECT_LE(hint->x + hint->width, dialog->x + dialog->width - 6);
+    EXPECT_GE(hint->y, dialog->y + 6);
+    EXPECT_LE(hint->y + hint->height, button->y - 2) << "over the button";
 }
 
 TEST_F(Button, FlashTextFlashesOnlyWhenNotEmpty)

@@ -7,6 +7,7 @@
 #include "wm_check_box.h"
 #include "wm_style_set.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -62,7 +63,10 @@ TEST_F(CheckBox, SizedFromTheFontAndToggledByEitherPart)
     EXPECT_EQ(check->label_gap, 6);
     EXPECT_EQ(check->box->x, 11);
     EXPECT_EQ(check->box->width, 12 + 2 * thick - 3);
-    EXPECT_EQ(check->height, 12 + 2 * thick);
+    // The label has room for the descenders (a quarter of the font's size) under the box's
+    // height; the box sits in the middle.
+    EXPECT_EQ(check->height, 12 + 2 * thick + 3);
+    EXPECT_EQ(check->box->y, 10 + 1 + 1);
     EXPECT_EQ(check->label->x, 10 + 6 + check->box->width);
     EXPECT_EQ(check->width, check->label->width + 6 + check->box->width);
     EXPECT_TRUE(check->object_type & WM_OBJECT_TYPE_CHECK_BOX);
@@ -140,8 +144,9 @@ TEST_F(CheckBox, TheLabelMarksTheFocusOfTheBox)
 {
     IMAGE* back = WM_SCREEN_OBJECT::surface;
     back->clear(COLOUR(0xFF405060u), 1);
-    WM_CHECK_BOX check(4, 4, COLOUR(0xFFE0E0E0u), COLOUR_WHITE, "Shortcut", -1, -1, -1, nullptr,
-                       nullptr, nullptr, 1);
+    // Descenders (p, y, g): the frame passes under them, not through them.
+    WM_CHECK_BOX check(4, 4, COLOUR(0xFFE0E0E0u), COLOUR_WHITE, "Shortcut typing", 10, 13, 13,
+                       nullptr, nullptr, nullptr, 1);
     auto snapshot = [&](WM_SCREEN_OBJECT& part) {
         std::vector<COLOUR> out;
         for (INT_S16 py = part.y; py < part.y + part.height; ++py)
@@ -167,11 +172,26 @@ TEST_F(CheckBox, TheLabelMarksTheFocusOfTheBox)
     EXPECT_EQ(snapshot(*check.box), box_plain);
     const std::vector<COLOUR> label_marked = snapshot(*check.label);
     ASSERT_NE(label_marked, label_plain);
+    int ink_top = check.label->height, ink_bottom = -1, frame_top = check.label->height,
+        frame_bottom = -1;
     for (size_t i = 0; i < label_marked.size(); ++i)
+    {
+        const int row = int(i / size_t(check.label->width));
+        if (label_plain[i] != COLOUR(0xFF405060u))
+        {
+            ink_top = std::min(ink_top, row);
+            ink_bottom = std::max(ink_bottom, row);
+        }
         if (label_marked[i] != label_plain[i])
         {
             ASSERT_EQ(label_marked[i], COLOUR_WHITE) << "at " << i;
+            frame_top = std::min(frame_top, row);
+            frame_bottom = std::max(frame_bottom, row);
         }
+    }
+    // A clear row at least between the text and the frame, above and below the descenders.
+    EXPECT_LT(frame_top, ink_top - 1) << "the frame touches the text's top";
+    EXPECT_GT(frame_bottom, ink_bottom + 2) << "the frame touches the descenders";
 
     check.label->draw_requested = 0;
     WM_SCREEN_OBJECT::show_focus_mark(0);

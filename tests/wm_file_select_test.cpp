@@ -244,6 +244,26 @@ TEST_F(FileSelect, NewFolderIsMadeAndChosenInFolderMode)
     struct stat info;
     EXPECT_NE(stat((root + "/x").c_str(), &info), 0);
 
+    // A name the folder cannot be made under (a file is there): the prompt stays, titled, and
+    // says which folder and why, where the name was asked for.
+    ASSERT_TRUE(velk_test::write_file(root + "/taken", "a file"));
+    click_on(chooser, *chooser.new_folder_button);
+    WM_TEXT_EDIT_DIALOG* refused = static_cast<WM_TEXT_EDIT_DIALOG*>(
+        WM_SCREEN_OBJECT::get_active_modal_object(WM_OBJECT_TYPE_TEXT_EDIT_DIALOG));
+    ASSERT_NE(refused, nullptr);
+    EXPECT_GT(refused->get_title_height(), 0) << "the prompt has no title";
+    refused->text_edit->set_buffer("taken");
+    WM_TEXT_EDIT_DIALOG::handle_callback(refused->ok_button, (void*)1, refused);
+    EXPECT_EQ(WM_SCREEN_OBJECT::get_active_modal_object(WM_OBJECT_TYPE_TEXT_EDIT_DIALOG), refused);
+    const std::string said = refused->prompt_label->get_string();
+    EXPECT_EQ(said.find("The folder " + root + "/taken cannot be made ("), 0u) << said;
+    EXPECT_GT(said.size(), std::string("The folder " + root + "/taken cannot be made ().").size())
+        << "no reason: " << said;
+    EXPECT_EQ(std::string(chooser.folder.get_location()), root);
+    WM_TEXT_EDIT_DIALOG::handle_callback(refused->cancel_button, (void*)2, refused);
+    finish_prompt(refused);
+    frame(chooser);
+
     answer_prompt("made", 1);
     EXPECT_EQ(std::string(chooser.folder.get_location()), root + "/made");
     EXPECT_EQ(stat((root + "/made").c_str(), &info), 0);

@@ -95,6 +95,44 @@ TEST_F(TextWin, WrappingAlwaysEnds)
     EXPECT_EQ(screen_text(*window, 1)[0] != ' ', true);
     delete window;
 
+    // A path has no spaces: it breaks after a "/", each line ending with one, never inside a
+    // folder's name; a space later on the line still wins.
+    window = make_window(0, 0, 149, 140, 50);
+    const std::string path = "/tmp/velk-test-rZx2LF/user2/home/.local/share/velk-demo/bin";
+    window->add_line((path + ": Permission denied").c_str(), "", COLOUR_BLACK, 0, 1);
+    ASSERT_GE(window->screen_count, 3);
+    std::string joined;
+    for (INT_S32 slot = 0; slot < window->screen_count; ++slot)
+    {
+        const std::string piece = screen_text(*window, slot);
+        if (joined.size() + piece.size() < path.size())
+        {
+            EXPECT_EQ(piece.back(), '/') << piece;
+        }
+        joined +=
+            piece + (slot + 1 < window->screen_count && joined.size() + piece.size() >= path.size()
+                         ? " "
+                         : "");
+    }
+    EXPECT_EQ(joined, path + ": Permission denied");
+    delete window;
+
+    // The "/" that begins a path stays with its first name: no line ends with " /", even where
+    // the line has room for "The log is /t" but not for "The log is /tmp/".
+    window = make_window(0, 0, 149, 140, 50);
+    const INT_S32 room =
+        window->width - available_width(*window) + text_width(*window, "The log is /tm");
+    delete window;
+    window = make_window(0, 0, (INT_S16)(room - 1), 140, 50);
+    window->add_line(("The log is " + path).c_str(), "", COLOUR_BLACK, 0, 1);
+    for (INT_S32 slot = 0; slot < window->screen_count; ++slot)
+    {
+        const std::string piece = screen_text(*window, slot);
+        EXPECT_NE(piece.substr(piece.size() > 2 ? piece.size() - 2 : 0), " /") << piece;
+        EXPECT_NE(piece, "/");
+    }
+    delete window;
+
     // Characters wider than the whole area: one per line, and the wrapping ends.
     window = make_window(0, 0, 19, 140, 50);
     window->left_gap = window->right_gap = 8;

@@ -481,6 +481,9 @@ public:
         return focused;
     }
 
+    // The window's picture once it has stopped changing.
+    bool picture(XWD_PICTURE& out) { return out.read(x.settle(12000)); }
+
     // From the language page to the options page with the keyboard: language, licence (Agree),
     // release notes, type. Run as root, the first option is "Install for all users": it is
     // unticked so that the product goes into the scratch home, and the focus is back on Install.

@@ -80,12 +80,13 @@ WM_ABOUT::WM_ABOUT(INT_S16 px, INT_S16 py, INT_S16 w, INT_S16 h)
     text_style.font_y_sz = object_style_set.font_y_sz;
     text_style.shading_type = SCROBJ_SHADING_OUTLINE;
     WM_STYLE_SET bar_style;
-    CREDITS_WINDOW* credits =
+    CREDITS_WINDOW* window =
         new CREDITS_WINDOW((INT_S16)(logo->image.width + CREDITS_GAP), 0, (INT_S16)(cw - 1),
                            (INT_S16)(ch - close_button->height - CREDITS_GAP), text_style,
                            bar_style, 50, 0, about_callback, (void*)2, nullptr);
-    credits->edge_colour = COLOUR((d.fg_colour.colour & 0x00FFFFFFu) | 0x80000000u);
-    add_object(credits, 1);
+    window->edge_colour = COLOUR((d.fg_colour.colour & 0x00FFFFFFu) | 0x80000000u);
+    add_object(window, 1);
+    credits = window;
     credits->add_line(get_credit_text(1), "credits", d.fg_colour, visible, 1);
 
     object_type |= WM_OBJECT_TYPE_ABOUT;
@@ -94,6 +95,18 @@ WM_ABOUT::WM_ABOUT(INT_S16 px, INT_S16 py, INT_S16 w, INT_S16 h)
 }
 
 WM_ABOUT::~WM_ABOUT() = default;
+
+void WM_ABOUT::set_credits(const char* text)
+{
+    if (credits == nullptr || text == nullptr)
+        return;
+    credits->clear();
+    // Read from its first line, as the library's own credits are.
+    credits->show_from_top = 1;
+    credits->add_line(text, "credits", dialog_style_set.fg_colour, visible, 1);
+    if (visible)
+        request_draw(0);
+}
 
 void WM_ABOUT::set_maker_web_page(const char* address)
 {

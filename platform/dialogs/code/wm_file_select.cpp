@@ -3,8 +3,10 @@
 // volumes, navigation by rows, menu items and keys, the new-folder prompt and the answer.
 #include "wm_file_select.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "host_text.h"
 #include "input.h"
@@ -95,6 +97,17 @@ INT_S16 lend_icon(WM_BUTTON& target, WM_BUTTON& source)
         (INT_S16)(source.icon.width + (source.icon_x_gap > 0 ? source.icon_x_gap : 0));
     target.resize((INT_S16)(target.width + growth), target.height, 1);
     return growth;
+}
+
+// Gives target the source button's skin images and text colours: the prompt's OK looks as the
+// chooser's does (the default look where its owner gave it one).
+void lend_look(WM_BUTTON& target, WM_BUTTON& source)
+{
+    for (int i = 0; i < BUTTON_IMAGE_COUNT; ++i)
+        target.state_images[i] = source.state_images[i];
+    target.text_colour = source.text_colour;
+    target.mouse_over_text_colour = source.mouse_over_text_colour;
+    target.disabled_text_colour = source.disabled_text_colour;
 }
 
 WM_STYLE_SET object_style()
@@ -255,6 +268,7 @@ void WM_FILE_SELECT::setup(WM_CALLBACK action, void* data, WM_STYLE_SET& menu_st
     my_computer_text = "My Computer";
     new_folder_title = "New Folder";
     new_folder_message = "Enter new folder name";
+    new_folder_failed_message = "The folder %s cannot be made (%s).";
     rebuild = 0;
     highlighted_row = -1;
     edit_style = text_edit_style;
@@ -354,7 +368,30 @@ void WM_FILE_SELECT::setup(WM_CALLBACK action, void* data, WM_STYLE_SET& menu_st
             rh = icon->height;
 
     list = new WM_GRID(list_style.visible);
+    // The size and date columns are as wide as their longest texts (a date is never clipped), the
+    // icon's as its row; the name takes the rest, or the plain shares where the list is too
+    // narrow for that.
     INT_S16 list_ratios[4] = {1, 5, 1, 3};
+    if (surface)
+    {
+        auto column = [&](const char* widest) {
+            return (INT_S32)surface->get_string_width(list_style.font_id, list_style.font_x_sz,
+                                                      list_style.font_y_sz, widest) +
+                   2 * (std::max<INT_S16>(list_style.cell_left_gap, 1) +
+                        std::max<INT_S16>(list_style.cell_right_gap, 1)) +
+                   8;
+        };
+        const INT_S32 list_width = CW - 2 * m, icon = rh + 8;
+        const INT_S32 size = column("999.9 M"), date = column("Wed Sep 30 23:59:59 2026");
+        const INT_S32 name = list_width - icon - size - date;
+        if (name >= list_width / 3)
+        {
+            list_ratios[0] = (INT_S16)icon;
+            list_ratios[1] = (INT_S16)name;
+            list_ratios[2] = (INT_S16)size;
+            list_ratios[3] = (INT_S16)date;
+        }
+    }
     list->setup(m, (INT_S16)(mh + 2 * m), (INT_S16)(CW - m),
                 (INT_S16)(base - 2 * m - location_edit->height), 4, list_ratios, list_style,
                 list_bar_style);
@@ -471,7 +508,12 @@ WM_MESG WM_FILE_SELECT::handle_callback(WM_SCREEN_OBJECT* object, void* id, void
         // "." and ".." and names with a separator are never made.
         if (chooser && data2 && !is_refused_folder_name(text))
         {
-            chooser->folder.move_down(text, 1);
+            FOLDER::clear_last_failure();
+            if (!chooser->folder.move_down(text, 1))
+            {
+                chooser->show_new_folder_failure(*prompt, text);
+                return WM_MESG_NONE;
+            }
             chooser->rebuild = 1;
         }
         prompt->close(1);
@@ -779,11 +821,11 @@ void WM_FILE_SELECT::open_new_folder_prompt()
     if (new_folder_too)
         prompt = new WM_TEXT_EDIT_DIALOG(x, y, width, height, edit_style, 1, handle_callback,
                                          word(ID_NEW_FOLDER), ok_button->text, cancel_button->text,
-                                         nullptr, FILE_SELECT_NAME_MAX);
+                                         new_folder_title.text, FILE_SELECT_NAME_MAX);
     else
         prompt = new WM_TEXT_EDIT_DIALOG(-1, -1, -1, -1, edit_style, 1, handle_callback,
                                          word(ID_NEW_FOLDER), ok_button->text, cancel_button->text,
-                                         nullptr, FILE_SELECT_NAME_MAX);
+                                         new_folder_title.text, FILE_SELECT_NAME_MAX);
     prompt->right_click_data = this;
     if (pm && pm->current_area)
         pm->current_area->manager.add_modal_object(prompt, 0);
@@ -793,6 +835,8 @@ void WM_FILE_SELECT::open_new_folder_prompt()
     // icon and label each keep their own space; OK keeps its right edge, Cancel its gap to OK.
     if (prompt->ok_button && prompt->cancel_button)
     {
+        lend_look(*prompt->ok_button, *ok_button);
+        lend_look(*prompt->cancel_button, *cancel_button);
         const INT_S16 ok_growth = lend_icon(*prompt->ok_button, *ok_button);
         const INT_S16 cancel_growth = lend_icon(*prompt->cancel_button, *cancel_button);
         prompt->ok_button->move((INT_S16)(prompt->ok_button->x - ok_growth), prompt->ok_button->y);
@@ -804,6 +848,42 @@ void WM_FILE_SELECT::open_new_folder_prompt()
     prompt->prompt_label->set_string(new_folder_message.text, 0);
     prompt->set_title(new_folder_title.text);
     prompt->text_edit->filter = text_edit_filename_filter;
+}
+
+void WM_FILE_SELECT::show_new_folder_failure(WM_TEXT_EDIT_DIALOG& prompt, const char* name)
+{
+    const char* reason =
+        *FOLDER::get_failure_reason() ? FOLDER::get_failure_reason() : "cannot be made";
+    const char* failed = FOLDER::get_failed_path();
+    const std::string path = *failed ? failed : folder.get_path_string(name);
+    // The two %s of the message, in their order.
+    std::string message;
+    const char* values[2] = {path.c_str(), reason};
+    int next = 0;
+    for (const char* p = new_folder_failed_message.text ? new_folder_failed_message.text : ""; *p;
+         ++p)
+        if (p[0] == '%' && p[1] == 's')
+        {
+            message += next < 2 ? values[next] : "";
+            ++next;
+            ++p;
+        }
+        else
+            message += *p;
+    // Room for three wrapped lines, growing upwards from where the one-line prompt stood.
+    WM_SCRIPT* label = prompt.prompt_label;
+    if (label == nullptr)
+        return;
+    const INT_S16 line = (INT_S16)(label->font_y_sz > 0 ? label->font_y_sz + 4 : label->height);
+    const INT_S16 wanted = (INT_S16)(3 * line);
+    if (label->height < wanted)
+    {
+        const INT_S16 bottom = (INT_S16)(label->y + label->height);
+        label->resize(label->width, wanted, 1);
+        label->move(label->x, (INT_S16)std::max<INT_S32>(prompt.y, bottom - wanted));
+    }
+    label->set_string(message.c_str(), 0);
+    prompt.request_draw(0);
 }
 
 WM_MESG WM_FILE_SELECT::report(INT_U8 result)

@@ -112,10 +112,11 @@ void WM_TEXT_EDIT_DIALOG::setup(WM_CALLBACK action, void* data, WM_STYLE_SET& ed
     cancel_button->allow_focus = 1;
     WM_BUTTON::set_box_answers(ok_button, cancel_button);
 
-    const INT_S16 f = surface ? surface->font_y_sz : 0;
-    prompt_label =
-        new WM_SCRIPT(m, m, (INT_S16)(cw - m), (INT_S16)(m + f * lines), "Enter Text", -1, -1, -1,
-                      d.fg_colour, COLOUR_INVISIBLE, 1, sf_left_justify_text | sf_wrap_text);
+    // The prompt is in the dialog's own font, as the rest of its text is.
+    const INT_S16 f = d.font_y_sz != -1 ? d.font_y_sz : surface ? surface->font_y_sz : 0;
+    prompt_label = new WM_SCRIPT(m, m, (INT_S16)(cw - m), (INT_S16)(m + f * lines), "Enter Text",
+                                 d.font_id, d.font_x_sz, d.font_y_sz, d.fg_colour, COLOUR_INVISIBLE,
+                                 1, sf_left_justify_text | sf_wrap_text);
     prompt_label->left_gap = prompt_label->right_gap = 0;
     prompt_label->top_gap = prompt_label->bottom_gap = 0;
     if (prompt_label->visible)

@@ -7,6 +7,7 @@
 #include "wm_dialog.h"
 
 class WM_BUTTON;
+class WM_TEXT_WIN;
 
 // ---- Types -------------------------------------------------------------------------------------
 
@@ -14,6 +15,7 @@ class WM_ABOUT : public WM_DIALOG
 {
 public:
     WM_BUTTON* close_button = nullptr;
+    WM_TEXT_WIN* credits = nullptr; // the credits' text window
 
     // The page a click on the credits opens; empty (the default) opens nothing.
     static char maker_web_page[256];
@@ -22,6 +24,8 @@ public:
     ~WM_ABOUT() override;
 
     static WM_MESG about_callback(WM_SCREEN_OBJECT* object, void* action, void* data2);
+    // Shows text in place of the library's credits (a translation of them, say).
+    void set_credits(const char* text);
     static void set_maker_web_page(const char* address);
 };
 

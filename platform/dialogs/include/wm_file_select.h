@@ -31,6 +31,7 @@ enum
 
 // ---- Types -------------------------------------------------------------------------------------
 
+class WM_TEXT_EDIT_DIALOG;
 class WM_FILE_SELECT : public WM_DIALOG
 {
 public:
@@ -42,6 +43,9 @@ public:
     VELK_STRING my_computer_text;
     VELK_STRING new_folder_title;
     VELK_STRING new_folder_message;
+    // Shown in the new-folder prompt when the folder cannot be made: the first %s is the folder's
+    // path, the second the system's reason.
+    VELK_STRING new_folder_failed_message;
     INT_U8 rebuild = 0;
     INT_S16 highlighted_row = -1;
     INT_S16 next_row = 0;
@@ -98,6 +102,8 @@ private:
     void add_text_cell(INT_S16 column, INT_S16 row, const char* text, INT_S32 id,
                        INT_S32 data_word);
     void open_new_folder_prompt();
+    // The prompt stays open and says why the folder called name could not be made.
+    void show_new_folder_failure(WM_TEXT_EDIT_DIALOG& prompt, const char* name);
     WM_MESG report(INT_U8 result);
     void empty_location_in_mode1();
     const char* row_name(INT_S16 row);

@@ -46,9 +46,9 @@ static bool is_blank(INT_U32 code)
     return code == ' ' || code == '\t';
 }
 
-// Finds where a full line breaks: at its last blank, tab or "-" after the first
-// character (a blank moves to the next line, a "-" stays), else at the last
-// character boundary that leaves room for a hyphen. Returns false when there is
+// Finds where a full line breaks: at its last blank, tab, "-" or "/" after the first
+// character (a blank moves to the next line, a "-" or "/" stays; within a path, only a
+// "/"), else at the last character boundary that leaves room for a hyphen. Returns false when there is
 // neither, and the line then ends before the character that did not fit.
 static bool find_break(const char* text, const WRAP_LINE& line, INT_S8 font, INT_S16 x_sz,
                        INT_S16 y_sz, INT_S32 box_width, INT_S32 hyphen_width, WRAP_BREAK& result,
@@ -57,8 +57,10 @@ static bool find_break(const char* text, const WRAP_LINE& line, INT_S8 font, INT
     const char* p = text + line.start;
     INT_U8 hex = line.flags & WRAP_LINE_HEX;
     INT_S32 before = 0; // width of the characters ahead of the current one
-    bool have_break = false, have_hyphen = false;
-    WRAP_BREAK hyphen_point = {0, 0, 0, 0};
+    bool have_break = false, have_hyphen = false, have_slash = false;
+    WRAP_BREAK hyphen_point = {0, 0, 0, 0}, slash_point = {0, 0, 0, 0};
+    INT_S32 last_blank = -1, last_slash = -1;
+    bool after_blank = false; // the previous character was a blank
     for (INT_S32 j = 0; j < line.count;)
     {
         const char* at = p;
@@ -71,15 +73,23 @@ static bool find_break(const char* text, const WRAP_LINE& line, INT_S8 font, INT
         const INT_S32 w = char_width(font, x_sz, y_sz, item.code);
         if (j > 0)
         {
-            if (item.code == '-')
+            // A "/" that begins a path (after a blank) stays with the name after it.
+            if (item.code == '-' || (item.code == '/' && !after_blank))
             {
                 result = {j + 1, before + w, (INT_S32)(p - text), hex};
                 have_break = true;
+                if (item.code == '/')
+                {
+                    slash_point = result;
+                    have_slash = true;
+                    last_slash = j;
+                }
             }
             else if (is_blank(item.code))
             {
                 result = {j, before, (INT_S32)(at - text), hex_at};
                 have_break = true;
+                last_blank = j;
             }
             else if (before + hyphen_width < box_width)
             {
@@ -87,10 +97,18 @@ static bool find_break(const char* text, const WRAP_LINE& line, INT_S8 font, INT
                 have_hyphen = true;
             }
         }
+        after_blank = is_blank(item.code);
         before += w;
         j++;
     }
     hyphenated = 0;
+    // In a path (a "/" since the last blank) the line breaks after a folder's "/", never at a
+    // "-" inside a name.
+    if (have_slash && last_slash > last_blank)
+    {
+        result = slash_point;
+        return true;
+    }
     if (have_break)
         return true;
     if (!have_hyphen)

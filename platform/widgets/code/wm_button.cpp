@@ -3,6 +3,7 @@
 // modes). Drawing and the hit test are in wm_button_draw.cpp.
 #include "wm_button.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -16,6 +17,7 @@
 #include "text_utils.h"
 #include "velk_error.h"
 #include "wm_click.h"
+#include "wm_dialog.h"
 #include "wm_page_manager.h"
 #include "wm_script.h"
 #include "wm_style_set.h"
@@ -960,33 +962,45 @@ bool WM_BUTTON::hover_look() const
 }
 
 // Moves the tooltip so that it stays inside the back buffer.
-// The tooltip sits beside the button, never over it, and wholly inside the window: above the
-// button where there is room, else below it, else beside it; its left edge at hx (the pointer's
-// column, or centred for a press hint) and moved left as far as the window needs.
+// The tooltip sits beside the button, never over it, and wholly inside the dialog that holds the
+// button (its panel less a small margin, so that it never crosses the panel's edge), or the window
+// for a button in no dialog: above the button where there is room, else below it, else beside it;
+// its left edge at hx (the pointer's column, or centred for a press hint) and moved left as far as
+// the area needs.
 void WM_BUTTON::place_hint(INT_S16 hx, INT_S16 hy)
 {
     (void)hy;
-    const int gap = 2, sw = surface->width, sh = surface->height;
-    const int hw = hint->width, hh = hint->height;
+    const int gap = 2, hw = hint->width, hh = hint->height;
+    int left = 0, top = 0, right = surface->width, bottom = surface->height;
+    const WM_DIALOG* dialog = WM_DIALOG::active_dialog;
+    const int inset = 6;
+    if (dialog && x >= dialog->x && y >= dialog->y && x + width <= dialog->x + dialog->width &&
+        y + height <= dialog->y + dialog->height && hw <= dialog->width - 2 * inset)
+    {
+        left = std::max(left, dialog->x + inset);
+        top = std::max(top, dialog->y + inset);
+        right = std::min(right, dialog->x + dialog->width - inset);
+        bottom = std::min(bottom, dialog->y + dialog->height - inset);
+    }
     int px = hx, py;
-    if (y - gap - hh >= 0)
+    if (y - gap - hh >= top)
         py = y - gap - hh;
-    else if (y + height + gap + hh <= sh)
+    else if (y + height + gap + hh <= bottom)
         py = y + height + gap;
     else
     {
         // Neither above nor below: to the right of the button, else to its left.
         py = y;
-        px = x + width + gap + hw <= sw ? x + width + gap : x - gap - hw;
+        px = x + width + gap + hw <= right ? x + width + gap : x - gap - hw;
     }
-    if (px + hw > sw)
-        px = sw - hw;
-    if (py + hh > sh)
-        py = sh - hh;
-    if (px < 0)
-        px = 0;
-    if (py < 0)
-        py = 0;
+    if (px + hw > right)
+        px = right - hw;
+    if (py + hh > bottom)
+        py = bottom - hh;
+    if (px < left)
+        px = left;
+    if (py < top)
+        py = top;
     hint->move((INT_S16)px, (INT_S16)py);
 }
 

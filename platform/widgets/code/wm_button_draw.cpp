@@ -517,8 +517,12 @@ void WM_BUTTON::draw_focus_mark(const DRAW_STATE& d)
     {
         x1 = std::max(x1, d.tx - FOCUS_MARK_MARGIN - 1);
         x2 = std::min(x2, d.tx + d.text_width + FOCUS_MARK_MARGIN);
-        y1 = std::max(y1, d.ty - FOCUS_MARK_MARGIN + 1);
-        y2 = std::min(y2, d.ty + d.font_height + FOCUS_MARK_MARGIN - 1);
+        // The font's size is about its height above the baseline: the descenders (g, p, y)
+        // reach about a quarter of it below. The frame keeps a clear row from the text on
+        // every side, under the descenders rather than through them.
+        const int descent = (d.font_height + 3) / 4;
+        y1 = std::max(y1, d.ty - FOCUS_MARK_MARGIN);
+        y2 = std::min(y2, d.ty + d.font_height + descent + FOCUS_MARK_MARGIN - 1);
     }
     if (x2 - x1 < 2 || y2 - y1 < 2)
         return;

@@ -64,8 +64,13 @@ void WM_CHECK_BOX::setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, COLOUR 
     label_gap = (INT_S16)(fx / 2);
 
     INT_S16 side_w, side_h, label_w;
+    // A label sized from the font alone is taller than the box by the font's descent (about a
+    // quarter of its size), so that its text and the focus frame around it both have room under
+    // the baseline; the box sits in the middle of that height.
+    INT_S16 descent = 0;
     if (x2 == -1 || y2 == -1)
     {
+        descent = (INT_S16)((fy + 3) / 4);
         const INT_S16 thick = get_shading_size(SCROBJ_SHADING_DEFAULT);
         side_w = (INT_S16)(fx + 2 * thick);
         side_h = (INT_S16)(fy + 2 * thick);
@@ -83,8 +88,9 @@ void WM_CHECK_BOX::setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, COLOUR 
             label_w = 1;
     }
 
-    box = new WM_BUTTON((INT_S16)(x1 + 1), (INT_S16)(y1 + 1), (INT_S16)(x1 + side_w - 3),
-                        (INT_S16)(y1 + side_h - 3), background, text_col, "", font, font_x_size,
+    const INT_S16 box_y = (INT_S16)(y1 + descent / 2);
+    box = new WM_BUTTON((INT_S16)(x1 + 1), (INT_S16)(box_y + 1), (INT_S16)(x1 + side_w - 3),
+                        (INT_S16)(box_y + side_h - 3), background, text_col, "", font, font_x_size,
                         font_y_size, BUTTON_TYPE_NORMAL, bf_fixed_border, 0x800F, callback_of(),
                         this, nullptr, 1, TRIGGER_ON_RELEASE);
     box->state_callback = activated_callback;
@@ -103,10 +109,10 @@ void WM_CHECK_BOX::setup(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, COLOUR 
     // A far corner left of the near one sizes the label to its text.
     const INT_S16 label_x2 =
         label_w > 0 ? (INT_S16)(label_x + label_w - 1) : (INT_S16)(label_x - 1);
-    label = new WM_BUTTON(label_x, y1, label_x2, (INT_S16)(y1 + side_h - 1), COLOUR_INVISIBLE,
-                          text_col, text, font, font_x_size, font_y_size, BUTTON_TYPE_NORMAL,
-                          bf_left_justify_text | bf_fixed_border, 0, callback_of(), this, nullptr,
-                          1, TRIGGER_ON_RELEASE);
+    label = new WM_BUTTON(label_x, y1, label_x2, (INT_S16)(y1 + side_h + descent - 1),
+                          COLOUR_INVISIBLE, text_col, text, font, font_x_size, font_y_size,
+                          BUTTON_TYPE_NORMAL, bf_left_justify_text | bf_fixed_border, 0,
+                          callback_of(), this, nullptr, 1, TRIGGER_ON_RELEASE);
     label->focus_mark_for = box;
     label->return_presses = 0;
     add_object(label, 0);

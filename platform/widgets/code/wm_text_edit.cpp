@@ -133,6 +133,8 @@ WM_TEXT_EDIT::WM_TEXT_EDIT(INT_S16 px, INT_S16 py, INT_S16 w, INT_S16 max_length
         edit_flags |= te_indent_border;
     if ((look.ssf & ssf_draw_border) && (look.ssf & ssf_outstanding_border))
         edit_flags |= te_outstanding_border;
+    if (look.ssf & ssf_use_text_colour_for_outline)
+        edit_flags |= te_use_text_colour_for_outline;
     if (look.ssef & ssef_te_password)
         edit_flags |= te_password;
     if (look.ssf & ssf_icon_left)

@@ -51,10 +51,14 @@ void WM_TEXT_EDIT::draw_object()
             s->darken_rect(x, y, x2, y2, 50);
         else if (background_colour.is_visible())
             s->fill_rect(x, y, x2, y2, background_colour, 1);
+        const COLOUR saved_outline = outline_colour;
+        if (edit_flags & te_use_text_colour_for_outline)
+            outline_colour = text_colour;
         if (edit_flags & te_indent_border)
             draw_shading(x, y, x2, y2, 0x800F, background_colour, SCROBJ_SHADING_DEFAULT, -1);
         else if (edit_flags & te_outstanding_border)
             draw_shading(x, y, x2, y2, 0x000F, background_colour, SCROBJ_SHADING_DEFAULT, -1);
+        outline_colour = saved_outline;
     }
 
     const WM_CLIP saved = wm_save_clip(*s);

@@ -446,8 +446,10 @@ INT_U8 WM_TEXT_WIN::grow_screen_ring(INT_S32 wanted)
 }
 
 // How many bytes of the text the first display line shows: all of it when it fits; else the
-// longest prefix that fits, cut back to the last space in it, and always at least one character,
-// so that wrapping ends even when one character is wider than the area.
+// longest prefix that fits, cut back to the last space in it or to just after its last "/" when
+// that comes later (a path has no spaces, and breaks between its folders, never inside a name),
+// and always at least one character, so that wrapping ends even when one character is wider than
+// the area.
 INT_S32 WM_TEXT_WIN::get_wrap_length(const char* line_text, INT_S32 available)
 {
     const INT_S32 length = (INT_S32)std::strlen(line_text);
@@ -468,9 +470,10 @@ INT_S32 WM_TEXT_WIN::get_wrap_length(const char* line_text, INT_S32 available)
     INT_S32 n = fits == 0 ? next_unit(line_text, 0) : fits;
     if (n < length && line_text[n] != ' ')
         for (INT_S32 i = n - 1; i >= 1; --i)
-            if (line_text[i] == ' ')
+            // A "/" that begins a path (after a space) stays with the name after it.
+            if (line_text[i] == ' ' || (line_text[i] == '/' && line_text[i - 1] != ' '))
             {
-                n = i;
+                n = line_text[i] == ' ' ? i : i + 1;
                 break;
             }
     return n;

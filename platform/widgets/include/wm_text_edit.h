@@ -29,7 +29,8 @@ enum : INT_U16
     te_icon_top = 0x20,
     te_icon_bottom = 0x40,
     te_dont_resize_image = 0x80,
-    te_darkened_background = 0x100
+    te_darkened_background = 0x100,
+    te_use_text_colour_for_outline = 0x200 // an outline border in the text's colour
 };
 
 // ---- Types -------------------------------------------------------------------------------------

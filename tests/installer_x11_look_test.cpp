@@ -1,0 +1,281 @@
+// The demo installer's look in a real X server, checked on the window's own pixels: a box dims
+// the whole page behind it, no light line runs along the window's bottom, the button that Return
+// presses wears its own look, the disabled folder field stays readable, and an error box's
+// buttons keep their icons beside their labels. Driven with XTest keys (through xdotool);
+// skipped, saying why, where Xvfb, xdotool or xwd is missing or no X server starts.
+#include "x11_session.h"
+
+#include <cmath>
+#include <fstream>
+
+namespace {
+
+using namespace x11_test;
+
+uint32_t pixel(const XWD_PICTURE& p, int x, int y)
+{
+    return p.pixels[size_t(y) * size_t(p.width) + size_t(x)];
+}
+
+int channel(uint32_t rgb, int shift)
+{
+    return int(rgb >> shift & 0xFF);
+}
+
+// Whether after is before dimmed to half, each channel within the rounding of a blend.
+bool dimmed(uint32_t before, uint32_t after)
+{
+    for (int shift : {0, 8, 16})
+        if (std::abs(channel(after, shift) - channel(before, shift) / 2) > 2)
+            return false;
+    return true;
+}
+
+// The contrast ratio of two colours as the web's accessibility rules define it (1 to 21).
+double contrast(uint32_t a, uint32_t b)
+{
+    auto luminance = [](uint32_t rgb) {
+        double sum = 0;
+        const double weights[3] = {0.0722, 0.7152, 0.2126}; // blue, green, red
+        for (int k = 0; k < 3; ++k)
+        {
+            const double c = channel(rgb, 8 * k) / 255.0;
+            sum += weights[k] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+        }
+        return sum;
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The default look's blue fill (it runs from #4A8BE8 down to #2862C4), unlike anything else
+// that a box or the dimmed page shows.
+bool default_blue(uint32_t rgb)
+{
+    const int r = channel(rgb, 16), g = channel(rgb, 8), b = channel(rgb, 0);
+    return b >= 180 && r <= 90 && g >= 85 && g <= 150;
+}
+
+// The ordinary buttons' slate fill (#62748C down to #4A5B72).
+bool slate(uint32_t rgb)
+{
+    const int r = channel(rgb, 16), g = channel(rgb, 8), b = channel(rgb, 0);
+    return r >= 70 && r <= 102 && g >= 87 && g <= 120 && b >= 110 && b <= 145 && b - r >= 35 &&
+           b - r <= 45;
+}
+
+struct BOX
+{
+    int x1 = 0, y1 = 0, x2 = -1, y2 = -1;
+    bool empty() const { return x2 < x1; }
+    void add(int x, int y)
+    {
+        if (empty())
+        {
+            x1 = x2 = x;
+            y1 = y2 = y;
+            return;
+        }
+        x1 = std::min(x1, x);
+        x2 = std::max(x2, x);
+        y1 = std::min(y1, y);
+        y2 = std::max(y2, y);
+    }
+};
+
+// Keeps the window's picture beside the test's output, for a look at a failure.
+void keep(const std::string& name, const std::string& dump)
+{
+    velk_test::write_file(velk_test::scratch_dir() + "/" + name + ".xwd", dump);
+}
+
+TEST(INSTALLER_X11_LOOK, ABoxDimsTheWholePageBehindItAndMarksItsDefaultButton)
+{
+    INSTALLER_IN_X run;
+    run.start("look-box");
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    // Shift+Tab from the first language reaches Quit, whose question opens over the page.
+    XWD_PICTURE page, boxed;
+    ASSERT_TRUE(run.x.key("shift+Tab"));
+    ASSERT_TRUE(run.picture(page));
+    // No light line runs across the window a few pixels above its bottom edge: no row near the
+    // bottom is lighter than the rows on both sides of it along the window's width.
+    for (int y = page.height - 6; y < page.height - 1; ++y)
+    {
+        int lighter = 0;
+        auto sum = [](uint32_t c) { return channel(c, 0) + channel(c, 8) + channel(c, 16); };
+        for (int x = 0; x < page.width; ++x)
+            lighter += sum(pixel(page, x, y)) >= sum(pixel(page, x, y - 1)) + 6 &&
+                       sum(pixel(page, x, y)) >= sum(pixel(page, x, y + 1)) + 6;
+        EXPECT_LT(lighter, page.width / 20) << "a light line in row " << y;
+    }
+    ASSERT_TRUE(run.x.key("Return")) << "the question did not open";
+    ASSERT_TRUE(run.picture(boxed));
+    ASSERT_EQ(boxed.width, page.width);
+    ASSERT_EQ(boxed.height, page.height);
+
+    // Where the picture is not the page dimmed to half is the box, and it is a rectangle well
+    // inside the window: everything around it, the page's text beside and under its edges
+    // included, is dimmed, so that no line of the page runs on at full strength past the box.
+    BOX box;
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x)
+            if (!dimmed(pixel(page, x, y), pixel(boxed, x, y)))
+                box.add(x, y);
+    ASSERT_FALSE(box.empty()) << "no box opened";
+    EXPECT_GT(box.x1, 0);
+    EXPECT_GT(box.y1, 0);
+    EXPECT_LT(box.x2, page.width - 1);
+    EXPECT_LT(box.y2, page.height - 1);
+    EXPECT_LT((box.x2 - box.x1 + 1) * (box.y2 - box.y1 + 1), page.width * page.height / 2)
+        << "the page is not dimmed around the box";
+
+    // The box's answer that Return gives (No) is blue, the other (Yes) slate.
+    int blue = 0, grey_blue = 0;
+    for (int y = box.y1; y <= box.y2; ++y)
+        for (int x = box.x1; x <= box.x2; ++x)
+        {
+            blue += default_blue(pixel(boxed, x, y));
+            grey_blue += slate(pixel(boxed, x, y));
+        }
+    EXPECT_GT(blue, 300) << "no button of the box wears the default look";
+    EXPECT_GT(grey_blue, 300) << "the box's other button is not in the ordinary look";
+    if (HasFailure())
+        keep("look-box", run.x.picture());
+}
+
+// On the options page, run as root: the field that stands for the system-wide folder is
+// disabled, and its text still meets 4.5:1 on the field.
+TEST(INSTALLER_X11_LOOK, TheDisabledFolderFieldIsReadable)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root is offered the system-wide folder";
+    INSTALLER_IN_X run;
+    run.start("look-field");
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    // Language; the licence, whose text has the focus, so that Shift+Tab reaches Agree; release
+    // notes; type; then Tab from Install onto "Install for all users", which is ticked: the field
+    // shows its note, disabled. Space unticks it, sent once: a second one would tick it again.
+    for (const char* step : {"Return", "shift+Tab", "Return", "Return", "Return"})
+        ASSERT_TRUE(run.x.key(step)) << "the wizard did not react to " << step;
+    ASSERT_TRUE(run.x.key_once("Tab"));
+    XWD_PICTURE disabled, enabled;
+    ASSERT_TRUE(run.picture(disabled));
+    ASSERT_TRUE(run.x.key_once("space"));
+    ASSERT_TRUE(run.picture(enabled));
+
+    // What changed falls into bands of rows: the tick, and the field with its "..." button
+    // (the most pixels). The field's note begins at the band's first changed column.
+    std::vector<int> per_row(size_t(disabled.height), 0);
+    for (int y = 0; y < disabled.height; ++y)
+        for (int x = 0; x < disabled.width; ++x)
+            per_row[size_t(y)] += pixel(disabled, x, y) != pixel(enabled, x, y);
+    int best_top = -1, best_bottom = -1, best_count = 0;
+    for (int y = 0; y < disabled.height;)
+    {
+        if (per_row[size_t(y)] == 0)
+        {
+            ++y;
+            continue;
+        }
+        int top = y, count = 0;
+        while (y < disabled.height && per_row[size_t(y)] > 0)
+            count += per_row[size_t(y++)];
+        if (count > best_count)
+            best_top = top, best_bottom = y - 1, best_count = count;
+    }
+    ASSERT_GT(best_count, 0) << "unticking changed nothing";
+    int left = disabled.width;
+    for (int y = best_top; y <= best_bottom; ++y)
+        for (int x = 0; x < disabled.width; ++x)
+            if (pixel(disabled, x, y) != pixel(enabled, x, y))
+                left = std::min(left, x);
+    // The note's first words, well inside the field: its darkest ink against the field.
+    uint32_t ink = 0xFFFFFF, field = 0;
+    for (int y = best_top; y <= best_bottom; ++y)
+        for (int x = left; x < std::min(disabled.width, left + 100); ++x)
+        {
+            const uint32_t p = pixel(disabled, x, y);
+            auto sum = [](uint32_t c) { return channel(c, 0) + channel(c, 8) + channel(c, 16); };
+            if (pixel(enabled, x, y) != p && sum(p) < sum(ink))
+                ink = p;
+            if (sum(p) > sum(field))
+                field = p;
+        }
+    EXPECT_GE(contrast(ink, field), 4.5)
+        << std::hex << "ink " << ink << " on " << field << std::dec << ", rows " << best_top
+        << " to " << best_bottom << " from column " << left;
+    if (HasFailure())
+        keep("look-field", run.x.picture());
+}
+
+// A file that cannot be installed opens the copy-error box: its default button (Go on) shows
+// its icon beside its label, with space between them, never over it.
+TEST(INSTALLER_X11_LOOK, ErrorBoxButtonsKeepTheirIconsBesideTheirLabels)
+{
+    INSTALLER_IN_X run;
+    run.start("look-error");
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    // A file where the product's "bin" folder goes: its files cannot be written, even by root.
+    const std::string product = run.installed();
+    ASSERT_EQ(system(("mkdir -p '" + product + "'").c_str()), 0);
+    ASSERT_TRUE(velk_test::write_file(product + "/bin", "in the way"));
+
+    ASSERT_TRUE(run.press_install()) << "Install was not pressed";
+    XWD_PICTURE boxed;
+    ASSERT_TRUE(run.picture(boxed));
+
+    // The blue button, and in it the columns that hold white ink: the icon's, a gap, then the
+    // label's.
+    BOX button;
+    for (int y = 0; y < boxed.height; ++y)
+        for (int x = 0; x < boxed.width; ++x)
+            if (default_blue(pixel(boxed, x, y)))
+                button.add(x, y);
+    ASSERT_FALSE(button.empty()) << "no default button on the screen";
+    ASSERT_LT(button.x2 - button.x1, 200) << "more than one button is blue";
+    // Within its rounded edge, which shows the box's white at its corners.
+    const int inset = (button.y2 - button.y1) / 4;
+    button.x1 += 3;
+    button.x2 -= 3;
+    std::vector<bool> inked;
+    for (int x = button.x1; x <= button.x2; ++x)
+    {
+        bool any = false;
+        for (int y = button.y1 + inset; y <= button.y2 - inset; ++y)
+        {
+            const uint32_t p = pixel(boxed, x, y);
+            any = any || (channel(p, 0) > 225 && channel(p, 8) > 225 && channel(p, 16) > 225);
+        }
+        inked.push_back(any);
+    }
+    std::vector<std::pair<int, int>> runs; // first column, width
+    for (size_t i = 0; i < inked.size();)
+    {
+        if (!inked[i])
+        {
+            ++i;
+            continue;
+        }
+        const size_t first = i;
+        while (i < inked.size() && inked[i])
+            ++i;
+        runs.push_back({int(first), int(i - first)});
+    }
+    ASSERT_GE(runs.size(), 2u) << "no icon and label";
+    // The tick icon is 16 pixels wide with its strokes from its 3rd to its 14th column.
+    EXPECT_GE(runs[0].second, 8) << "the first ink is not the icon";
+    EXPECT_LE(runs[0].second, 16) << "the icon runs into the label";
+    EXPECT_GE(runs[1].first - (runs[0].first + runs[0].second), 3)
+        << "no space between the icon and the label";
+    // The label's ink stays clear of the button's ends.
+    EXPECT_GE(runs[0].first, 4);
+    EXPECT_LE(runs.back().first + runs.back().second, int(inked.size()) - 4);
+    if (HasFailure())
+        keep("look-error", run.x.picture());
+}
+
+} // namespace
