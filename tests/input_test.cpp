@@ -405,11 +405,19 @@ TEST_F(InputTest, IdleWaitUsesRealMillisecondsUnlessOffOrBusy)
 
     EXPECT_GE(pump_ms(), 50.0);
 
-    // An event that arrives during the wait ends it and is handled.
+    // An event that arrives during the wait ends it and is handled, also when it enters SDL's
+    // queue a while after the watches that wake the wait have seen it (a slow watch of its own,
+    // run after the library's, stands for a pushing thread that is held up there).
     events_max_delay_ms = 2000;
     std::thread typist([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const SDL_EventFilter slow = [](void*, SDL_Event*) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            return 1;
+        };
+        SDL_AddEventWatch(slow, nullptr);
         key(SDL_SCANCODE_TAB, true);
+        SDL_DelEventWatch(slow, nullptr);
     });
     EXPECT_LT(pump_ms(), 1000.0);
     typist.join();

@@ -537,8 +537,18 @@ static bool wait_without_window_system(SDL_Event& event, INT_U32 ms)
     }
     if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
         return true;
-    SDL_SemWaitTimeout(event_pushed, ms);
-    return take_queued_event(event);
+    if (SDL_SemWaitTimeout(event_pushed, ms) != 0)
+        return take_queued_event(event);
+    // SDL runs the watch just before the event enters the queue: the pushing thread may not have
+    // queued it yet. It follows at once; a wait that ended without it would pass it to a later
+    // frame.
+    for (int look = 0; look < 100; ++look)
+    {
+        if (take_queued_event(event))
+            return true;
+        SDL_Delay(1);
+    }
+    return false;
 }
 
 INT_U8 host_input_wait_event(INT_U32 ms)
