@@ -24,8 +24,8 @@ class WM_LIST_BOX;
 
 enum
 {
-    WM_GRID_MAX_CSV_RATIOS = 112, // entries of the ratio buffer of get_ratios_from_csv_string
-    WM_GRID_CSV_FIELD_SZ = 108,   // bytes of one field of a ratio text, terminator included
+    WM_GRID_MAX_CSV_RATIOS = 112,   // entries of the ratio buffer of get_ratios_from_csv_string
+    WM_GRID_CSV_FIELD_SZ = 108,     // bytes of one field of a ratio text, terminator included
     WM_GRID_MAX_WHOLE_RATIO = 10000 // the largest share get_whole_ratios takes
 };
 
