@@ -216,6 +216,9 @@ TEST_F(INSTALLER_X11_STOP, QuitDuringASlowCopyAsksAndYesOrASignalEndsTheRun)
         // The question opens once the file being copied is done.
         ASSERT_TRUE(wait_until([&] { return question_is_shown(before, x); }, 20000))
             << "the quit question did not open";
+        // The page dims as the box opens: its keys are sent once it has settled (the copy waits
+        // for the answer, so nothing else changes).
+        x.settle(12000);
         const std::string log_path = run.installed() + "/install_log.txt";
         const size_t reached = installed_paths(read_text(log_path)).size();
 
@@ -237,8 +240,8 @@ TEST_F(INSTALLER_X11_STOP, QuitDuringASlowCopyAsksAndYesOrASignalEndsTheRun)
         const auto asked = clock_type::now();
         if (c.answer == YES)
         {
-            // The focus starts on No; Tab takes it to Yes.
-            x.xdotool({"key", "Tab"});
+            // The focus starts on No; Tab takes it to Yes (once: a second Tab would go back).
+            ASSERT_TRUE(x.key_once("Tab")) << "Tab did not reach Yes";
             x.xdotool({"key", "Return"});
             ASSERT_TRUE(run.wait_for_end(20000, status)) << "Yes did not end the run";
             ASSERT_TRUE(WIFEXITED(status)) << status;
