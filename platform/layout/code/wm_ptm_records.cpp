@@ -217,6 +217,17 @@ bool get_folder_path(DATA_DEVICE& device, char* path)
     return true;
 }
 
+// The folder of a font or image resource: a path field, in older files a folder record, in the
+// oldest none (the default stays).
+bool get_resource_folder(DATA_DEVICE& device, INT_U16 v, char* path)
+{
+    if (v >= 16)
+        return get_path(device, path);
+    if (v >= 10)
+        return get_folder_path(device, path);
+    return true;
+}
+
 bool get_effect(DATA_DEVICE& device, EFFECT_INFO& effect)
 {
     INT_S32 open_delay = 0, display_delay = 0;
@@ -625,18 +636,8 @@ bool WM_PTM_FONT_INFO::get_from_data_device(DATA_DEVICE& device)
     if (!get_text(device, name) || !get_text(device, filename))
         return false;
     INT_U8 recorded = 255;
-    if (v >= 16)
-    {
-        if (!get_path(device, path) || !device.read_whole(recorded))
-            return false;
-    }
-    else if (v >= 10)
-    {
-        if (!get_folder_path(device, path))
-            return false;
-        if (v >= 14 && !device.read_whole(recorded))
-            return false;
-    }
+    if (!get_resource_folder(device, v, path) || (v >= 14 && !device.read_whole(recorded)))
+        return false;
     slot = recorded;
     load_font();
     return true;
@@ -701,16 +702,8 @@ bool WM_PTM_IMAGE_INFO::get_from_data_device(DATA_DEVICE& device)
     const INT_U16 v = version();
     if (!get_text(device, name) || !get_text(device, filename))
         return false;
-    if (v >= 16)
-    {
-        if (!get_path(device, path))
-            return false;
-    }
-    else if (v >= 10)
-    {
-        if (!get_folder_path(device, path))
-            return false;
-    }
+    if (!get_resource_folder(device, v, path))
+        return false;
     load_image();
     return true;
 }
