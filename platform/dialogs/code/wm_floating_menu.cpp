@@ -728,7 +728,7 @@ void WM_FLOATING_MENU::follow_scroll()
 }
 
 // The buttons released at (mx, my) outside the title: on a row, that item is chosen; outside
-// the menu (and its submenus), it closes.
+// the menu, it closes.
 void WM_FLOATING_MENU::take_pointer_release(INT_S16 mx, INT_S16 my)
 {
     if (title && title->is_in_it(mx, my))
