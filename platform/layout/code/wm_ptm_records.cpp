@@ -581,36 +581,60 @@ bool read_areas(DATA_DEVICE& device, WM_PTM_APP_INFO& app, bool report_each)
 
 // ---- Public operations -------------------------------------------------------------------------
 
-WM_PTM_FONT_INFO::WM_PTM_FONT_INFO()
+WM_PTM_FILE_RESOURCE::WM_PTM_FILE_RESOURCE(const char* default_folder)
+    : default_folder(default_folder)
 {
-    std::strcpy(path, "$DATA/fonts");
+    std::strcpy(path, default_folder);
 }
+
+WM_PTM_FILE_RESOURCE::~WM_PTM_FILE_RESOURCE()
+{
+    clear_file();
+}
+
+void WM_PTM_FILE_RESOURCE::set_name(const char* text)
+{
+    replace_text(name, text);
+}
+void WM_PTM_FILE_RESOURCE::set_filename(const char* text)
+{
+    replace_text(filename, text);
+}
+
+void WM_PTM_FILE_RESOURCE::clear_file()
+{
+    delete[] name;
+    name = nullptr;
+    delete[] filename;
+    filename = nullptr;
+    std::memset(path, 0, sizeof path);
+    std::strcpy(path, default_folder);
+}
+
+bool WM_PTM_FILE_RESOURCE::get_file(DATA_DEVICE& device)
+{
+    return get_text(device, name) && get_text(device, filename) &&
+           get_resource_folder(device, version(), path);
+}
+
+bool WM_PTM_FILE_RESOURCE::put_file(DATA_DEVICE& device)
+{
+    return put_text(device, name) && put_text(device, filename) && put_path(device, path);
+}
+
+WM_PTM_FONT_INFO::WM_PTM_FONT_INFO() : WM_PTM_FILE_RESOURCE("$DATA/fonts") {}
 
 WM_PTM_FONT_INFO::~WM_PTM_FONT_INFO()
 {
     clear();
 }
 
-void WM_PTM_FONT_INFO::set_name(const char* text)
-{
-    replace_text(name, text);
-}
-void WM_PTM_FONT_INFO::set_filename(const char* text)
-{
-    replace_text(filename, text);
-}
-
 void WM_PTM_FONT_INFO::clear()
 {
-    delete[] name;
-    name = nullptr;
-    delete[] filename;
-    filename = nullptr;
     if (slot != 255)
         IMAGE::free_font((INT_S8)slot);
     slot = 255;
-    std::memset(path, 0, sizeof path);
-    std::strcpy(path, "$DATA/fonts");
+    clear_file();
 }
 
 INT_U8 WM_PTM_FONT_INFO::load_font()
@@ -632,11 +656,8 @@ INT_U8 WM_PTM_FONT_INFO::load_font()
 bool WM_PTM_FONT_INFO::get_from_data_device(DATA_DEVICE& device)
 {
     clear();
-    const INT_U16 v = version();
-    if (!get_text(device, name) || !get_text(device, filename))
-        return false;
     INT_U8 recorded = 255;
-    if (!get_resource_folder(device, v, path) || (v >= 14 && !device.read_whole(recorded)))
+    if (!get_file(device) || (version() >= 14 && !device.read_whole(recorded)))
         return false;
     slot = recorded;
     load_font();
@@ -645,43 +666,25 @@ bool WM_PTM_FONT_INFO::get_from_data_device(DATA_DEVICE& device)
 
 bool WM_PTM_FONT_INFO::put_to_data_device(DATA_DEVICE& device)
 {
-    return put_text(device, name) && put_text(device, filename) && put_path(device, path) &&
-           device.write_whole(slot);
+    return put_file(device) && device.write_whole(slot);
 }
 
-WM_PTM_IMAGE_INFO::WM_PTM_IMAGE_INFO()
-{
-    std::strcpy(path, "$DATA/images");
-}
+WM_PTM_IMAGE_INFO::WM_PTM_IMAGE_INFO() : WM_PTM_FILE_RESOURCE("$DATA/images") {}
 
 WM_PTM_IMAGE_INFO::~WM_PTM_IMAGE_INFO()
 {
     clear();
 }
 
-void WM_PTM_IMAGE_INFO::set_name(const char* text)
-{
-    replace_text(name, text);
-}
-void WM_PTM_IMAGE_INFO::set_filename(const char* text)
-{
-    replace_text(filename, text);
-}
-
 void WM_PTM_IMAGE_INFO::clear()
 {
-    delete[] name;
-    name = nullptr;
-    delete[] filename;
-    filename = nullptr;
     if (image)
     {
         IMAGE_CACHE& cache = WM_SCREEN_OBJECT::image_cache;
         cache.do_close(cache.get_entry(image));
         image = nullptr;
     }
-    std::memset(path, 0, sizeof path);
-    std::strcpy(path, "$DATA/images");
+    clear_file();
 }
 
 IMAGE* WM_PTM_IMAGE_INFO::load_image()
@@ -699,10 +702,7 @@ IMAGE* WM_PTM_IMAGE_INFO::load_image()
 bool WM_PTM_IMAGE_INFO::get_from_data_device(DATA_DEVICE& device)
 {
     clear();
-    const INT_U16 v = version();
-    if (!get_text(device, name) || !get_text(device, filename))
-        return false;
-    if (!get_resource_folder(device, v, path))
+    if (!get_file(device))
         return false;
     load_image();
     return true;
@@ -710,7 +710,7 @@ bool WM_PTM_IMAGE_INFO::get_from_data_device(DATA_DEVICE& device)
 
 bool WM_PTM_IMAGE_INFO::put_to_data_device(DATA_DEVICE& device)
 {
-    return put_text(device, name) && put_text(device, filename) && put_path(device, path);
+    return put_file(device);
 }
 
 WM_PTM_COLOUR_INFO::~WM_PTM_COLOUR_INFO()
