@@ -505,8 +505,7 @@ void WM_SCROLLBAR::update_hover(INT_S32 value, INT_U8& redraw)
 
 INT_S32 WM_SCROLLBAR::handle_key(INT_S32 key, INT_S32 value, INT_U8& redraw)
 {
-    const INT_U8 command =
-        KEYBOARD::get_key_value(KEY_COMMAND) || KEYBOARD::get_key_value(KEY_CONTROL);
+    const INT_U8 command = KEYBOARD::command_down();
     const INT_S32 low = get_min(), high = get_max();
     const INT_S32 before = value;
     if (is_horizontal())

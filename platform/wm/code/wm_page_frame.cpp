@@ -23,16 +23,6 @@ void show_busy_pointer()
     }
 }
 
-INT_U8 shift_held()
-{
-    return KEYBOARD::get_key_value(KEY_SHIFT) || KEYBOARD::get_key_value(KEY_SHIFT2);
-}
-
-INT_U8 command_held()
-{
-    return KEYBOARD::get_key_value(KEY_COMMAND) || KEYBOARD::get_key_value(KEY_CONTROL);
-}
-
 // A pointer injected by a widget stands in for the real one during one frame; the real one is
 // put back at the frame's end.
 class INJECTED_POINTER
@@ -244,10 +234,10 @@ void WM_PAGE_MANAGER::take_tab_key()
     if (KEYBOARD::code != KEY_TAB)
         return;
     KEYBOARD::get_code();
-    if (shift_held())
-        command_held() ? give_focus_to_prev_area() : give_focus_to_prev_object();
+    if (KEYBOARD::shift_down())
+        KEYBOARD::command_down() ? give_focus_to_prev_area() : give_focus_to_prev_object();
     else
-        command_held() ? give_focus_to_next_area() : give_focus_to_next_object();
+        KEYBOARD::command_down() ? give_focus_to_next_area() : give_focus_to_next_object();
 }
 
 // Whether monitor_delay_ms has passed since the pages' monitors last ran (they run now).
