@@ -16,8 +16,8 @@
 #include "wm_ptm_records.h"
 
 // A list is a pair of a record's own public members, the storage and its count, which callers
-// read directly (app.fonts[i], page.objects[i], app.font_count); a RECORD_LIST over the pair is
-// the one place that changes it. SLOT is how a record lies in the storage:
+// read directly (app.fonts[i], page.objects[i], app.font_count); a WM_PTM_RECORD_LIST over the
+// pair is the one place that changes it. SLOT is how a record lies in the storage:
 //   T*  owned pointers with a null slot past the count: an entry keeps its address while the list
 //       changes, so page and widget records may borrow it (resources, style sets, dialog
 //       templates);
@@ -76,7 +76,7 @@ public:
             for (INT_S32 i = 0; i < count; i++)
                 delete storage[i];
         }
-        // An array's records are destroyed last first.
+        // Records built in place go with their array, the last first (an area with its pages).
         delete[] storage;
         storage = nullptr;
         count = 0;
