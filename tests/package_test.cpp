@@ -712,7 +712,8 @@ TEST(PackageDamage, EveryBrokenRuleFailsCleanly)
             EXPECT_FALSE(package.get_file_pieces(c.extract, pieces));
             EXPECT_TRUE(pieces.empty());
         }
-        EXPECT_EQ(s.entries().size(), 7u); // a, b, c, empty, good.pkg, bad.pkg, target: no stray files
+        // a, b, c, empty, good.pkg, bad.pkg, target: no stray files
+        EXPECT_EQ(s.entries().size(), 7u);
     }
 }
 
