@@ -27,17 +27,6 @@ std::string quoted(const char* text)
     return "\"" + INSTALL_LOG::escape(text) + "\"";
 }
 
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // A folder that is not there shows as an empty text, never as a word that could be a name.
 const char* or_null(const char* path)
 {
@@ -132,8 +121,8 @@ std::string INSTALL_LOG::unescape(const char* text)
             // Exactly two hexadecimal digits follow; anything else stands as it was written.
             TEXT_WALKER ahead = walker;
             INT_S32 high = ahead.next(), low = ahead.next();
-            int h = high >= 0 && high < 0x80 ? hex_value(char(high)) : -1;
-            int l = low >= 0 && low < 0x80 ? hex_value(char(low)) : -1;
+            int h = high >= 0 && high < 0x80 ? hex_digit_value(char(high)) : -1;
+            int l = low >= 0 && low < 0x80 ? hex_digit_value(char(low)) : -1;
             if (h >= 0 && l >= 0)
             {
                 value = h * 16 + l;

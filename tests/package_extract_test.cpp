@@ -3,6 +3,7 @@
 // files, moves and their failures, the folder of a file object before opening).
 #include "package.h"
 
+#include "scratch_folder.h"
 #include "test_env.h"
 #include "velk_error.h"
 
@@ -19,43 +20,7 @@
 
 namespace {
 
-struct Scratch
-{
-    std::string path;
-    FOLDER folder;
-    explicit Scratch(const std::string& name) : path(velk_test::make_scratch_subdir(name))
-    {
-        EXPECT_TRUE(folder.set_from_path_string(path.c_str()));
-    }
-    std::string file(const std::string& name) const { return path + "/" + name; }
-    void put(const std::string& name, const std::string& bytes) const
-    {
-        ASSERT_TRUE(velk_test::write_file(file(name), bytes));
-    }
-    std::string get(const std::string& name) const
-    {
-        std::string bytes;
-        EXPECT_TRUE(velk_test::read_file(file(name), bytes)) << name;
-        return bytes;
-    }
-    bool is_link(const std::string& name) const
-    {
-        struct stat st;
-        return ::lstat(file(name).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-    }
-    std::set<std::string> entries() const
-    {
-        std::set<std::string> names;
-        if (DIR* dir = opendir(path.c_str()))
-        {
-            while (dirent* entry = readdir(dir))
-                if (std::strcmp(entry->d_name, ".") && std::strcmp(entry->d_name, ".."))
-                    names.insert(entry->d_name);
-            closedir(dir);
-        }
-        return names;
-    }
-};
+using Scratch = velk_test::SCRATCH_FOLDER;
 
 bool is_unique_name(const std::string& name, const std::string& suffix)
 {

@@ -2,6 +2,7 @@
 // text files, and damaged packages that must fail cleanly.
 #include "package.h"
 
+#include "scratch_folder.h"
 #include "test_env.h"
 #include "velk_error.h"
 
@@ -53,43 +54,7 @@ size_t at(INT_U32 data_pos)
     return size_t(data_pos) + 1;
 }
 
-struct Scratch
-{
-    std::string path;
-    FOLDER folder;
-    explicit Scratch(const std::string& name) : path(velk_test::make_scratch_subdir(name))
-    {
-        EXPECT_TRUE(folder.set_from_path_string(path.c_str()));
-    }
-    std::string file(const std::string& name) const { return path + "/" + name; }
-    void put(const std::string& name, const std::string& bytes) const
-    {
-        ASSERT_TRUE(velk_test::write_file(file(name), bytes));
-    }
-    std::string get(const std::string& name) const
-    {
-        std::string bytes;
-        EXPECT_TRUE(velk_test::read_file(file(name), bytes)) << name;
-        return bytes;
-    }
-    bool exists(const std::string& name) const
-    {
-        struct stat st;
-        return ::stat(file(name).c_str(), &st) == 0;
-    }
-    size_t entries() const
-    {
-        size_t count = 0;
-        if (DIR* dir = opendir(path.c_str()))
-        {
-            while (dirent* entry = readdir(dir))
-                if (std::strcmp(entry->d_name, ".") && std::strcmp(entry->d_name, ".."))
-                    ++count;
-            closedir(dir);
-        }
-        return count;
-    }
-};
+using Scratch = velk_test::SCRATCH_FOLDER;
 
 // The bytes of an empty package with the given block size.
 std::string empty_package(INT_U32 block_size)
@@ -534,7 +499,7 @@ TEST(Package, ExtractionNeverLeavesTheTargetFolder)
     EXPECT_FALSE(outside.exists("x"));
     std::string unused;
     EXPECT_FALSE(velk_test::read_file(velk_test::scratch_dir() + "/escape/in/x", unused));
-    EXPECT_EQ(s.entries(), 2u); // the package and the payload
+    EXPECT_EQ(s.entries().size(), 2u); // the package and the payload
     // A hostile name is fine as a lookup key when the caller names a safe target.
     ASSERT_TRUE(package.extract_file(s.folder, "safe", "../../x", nullptr, nullptr));
     EXPECT_EQ(s.get("safe"), "evil");
@@ -747,7 +712,8 @@ TEST(PackageDamage, EveryBrokenRuleFailsCleanly)
             EXPECT_FALSE(package.get_file_pieces(c.extract, pieces));
             EXPECT_TRUE(pieces.empty());
         }
-        EXPECT_EQ(s.entries(), 7u); // a, b, c, empty, good.pkg, bad.pkg, target: no stray files
+        // a, b, c, empty, good.pkg, bad.pkg, target: no stray files
+        EXPECT_EQ(s.entries().size(), 7u);
     }
 }
 

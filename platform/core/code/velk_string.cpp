@@ -33,17 +33,6 @@ INT_U8 ascii_lower(INT_U8 c)
     return (c >= 'A' && c <= 'Z') ? INT_U8(c + 32) : c;
 }
 
-INT_S32 hex_value(INT_U8 c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The escapes that html_protect makes, in the order html_unprotect recognises them.
 const struct
 {
@@ -638,9 +627,9 @@ void VELK_STRING::http_unprotect()
     while (*in)
     {
         // A '%' without two hexadecimal digits behind it is kept as it stands.
-        if (*in == '%' && hex_value(INT_U8(in[1])) >= 0 && hex_value(INT_U8(in[2])) >= 0)
+        if (*in == '%' && hex_digit_value(in[1]) >= 0 && hex_digit_value(in[2]) >= 0)
         {
-            *out++ = char(hex_value(INT_U8(in[1])) * 16 + hex_value(INT_U8(in[2])));
+            *out++ = char(hex_digit_value(in[1]) * 16 + hex_digit_value(in[2]));
             in += 3;
         }
         else
@@ -768,6 +757,17 @@ INT_S32 strncmpi(const char* a, const char* b, INT_S16 count)
             return ca < cb ? -1 : 1;
     }
     return 0;
+}
+
+int hex_digit_value(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
 }
 
 INT_S32 velk_strtol(const char* text, INT_S32 default_value)

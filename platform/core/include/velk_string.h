@@ -91,6 +91,8 @@ VELK_STRING operator+(const char* left, const VELK_STRING& right);
 
 INT_S32 strcmpi(const char* a, const char* b);
 INT_S32 strncmpi(const char* a, const char* b, INT_S16 count);
+// The value of a hexadecimal digit of either case, or -1 for any other character.
+int hex_digit_value(char c);
 INT_S32 velk_strtol(const char* text, INT_S32 default_value);
 INT_U32 velk_strtoul(const char* text, INT_U32 default_value);
 FLOAT_64 velk_strtod(const char* text, FLOAT_64 default_value);

@@ -582,64 +582,7 @@ WM_MESG WM_FLOATING_MENU::monitor()
         return WM_MESG_NONE;
 
     if (grid)
-    {
-        const INT_S32 key = KEYBOARD::code;
-        if (grid->keyboard_navigation)
-        {
-            INT_S16 fc, r;
-            if ((key == KEY_HOME || key == KEY_END || key == KEY_PAGE_UP || key == KEY_PAGE_DOWN) &&
-                grid->find_focal_child_object(fc, r, 0))
-            {
-                clear_scrolling_buttons();
-                KEYBOARD::get_code();
-                INT_S32 target = 0;
-                const INT_S32 span = last_visible - first_visible;
-                if (key == KEY_END)
-                    target = grid->rows_sz - 1;
-                else if (key == KEY_PAGE_DOWN)
-                {
-                    target = r + span - 1;
-                    if (target > item_count - 1)
-                        target = item_count - 1;
-                    if (top_hidden_item && target == first_visible)
-                        ++target;
-                }
-                else if (key == KEY_PAGE_UP)
-                {
-                    target = r - span;
-                    if (target < 0)
-                        target = 0;
-                    if (bottom_hidden_item && target == last_visible)
-                        --target;
-                }
-                grid->give_child_object_focus(0, (INT_S16)target);
-                calc_new_size();
-            }
-            else
-            {
-                if (top_hidden_item && focal_object == scroll_up_button)
-                {
-                    scroll_to_hidden(1);
-                    grid->give_child_object_focus(0, first_visible);
-                    calc_new_size();
-                }
-                if (bottom_hidden_item && focal_object == scroll_down_button)
-                {
-                    scroll_to_hidden(0);
-                    grid->give_child_object_focus(0, last_visible);
-                    calc_new_size();
-                }
-            }
-        }
-        else if (key == KEY_UP || key == KEY_DOWN || key == KEY_LEFT || key == KEY_RIGHT ||
-                 key == KEY_PAGE_UP || key == KEY_PAGE_DOWN || key == KEY_HOME || key == KEY_END)
-        {
-            KEYBOARD::get_code();
-            set_childrens_allowed_focus(1);
-        }
-        if (KEYBOARD::buffer_index >= 0)
-            type_ahead(KEYBOARD::get_char());
-    }
+        take_navigation_keys();
 
     INT_U8 e = KEYBOARD::get_key_value(KEY_ESCAPE);
     if (!ignore_hotkey && hotkey != 0xFFFFFFFFu && KEYBOARD::get_key_value(hotkey))
@@ -652,29 +595,9 @@ WM_MESG WM_FLOATING_MENU::monitor()
     const INT_S16 mx = MOUSE::x, my = MOUSE::y;
 
     const INT_S32 scroll_before = grid ? grid->scroll.get_long(grid->scroll.value) : 0;
-    const INT_U8 saved_drag = can_drag;
-    can_drag = ignore_mouse ? 0 : draggable;
-    const INT_S32 saved_buttons = MOUSE::buttons;
-    if (ignore_mouse)
-        MOUSE::buttons &= ~1;
-    WM_FLOATING_MENU* const saved_active = active_menu;
-    active_menu = this;
-    const WM_MESG result = WM_DIALOG::monitor();
-    active_menu = saved_active;
-    if (ignore_mouse)
-        MOUSE::buttons = saved_buttons;
-    can_drag = saved_drag;
-
+    const WM_MESG result = monitor_as_dialog();
     if (grid && grid->scroll.get_long(grid->scroll.value) != scroll_before)
-    {
-        clear_scrolling_buttons();
-        calc_new_size();
-        grid->scroll.set(grid->scroll.value,
-                         grid->scroll.get_long(grid->scroll.max) - hidden_height);
-        if (grid->visible)
-            grid->check_scrolling();
-        calc_new_size();
-    }
+        follow_scroll();
 
     if (!e && escape_was_down)
         close_popup();
@@ -692,22 +615,7 @@ WM_MESG WM_FLOATING_MENU::monitor()
             ignore_mouse = 0;
     }
     else if (!l && !b && mouse_was_down)
-    {
-        if (!(title && title->is_in_it(mx, my)))
-        {
-            bool in_row = false;
-            for (INT_S16 i = 0; grid && i < grid->rows_sz && !in_row; ++i)
-            {
-                WM_SCREEN_OBJECT* o = grid->get_object(0, i);
-                if (o && !(o->object_type & WM_OBJECT_TYPE_MENU) && o->is_in_it(mx, my))
-                    in_row = true;
-            }
-            if (in_row)
-                chosen_item_steps();
-            if (!is_in_menu(mx, my))
-                close_popup();
-        }
-    }
+        take_pointer_release(mx, my);
 
     if (hotkey == 0xFFFFFFFFu || !KEYBOARD::get_key_value(hotkey))
         ignore_hotkey = 0;
@@ -718,6 +626,125 @@ WM_MESG WM_FLOATING_MENU::monitor()
 }
 
 // ---- Private operations ------------------------------------------------------------------------
+
+// The keys that move through the rows: with keyboard navigation Home, End, Page Up and Page
+// Down jump the focus, and a focused scroll button scrolls to the hidden rows; without it, the
+// first arrow or paging key turns it on. Typed characters search the rows.
+void WM_FLOATING_MENU::take_navigation_keys()
+{
+    const INT_S32 key = KEYBOARD::code;
+    if (grid->keyboard_navigation)
+    {
+        INT_S16 fc, r;
+        if ((key == KEY_HOME || key == KEY_END || key == KEY_PAGE_UP || key == KEY_PAGE_DOWN) &&
+            grid->find_focal_child_object(fc, r, 0))
+        {
+            clear_scrolling_buttons();
+            KEYBOARD::get_code();
+            grid->give_child_object_focus(0, (INT_S16)key_target(key, r));
+            calc_new_size();
+        }
+        else
+        {
+            if (top_hidden_item && focal_object == scroll_up_button)
+            {
+                scroll_to_hidden(1);
+                grid->give_child_object_focus(0, first_visible);
+                calc_new_size();
+            }
+            if (bottom_hidden_item && focal_object == scroll_down_button)
+            {
+                scroll_to_hidden(0);
+                grid->give_child_object_focus(0, last_visible);
+                calc_new_size();
+            }
+        }
+    }
+    else if (key == KEY_UP || key == KEY_DOWN || key == KEY_LEFT || key == KEY_RIGHT ||
+             key == KEY_PAGE_UP || key == KEY_PAGE_DOWN || key == KEY_HOME || key == KEY_END)
+    {
+        KEYBOARD::get_code();
+        set_childrens_allowed_focus(1);
+    }
+    if (KEYBOARD::buffer_index >= 0)
+        type_ahead(KEYBOARD::get_char());
+}
+
+// The row Home, End, Page Up or Page Down moves the focus to from row r: a page is the visible
+// rows, and a page move never lands on the row a scroll button hides.
+INT_S32 WM_FLOATING_MENU::key_target(INT_S32 key, INT_S16 r) const
+{
+    INT_S32 target = 0;
+    const INT_S32 span = last_visible - first_visible;
+    if (key == KEY_END)
+        target = grid->rows_sz - 1;
+    else if (key == KEY_PAGE_DOWN)
+    {
+        target = r + span - 1;
+        if (target > item_count - 1)
+            target = item_count - 1;
+        if (top_hidden_item && target == first_visible)
+            ++target;
+    }
+    else if (key == KEY_PAGE_UP)
+    {
+        target = r - span;
+        if (target < 0)
+            target = 0;
+        if (bottom_hidden_item && target == last_visible)
+            --target;
+    }
+    return target;
+}
+
+// The dialog's own pass with this menu as the active one; while the pointer is ignored (the
+// press that opened the menu) the dialog sees no left button and the menu cannot be dragged.
+WM_MESG WM_FLOATING_MENU::monitor_as_dialog()
+{
+    const INT_U8 saved_drag = can_drag;
+    can_drag = ignore_mouse ? 0 : draggable;
+    const INT_S32 saved_buttons = MOUSE::buttons;
+    if (ignore_mouse)
+        MOUSE::buttons &= ~1;
+    WM_FLOATING_MENU* const saved_active = active_menu;
+    active_menu = this;
+    const WM_MESG result = WM_DIALOG::monitor();
+    active_menu = saved_active;
+    if (ignore_mouse)
+        MOUSE::buttons = saved_buttons;
+    can_drag = saved_drag;
+    return result;
+}
+
+// The rows scrolled: the scroll buttons and the size follow.
+void WM_FLOATING_MENU::follow_scroll()
+{
+    clear_scrolling_buttons();
+    calc_new_size();
+    grid->scroll.set(grid->scroll.value, grid->scroll.get_long(grid->scroll.max) - hidden_height);
+    if (grid->visible)
+        grid->check_scrolling();
+    calc_new_size();
+}
+
+// The buttons released at (mx, my) outside the title: on a row, that item is chosen; outside
+// the menu, it closes.
+void WM_FLOATING_MENU::take_pointer_release(INT_S16 mx, INT_S16 my)
+{
+    if (title && title->is_in_it(mx, my))
+        return;
+    bool in_row = false;
+    for (INT_S16 i = 0; grid && i < grid->rows_sz && !in_row; ++i)
+    {
+        WM_SCREEN_OBJECT* o = grid->get_object(0, i);
+        if (o && !(o->object_type & WM_OBJECT_TYPE_MENU) && o->is_in_it(mx, my))
+            in_row = true;
+    }
+    if (in_row)
+        chosen_item_steps();
+    if (!is_in_menu(mx, my))
+        close_popup();
+}
 
 void WM_FLOATING_MENU::return_focus_to_menu()
 {

@@ -392,8 +392,7 @@ WM_MESG WM_GRID::monitor()
         }
         if (!handled && scrollbar && mouse_wheel_focus == scrollbar)
         {
-            const bool command =
-                KEYBOARD::get_key_value(KEY_COMMAND) || KEYBOARD::get_key_value(KEY_CONTROL);
+            const bool command = KEYBOARD::command_down();
             bool used = true;
             switch (key)
             {

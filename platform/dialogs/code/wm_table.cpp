@@ -89,6 +89,39 @@ WM_TABLE* table_of(void* word)
     return static_cast<WM_TABLE*>(word);
 }
 
+// The style sets of the constructor that takes them one by one, in its order.
+WM_TABLE_STYLES styles_one_by_one(WM_STYLE_SET& s1, WM_STYLE_SET& s2, WM_STYLE_SET& s3,
+                                  WM_STYLE_SET& s4, WM_STYLE_SET& s5, WM_STYLE_SET& s6,
+                                  WM_STYLE_SET& s7, WM_STYLE_SET& s8, WM_STYLE_SET& s9,
+                                  WM_STYLE_SET& s10, WM_STYLE_SET& s11, WM_STYLE_SET& s12,
+                                  WM_STYLE_SET* p1, WM_STYLE_SET* p2, WM_STYLE_SET* p3,
+                                  WM_STYLE_SET* p4, WM_STYLE_SET* p5, WM_STYLE_SET* p6,
+                                  WM_STYLE_SET* p7, WM_STYLE_SET* p8)
+{
+    WM_TABLE_STYLES styles;
+    styles.menu_button = &s1;
+    styles.menu_popup = &s2;
+    styles.label = &s3;
+    styles.page_selector[0] = &s4;
+    styles.page_selector[1] = &s5;
+    styles.page_selector[2] = &s6;
+    styles.page_selector[3] = &s7;
+    styles.page_selector[4] = &s8;
+    styles.grid = &s9;
+    styles.header = &s10;
+    styles.header_sorted_down = &s11;
+    styles.header_sorted_up = &s12;
+    styles.grid_scrollbar = p1;
+    styles.menu_item = p2;
+    styles.menu_alternate_item = p3;
+    styles.column_check_box = p4;
+    styles.column_scrollbar = p5;
+    styles.columns_button = p6;
+    styles.filters_button = p7;
+    styles.search_button = p8;
+    return styles;
+}
+
 } // namespace
 
 // ---- Public operations -------------------------------------------------------------------------
@@ -96,12 +129,7 @@ WM_TABLE* table_of(void* word)
 WM_TABLE::WM_TABLE(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 pages, INT_S16 rows,
                    INT_S16 count, WM_TABLE_COLUMN_INFO* column_info, char** filters,
                    INT_S16 filters_sz, WM_TABLE_POPULATE_CALLBACK populate, void* data,
-                   INT_U8 flags, WM_STYLE_SET& s1, WM_STYLE_SET& s2, WM_STYLE_SET& s3,
-                   WM_STYLE_SET& s4, WM_STYLE_SET& s5, WM_STYLE_SET& s6, WM_STYLE_SET& s7,
-                   WM_STYLE_SET& s8, WM_STYLE_SET& s9, WM_STYLE_SET& s10, WM_STYLE_SET& s11,
-                   WM_STYLE_SET& s12, WM_STYLE_SET* p1, WM_STYLE_SET* p2, WM_STYLE_SET* p3,
-                   WM_STYLE_SET* p4, WM_STYLE_SET* p5, WM_STYLE_SET* p6, WM_STYLE_SET* p7,
-                   WM_STYLE_SET* p8, INT_S16 gap, INT_S16 selector_width,
+                   INT_U8 flags, const WM_TABLE_STYLES& styles, INT_S16 gap, INT_S16 selector_width,
                    const char* selector_ratios, INT_S16 search_width, INT_U8 populate_now)
     : WM_SCREEN_OBJECT(1)
 {
@@ -120,166 +148,66 @@ WM_TABLE::WM_TABLE(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 pages
     page.set(page.value, (INT_S32)1);
     populate_callback = populate;
     populate_data = data;
-    header_style = s10;
-    header_sorted_down_style = s11;
-    header_sorted_up_style = s12;
-    column_dialog_check_box_style = p4;
-    column_dialog_scrollbar_style = p5;
+    header_style = *styles.header;
+    header_sorted_down_style = *styles.header_sorted_down;
+    header_sorted_up_style = *styles.header_sorted_up;
+    column_dialog_check_box_style = styles.column_check_box;
+    column_dialog_scrollbar_style = styles.column_scrollbar;
     {
         FOLDER icons;
         icons.set("$ICONDATA");
         active_item_image.load(icons, "menu_item_active", -1, -1);
     }
-
-    // Filter names, and the widest readout one of them needs.
-    INT_S16 widest = 0;
     size_t widest_index = 0;
-    for (INT_S16 i = 0; filters && i < filters_sz; ++i)
-    {
-        const char* name = filters[i] ? filters[i] : "";
-        filter_names.push_back(name);
-        const INT_S16 w = (INT_S16)(wm_style_x_gaps(s3) + wm_style_text_width(s3, name) +
-                                    wm_style_text_width(s3, text_of(table_filter_label)));
-        if (w > widest)
-        {
-            widest = w;
-            widest_index = filter_names.size() - 1;
-        }
-    }
-    filter_count = (INT_S16)filter_names.size();
+    const INT_S16 widest = take_filters(filters, filters_sz, *styles.label, widest_index);
+    take_columns(column_info, count);
 
-    column_count = (INT_S16)std::min<INT_S32>(std::max<INT_S32>(count, 0), WM_TABLE_MAX_COLUMNS);
-    if (column_info == nullptr)
-        column_count = 0;
-    for (INT_S16 i = 0; i < column_count; ++i)
-    {
-        columns.push_back(column_info[i]);
-        column_visible.push_back(column_info[i].visible ? 1 : 0);
-    }
-    for (WM_TABLE_COLUMN_INFO& c : columns)
-        column_names.push_back(c.hint.get_string());
-    visible_ratios.reserve(column_count > 0 ? column_count : 1);
-
+    // The row of controls, left to right from x1 but for the page selector at the right end.
     INT_S16 cx = x1;
     controls_height = 0;
-
     if (!(flags & WM_TABLE_NO_PAGE_SELECTOR))
-    {
-        const INT_S16 h = wm_style_line_height(s6);
-        // Shares from the owner's text only when it holds five whole numbers in range.
-        const INT_S16* ratios = WM_GRID::get_whole_ratios(selector_ratios, 5);
-        INT_S16 own_ratios[5];
-        const bool five = ratios != nullptr;
-        if (five)
-            std::copy(ratios, ratios + 5, own_ratios);
-        page_selector = new WM_RANGE_SELECTOR(
-            (INT_S16)(x2 - page_selector_width), y1, x2, (INT_S16)(y1 + h), &page, s4, s5, s6, s7,
-            s8, handle_callback, (void*)(intptr_t)KIND_PAGE, this, five ? own_ratios : nullptr);
-        if (!page_selector_readout_label.is_empty())
-            page_selector->set_readout_template(text_of(page_selector_readout_label));
-        VELK_STRING* hints[4] = {&page_selector_start_label, &page_selector_prev_label,
-                                 &page_selector_next_label, &page_selector_end_label};
-        const INT_S16 hint_columns[4] = {0, 1, 3, 4};
-        for (int i = 0; i < 4; ++i)
-        {
-            WM_SCREEN_OBJECT* cell = page_selector->grid->get_object(hint_columns[i], 0);
-            if (cell && (cell->object_type & WM_OBJECT_TYPE_BUTTON))
-                static_cast<WM_BUTTON*>(cell)->set_hint_text(text_of(*hints[i]));
-        }
-        add_object(page_selector, 0);
-        controls_height = (INT_S16)std::max<INT_S32>(controls_height, control_gap + h);
-    }
-
+        add_page_selector(styles, selector_ratios, x2, y1);
     if (!(flags & WM_TABLE_NO_COLUMNS_MENU))
-    {
-        columns_menu =
-            new WM_MENU(cx, y1, -1, -1, text_of(column_menu_label), MENU_TYPE_BELOW, p6 ? *p6 : s1,
-                        s2, p2, p3, nullptr, nullptr, nullptr, nullptr, nullptr);
-        columns_menu->set_hint_text(text_of(column_menu_hint_label));
-        add_object(columns_menu, 0);
-        controls_height =
-            (INT_S16)std::max<INT_S32>(controls_height, columns_menu->height + control_gap);
-        cx = (INT_S16)(cx + columns_menu->width + control_gap);
-    }
-
+        add_columns_menu(styles, y1, cx);
     if (!(flags & WM_TABLE_NO_FILTERS_MENU) && filter_count > 0)
-    {
-        const char* label =
-            show_filter_on_menu ? filter_names[widest_index].c_str() : text_of(filters_menu_label);
-        filters_menu = new WM_MENU(cx, y1, -1, -1, label, MENU_TYPE_BELOW, p7 ? *p7 : s1, s2, p2,
-                                   p3, nullptr, nullptr, nullptr, nullptr, nullptr);
-        filters_menu->set_hint_text(text_of(filters_menu_hint_label));
-        for (INT_S16 i = 0; i < filter_count && filters_menu->popup; ++i)
-        {
-            WM_BUTTON* item = filters_menu->popup->add_button(
-                filter_names[i].c_str(), handle_callback, (void*)(intptr_t)KIND_FILTER, this, 0);
-            filters_menu->position_popup();
-            if (item == nullptr)
-                continue;
-            item->trigger_mode = TRIGGER_ON_RELEASE;
-            item->right_click_data = (void*)(intptr_t)i;
-            if (active_item_image.width == 0)
-            {
-                if (item->visible)
-                    item->request_draw();
-                item->tick_mark[0] = '-';
-            }
-        }
-        add_object(filters_menu, 0);
-        controls_height =
-            (INT_S16)std::max<INT_S32>(controls_height, filters_menu->height + control_gap);
-        cx = (INT_S16)(cx + filters_menu->width + control_gap);
-        if (!(flags & WM_TABLE_NO_FILTER_READOUT))
-        {
-            filter_readout =
-                new WM_SCRIPT(cx, y1, (INT_S16)(cx + widest),
-                              (INT_S16)(y1 + controls_height - control_gap - 1), s3, "");
-            add_object(filter_readout, 0);
-            cx = (INT_S16)(cx + filter_readout->width + control_gap);
-        }
-    }
-
-    const INT_S16 row_height = (INT_S16)(controls_height - control_gap);
-    WM_SCREEN_OBJECT* fitted[3] = {page_selector, columns_menu, filters_menu};
-    for (WM_SCREEN_OBJECT* control : fitted)
-        if (control && control->height != row_height && row_height > 0)
-            control->resize(control->width, row_height, 1);
-
+        add_filters_menu(styles, y1, filter_names[widest_index].c_str(), widest,
+                         !(flags & WM_TABLE_NO_FILTER_READOUT), cx);
+    fit_control_row();
     if (flags & WM_TABLE_SEARCH_BUTTON)
-    {
-        search_label = table_search_label;
-        INT_S16 w = search_button_width;
-        if (w == 0)
-            w = widest;
-        if (w == 0)
-            w = (INT_S16)(2 * (wm_style_x_gaps(s3) +
-                               wm_style_text_width(s3, text_of(table_search_label))));
-        WM_STYLE_SET& look = p8 ? *p8 : s3;
-        const INT_S16 bottom = controls_height > control_gap
-                                   ? (INT_S16)(y1 + controls_height - control_gap - 1)
-                                   : (INT_S16)(y1 + wm_style_line_height(look) - 1);
-        search_button =
-            new WM_BUTTON(cx, y1, (INT_S16)(cx + w), bottom, look, "", text_of(search_hint_label),
-                          handle_callback, (void*)(intptr_t)KIND_SEARCH, this, TRIGGER_ON_RELEASE);
-        add_object(search_button, 0);
-        controls_height =
-            (INT_S16)std::max<INT_S32>(controls_height, search_button->height + control_gap);
-        cx = (INT_S16)(cx + search_button->width + control_gap);
-    }
+        add_search_button(styles, y1, widest, cx);
 
     free_area[0] = y1;
     free_area[1] = cx;
     free_area[2] = (INT_S16)(page_selector ? x2 - page_selector_width : x2 - control_gap);
     free_area[3] = (INT_S16)(y1 + controls_height - control_gap - 1);
 
-    WM_STYLE_SET grid_style = s9;
+    WM_STYLE_SET grid_style = *styles.grid;
     grid_style.ssef |= ssef_grid_fix_top_row;
     grid = new WM_GRID(x1, (INT_S16)(y1 + controls_height), x2, y2, 1, nullptr, rows_per_page,
-                       grid_style, p1 ? *p1 : s9, nullptr, nullptr, nullptr);
+                       grid_style, styles.grid_scrollbar ? *styles.grid_scrollbar : *styles.grid,
+                       nullptr, nullptr, nullptr);
     add_object(grid, 0);
 
     if (populate_now)
         setup_grid_columns_and_populate();
+}
+
+WM_TABLE::WM_TABLE(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 pages, INT_S16 rows,
+                   INT_S16 count, WM_TABLE_COLUMN_INFO* column_info, char** filters,
+                   INT_S16 filters_sz, WM_TABLE_POPULATE_CALLBACK populate, void* data,
+                   INT_U8 flags, WM_STYLE_SET& s1, WM_STYLE_SET& s2, WM_STYLE_SET& s3,
+                   WM_STYLE_SET& s4, WM_STYLE_SET& s5, WM_STYLE_SET& s6, WM_STYLE_SET& s7,
+                   WM_STYLE_SET& s8, WM_STYLE_SET& s9, WM_STYLE_SET& s10, WM_STYLE_SET& s11,
+                   WM_STYLE_SET& s12, WM_STYLE_SET* p1, WM_STYLE_SET* p2, WM_STYLE_SET* p3,
+                   WM_STYLE_SET* p4, WM_STYLE_SET* p5, WM_STYLE_SET* p6, WM_STYLE_SET* p7,
+                   WM_STYLE_SET* p8, INT_S16 gap, INT_S16 selector_width,
+                   const char* selector_ratios, INT_S16 search_width, INT_U8 populate_now)
+    : WM_TABLE(x1, y1, x2, y2, pages, rows, count, column_info, filters, filters_sz, populate, data,
+               flags,
+               styles_one_by_one(s1, s2, s3, s4, s5, s6, s7, s8, s9, s10, s11, s12, p1, p2, p3, p4,
+                                 p5, p6, p7, p8),
+               gap, selector_width, selector_ratios, search_width, populate_now)
+{
 }
 
 WM_TABLE::~WM_TABLE()
@@ -528,6 +456,166 @@ INT_S16 WM_TABLE::estimate_grid_height(INT_S16 h, WM_STYLE_SET* a, WM_STYLE_SET*
 }
 
 // ---- Private operations ------------------------------------------------------------------------
+
+// The filter names; the widest readout one of them needs, and which one that is.
+INT_S16 WM_TABLE::take_filters(char** filters, INT_S16 filters_sz, WM_STYLE_SET& label,
+                               size_t& widest_index)
+{
+    INT_S16 widest = 0;
+    widest_index = 0;
+    for (INT_S16 i = 0; filters && i < filters_sz; ++i)
+    {
+        const char* name = filters[i] ? filters[i] : "";
+        filter_names.push_back(name);
+        const INT_S16 w = (INT_S16)(wm_style_x_gaps(label) + wm_style_text_width(label, name) +
+                                    wm_style_text_width(label, text_of(table_filter_label)));
+        if (w > widest)
+        {
+            widest = w;
+            widest_index = filter_names.size() - 1;
+        }
+    }
+    filter_count = (INT_S16)filter_names.size();
+    return widest;
+}
+
+// The column records (at most WM_TABLE_MAX_COLUMNS), whether each shows, and their names.
+void WM_TABLE::take_columns(WM_TABLE_COLUMN_INFO* column_info, INT_S16 count)
+{
+    column_count = (INT_S16)std::min<INT_S32>(std::max<INT_S32>(count, 0), WM_TABLE_MAX_COLUMNS);
+    if (column_info == nullptr)
+        column_count = 0;
+    for (INT_S16 i = 0; i < column_count; ++i)
+    {
+        columns.push_back(column_info[i]);
+        column_visible.push_back(column_info[i].visible ? 1 : 0);
+    }
+    for (WM_TABLE_COLUMN_INFO& c : columns)
+        column_names.push_back(c.hint.get_string());
+    visible_ratios.reserve(column_count > 0 ? column_count : 1);
+}
+
+// The page selector at the right end of the control row, its buttons with their hints.
+void WM_TABLE::add_page_selector(const WM_TABLE_STYLES& styles, const char* selector_ratios,
+                                 INT_S16 x2, INT_S16 y1)
+{
+    WM_STYLE_SET* const* cells = styles.page_selector;
+    const INT_S16 h = wm_style_line_height(*cells[2]);
+    // Shares from the owner's text only when it holds five whole numbers in range.
+    const INT_S16* ratios = WM_GRID::get_whole_ratios(selector_ratios, 5);
+    INT_S16 own_ratios[5];
+    const bool five = ratios != nullptr;
+    if (five)
+        std::copy(ratios, ratios + 5, own_ratios);
+    page_selector = new WM_RANGE_SELECTOR(
+        (INT_S16)(x2 - page_selector_width), y1, x2, (INT_S16)(y1 + h), &page, *cells[0], *cells[1],
+        *cells[2], *cells[3], *cells[4], handle_callback, (void*)(intptr_t)KIND_PAGE, this,
+        five ? own_ratios : nullptr);
+    if (!page_selector_readout_label.is_empty())
+        page_selector->set_readout_template(text_of(page_selector_readout_label));
+    VELK_STRING* hints[4] = {&page_selector_start_label, &page_selector_prev_label,
+                             &page_selector_next_label, &page_selector_end_label};
+    const INT_S16 hint_columns[4] = {0, 1, 3, 4};
+    for (int i = 0; i < 4; ++i)
+    {
+        WM_SCREEN_OBJECT* cell = page_selector->grid->get_object(hint_columns[i], 0);
+        if (cell && (cell->object_type & WM_OBJECT_TYPE_BUTTON))
+            static_cast<WM_BUTTON*>(cell)->set_hint_text(text_of(*hints[i]));
+    }
+    add_object(page_selector, 0);
+    controls_height = (INT_S16)std::max<INT_S32>(controls_height, control_gap + h);
+}
+
+// The Columns menu at cx; cx moves past it.
+void WM_TABLE::add_columns_menu(const WM_TABLE_STYLES& styles, INT_S16 y1, INT_S16& cx)
+{
+    columns_menu = new WM_MENU(cx, y1, -1, -1, text_of(column_menu_label), MENU_TYPE_BELOW,
+                               styles.columns_button ? *styles.columns_button : *styles.menu_button,
+                               *styles.menu_popup, styles.menu_item, styles.menu_alternate_item,
+                               nullptr, nullptr, nullptr, nullptr, nullptr);
+    columns_menu->set_hint_text(text_of(column_menu_hint_label));
+    add_object(columns_menu, 0);
+    controls_height =
+        (INT_S16)std::max<INT_S32>(controls_height, columns_menu->height + control_gap);
+    cx = (INT_S16)(cx + columns_menu->width + control_gap);
+}
+
+// The Filters menu at cx, one item per filter, and the filter readout after it (widest wide)
+// when asked for; cx moves past them. With show_filter_on_menu the menu's label is the widest
+// filter name, so that it never grows.
+void WM_TABLE::add_filters_menu(const WM_TABLE_STYLES& styles, INT_S16 y1, const char* widest_name,
+                                INT_S16 widest, bool with_readout, INT_S16& cx)
+{
+    const char* label = show_filter_on_menu ? widest_name : text_of(filters_menu_label);
+    filters_menu = new WM_MENU(cx, y1, -1, -1, label, MENU_TYPE_BELOW,
+                               styles.filters_button ? *styles.filters_button : *styles.menu_button,
+                               *styles.menu_popup, styles.menu_item, styles.menu_alternate_item,
+                               nullptr, nullptr, nullptr, nullptr, nullptr);
+    filters_menu->set_hint_text(text_of(filters_menu_hint_label));
+    for (INT_S16 i = 0; i < filter_count && filters_menu->popup; ++i)
+    {
+        WM_BUTTON* item = filters_menu->popup->add_button(filter_names[i].c_str(), handle_callback,
+                                                          (void*)(intptr_t)KIND_FILTER, this, 0);
+        filters_menu->position_popup();
+        if (item == nullptr)
+            continue;
+        item->trigger_mode = TRIGGER_ON_RELEASE;
+        item->right_click_data = (void*)(intptr_t)i;
+        if (active_item_image.width == 0)
+        {
+            if (item->visible)
+                item->request_draw();
+            item->tick_mark[0] = '-';
+        }
+    }
+    add_object(filters_menu, 0);
+    controls_height =
+        (INT_S16)std::max<INT_S32>(controls_height, filters_menu->height + control_gap);
+    cx = (INT_S16)(cx + filters_menu->width + control_gap);
+    if (!with_readout)
+        return;
+    filter_readout =
+        new WM_SCRIPT(cx, y1, (INT_S16)(cx + widest),
+                      (INT_S16)(y1 + controls_height - control_gap - 1), *styles.label, "");
+    add_object(filter_readout, 0);
+    cx = (INT_S16)(cx + filter_readout->width + control_gap);
+}
+
+// The page selector and the menus take the control row's height.
+void WM_TABLE::fit_control_row()
+{
+    const INT_S16 row_height = (INT_S16)(controls_height - control_gap);
+    WM_SCREEN_OBJECT* fitted[3] = {page_selector, columns_menu, filters_menu};
+    for (WM_SCREEN_OBJECT* control : fitted)
+        if (control && control->height != row_height && row_height > 0)
+            control->resize(control->width, row_height, 1);
+}
+
+// The search button at cx: search_button_width wide, else as the widest filter readout, else
+// twice its label; cx moves past it.
+void WM_TABLE::add_search_button(const WM_TABLE_STYLES& styles, INT_S16 y1, INT_S16 widest,
+                                 INT_S16& cx)
+{
+    WM_STYLE_SET& label = *styles.label;
+    search_label = table_search_label;
+    INT_S16 w = search_button_width;
+    if (w == 0)
+        w = widest;
+    if (w == 0)
+        w = (INT_S16)(2 * (wm_style_x_gaps(label) +
+                           wm_style_text_width(label, text_of(table_search_label))));
+    WM_STYLE_SET& look = styles.search_button ? *styles.search_button : label;
+    const INT_S16 bottom = controls_height > control_gap
+                               ? (INT_S16)(y1 + controls_height - control_gap - 1)
+                               : (INT_S16)(y1 + wm_style_line_height(look) - 1);
+    search_button =
+        new WM_BUTTON(cx, y1, (INT_S16)(cx + w), bottom, look, "", text_of(search_hint_label),
+                      handle_callback, (void*)(intptr_t)KIND_SEARCH, this, TRIGGER_ON_RELEASE);
+    add_object(search_button, 0);
+    controls_height =
+        (INT_S16)std::max<INT_S32>(controls_height, search_button->height + control_gap);
+    cx = (INT_S16)(cx + search_button->width + control_gap);
+}
 
 void WM_TABLE::rebuild_now()
 {

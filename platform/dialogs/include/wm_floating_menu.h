@@ -105,6 +105,12 @@ private:
     // The focus, when it was in the popup or nowhere, goes back to the menu that opened it, when
     // that menu takes the focus.
     void return_focus_to_menu();
+    // The steps of monitor.
+    void take_navigation_keys();
+    INT_S32 key_target(INT_S32 key, INT_S16 r) const;
+    WM_MESG monitor_as_dialog();
+    void follow_scroll();
+    void take_pointer_release(INT_S16 mx, INT_S16 my);
     void type_ahead(char c);
     void scroll_to_hidden(INT_U8 up);
     void end_linked_popup(INT_U8 recurse, INT_U8 closing);

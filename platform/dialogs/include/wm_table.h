@@ -4,6 +4,7 @@
 #ifndef WM_TABLE_H
 #define WM_TABLE_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,28 @@ struct COLUMN_PRESET
 {
     VELK_STRING name;
     INT_U64 columns = 0;
+};
+
+// The style sets of a table (not owned). The first ones must be given; a null optional one
+// takes the fallback named beside it, or none.
+struct WM_TABLE_STYLES
+{
+    WM_STYLE_SET* menu_button;      // the Columns and Filters buttons
+    WM_STYLE_SET* menu_popup;       // their popups
+    WM_STYLE_SET* label;            // the filter readout; the width of the filter and search texts
+    WM_STYLE_SET* page_selector[5]; // the page selector's five cells
+    WM_STYLE_SET* grid;             // the grid
+    WM_STYLE_SET* header;           // a column header, unsorted
+    WM_STYLE_SET* header_sorted_down;  // sorted down by that column
+    WM_STYLE_SET* header_sorted_up;    // sorted up by that column
+    WM_STYLE_SET* grid_scrollbar;      // the grid's scroll bar (grid)
+    WM_STYLE_SET* menu_item;           // the menus' items
+    WM_STYLE_SET* menu_alternate_item; // their alternate items
+    WM_STYLE_SET* column_check_box;    // the column dialog's check boxes
+    WM_STYLE_SET* column_scrollbar;    // and its scroll bar
+    WM_STYLE_SET* columns_button;      // the Columns button (menu_button)
+    WM_STYLE_SET* filters_button;      // the Filters button (menu_button)
+    WM_STYLE_SET* search_button;       // the search button (label)
 };
 
 typedef void (*WM_TABLE_POPULATE_CALLBACK)(WM_TABLE* table, PARAMETER& page,
@@ -120,7 +143,15 @@ public:
         search_msg_label, button_ok_label, button_cancel_label;
 
     // Corners; pages, rows per page, columns (at most 64); column records, filter names and
-    // their count; populate callback and data; flags; styles S1 menu buttons, S2 menu popups,
+    // their count; populate callback and data; flags; the style sets; control gap, page selector
+    // width, its ratios as "a,b,c,d,e", search button width (0: computed) and whether to populate
+    // at once.
+    WM_TABLE(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, INT_S16 pages, INT_S16 rows,
+             INT_S16 count, WM_TABLE_COLUMN_INFO* column_info, char** filters, INT_S16 filters_sz,
+             WM_TABLE_POPULATE_CALLBACK populate, void* data, INT_U8 flags,
+             const WM_TABLE_STYLES& styles, INT_S16 gap, INT_S16 selector_width,
+             const char* selector_ratios, INT_S16 search_width, INT_U8 populate_now);
+    // The same with the style sets one by one: S1 menu buttons, S2 menu popups,
     // S3 labels, S4-S8 the page selector's five cells, S9 grid, S10-S12 header unsorted, sorted
     // down, sorted up; pointers P1 grid scrollbar, P2 and P3 menu items, P4 and P5 the column
     // dialog's check boxes and scroll bar, P6 Columns button, P7 Filters button, P8 search
@@ -164,6 +195,17 @@ private:
     void fill_columns_menu();
     void open_column_dialog();
     void open_search_prompt();
+    // The construction's steps.
+    INT_S16 take_filters(char** filters, INT_S16 filters_sz, WM_STYLE_SET& label,
+                         size_t& widest_index);
+    void take_columns(WM_TABLE_COLUMN_INFO* column_info, INT_S16 count);
+    void add_page_selector(const WM_TABLE_STYLES& styles, const char* selector_ratios, INT_S16 x2,
+                           INT_S16 y1);
+    void add_columns_menu(const WM_TABLE_STYLES& styles, INT_S16 y1, INT_S16& cx);
+    void add_filters_menu(const WM_TABLE_STYLES& styles, INT_S16 y1, const char* widest_name,
+                          INT_S16 widest, bool with_readout, INT_S16& cx);
+    void fit_control_row();
+    void add_search_button(const WM_TABLE_STYLES& styles, INT_S16 y1, INT_S16 widest, INT_S16& cx);
 };
 
 #endif

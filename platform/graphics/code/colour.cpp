@@ -8,6 +8,7 @@
 
 #include "debug_stream.h"
 #include "velk_error.h"
+#include "velk_string.h"
 
 INT_U8 COLOUR::use_fast_greyscale = 0;
 INT_U8 COLOUR::alpha_solid_threshold = 250;
@@ -55,17 +56,6 @@ bool is_blank(char c)
     return c == ' ' || c == '\t';
 }
 
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Reads `count` two-digit hexadecimal pairs at fixed positions. A pair is read as far as its
 // digits go ("1G" is 1); false when the text ends before the last pair or a pair has no digit.
 bool read_hex_pairs(const char* text, int count, FLOAT_64* values)
@@ -74,10 +64,10 @@ bool read_hex_pairs(const char* text, int count, FLOAT_64* values)
         return false;
     for (int i = 0; i < count; i++)
     {
-        const int high = hex_digit(text[i * 2]);
+        const int high = hex_digit_value(text[i * 2]);
         if (high < 0)
             return false;
-        const int low = hex_digit(text[i * 2 + 1]);
+        const int low = hex_digit_value(text[i * 2 + 1]);
         values[i] = (low < 0 ? high : high * 16 + low) / 255.0;
     }
     return true;
@@ -400,8 +390,8 @@ void COLOUR::set_from_string(const char* text)
         {
             INT_U32 value = 0;
             const char* digit = p;
-            while (hex_digit(*digit) >= 0)
-                value = (value << 4) | (INT_U32)hex_digit(*digit++);
+            while (hex_digit_value(*digit) >= 0)
+                value = (value << 4) | (INT_U32)hex_digit_value(*digit++);
             if (digit == p)
                 return;
             // Up to six characters name only red, green and blue: such colours are opaque.

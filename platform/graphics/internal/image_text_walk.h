@@ -5,6 +5,7 @@
 #define VELK_IMAGE_TEXT_WALK_H
 
 #include "colour.h"
+#include "velk_string.h"
 #include "velk_types.h"
 
 enum TEXT_ITEM_KIND
@@ -30,14 +31,10 @@ const char TEXT_BACK_MARK = 0x03;
 
 inline bool text_hex_digit(char c, INT_U32& value)
 {
-    if (c >= '0' && c <= '9')
-        value = (INT_U32)(c - '0');
-    else if (c >= 'a' && c <= 'f')
-        value = (INT_U32)(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'F')
-        value = (INT_U32)(c - 'A' + 10);
-    else
+    const int digit = hex_digit_value(c);
+    if (digit < 0)
         return false;
+    value = (INT_U32)digit;
     return true;
 }
 

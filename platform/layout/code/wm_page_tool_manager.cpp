@@ -26,6 +26,8 @@
 #include "wm_ptm_internal.h"
 #include "wm_screen_object.h"
 
+// ---- Constants ---------------------------------------------------------------------------------
+
 WM_PAGE_TOOL_MANAGER* WM_PAGE_TOOL_MANAGER::me = nullptr;
 INT_U16 WM_PAGE_TOOL_MANAGER::file_version = 0;
 void (*WM_PAGE_TOOL_MANAGER::loading_callback)(void* data) = nullptr;
@@ -43,11 +45,7 @@ void (*setup_func)() = nullptr;          // the application's page set-up functi
 WM_PAGE_TOOL_MANAGER* logo_me = nullptr; // the manager init_areas ran on
 INT_U8 already_faded = 0;                // the logo page has been shown in this run
 
-void report_progress()
-{
-    if (WM_PAGE_TOOL_MANAGER::loading_callback)
-        WM_PAGE_TOOL_MANAGER::loading_callback(WM_PAGE_TOOL_MANAGER::loading_data);
-}
+// ---- Static helpers ----------------------------------------------------------------------------
 
 bool read_version(DATA_DEVICE& device, INT_U16& version)
 {
@@ -123,6 +121,8 @@ bool locate_target(FOLDER& folder, const char* filename, FOLDER& holder, std::st
 
 } // namespace
 
+// ---- Public operations -------------------------------------------------------------------------
+
 WM_PAGE_TOOL_MANAGER::WM_PAGE_TOOL_MANAGER()
 {
     if (me)
@@ -166,7 +166,7 @@ INT_U8 WM_PAGE_TOOL_MANAGER::load(FOLDER& folder, const char* filename, INT_U8* 
         return 0;
     }
     file_version = version;
-    report_progress();
+    wm_ptm_report_progress();
     INT_U8 cache_flag = 0;
     if (version > 14)
     {
@@ -178,7 +178,7 @@ INT_U8 WM_PAGE_TOOL_MANAGER::load(FOLDER& folder, const char* filename, INT_U8* 
         }
     }
     *has_cache = cache_flag;
-    report_progress();
+    wm_ptm_report_progress();
     WM_STYLE_SET::cache_flags = cache_flag ? 8 : 1;
 
     // The layout is read into a record of its own and takes the place of the one held only when
@@ -187,7 +187,7 @@ INT_U8 WM_PAGE_TOOL_MANAGER::load(FOLDER& folder, const char* filename, INT_U8* 
     bool ok = fresh && fresh->get_from_data_device(*file);
     if (!ok)
         file->failed = true;
-    report_progress();
+    wm_ptm_report_progress();
     FOLDER::close(file);
     if (ok)
     {
@@ -195,11 +195,11 @@ INT_U8 WM_PAGE_TOOL_MANAGER::load(FOLDER& folder, const char* filename, INT_U8* 
         loaded = 1;
     }
     delete fresh; // the earlier layout, or the partial read
-    report_progress();
+    wm_ptm_report_progress();
     // The look-ups search the resource lists by name.
     if (ok)
         app_info.sort_lists();
-    report_progress();
+    wm_ptm_report_progress();
     return ok ? 1 : 0;
 }
 
@@ -441,4 +441,12 @@ void WM_PAGE_TOOL_MANAGER::resize_object(WM_PTM_OBJECT_INFO* record, INT_S16 new
     record->height = rescale(record->height, new_height, app_info.height);
     for (INT_S32 i = 0; i < record->child_count; i++)
         resize_object(&record->children[i], new_width, new_height);
+}
+
+// ---- Private operations ------------------------------------------------------------------------
+
+void wm_ptm_report_progress()
+{
+    if (WM_PAGE_TOOL_MANAGER::loading_callback)
+        WM_PAGE_TOOL_MANAGER::loading_callback(WM_PAGE_TOOL_MANAGER::loading_data);
 }

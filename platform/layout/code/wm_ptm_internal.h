@@ -1,6 +1,6 @@
-// What the page layout runtime's files share among themselves: the references from built widgets
-// back to their records, and the opening of a resource file or skin image named by a layout or
-// found by a scan.
+// What the page layout runtime's files share among themselves: the loading callback, the
+// references from built widgets back to their records, and the opening of a resource file or skin
+// image named by a layout or found by a scan.
 #ifndef WM_PTM_INTERNAL_H
 #define WM_PTM_INTERNAL_H
 
@@ -11,6 +11,9 @@
 class FOLDER;
 class WM_PTM_OBJECT_INFO;
 class WM_STYLE_SET;
+
+// Tells the application's loading callback, when it set one, that a layout read went one step on.
+void wm_ptm_report_progress();
 
 // A record's content moved to another record (an edit rebuilt its array): the widgets built from
 // it follow.

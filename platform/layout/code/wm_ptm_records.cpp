@@ -1,5 +1,5 @@
 // The records of a page tool layout: their defaults, their stream forms at every version and the
-// in-memory list operations.
+// in-memory list operations (one WM_PTM_RECORD_LIST serves every list).
 #include "wm_ptm_records.h"
 
 #include <algorithm>
@@ -19,11 +19,33 @@
 #include "wm_menu.h"
 #include "wm_page_tool_manager.h"
 #include "wm_ptm_internal.h"
+#include "wm_ptm_record_list.h"
 #include "wm_screen_object.h"
+
+// ---- Constants ---------------------------------------------------------------------------------
 
 WM_PAGE_TOOL_MANAGER* WM_PTM_OBJECT_INFO::ptm = nullptr;
 
 namespace {
+
+// Smallest stream size of one record of each kind, in any version.
+const INT_S32 MIN_STYLE_SET_BYTES = 12;
+const INT_S32 MIN_RECORD_BYTES = 8;
+const INT_S32 MIN_OBJECT_BYTES = 32;
+
+// Old text-label flag bits and the ssf bits they give.
+const INT_U32 old_label_flags[][2] = {{0x0001, 0x3},    {0x0002, 0x5},    {0x0004, 0x40},
+                                      {0x0008, 0x80},   {0x0040, 0x20},   {0x0080, 0x8},
+                                      {0x0100, 0x10},   {0x0800, 0x400},  {0x1000, 0x800},
+                                      {0x2000, 0x2000}, {0x4000, 0x4000}, {0x8000, 0x8000}};
+
+// Old button flag bits and the ssf bits they give (0x200 is handled apart).
+const INT_U32 old_button_ssf[][2] = {{0x1, 0x40},         {0x2, 0x80},         {0x100, 0x20},
+                                     {0x400, 0x8},        {0x800, 0x10},       {0x1000, 0x1},
+                                     {0x8000, 0x400},     {0x10000, 0x800},    {0x20000, 0x2000},
+                                     {0x40000, 0x4000},   {0x80000, 0x8000},   {0x100000, 0x10000},
+                                     {0x200000, 0x20000}, {0x400000, 0x40000}, {0x800000, 0x80000}};
+const INT_U32 old_button_ssef[][2] = {{0x10, 0x4}, {0x20, 0x8}, {0x40, 0x10}, {0x80, 0x20}};
 
 // The application record reading or writing itself, against whose lists references resolve.
 WM_PTM_APP_INFO* active_app = nullptr;
@@ -36,29 +58,38 @@ struct PENDING_BACKGROUND
 };
 std::vector<PENDING_BACKGROUND>* pending_backgrounds = nullptr;
 
+// ---- Static helpers ----------------------------------------------------------------------------
+
 INT_U16 version()
 {
     return WM_PAGE_TOOL_MANAGER::file_version;
 }
 
-// ---- exact transfers: a value cut short is a failure ----
-
-template <typename T>
-bool get(DATA_DEVICE& device, T& value)
+WM_PTM_APP_INFO* resolving_app()
 {
-    return device.read_whole(value);
+    return WM_PTM_APP_INFO::current();
 }
 
-template <typename T>
-bool put(DATA_DEVICE& device, T value)
+void replace_text(char*& member, const char* text)
 {
-    return device.write_whole(value);
+    if (member && text && std::strcmp(member, text) == 0)
+        return;
+    delete[] member;
+    member = nullptr;
+    if (!text)
+        return;
+    size_t length = std::strlen(text);
+    member = new (std::nothrow) char[length + 1];
+    if (member)
+        std::memcpy(member, text, length + 1);
 }
+
+// Exact transfers: a value cut short is a failure.
 
 bool get_colour(DATA_DEVICE& device, COLOUR& colour)
 {
     INT_U32 value = 0;
-    if (!get(device, value))
+    if (!device.read_whole(value))
         return false;
     colour = COLOUR(value);
     return true;
@@ -66,7 +97,7 @@ bool get_colour(DATA_DEVICE& device, COLOUR& colour)
 
 bool put_colour(DATA_DEVICE& device, COLOUR colour)
 {
-    return put(device, (INT_U32)colour);
+    return device.write_whole((INT_U32)colour);
 }
 
 bool get_u64(DATA_DEVICE& device, INT_U64& value)
@@ -110,7 +141,7 @@ bool get_text(DATA_DEVICE& device, char*& member)
     delete[] member;
     member = nullptr;
     INT_S32 length = 0;
-    if (!get(device, length))
+    if (!device.read_whole(length))
         return false;
     if (length < 0 || length > DATA_DEVICE_MAX_RECORD_LENGTH || !have(device, length))
     {
@@ -145,7 +176,7 @@ bool put_text(DATA_DEVICE& device, const char* text)
         device.failed = true;
         return false;
     }
-    if (!put(device, INT_S32(length)))
+    if (!device.write_whole(INT_S32(length)))
         return false;
     if (length == 0)
         return true;
@@ -186,11 +217,22 @@ bool get_folder_path(DATA_DEVICE& device, char* path)
     return true;
 }
 
+// The folder of a font or image resource: a path field, in older files a folder record, in the
+// oldest none (the default stays).
+bool get_resource_folder(DATA_DEVICE& device, INT_U16 v, char* path)
+{
+    if (v >= 16)
+        return get_path(device, path);
+    if (v >= 10)
+        return get_folder_path(device, path);
+    return true;
+}
+
 bool get_effect(DATA_DEVICE& device, EFFECT_INFO& effect)
 {
     INT_S32 open_delay = 0, display_delay = 0;
-    if (!get(device, effect.flags) || !get(device, open_delay) || !get(device, display_delay) ||
-        !get(device, effect.dragging_alpha))
+    if (!device.read_whole(effect.flags) || !device.read_whole(open_delay) ||
+        !device.read_whole(display_delay) || !device.read_whole(effect.dragging_alpha))
         return false;
     effect.open_delay = (INT_U32)open_delay;
     effect.display_delay = (INT_U32)display_delay;
@@ -199,8 +241,9 @@ bool get_effect(DATA_DEVICE& device, EFFECT_INFO& effect)
 
 bool put_effect(DATA_DEVICE& device, const EFFECT_INFO& effect)
 {
-    return put(device, effect.flags) && put(device, (INT_S32)effect.open_delay) &&
-           put(device, (INT_S32)effect.display_delay) && put(device, effect.dragging_alpha);
+    return device.write_whole(effect.flags) && device.write_whole((INT_S32)effect.open_delay) &&
+           device.write_whole((INT_S32)effect.display_delay) &&
+           device.write_whole(effect.dragging_alpha);
 }
 
 // The four flag bytes of an old menu effect (slide in, slide out, fade in, fade out).
@@ -212,7 +255,7 @@ bool get_old_effect(DATA_DEVICE& device, EFFECT_INFO& effect)
     for (INT_U16 bit : bits)
     {
         INT_U8 on = 0;
-        if (!get(device, on))
+        if (!device.read_whole(on))
             return false;
         if (on)
             flags |= bit;
@@ -242,18 +285,6 @@ bool get_style_set(DATA_DEVICE& device, WM_STYLE_SET& style)
     return ok;
 }
 
-// One entry of a resource list.
-template <typename T>
-bool get_entry(DATA_DEVICE& device, T& record)
-{
-    return get_record(device, record);
-}
-
-bool get_entry(DATA_DEVICE& device, WM_STYLE_SET& style)
-{
-    return get_style_set(device, style);
-}
-
 bool put_record(DATA_DEVICE& device, DATA_DEVICE_CLIENT& record)
 {
     bool ok = record.put_to_data_device(device);
@@ -265,7 +296,7 @@ bool put_record(DATA_DEVICE& device, DATA_DEVICE_CLIENT& record)
 // stream can still hold at least min_bytes bytes each.
 bool get_count(DATA_DEVICE& device, INT_S32& count, INT_S32 min_bytes)
 {
-    if (!get(device, count))
+    if (!device.read_whole(count))
         return false;
     if (count < 0 || count > WM_PTM_MAX_LIST_ENTRIES || !have(device, INT_S64(count) * min_bytes))
     {
@@ -273,48 +304,6 @@ bool get_count(DATA_DEVICE& device, INT_S32& count, INT_S32 min_bytes)
         return false;
     }
     return true;
-}
-
-// Smallest stream size of one record of each kind, in any version.
-const INT_S32 MIN_STYLE_SET_BYTES = 12;
-const INT_S32 MIN_RECORD_BYTES = 8;
-const INT_S32 MIN_OBJECT_BYTES = 32;
-
-void call_loading_callback()
-{
-    if (WM_PAGE_TOOL_MANAGER::loading_callback)
-        WM_PAGE_TOOL_MANAGER::loading_callback(WM_PAGE_TOOL_MANAGER::loading_data);
-}
-
-void replace_text(char*& member, const char* text)
-{
-    if (member && text && std::strcmp(member, text) == 0)
-        return;
-    delete[] member;
-    member = nullptr;
-    if (!text)
-        return;
-    size_t length = std::strlen(text);
-    member = new (std::nothrow) char[length + 1];
-    if (member)
-        std::memcpy(member, text, length + 1);
-}
-
-template <typename T>
-INT_S32 index_in(T** list, INT_S32 count, const T* entry)
-{
-    if (!entry)
-        return -1;
-    for (INT_S32 i = 0; i < count; i++)
-        if (list[i] == entry)
-            return i;
-    return -1;
-}
-
-template <typename T>
-T* entry_at(T** list, INT_S32 count, INT_S32 index)
-{
-    return (index >= 0 && index < count) ? list[index] : nullptr;
 }
 
 // A folder path of a resource must name one of the application's data roots and stay inside it.
@@ -347,319 +336,6 @@ bool is_data_path(const char* path, const char* file)
     return file && FOLDER::is_contained_path(file) && is_data_folder(path);
 }
 
-} // namespace
-
-bool wm_ptm_is_data_folder(const char* path)
-{
-    return is_data_folder(path) && FOLDER::has_known_root(path);
-}
-
-bool wm_ptm_style_images_allowed(const WM_STYLE_SET& style)
-{
-    const char* base = style.image_filename;
-    return !base || !*base ||
-           (FOLDER::is_contained_path(base) && wm_ptm_is_data_folder(style.image_path));
-}
-
-WM_PTM_STYLE_IMAGES_HELD::WM_PTM_STYLE_IMAGES_HELD() : saved(WM_STYLE_SET::cache_ibox_data)
-{
-    WM_STYLE_SET::cache_ibox_data = 0;
-}
-
-WM_PTM_STYLE_IMAGES_HELD::~WM_PTM_STYLE_IMAGES_HELD()
-{
-    WM_STYLE_SET::cache_ibox_data = saved;
-}
-
-bool wm_ptm_admit_style_images(WM_STYLE_SET& style)
-{
-    style.clear_runtime_cache();
-    if (wm_ptm_style_images_allowed(style))
-        return true;
-    modules_debug_stream.printf("Page layout: the skin images \"%s\" of style set \"%s\" are "
-                                "not opened: %s is not one of the application's data folders\n",
-                                style.image_filename, style.name ? style.name : "",
-                                style.image_path);
-    // Looked for, none found: no widget made with the style set looks for them in that folder.
-    style.image_cache_loaded = 1;
-    return false;
-}
-
-bool wm_ptm_locate_resource(const char* path, const char* name, FOLDER& folder, std::string& found)
-{
-    if (!is_data_path(path, name) || !FOLDER::has_known_root(path))
-        return false;
-    if (!folder.set(path))
-        return false;
-    found = name;
-    if (folder.file_exists(name))
-        return true;
-    // Layouts made on a system whose names ignore case may name a file in another case. Only a
-    // single match is taken: two candidates leave the choice open.
-    const char* slash = std::strrchr(name, '/');
-    FOLDER holder(folder);
-    for (const char* part = name; part < slash;)
-    {
-        const char* end = std::strchr(part, '/');
-        if (!holder.move_down(std::string(part, (size_t)(end - part)).c_str(), 0, 1))
-            return false;
-        part = end + 1;
-    }
-    const char* leaf = slash ? slash + 1 : name;
-    void* list = holder.start_contents_list(leaf, 1, FOLDER_FILTER_EQUALS_NOCASE, 1);
-    if (!list)
-        return false;
-    std::string match;
-    int matches = 0;
-    FOLDER_CONTENT_ENTRY entry;
-    while (FOLDER::get_contents_list_entry(list, entry))
-        if (!entry.settings.is_folder && FOLDER::is_plain_name(entry.name))
-        {
-            match = entry.name;
-            matches++;
-        }
-    FOLDER::stop_contents_list(list);
-    if (matches != 1)
-        return false;
-    found = slash ? std::string(name, (size_t)(slash - name) + 1) + match : match;
-    modules_debug_stream.printf("Page layout: \"%s\" is not in %s; \"%s\" is used\n", name, path,
-                                found.c_str());
-    return true;
-}
-
-namespace {
-
-// ---- pointer lists ----
-
-template <typename T>
-void clear_list(T**& list, INT_S32& count)
-{
-    for (INT_S32 i = 0; i < count; i++)
-        delete list[i];
-    delete[] list;
-    list = nullptr;
-    count = 0;
-}
-
-template <typename T>
-void alloc_list(T**& list, INT_S32& count, long wanted)
-{
-    clear_list(list, count);
-    if (wanted <= 0 || wanted > WM_PTM_MAX_LIST_ENTRIES)
-        return;
-    list = new (std::nothrow) T*[size_t(wanted) + 1]();
-    if (!list)
-        return;
-    for (long i = 0; i < wanted; i++)
-    {
-        list[i] = new (std::nothrow) T();
-        if (!list[i])
-            return; // the count stays short: the reader fails
-        count = (INT_S32)(i + 1);
-    }
-}
-
-// The array grows by one slot and keeps a null slot past the count.
-template <typename T>
-T* append_entry(T**& list, INT_S32& count)
-{
-    if (count >= WM_PTM_MAX_LIST_ENTRIES)
-        return nullptr;
-    T** grown = new (std::nothrow) T*[size_t(count) + 2]();
-    if (!grown)
-        return nullptr;
-    T* entry = new (std::nothrow) T();
-    if (!entry)
-    {
-        delete[] grown;
-        return nullptr;
-    }
-    for (INT_S32 i = 0; i < count; i++)
-        grown[i] = list[i];
-    grown[count] = entry;
-    delete[] list;
-    list = grown;
-    count++;
-    return entry;
-}
-
-template <typename T>
-INT_U8 delete_entry(T** list, INT_S32& count, long index)
-{
-    if (index < 0 || index >= count)
-        return 0;
-    delete list[index];
-    for (INT_S32 i = (INT_S32)index; i + 1 < count; i++)
-        list[i] = list[i + 1];
-    list[count - 1] = nullptr;
-    count--;
-    return 1;
-}
-
-void default_name(char* buffer, const char* format, INT_S32 number)
-{
-    std::snprintf(buffer, WM_PTM_NAME_SZ, format, number);
-}
-
-template <typename T>
-INT_U8 create_named(T**& list, INT_S32& count, const char* format)
-{
-    INT_S32 number = count + 1;
-    T* entry = append_entry(list, count);
-    if (!entry)
-        return 0;
-    if (!entry->name)
-    {
-        char buffer[WM_PTM_NAME_SZ];
-        default_name(buffer, format, number);
-        entry->set_name(buffer);
-    }
-    return 1;
-}
-
-template <typename T>
-bool read_list(DATA_DEVICE& device, T**& list, INT_S32& count, INT_S32 min_bytes,
-               void (*alloc)(T**&, INT_S32&, long))
-{
-    INT_S32 wanted = 0;
-    if (!get_count(device, wanted, min_bytes))
-        return false;
-    alloc(list, count, wanted);
-    if (count != wanted)
-    {
-        device.failed = true;
-        return false;
-    }
-    for (INT_S32 i = 0; i < count; i++)
-    {
-        call_loading_callback();
-        if (!get_entry(device, *list[i]))
-            return false;
-    }
-    return true;
-}
-
-template <typename T>
-bool write_list(DATA_DEVICE& device, T** list, INT_S32 count)
-{
-    if (!put(device, count))
-        return false;
-    for (INT_S32 i = 0; i < count; i++)
-        if (!put_record(device, *list[i]))
-            return false;
-    return true;
-}
-
-// ---- record arrays (built in place, moved on every change) ----
-
-template <typename T>
-void destroy_array(T*& array, INT_S32& count)
-{
-    delete[] array;
-    array = nullptr;
-    count = 0;
-}
-
-template <typename T>
-void alloc_array(T*& array, INT_S32& count, long wanted)
-{
-    destroy_array(array, count);
-    if (wanted <= 0 || wanted > WM_PTM_MAX_LIST_ENTRIES)
-        return;
-    array = new (std::nothrow) T[size_t(wanted)];
-    if (array)
-        count = (INT_S32)wanted;
-}
-
-// A new array of count + 1 records with the old ones moved in; the new last record, or null.
-template <typename T>
-T* grow_array(T*& array, INT_S32& count)
-{
-    if (count >= WM_PTM_MAX_LIST_ENTRIES)
-        return nullptr;
-    T* grown = new (std::nothrow) T[size_t(count) + 1];
-    if (!grown)
-        return nullptr;
-    for (INT_S32 i = 0; i < count; i++)
-        grown[i].move_from(array[i]);
-    delete[] array;
-    array = grown;
-    count++;
-    return &array[count - 1];
-}
-
-template <typename T>
-INT_U8 shrink_array(T*& array, INT_S32& count, long index)
-{
-    if (index < 0 || index >= count)
-        return 0;
-    T* shrunk = nullptr;
-    if (count > 1)
-    {
-        shrunk = new (std::nothrow) T[size_t(count) - 1];
-        if (!shrunk)
-            return 0;
-    }
-    for (INT_S32 i = 0, j = 0; i < count; i++)
-        if (i != index)
-            shrunk[j++].move_from(array[i]);
-    delete[] array;
-    array = shrunk;
-    count--;
-    return 1;
-}
-
-} // namespace
-
-// ---------------------------------------------------------------------------------------------
-// Object records
-
-// The object list of a page, dialog template or parent record, read at the given nesting depth.
-bool read_object_list(DATA_DEVICE& device, WM_PTM_OBJECT_INFO*& array, INT_S32& count, int depth)
-{
-    INT_S32 wanted = 0;
-    if (!get_count(device, wanted, MIN_OBJECT_BYTES))
-        return false;
-    if (wanted > 0 && depth >= WM_PTM_MAX_OBJECT_DEPTH)
-    {
-        device.failed = true;
-        return false;
-    }
-    alloc_array(array, count, wanted);
-    if (count != wanted)
-    {
-        device.failed = true;
-        return false;
-    }
-    for (INT_S32 i = 0; i < count; i++)
-        if (!array[i].read_record(device, depth + 1))
-            return false;
-    return true;
-}
-
-// The object list written at the given nesting depth: a list the reader would refuse for its
-// depth is refused here too, so that no save succeeds with a layout that cannot be loaded.
-bool write_object_list(DATA_DEVICE& device, WM_PTM_OBJECT_INFO* array, INT_S32 count, int depth)
-{
-    if (count > 0 && depth >= WM_PTM_MAX_OBJECT_DEPTH)
-    {
-        device.failed = true;
-        return false;
-    }
-    if (!put(device, count))
-        return false;
-    for (INT_S32 i = 0; i < count; i++)
-    {
-        bool ok = array[i].write_record(device, depth + 1);
-        device.failed = !ok;
-        if (!ok)
-            return false;
-    }
-    return true;
-}
-
-namespace {
-
 INT_U64 type_of_kind(INT_S32 kind)
 {
     if (kind == 2)
@@ -678,26 +354,430 @@ INT_U8 trigger_of_kind(INT_S32 kind)
     return 3;
 }
 
-// Old text-label flag bits and the ssf bits they give.
-const INT_U32 old_label_flags[][2] = {{0x0001, 0x3},    {0x0002, 0x5},    {0x0004, 0x40},
-                                      {0x0008, 0x80},   {0x0040, 0x20},   {0x0080, 0x8},
-                                      {0x0100, 0x10},   {0x0800, 0x400},  {0x1000, 0x800},
-                                      {0x2000, 0x2000}, {0x4000, 0x4000}, {0x8000, 0x8000}};
-
-// Old button flag bits and the ssf bits they give (0x200 is handled apart).
-const INT_U32 old_button_ssf[][2] = {{0x1, 0x40},         {0x2, 0x80},         {0x100, 0x20},
-                                     {0x400, 0x8},        {0x800, 0x10},       {0x1000, 0x1},
-                                     {0x8000, 0x400},     {0x10000, 0x800},    {0x20000, 0x2000},
-                                     {0x40000, 0x4000},   {0x80000, 0x8000},   {0x100000, 0x10000},
-                                     {0x200000, 0x20000}, {0x400000, 0x40000}, {0x800000, 0x80000}};
-const INT_U32 old_button_ssef[][2] = {{0x10, 0x4}, {0x20, 0x8}, {0x40, 0x10}, {0x80, 0x20}};
-
-WM_PTM_APP_INFO* resolving_app()
+// The records an id search walks: the top-level records of a page or of a set of templates.
+struct ID_SCOPE
 {
-    return WM_PTM_APP_INFO::current();
+    std::vector<const WM_PTM_OBJECT_INFO*> records;
+};
+
+bool number_in_use(const ID_SCOPE& scope, INT_U32 number, const WM_PTM_OBJECT_INFO* self)
+{
+    for (const WM_PTM_OBJECT_INFO* record : scope.records)
+        if (record->look_for_id(number, self))
+            return true;
+    return false;
+}
+
+INT_U32 number_of_name(const ID_SCOPE& scope, const char* id_name, const WM_PTM_OBJECT_INFO* self)
+{
+    INT_U32 result = 0;
+    for (const WM_PTM_OBJECT_INFO* record : scope.records)
+    {
+        INT_U32 found = record->look_for_id(id_name, self);
+        if (found)
+            result = found;
+    }
+    return result;
+}
+
+void assign_ids(WM_PTM_OBJECT_INFO& self, const char* action_text, const char* callback_text,
+                const ID_SCOPE* scope)
+{
+    delete[] self.action_name;
+    self.action_name = nullptr;
+    delete[] self.callback_name;
+    self.callback_name = nullptr;
+    if (action_text && *action_text)
+        WM_PTM_OBJECT_INFO::set_id(self.action_name, action_text, "AID_");
+    if (callback_text && *callback_text)
+        WM_PTM_OBJECT_INFO::set_id(self.callback_name, callback_text, "CID_");
+    self.action_id = 0;
+    self.callback_id = 0;
+
+    if (scope)
+    {
+        if (self.action_name)
+            self.action_id = number_of_name(*scope, self.action_name, &self);
+        if (self.callback_name)
+            self.callback_id = number_of_name(*scope, self.callback_name, &self);
+        // Two names that already carry one number elsewhere cannot both keep it here: the
+        // callback would be told the action's number. The callback gets a number of its own.
+        if (self.action_name && self.callback_id == self.action_id)
+            self.callback_id = 0;
+    }
+    bool searched_action = false;
+    if (self.action_id == 0 && self.action_name)
+    {
+        INT_U32 n = 1;
+        while (scope && n != 0 && number_in_use(*scope, n, &self))
+            n++;
+        self.action_id = n;
+        searched_action = true;
+    }
+    if (self.callback_id == 0 && self.callback_name)
+    {
+        INT_U32 n = searched_action ? self.action_id : 1;
+        // The callback never takes the record's own action number.
+        while (n != 0 && ((self.action_name && n == self.action_id) ||
+                          (scope && number_in_use(*scope, n, &self))))
+            n++;
+        self.callback_id = n;
+    }
+}
+
+// Calls visit for every record of the array and, depth first, for the records inside each.
+template <typename F>
+void each_object(WM_PTM_OBJECT_INFO* records, INT_S32 count, F& visit)
+{
+    for (INT_S32 i = 0; i < count; i++)
+    {
+        visit(records[i]);
+        each_object(records[i].children, records[i].child_count, visit);
+    }
+}
+
+// The widget records of every page and every dialog template of the layout.
+template <typename F>
+void each_object(WM_PTM_APP_INFO& app, F visit)
+{
+    for (INT_S32 a = 0; a < app.area_count; a++)
+        for (INT_S32 p = 0; p < app.areas[a].page_count; p++)
+            each_object(app.areas[a].pages[p].objects, app.areas[a].pages[p].object_count, visit);
+    for (INT_S32 d = 0; d < app.dialog_count; d++)
+        if (app.dialogs[d])
+            each_object(app.dialogs[d]->objects, app.dialogs[d]->object_count, visit);
+}
+
+// Before a style-set entry is destroyed (null: every entry), the records that borrow it are left
+// without it: they are built with the style they get when they name none.
+void forget_style_set(WM_PTM_APP_INFO& app, const WM_STYLE_SET* entry)
+{
+    each_object(app, [entry](WM_PTM_OBJECT_INFO& record) {
+        if (record.style_set && (!entry || record.style_set == entry))
+            record.style_set = nullptr;
+        if (record.scrollbar_style_set && (!entry || record.scrollbar_style_set == entry))
+            record.scrollbar_style_set = nullptr;
+    });
+}
+
+// The same for an image entry: widgets and pages that borrow it are built without a picture.
+void forget_image(WM_PTM_APP_INFO& app, const WM_PTM_IMAGE_INFO* entry)
+{
+    for (INT_S32 a = 0; a < app.area_count; a++)
+        for (INT_S32 p = 0; p < app.areas[a].page_count; p++)
+        {
+            WM_PTM_PAGE_INFO& page = app.areas[a].pages[p];
+            if (page.background && (!entry || page.background == entry))
+                page.background = nullptr;
+        }
+    each_object(app, [entry](WM_PTM_OBJECT_INFO& record) {
+        if (record.image && (!entry || record.image == entry))
+            record.image = nullptr;
+    });
+}
+
+// Sets the record whose lists the nested records resolve against, for one read or write.
+class ACTIVE_APP
+{
+public:
+    explicit ACTIVE_APP(WM_PTM_APP_INFO* app) : previous(active_app) { active_app = app; }
+    ~ACTIVE_APP() { active_app = previous; }
+
+private:
+    WM_PTM_APP_INFO* previous;
+};
+
+// Collects the old page backgrounds of one application read and names them at the end.
+class PENDING_SCOPE
+{
+public:
+    PENDING_SCOPE() : previous(pending_backgrounds) { pending_backgrounds = &list; }
+    ~PENDING_SCOPE()
+    {
+        for (PENDING_BACKGROUND& entry : list)
+            delete[] entry.file;
+        pending_backgrounds = previous;
+    }
+    void resolve()
+    {
+        pending_backgrounds = previous;
+        for (PENDING_BACKGROUND& entry : list)
+        {
+            entry.page->set_background_from_filename(entry.file);
+            delete[] entry.file;
+            entry.file = nullptr;
+        }
+        list.clear();
+    }
+
+private:
+    std::vector<PENDING_BACKGROUND> list;
+    std::vector<PENDING_BACKGROUND>* previous;
+};
+
+// The style-set and image lists, whose entries pages and widget records borrow.
+WM_PTM_RECORD_LIST<WM_STYLE_SET*> style_set_list(WM_PTM_APP_INFO& app)
+{
+    return {app.style_sets, app.style_set_count, app, forget_style_set};
+}
+
+WM_PTM_RECORD_LIST<WM_PTM_IMAGE_INFO*> image_list(WM_PTM_APP_INFO& app)
+{
+    return {app.images, app.image_count, app, forget_image};
+}
+
+// Appends a widget record of the given type named "Object <its number>".
+INT_U8 append_object(WM_PTM_RECORD_LIST<WM_PTM_OBJECT_INFO> list, INT_U64 type)
+{
+    INT_S32 number = list.size() + 1;
+    WM_PTM_OBJECT_INFO* added = list.append();
+    if (!added)
+        return 0;
+    added->type = type;
+    added->name = "Object ";
+    added->name += number;
+    return 1;
+}
+
+// One entry of a resource list, the loading callback told first.
+template <typename T>
+bool read_entry(DATA_DEVICE& device, T& record)
+{
+    wm_ptm_report_progress();
+    return get_record(device, record);
+}
+
+bool read_entry(DATA_DEVICE& device, WM_STYLE_SET& style)
+{
+    wm_ptm_report_progress();
+    return get_style_set(device, style);
+}
+
+// A resource list or the dialog templates, each entry at least min_bytes in the stream.
+template <typename SLOT>
+bool read_list(DATA_DEVICE& device, WM_PTM_RECORD_LIST<SLOT> list, INT_S32 min_bytes)
+{
+    INT_S32 wanted = 0;
+    return get_count(device, wanted, min_bytes) &&
+           list.read(device, wanted,
+                     [](DATA_DEVICE& from, auto& record) { return read_entry(from, record); });
+}
+
+// The areas of the application record; report_each tells the loading callback before each.
+bool read_areas(DATA_DEVICE& device, WM_PTM_APP_INFO& app, bool report_each)
+{
+    INT_S32 wanted = 0;
+    if (!get_count(device, wanted, MIN_RECORD_BYTES))
+        return false;
+    return WM_PTM_RECORD_LIST(app.areas, app.area_count)
+        .read(device, wanted, [report_each](DATA_DEVICE& from, WM_PTM_AREA_INFO& area) {
+            if (report_each)
+                wm_ptm_report_progress();
+            return get_record(from, area);
+        });
 }
 
 } // namespace
+
+// ---- Public operations -------------------------------------------------------------------------
+
+WM_PTM_FILE_RESOURCE::WM_PTM_FILE_RESOURCE(const char* default_folder)
+    : default_folder(default_folder)
+{
+    std::strcpy(path, default_folder);
+}
+
+WM_PTM_FILE_RESOURCE::~WM_PTM_FILE_RESOURCE()
+{
+    clear_file();
+}
+
+void WM_PTM_FILE_RESOURCE::set_name(const char* text)
+{
+    replace_text(name, text);
+}
+void WM_PTM_FILE_RESOURCE::set_filename(const char* text)
+{
+    replace_text(filename, text);
+}
+
+void WM_PTM_FILE_RESOURCE::clear_file()
+{
+    delete[] name;
+    name = nullptr;
+    delete[] filename;
+    filename = nullptr;
+    std::memset(path, 0, sizeof path);
+    std::strcpy(path, default_folder);
+}
+
+bool WM_PTM_FILE_RESOURCE::get_file(DATA_DEVICE& device)
+{
+    return get_text(device, name) && get_text(device, filename) &&
+           get_resource_folder(device, version(), path);
+}
+
+bool WM_PTM_FILE_RESOURCE::put_file(DATA_DEVICE& device)
+{
+    return put_text(device, name) && put_text(device, filename) && put_path(device, path);
+}
+
+WM_PTM_FONT_INFO::WM_PTM_FONT_INFO() : WM_PTM_FILE_RESOURCE("$DATA/fonts") {}
+
+WM_PTM_FONT_INFO::~WM_PTM_FONT_INFO()
+{
+    clear();
+}
+
+void WM_PTM_FONT_INFO::clear()
+{
+    if (slot != 255)
+        IMAGE::free_font((INT_S8)slot);
+    slot = 255;
+    clear_file();
+}
+
+INT_U8 WM_PTM_FONT_INFO::load_font()
+{
+    INT_U8 wanted = slot;
+    slot = 255;
+    // A font file outside the application's data folders is not loaded.
+    FOLDER folder;
+    std::string file;
+    if (!wm_ptm_locate_resource(path, filename, folder, file))
+        return slot;
+    INT_S8 got = IMAGE::load_font(file.c_str(), name, (INT_S8)wanted, &folder);
+    if (got < 0 && wanted != 255)
+        got = IMAGE::load_font(file.c_str(), name, -1, &folder);
+    slot = got < 0 ? 255 : (INT_U8)got;
+    return slot;
+}
+
+bool WM_PTM_FONT_INFO::get_from_data_device(DATA_DEVICE& device)
+{
+    clear();
+    INT_U8 recorded = 255;
+    if (!get_file(device) || (version() >= 14 && !device.read_whole(recorded)))
+        return false;
+    slot = recorded;
+    load_font();
+    return true;
+}
+
+bool WM_PTM_FONT_INFO::put_to_data_device(DATA_DEVICE& device)
+{
+    return put_file(device) && device.write_whole(slot);
+}
+
+WM_PTM_IMAGE_INFO::WM_PTM_IMAGE_INFO() : WM_PTM_FILE_RESOURCE("$DATA/images") {}
+
+WM_PTM_IMAGE_INFO::~WM_PTM_IMAGE_INFO()
+{
+    clear();
+}
+
+void WM_PTM_IMAGE_INFO::clear()
+{
+    if (image)
+    {
+        IMAGE_CACHE& cache = WM_SCREEN_OBJECT::image_cache;
+        cache.do_close(cache.get_entry(image));
+        image = nullptr;
+    }
+    clear_file();
+}
+
+IMAGE* WM_PTM_IMAGE_INFO::load_image()
+{
+    image = nullptr;
+    // An image file outside the application's data folders is not opened.
+    FOLDER folder;
+    std::string file;
+    if (!wm_ptm_locate_resource(path, filename, folder, file))
+        return nullptr;
+    image = WM_SCREEN_OBJECT::image_cache.open_image(path, file.c_str(), -1, -1, 0);
+    return image;
+}
+
+bool WM_PTM_IMAGE_INFO::get_from_data_device(DATA_DEVICE& device)
+{
+    clear();
+    if (!get_file(device))
+        return false;
+    load_image();
+    return true;
+}
+
+bool WM_PTM_IMAGE_INFO::put_to_data_device(DATA_DEVICE& device)
+{
+    return put_file(device);
+}
+
+WM_PTM_COLOUR_INFO::~WM_PTM_COLOUR_INFO()
+{
+    clear();
+}
+
+void WM_PTM_COLOUR_INFO::set_name(const char* text)
+{
+    replace_text(name, text);
+}
+
+void WM_PTM_COLOUR_INFO::clear()
+{
+    delete[] name;
+    name = nullptr;
+    colour = COLOUR_BLACK;
+}
+
+bool WM_PTM_COLOUR_INFO::get_from_data_device(DATA_DEVICE& device)
+{
+    clear();
+    return get_text(device, name) && get_colour(device, colour);
+}
+
+bool WM_PTM_COLOUR_INFO::put_to_data_device(DATA_DEVICE& device)
+{
+    return put_text(device, name) && put_colour(device, colour);
+}
+
+WM_PTM_CONSTANT_INFO::~WM_PTM_CONSTANT_INFO()
+{
+    clear();
+}
+
+void WM_PTM_CONSTANT_INFO::set_name(const char* text)
+{
+    replace_text(name, text);
+}
+
+void WM_PTM_CONSTANT_INFO::clear()
+{
+    delete[] name;
+    name = nullptr;
+    value = PARAMETER("");
+}
+
+bool WM_PTM_CONSTANT_INFO::get_from_data_device(DATA_DEVICE& device)
+{
+    clear();
+    if (!get_text(device, name))
+        return false;
+    if (version() >= 17)
+        return get_record(device, value);
+    INT_S32 number = 0;
+    if (!device.read_whole(number))
+        return false;
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%d", number);
+    value = PARAMETER(digits);
+    return true;
+}
+
+bool WM_PTM_CONSTANT_INFO::put_to_data_device(DATA_DEVICE& device)
+{
+    return put_text(device, name) && put_record(device, value);
+}
 
 WM_PTM_OBJECT_INFO::WM_PTM_OBJECT_INFO()
     : action_name(nullptr), callback_name(nullptr), custom_style_set(nullptr), text(nullptr),
@@ -742,7 +822,7 @@ void WM_PTM_OBJECT_INFO::clear()
     column_ratios = nullptr;
     scrollbar_style_set = nullptr;
     cell_row = cell_column = -1;
-    destroy_array(children, child_count);
+    WM_PTM_RECORD_LIST(children, child_count).clear();
 }
 
 void WM_PTM_OBJECT_INFO::create_custom_style_set()
@@ -860,24 +940,17 @@ void WM_PTM_OBJECT_INFO::copy_from(const WM_PTM_OBJECT_INFO& source)
 
 void WM_PTM_OBJECT_INFO::alloc(long count)
 {
-    alloc_array(children, child_count, count);
+    WM_PTM_RECORD_LIST(children, child_count).alloc(count);
 }
 
 INT_U8 WM_PTM_OBJECT_INFO::create_new_object(INT_U64 new_type)
 {
-    INT_S32 number = child_count + 1;
-    WM_PTM_OBJECT_INFO* added = grow_array(children, child_count);
-    if (!added)
-        return 0;
-    added->type = new_type;
-    added->name = "Object ";
-    added->name += number;
-    return 1;
+    return append_object(WM_PTM_RECORD_LIST(children, child_count), new_type);
 }
 
 INT_U8 WM_PTM_OBJECT_INFO::delete_object(long index)
 {
-    return shrink_array(children, child_count, index);
+    return WM_PTM_RECORD_LIST(children, child_count).remove(index);
 }
 
 const char* WM_PTM_OBJECT_INFO::look_for_id(INT_U32 number,
@@ -951,81 +1024,6 @@ void WM_PTM_OBJECT_INFO::set_id(char*& target, const char* text, const char* pre
     *out = 0;
 }
 
-namespace {
-
-// The records an id search walks: the top-level records of a page or of a set of templates.
-struct ID_SCOPE
-{
-    std::vector<const WM_PTM_OBJECT_INFO*> records;
-};
-
-bool number_in_use(const ID_SCOPE& scope, INT_U32 number, const WM_PTM_OBJECT_INFO* self)
-{
-    for (const WM_PTM_OBJECT_INFO* record : scope.records)
-        if (record->look_for_id(number, self))
-            return true;
-    return false;
-}
-
-INT_U32 number_of_name(const ID_SCOPE& scope, const char* id_name, const WM_PTM_OBJECT_INFO* self)
-{
-    INT_U32 result = 0;
-    for (const WM_PTM_OBJECT_INFO* record : scope.records)
-    {
-        INT_U32 found = record->look_for_id(id_name, self);
-        if (found)
-            result = found;
-    }
-    return result;
-}
-
-void assign_ids(WM_PTM_OBJECT_INFO& self, const char* action_text, const char* callback_text,
-                const ID_SCOPE* scope)
-{
-    delete[] self.action_name;
-    self.action_name = nullptr;
-    delete[] self.callback_name;
-    self.callback_name = nullptr;
-    if (action_text && *action_text)
-        WM_PTM_OBJECT_INFO::set_id(self.action_name, action_text, "AID_");
-    if (callback_text && *callback_text)
-        WM_PTM_OBJECT_INFO::set_id(self.callback_name, callback_text, "CID_");
-    self.action_id = 0;
-    self.callback_id = 0;
-
-    if (scope)
-    {
-        if (self.action_name)
-            self.action_id = number_of_name(*scope, self.action_name, &self);
-        if (self.callback_name)
-            self.callback_id = number_of_name(*scope, self.callback_name, &self);
-        // Two names that already carry one number elsewhere cannot both keep it here: the
-        // callback would be told the action's number. The callback gets a number of its own.
-        if (self.action_name && self.callback_id == self.action_id)
-            self.callback_id = 0;
-    }
-    bool searched_action = false;
-    if (self.action_id == 0 && self.action_name)
-    {
-        INT_U32 n = 1;
-        while (scope && n != 0 && number_in_use(*scope, n, &self))
-            n++;
-        self.action_id = n;
-        searched_action = true;
-    }
-    if (self.callback_id == 0 && self.callback_name)
-    {
-        INT_U32 n = searched_action ? self.action_id : 1;
-        // The callback never takes the record's own action number.
-        while (n != 0 && ((self.action_name && n == self.action_id) ||
-                          (scope && number_in_use(*scope, n, &self))))
-            n++;
-        self.callback_id = n;
-    }
-}
-
-} // namespace
-
 void WM_PTM_OBJECT_INFO::set_ids(const char* action_text, const char* callback_text,
                                  WM_PTM_PAGE_INFO* page)
 {
@@ -1052,270 +1050,10 @@ bool WM_PTM_OBJECT_INFO::get_from_data_device(DATA_DEVICE& device)
     return read_record(device, 0);
 }
 
-bool WM_PTM_OBJECT_INFO::read_record(DATA_DEVICE& device, int depth)
-{
-    clear();
-    name = (const char*)nullptr;
-    const INT_U16 v = version();
-    if (v < 8)
-        return read_old_form(device, v, depth);
-
-    if (v >= 22 && !get(device, skip))
-        return false;
-    if (v >= 27)
-    {
-        if (!get_u64(device, type))
-            return false;
-    }
-    else if (v >= 13)
-    {
-        INT_U32 low = 0;
-        if (!get(device, low))
-            return false;
-        type = low;
-    }
-    else
-    {
-        INT_S32 kind = 0;
-        if (!get(device, kind))
-            return false;
-        type = type_of_kind(kind);
-    }
-    if (!get_text(device, action_name) || !get(device, action_id) || !get(device, user_data) ||
-        !get_text(device, callback_name) || !get(device, callback_id) || !get(device, x) ||
-        !get(device, y) || !get(device, width) || !get(device, height))
-        return false;
-    if (v >= 11 && v <= 17)
-    {
-        INT_S32 dropped = 0;
-        if (!get(device, dropped))
-            return false;
-    }
-    INT_U8 has_style = 0;
-    if (!get(device, has_style))
-        return false;
-    if (has_style)
-    {
-        create_custom_style_set();
-        if (!custom_style_set || !get_style_set(device, *custom_style_set))
-        {
-            device.failed = true;
-            return false;
-        }
-    }
-    if (!get_text(device, text))
-        return false;
-    if (v >= 26)
-    {
-        if (!get_record(device, name))
-            return false;
-    }
-    else
-        name = text ? text : "";
-
-    WM_PTM_APP_INFO* app = resolving_app();
-    INT_S32 index = -1;
-    if (!get(device, index))
-        return false;
-    style_set = app ? entry_at(app->style_sets, app->style_set_count, index) : nullptr;
-    if (v >= 21 && !get(device, spare_word))
-        return false;
-    if (!get_text(device, hint) || !get(device, enabled))
-        return false;
-    if (v >= 12)
-    {
-        if (!get(device, trigger_mode))
-            return false;
-    }
-    else
-    {
-        INT_S32 kind = 0;
-        if (!get(device, kind))
-            return false;
-        trigger_mode = trigger_of_kind(kind);
-    }
-    if (v >= 19)
-    {
-        INT_U8 has_hotkey = 0;
-        if (!get(device, has_hotkey))
-            return false;
-        if (has_hotkey && !get(device, hotkey))
-            return false;
-    }
-    if (v >= 12)
-    {
-        if (!get(device, image_trigger_mode))
-            return false;
-    }
-    else
-    {
-        INT_S32 kind = 0;
-        if (!get(device, kind))
-            return false;
-        image_trigger_mode = trigger_of_kind(kind);
-    }
-    if (!get(device, image_visible))
-        return false;
-    if (v >= 17)
-    {
-        if (!get(device, index))
-            return false;
-        image = app ? entry_at(app->images, app->image_count, index) : nullptr;
-    }
-    if (v >= 21)
-    {
-        if (!get(device, row_height) || !get(device, column_count) ||
-            !get_text(device, column_ratios) || !get(device, index))
-            return false;
-        scrollbar_style_set =
-            app ? entry_at(app->style_sets, app->style_set_count, index) : nullptr;
-    }
-    if (v >= 20 && (!get(device, cell_row) || !get(device, cell_column)))
-        return false;
-    return read_object_list(device, children, child_count, depth);
-}
-
-bool WM_PTM_OBJECT_INFO::read_old_form(DATA_DEVICE& device, INT_U16 v, int depth)
-{
-    create_custom_style_set();
-    if (!custom_style_set)
-    {
-        device.failed = true;
-        return false;
-    }
-    WM_STYLE_SET& style = *custom_style_set;
-    INT_S32 kind = 0, shading = 0;
-    if (!get(device, kind))
-        return false;
-    type = type_of_kind(kind);
-    if (!get(device, shading))
-        return false;
-    style.shading_type = (SCROBJ_SHADING_TYPE)shading;
-    if (!get(device, action_id) || !get(device, user_data) || !get(device, callback_id) ||
-        !get(device, style.visible) || !get(device, x) || !get(device, y) || !get(device, width) ||
-        !get(device, height))
-        return false;
-    if (v >= 2 && (!get_text(device, action_name) || !get_text(device, callback_name)))
-        return false;
-
-    if (type == WM_OBJECT_TYPE_SCRIPT)
-    {
-        INT_U16 flags = 0;
-        if (!get_text(device, text) || !get_colour(device, style.bg_colour) ||
-            !get_colour(device, style.fg_colour) || !get_colour(device, style.fading_colour) ||
-            !get(device, flags) || !get(device, style.shading_flags))
-            return false;
-        if (v >= 6 && (!get(device, style.font_id) || !get(device, style.font_x_sz) ||
-                       !get(device, style.font_y_sz)))
-            return false;
-        style.ssf = 0;
-        style.ssef = 0;
-        for (const auto& bit : old_label_flags)
-            if (flags & bit[0])
-                style.ssf |= bit[1];
-    }
-    else if (type == WM_OBJECT_TYPE_BUTTON)
-    {
-        if (!get_text(device, text))
-            return false;
-        if (v == 7 && !get_text(device, hint))
-            return false;
-        if (!get_colour(device, style.bg_colour) || !get_colour(device, style.fg_colour) ||
-            !get_colour(device, style.fading_colour) || !get_colour(device, style.active_colour) ||
-            !get_colour(device, style.highlight_colour) ||
-            !get_colour(device, style.highlight_text_colour))
-            return false;
-        INT_S32 unused = 0;
-        if (!get(device, unused))
-            return false;
-        INT_U32 flags = 0;
-        if (v >= 5)
-        {
-            if (!get(device, flags))
-                return false;
-        }
-        else
-        {
-            INT_U16 short_flags = 0;
-            if (!get(device, short_flags))
-                return false;
-            flags = short_flags;
-        }
-        INT_U8 dropped = 0, indent = 0;
-        if (!get(device, style.shading_flags) || !get(device, dropped) || !get(device, indent))
-            return false;
-        if (v >= 3)
-        {
-            char* base = nullptr;
-            if (!get_text(device, base))
-                return false;
-            if (base && std::strlen(base) > 255)
-                base[255] = 0;
-            style.set_image_base_string(base);
-            delete[] base;
-            FOLDER buttons("$DATA");
-            buttons.move_down("buttons");
-            char path[FOLDER::LOCATION_SIZE] = "";
-            buttons.get(path, nullptr);
-            std::snprintf(style.image_path, sizeof style.image_path, "%s", path);
-        }
-        if (v >= 4 && !get(device, enabled))
-            return false;
-        if (v >= 6 && (!get(device, style.font_id) || !get(device, style.font_x_sz) ||
-                       !get(device, style.font_y_sz)))
-            return false;
-        style.ssf = 0;
-        style.ssef = 0;
-        for (const auto& bit : old_button_ssf)
-            if (flags & bit[0])
-                style.ssf |= bit[1];
-        for (const auto& bit : old_button_ssef)
-            if (flags & bit[0])
-                style.ssef |= bit[1];
-        if (flags & 0x200)
-            style.ssf |= ((INT_S16)style.shading_flags < 0) ? 0x3 : 0x5;
-        if (indent)
-            style.ssef |= ssef_indent_when_active;
-    }
-    return read_object_list(device, children, child_count, depth);
-}
-
 bool WM_PTM_OBJECT_INFO::put_to_data_device(DATA_DEVICE& device)
 {
     return write_record(device, 0);
 }
-
-bool WM_PTM_OBJECT_INFO::write_record(DATA_DEVICE& device, int depth)
-{
-    WM_PTM_APP_INFO* app = resolving_app();
-    INT_S32 style_index = app ? index_in(app->style_sets, app->style_set_count, style_set) : -1;
-    INT_S32 image_index = app ? index_in(app->images, app->image_count, image) : -1;
-    INT_S32 scrollbar_index =
-        app ? index_in(app->style_sets, app->style_set_count, scrollbar_style_set) : -1;
-    INT_U8 has_style = custom_style_set ? 1 : 0;
-    INT_U8 has_hotkey = hotkey != -1 ? 1 : 0;
-    if (!put(device, skip) || !put_u64(device, type) || !put_text(device, action_name) ||
-        !put(device, action_id) || !put(device, user_data) || !put_text(device, callback_name) ||
-        !put(device, callback_id) || !put(device, x) || !put(device, y) || !put(device, width) ||
-        !put(device, height) || !put(device, has_style))
-        return false;
-    if (has_style && !put_record(device, *custom_style_set))
-        return false;
-    if (!put_text(device, text) || !put_record(device, name) || !put(device, style_index) ||
-        !put(device, spare_word) || !put_text(device, hint) || !put(device, enabled) ||
-        !put(device, trigger_mode) || !put(device, has_hotkey))
-        return false;
-    if (has_hotkey && !put(device, hotkey))
-        return false;
-    return put(device, image_trigger_mode) && put(device, image_visible) &&
-           put(device, image_index) && put(device, row_height) && put(device, column_count) &&
-           put_text(device, column_ratios) && put(device, scrollbar_index) &&
-           put(device, cell_row) && put(device, cell_column) &&
-           write_object_list(device, children, child_count, depth);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Pages, areas and dialog templates
 
 WM_PTM_PAGE_INFO::~WM_PTM_PAGE_INFO()
 {
@@ -1329,7 +1067,7 @@ void WM_PTM_PAGE_INFO::set_name(const char* text)
 
 void WM_PTM_PAGE_INFO::clear()
 {
-    destroy_array(objects, object_count);
+    WM_PTM_RECORD_LIST(objects, object_count).clear();
     delete[] name;
     name = nullptr;
     background = nullptr;
@@ -1356,7 +1094,7 @@ void WM_PTM_PAGE_INFO::copy_objects_from(const WM_PTM_PAGE_INFO& other)
 {
     if (&other == this)
         return;
-    destroy_array(objects, object_count);
+    WM_PTM_RECORD_LIST(objects, object_count).clear();
     if (other.object_count <= 0)
         return;
     alloc(other.object_count);
@@ -1366,24 +1104,17 @@ void WM_PTM_PAGE_INFO::copy_objects_from(const WM_PTM_PAGE_INFO& other)
 
 void WM_PTM_PAGE_INFO::alloc(long count)
 {
-    alloc_array(objects, object_count, count);
+    WM_PTM_RECORD_LIST(objects, object_count).alloc(count);
 }
 
 INT_U8 WM_PTM_PAGE_INFO::create_new_object(INT_U64 new_type)
 {
-    INT_S32 number = object_count + 1;
-    WM_PTM_OBJECT_INFO* added = grow_array(objects, object_count);
-    if (!added)
-        return 0;
-    added->type = new_type;
-    added->name = "Object ";
-    added->name += number;
-    return 1;
+    return append_object(WM_PTM_RECORD_LIST(objects, object_count), new_type);
 }
 
 INT_U8 WM_PTM_PAGE_INFO::delete_object(long index)
 {
-    return shrink_array(objects, object_count, index);
+    return WM_PTM_RECORD_LIST(objects, object_count).remove(index);
 }
 
 void WM_PTM_PAGE_INFO::move_from(WM_PTM_PAGE_INFO& source)
@@ -1404,15 +1135,15 @@ bool WM_PTM_PAGE_INFO::get_from_data_device(DATA_DEVICE& device)
 {
     clear();
     const INT_U16 v = version();
-    if (!get(device, id) || !get_text(device, name))
+    if (!device.read_whole(id) || !get_text(device, name))
         return false;
     if (v >= 17)
     {
         INT_S32 index = -1;
-        if (!get(device, index) || !get(device, change_method))
+        if (!device.read_whole(index) || !device.read_whole(change_method))
             return false;
         WM_PTM_APP_INFO* app = resolving_app();
-        background = app ? entry_at(app->images, app->image_count, index) : nullptr;
+        background = app ? image_list(*app).at(index) : nullptr;
         if (v >= 26 && !get_record(device, spare_text))
             return false;
         return read_object_list(device, objects, object_count, 0);
@@ -1445,9 +1176,9 @@ bool WM_PTM_PAGE_INFO::get_from_data_device(DATA_DEVICE& device)
 bool WM_PTM_PAGE_INFO::put_to_data_device(DATA_DEVICE& device)
 {
     WM_PTM_APP_INFO* app = resolving_app();
-    INT_S32 index = app ? index_in(app->images, app->image_count, background) : -1;
-    return put(device, id) && put_text(device, name) && put(device, index) &&
-           put(device, change_method) && put_record(device, spare_text) &&
+    INT_S32 index = app ? image_list(*app).index_of(background) : -1;
+    return device.write_whole(id) && put_text(device, name) && device.write_whole(index) &&
+           device.write_whole(change_method) && put_record(device, spare_text) &&
            write_object_list(device, objects, object_count, 0);
 }
 
@@ -1469,30 +1200,26 @@ void WM_PTM_AREA_INFO::clear()
     width = 800;
     height = 600;
     spare_index = -1;
-    destroy_array(pages, page_count);
+    WM_PTM_RECORD_LIST(pages, page_count).clear();
 }
 
 void WM_PTM_AREA_INFO::alloc(long count)
 {
-    alloc_array(pages, page_count, count);
+    WM_PTM_RECORD_LIST(pages, page_count).alloc(count);
 }
 
 INT_U8 WM_PTM_AREA_INFO::create_new_page()
 {
-    INT_S32 number = page_count + 1;
-    WM_PTM_PAGE_INFO* added = grow_array(pages, page_count);
+    WM_PTM_PAGE_INFO* added = WM_PTM_RECORD_LIST(pages, page_count).append_named("Page %d");
     if (!added)
         return 0;
-    char buffer[WM_PTM_NAME_SZ];
-    default_name(buffer, "Page %d", number);
-    added->set_name(buffer);
     added->id = get_unique_id();
     return 1;
 }
 
 INT_U8 WM_PTM_AREA_INFO::delete_page(long index)
 {
-    return shrink_array(pages, page_count, index);
+    return WM_PTM_RECORD_LIST(pages, page_count).remove(index);
 }
 
 void WM_PTM_AREA_INFO::move_from(WM_PTM_AREA_INFO& source)
@@ -1513,26 +1240,18 @@ void WM_PTM_AREA_INFO::move_from(WM_PTM_AREA_INFO& source)
 bool WM_PTM_AREA_INFO::get_from_data_device(DATA_DEVICE& device)
 {
     clear();
-    if (!get_text(device, name) || !get(device, x) || !get(device, y) || !get(device, width) ||
-        !get(device, height) || !get(device, spare_index))
+    if (!get_text(device, name) || !device.read_whole(x) || !device.read_whole(y) ||
+        !device.read_whole(width) || !device.read_whole(height) || !device.read_whole(spare_index))
         return false;
     INT_S32 wanted = 0;
-    if (!get_count(device, wanted, MIN_RECORD_BYTES))
+    if (!get_count(device, wanted, MIN_RECORD_BYTES) ||
+        !WM_PTM_RECORD_LIST(pages, page_count).read(device, wanted, get_record))
         return false;
-    alloc(wanted);
-    if (page_count != wanted)
-    {
-        device.failed = true;
-        return false;
-    }
-    for (INT_S32 i = 0; i < page_count; i++)
-        if (!get_record(device, pages[i]))
-            return false;
     const INT_U16 v = version();
     if (v >= 8 && v <= 17)
     {
         INT_U8 dropped[2];
-        if (!get(device, dropped[0]) || !get(device, dropped[1]))
+        if (!device.read_whole(dropped[0]) || !device.read_whole(dropped[1]))
             return false;
     }
     return true;
@@ -1540,13 +1259,11 @@ bool WM_PTM_AREA_INFO::get_from_data_device(DATA_DEVICE& device)
 
 bool WM_PTM_AREA_INFO::put_to_data_device(DATA_DEVICE& device)
 {
-    if (!put_text(device, name) || !put(device, x) || !put(device, y) || !put(device, width) ||
-        !put(device, height) || !put(device, spare_index) || !put(device, page_count))
+    if (!put_text(device, name) || !device.write_whole(x) || !device.write_whole(y) ||
+        !device.write_whole(width) || !device.write_whole(height) ||
+        !device.write_whole(spare_index))
         return false;
-    for (INT_S32 i = 0; i < page_count; i++)
-        if (!put_record(device, pages[i]))
-            return false;
-    return true;
+    return WM_PTM_RECORD_LIST(pages, page_count).write(device, put_record);
 }
 
 WM_PTM_DIALOG_INFO::~WM_PTM_DIALOG_INFO()
@@ -1571,267 +1288,38 @@ void WM_PTM_DIALOG_INFO::clear()
     title = nullptr;
     x = y = -1;
     width = height = 200;
-    destroy_array(objects, object_count);
+    WM_PTM_RECORD_LIST(objects, object_count).clear();
 }
 
 void WM_PTM_DIALOG_INFO::alloc(long count)
 {
-    alloc_array(objects, object_count, count);
+    WM_PTM_RECORD_LIST(objects, object_count).alloc(count);
 }
 
 INT_U8 WM_PTM_DIALOG_INFO::create_new_object(INT_U64 new_type)
 {
-    INT_S32 number = object_count + 1;
-    WM_PTM_OBJECT_INFO* added = grow_array(objects, object_count);
-    if (!added)
-        return 0;
-    added->type = new_type;
-    added->name = "Object ";
-    added->name += number;
-    return 1;
+    return append_object(WM_PTM_RECORD_LIST(objects, object_count), new_type);
 }
 
 INT_U8 WM_PTM_DIALOG_INFO::delete_object(long index)
 {
-    return shrink_array(objects, object_count, index);
+    return WM_PTM_RECORD_LIST(objects, object_count).remove(index);
 }
 
 bool WM_PTM_DIALOG_INFO::get_from_data_device(DATA_DEVICE& device)
 {
     clear();
-    return get_text(device, name) && get_text(device, title) && get(device, x) && get(device, y) &&
-           get(device, width) && get(device, height) &&
+    return get_text(device, name) && get_text(device, title) && device.read_whole(x) &&
+           device.read_whole(y) && device.read_whole(width) && device.read_whole(height) &&
            read_object_list(device, objects, object_count, 0);
 }
 
 bool WM_PTM_DIALOG_INFO::put_to_data_device(DATA_DEVICE& device)
 {
-    return put_text(device, name) && put_text(device, title) && put(device, x) && put(device, y) &&
-           put(device, width) && put(device, height) &&
+    return put_text(device, name) && put_text(device, title) && device.write_whole(x) &&
+           device.write_whole(y) && device.write_whole(width) && device.write_whole(height) &&
            write_object_list(device, objects, object_count, 0);
 }
-
-// ---------------------------------------------------------------------------------------------
-// Resource records
-
-WM_PTM_FONT_INFO::WM_PTM_FONT_INFO()
-{
-    std::strcpy(path, "$DATA/fonts");
-}
-
-WM_PTM_FONT_INFO::~WM_PTM_FONT_INFO()
-{
-    clear();
-}
-
-void WM_PTM_FONT_INFO::set_name(const char* text)
-{
-    replace_text(name, text);
-}
-void WM_PTM_FONT_INFO::set_filename(const char* text)
-{
-    replace_text(filename, text);
-}
-
-void WM_PTM_FONT_INFO::clear()
-{
-    delete[] name;
-    name = nullptr;
-    delete[] filename;
-    filename = nullptr;
-    if (slot != 255)
-        IMAGE::free_font((INT_S8)slot);
-    slot = 255;
-    std::memset(path, 0, sizeof path);
-    std::strcpy(path, "$DATA/fonts");
-}
-
-INT_U8 WM_PTM_FONT_INFO::load_font()
-{
-    INT_U8 wanted = slot;
-    slot = 255;
-    // A font file outside the application's data folders is not loaded.
-    FOLDER folder;
-    std::string file;
-    if (!wm_ptm_locate_resource(path, filename, folder, file))
-        return slot;
-    INT_S8 got = IMAGE::load_font(file.c_str(), name, (INT_S8)wanted, &folder);
-    if (got < 0 && wanted != 255)
-        got = IMAGE::load_font(file.c_str(), name, -1, &folder);
-    slot = got < 0 ? 255 : (INT_U8)got;
-    return slot;
-}
-
-bool WM_PTM_FONT_INFO::get_from_data_device(DATA_DEVICE& device)
-{
-    clear();
-    const INT_U16 v = version();
-    if (!get_text(device, name) || !get_text(device, filename))
-        return false;
-    INT_U8 recorded = 255;
-    if (v >= 16)
-    {
-        if (!get_path(device, path) || !get(device, recorded))
-            return false;
-    }
-    else if (v >= 10)
-    {
-        if (!get_folder_path(device, path))
-            return false;
-        if (v >= 14 && !get(device, recorded))
-            return false;
-    }
-    slot = recorded;
-    load_font();
-    return true;
-}
-
-bool WM_PTM_FONT_INFO::put_to_data_device(DATA_DEVICE& device)
-{
-    return put_text(device, name) && put_text(device, filename) && put_path(device, path) &&
-           put(device, slot);
-}
-
-WM_PTM_IMAGE_INFO::WM_PTM_IMAGE_INFO()
-{
-    std::strcpy(path, "$DATA/images");
-}
-
-WM_PTM_IMAGE_INFO::~WM_PTM_IMAGE_INFO()
-{
-    clear();
-}
-
-void WM_PTM_IMAGE_INFO::set_name(const char* text)
-{
-    replace_text(name, text);
-}
-void WM_PTM_IMAGE_INFO::set_filename(const char* text)
-{
-    replace_text(filename, text);
-}
-
-void WM_PTM_IMAGE_INFO::clear()
-{
-    delete[] name;
-    name = nullptr;
-    delete[] filename;
-    filename = nullptr;
-    if (image)
-    {
-        IMAGE_CACHE& cache = WM_SCREEN_OBJECT::image_cache;
-        cache.do_close(cache.get_entry(image));
-        image = nullptr;
-    }
-    std::memset(path, 0, sizeof path);
-    std::strcpy(path, "$DATA/images");
-}
-
-IMAGE* WM_PTM_IMAGE_INFO::load_image()
-{
-    image = nullptr;
-    // An image file outside the application's data folders is not opened.
-    FOLDER folder;
-    std::string file;
-    if (!wm_ptm_locate_resource(path, filename, folder, file))
-        return nullptr;
-    image = WM_SCREEN_OBJECT::image_cache.open_image(path, file.c_str(), -1, -1, 0);
-    return image;
-}
-
-bool WM_PTM_IMAGE_INFO::get_from_data_device(DATA_DEVICE& device)
-{
-    clear();
-    const INT_U16 v = version();
-    if (!get_text(device, name) || !get_text(device, filename))
-        return false;
-    if (v >= 16)
-    {
-        if (!get_path(device, path))
-            return false;
-    }
-    else if (v >= 10)
-    {
-        if (!get_folder_path(device, path))
-            return false;
-    }
-    load_image();
-    return true;
-}
-
-bool WM_PTM_IMAGE_INFO::put_to_data_device(DATA_DEVICE& device)
-{
-    return put_text(device, name) && put_text(device, filename) && put_path(device, path);
-}
-
-WM_PTM_COLOUR_INFO::~WM_PTM_COLOUR_INFO()
-{
-    clear();
-}
-
-void WM_PTM_COLOUR_INFO::set_name(const char* text)
-{
-    replace_text(name, text);
-}
-
-void WM_PTM_COLOUR_INFO::clear()
-{
-    delete[] name;
-    name = nullptr;
-    colour = COLOUR_BLACK;
-}
-
-bool WM_PTM_COLOUR_INFO::get_from_data_device(DATA_DEVICE& device)
-{
-    clear();
-    return get_text(device, name) && get_colour(device, colour);
-}
-
-bool WM_PTM_COLOUR_INFO::put_to_data_device(DATA_DEVICE& device)
-{
-    return put_text(device, name) && put_colour(device, colour);
-}
-
-WM_PTM_CONSTANT_INFO::~WM_PTM_CONSTANT_INFO()
-{
-    clear();
-}
-
-void WM_PTM_CONSTANT_INFO::set_name(const char* text)
-{
-    replace_text(name, text);
-}
-
-void WM_PTM_CONSTANT_INFO::clear()
-{
-    delete[] name;
-    name = nullptr;
-    value = PARAMETER("");
-}
-
-bool WM_PTM_CONSTANT_INFO::get_from_data_device(DATA_DEVICE& device)
-{
-    clear();
-    if (!get_text(device, name))
-        return false;
-    if (version() >= 17)
-        return get_record(device, value);
-    INT_S32 number = 0;
-    if (!get(device, number))
-        return false;
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%d", number);
-    value = PARAMETER(digits);
-    return true;
-}
-
-bool WM_PTM_CONSTANT_INFO::put_to_data_device(DATA_DEVICE& device)
-{
-    return put_text(device, name) && put_record(device, value);
-}
-
-// ---------------------------------------------------------------------------------------------
-// The application record
 
 WM_PTM_APP_INFO* WM_PTM_APP_INFO::current()
 {
@@ -1916,291 +1404,132 @@ void WM_PTM_APP_INFO::clear()
     default_can_drag = 1;
 }
 
-namespace {
-
-// Calls visit for every record of the array and, depth first, for the records inside each.
-template <typename F>
-void each_object(WM_PTM_OBJECT_INFO* records, INT_S32 count, F& visit)
-{
-    for (INT_S32 i = 0; i < count; i++)
-    {
-        visit(records[i]);
-        each_object(records[i].children, records[i].child_count, visit);
-    }
-}
-
-// The widget records of every page and every dialog template of the layout.
-template <typename F>
-void each_object(WM_PTM_APP_INFO& app, F visit)
-{
-    for (INT_S32 a = 0; a < app.area_count; a++)
-        for (INT_S32 p = 0; p < app.areas[a].page_count; p++)
-            each_object(app.areas[a].pages[p].objects, app.areas[a].pages[p].object_count, visit);
-    for (INT_S32 d = 0; d < app.dialog_count; d++)
-        if (app.dialogs[d])
-            each_object(app.dialogs[d]->objects, app.dialogs[d]->object_count, visit);
-}
-
-// Before a style-set entry is destroyed (null: every entry), the records that borrow it are left
-// without it: they are built with the style they get when they name none.
-void forget_style_set(WM_PTM_APP_INFO& app, const WM_STYLE_SET* entry)
-{
-    each_object(app, [entry](WM_PTM_OBJECT_INFO& record) {
-        if (record.style_set && (!entry || record.style_set == entry))
-            record.style_set = nullptr;
-        if (record.scrollbar_style_set && (!entry || record.scrollbar_style_set == entry))
-            record.scrollbar_style_set = nullptr;
-    });
-}
-
-// The same for an image entry: widgets and pages that borrow it are built without a picture.
-void forget_image(WM_PTM_APP_INFO& app, const WM_PTM_IMAGE_INFO* entry)
-{
-    for (INT_S32 a = 0; a < app.area_count; a++)
-        for (INT_S32 p = 0; p < app.areas[a].page_count; p++)
-        {
-            WM_PTM_PAGE_INFO& page = app.areas[a].pages[p];
-            if (page.background && (!entry || page.background == entry))
-                page.background = nullptr;
-        }
-    each_object(app, [entry](WM_PTM_OBJECT_INFO& record) {
-        if (record.image && (!entry || record.image == entry))
-            record.image = nullptr;
-    });
-}
-
-template <typename T>
-const T* entry_or_null(T** list, INT_S32 count, long index)
-{
-    return index >= 0 && index < count ? list[index] : nullptr;
-}
-
-} // namespace
-
+// The list operations: each list is a WM_PTM_RECORD_LIST over its two members; destroying a
+// style-set or image entry takes it from its borrowers first.
 void WM_PTM_APP_INFO::clear_areas()
 {
-    // The areas go last first, each with its pages and their records.
-    for (INT_S32 i = area_count - 1; i >= 0; i--)
-        areas[i].clear();
-    destroy_array(areas, area_count);
+    WM_PTM_RECORD_LIST(areas, area_count).clear();
 }
 void WM_PTM_APP_INFO::clear_style_sets()
 {
-    if (style_set_count)
-        forget_style_set(*this, nullptr);
-    clear_list(style_sets, style_set_count);
+    style_set_list(*this).clear();
 }
 void WM_PTM_APP_INFO::clear_fonts()
 {
-    clear_list(fonts, font_count);
+    WM_PTM_RECORD_LIST(fonts, font_count).clear();
 }
 void WM_PTM_APP_INFO::clear_colours()
 {
-    clear_list(colours, colour_count);
+    WM_PTM_RECORD_LIST(colours, colour_count).clear();
 }
 void WM_PTM_APP_INFO::clear_images()
 {
-    if (image_count)
-        forget_image(*this, nullptr);
-    clear_list(images, image_count);
+    image_list(*this).clear();
 }
 void WM_PTM_APP_INFO::clear_constants()
 {
-    clear_list(constants, constant_count);
+    WM_PTM_RECORD_LIST(constants, constant_count).clear();
 }
 void WM_PTM_APP_INFO::clear_dialogs()
 {
-    clear_list(dialogs, dialog_count);
+    WM_PTM_RECORD_LIST(dialogs, dialog_count).clear();
 }
 
 void WM_PTM_APP_INFO::alloc_areas(long count)
 {
-    alloc_array(areas, area_count, count);
+    WM_PTM_RECORD_LIST(areas, area_count).alloc(count);
 }
 long WM_PTM_APP_INFO::alloc_style_sets(long count)
 {
-    clear_style_sets();
-    alloc_list(style_sets, style_set_count, count);
+    style_set_list(*this).alloc(count);
     return style_set_count;
 }
 void WM_PTM_APP_INFO::alloc_fonts(long count)
 {
-    alloc_list(fonts, font_count, count);
+    WM_PTM_RECORD_LIST(fonts, font_count).alloc(count);
 }
 void WM_PTM_APP_INFO::alloc_colours(long count)
 {
-    alloc_list(colours, colour_count, count);
+    WM_PTM_RECORD_LIST(colours, colour_count).alloc(count);
 }
 void WM_PTM_APP_INFO::alloc_images(long count)
 {
-    clear_images();
-    alloc_list(images, image_count, count);
+    image_list(*this).alloc(count);
 }
 void WM_PTM_APP_INFO::alloc_constants(long count)
 {
-    alloc_list(constants, constant_count, count);
+    WM_PTM_RECORD_LIST(constants, constant_count).alloc(count);
 }
 void WM_PTM_APP_INFO::alloc_dialogs(long count)
 {
-    alloc_list(dialogs, dialog_count, count);
+    WM_PTM_RECORD_LIST(dialogs, dialog_count).alloc(count);
 }
 
 INT_U8 WM_PTM_APP_INFO::create_new_area()
 {
-    INT_S32 number = area_count + 1;
-    WM_PTM_AREA_INFO* added = grow_array(areas, area_count);
-    if (!added)
-        return 0;
-    char buffer[WM_PTM_NAME_SZ];
-    default_name(buffer, "Area %d", number);
-    added->set_name(buffer);
-    return 1;
+    return WM_PTM_RECORD_LIST(areas, area_count).append_named("Area %d") ? 1 : 0;
 }
 INT_U8 WM_PTM_APP_INFO::create_new_style_set()
 {
-    return create_named(style_sets, style_set_count, "Style Set %d");
+    return style_set_list(*this).append_named("Style Set %d") ? 1 : 0;
 }
 INT_U8 WM_PTM_APP_INFO::create_new_font()
 {
-    return create_named(fonts, font_count, "Font %d");
+    return WM_PTM_RECORD_LIST(fonts, font_count).append_named("Font %d") ? 1 : 0;
 }
 INT_U8 WM_PTM_APP_INFO::create_new_colour()
 {
-    return create_named(colours, colour_count, "Colour %d");
+    return WM_PTM_RECORD_LIST(colours, colour_count).append_named("Colour %d") ? 1 : 0;
 }
 INT_U8 WM_PTM_APP_INFO::create_new_image()
 {
-    return create_named(images, image_count, "Image %d");
+    return image_list(*this).append_named("Image %d") ? 1 : 0;
 }
 INT_U8 WM_PTM_APP_INFO::create_new_constant()
 {
-    return create_named(constants, constant_count, "Constant %d");
+    return WM_PTM_RECORD_LIST(constants, constant_count).append_named("Constant %d") ? 1 : 0;
 }
 INT_U8 WM_PTM_APP_INFO::create_new_dialog()
 {
-    return create_named(dialogs, dialog_count, "Dialog %d");
+    return WM_PTM_RECORD_LIST(dialogs, dialog_count).append_named("Dialog %d") ? 1 : 0;
 }
 
 INT_U8 WM_PTM_APP_INFO::delete_area(long index)
 {
-    return shrink_array(areas, area_count, index);
+    return WM_PTM_RECORD_LIST(areas, area_count).remove(index);
 }
 INT_U8 WM_PTM_APP_INFO::delete_style_set(long index)
 {
-    if (const WM_STYLE_SET* entry = entry_or_null(style_sets, style_set_count, index))
-        forget_style_set(*this, entry);
-    return delete_entry(style_sets, style_set_count, index);
+    return style_set_list(*this).remove(index);
 }
 INT_U8 WM_PTM_APP_INFO::delete_font(long index)
 {
-    return delete_entry(fonts, font_count, index);
+    return WM_PTM_RECORD_LIST(fonts, font_count).remove(index);
 }
 INT_U8 WM_PTM_APP_INFO::delete_colour(long index)
 {
-    return delete_entry(colours, colour_count, index);
+    return WM_PTM_RECORD_LIST(colours, colour_count).remove(index);
 }
 INT_U8 WM_PTM_APP_INFO::delete_image(long index)
 {
-    if (const WM_PTM_IMAGE_INFO* entry = entry_or_null(images, image_count, index))
-        forget_image(*this, entry);
-    return delete_entry(images, image_count, index);
+    return image_list(*this).remove(index);
 }
 INT_U8 WM_PTM_APP_INFO::delete_constant(long index)
 {
-    return delete_entry(constants, constant_count, index);
+    return WM_PTM_RECORD_LIST(constants, constant_count).remove(index);
 }
 INT_U8 WM_PTM_APP_INFO::delete_dialog(long index)
 {
-    return delete_entry(dialogs, dialog_count, index);
+    return WM_PTM_RECORD_LIST(dialogs, dialog_count).remove(index);
 }
-
-namespace {
-
-template <typename T>
-void sort_by_name(T** list, INT_S32 count)
-{
-    if (count < 2)
-        return;
-    std::stable_sort(list, list + count, [](const T* a, const T* b) {
-        return std::strcmp(a->name ? a->name : "", b->name ? b->name : "") < 0;
-    });
-}
-
-// Sets the record whose lists the nested records resolve against, for one read or write.
-class ACTIVE_APP
-{
-public:
-    explicit ACTIVE_APP(WM_PTM_APP_INFO* app) : previous(active_app) { active_app = app; }
-    ~ACTIVE_APP() { active_app = previous; }
-
-private:
-    WM_PTM_APP_INFO* previous;
-};
-
-// Collects the old page backgrounds of one application read and names them at the end.
-class PENDING_SCOPE
-{
-public:
-    PENDING_SCOPE() : previous(pending_backgrounds) { pending_backgrounds = &list; }
-    ~PENDING_SCOPE()
-    {
-        for (PENDING_BACKGROUND& entry : list)
-            delete[] entry.file;
-        pending_backgrounds = previous;
-    }
-    void resolve()
-    {
-        pending_backgrounds = previous;
-        for (PENDING_BACKGROUND& entry : list)
-        {
-            entry.page->set_background_from_filename(entry.file);
-            delete[] entry.file;
-            entry.file = nullptr;
-        }
-        list.clear();
-    }
-
-private:
-    std::vector<PENDING_BACKGROUND> list;
-    std::vector<PENDING_BACKGROUND>* previous;
-};
-
-template <typename T>
-void alloc_into(T**& list, INT_S32& count, long wanted)
-{
-    alloc_list(list, count, wanted);
-}
-
-bool read_areas(DATA_DEVICE& device, WM_PTM_APP_INFO& app, bool report_each)
-{
-    INT_S32 wanted = 0;
-    if (!get_count(device, wanted, MIN_RECORD_BYTES))
-        return false;
-    app.alloc_areas(wanted);
-    if (app.area_count != wanted)
-    {
-        device.failed = true;
-        return false;
-    }
-    for (INT_S32 i = 0; i < app.area_count; i++)
-    {
-        if (report_each)
-            call_loading_callback();
-        if (!get_record(device, app.areas[i]))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 void WM_PTM_APP_INFO::sort_lists()
 {
-    sort_by_name(style_sets, style_set_count);
-    sort_by_name(fonts, font_count);
-    sort_by_name(colours, colour_count);
-    sort_by_name(images, image_count);
-    sort_by_name(constants, constant_count);
+    WM_PTM_RECORD_LIST(style_sets, style_set_count).sort_by_name();
+    WM_PTM_RECORD_LIST(fonts, font_count).sort_by_name();
+    WM_PTM_RECORD_LIST(colours, colour_count).sort_by_name();
+    WM_PTM_RECORD_LIST(images, image_count).sort_by_name();
+    WM_PTM_RECORD_LIST(constants, constant_count).sort_by_name();
 }
 
 void WM_PTM_APP_INFO::swap_contents(WM_PTM_APP_INFO& other)
@@ -2261,14 +1590,15 @@ bool WM_PTM_APP_INFO::get_from_data_device(DATA_DEVICE& device)
     ACTIVE_APP scope(this);
     PENDING_SCOPE pending;
     clear();
-    call_loading_callback();
+    wm_ptm_report_progress();
     const INT_U16 v = version();
-    if (!get_text(device, name) || !get(device, width) || !get(device, height) ||
-        !get(device, fullscreen) || !get(device, fade_first_page) || !get(device, transition_ms))
+    if (!get_text(device, name) || !device.read_whole(width) || !device.read_whole(height) ||
+        !device.read_whole(fullscreen) || !device.read_whole(fade_first_page) ||
+        !device.read_whole(transition_ms))
         return false;
     if (v >= 17)
     {
-        if (!get(device, page_change_method))
+        if (!device.read_whole(page_change_method))
             return false;
     }
     else
@@ -2276,7 +1606,7 @@ bool WM_PTM_APP_INFO::get_from_data_device(DATA_DEVICE& device)
     if (!get_colour(device, background_colour) || !get_colour(device, dark_shading_colour) ||
         !get_colour(device, light_shading_colour))
         return false;
-    call_loading_callback();
+    wm_ptm_report_progress();
 
     if (v < 8)
     {
@@ -2288,32 +1618,33 @@ bool WM_PTM_APP_INFO::get_from_data_device(DATA_DEVICE& device)
             !get_colour(device, object_style_set.fg_colour) ||
             !get_colour(device, object_style_set.highlight_colour) ||
             !get_colour(device, object_style_set.highlight_text_colour) ||
-            !get(device, grey_background))
+            !device.read_whole(grey_background))
             return false;
-        call_loading_callback();
+        wm_ptm_report_progress();
         if (!read_areas(device, *this, false))
             return false;
-        if (v >= 1 && !get(device, system_default_shading_type))
+        if (v >= 1 && !device.read_whole(system_default_shading_type))
             return false;
         pending.resolve();
-        call_loading_callback();
+        wm_ptm_report_progress();
         return true;
     }
 
-    if (!get(device, show_logo))
+    if (!device.read_whole(show_logo))
         return false;
-    if (v >= 23 && (!get(device, spare_flag_1) || !get(device, spare_flag_2)))
+    if (v >= 23 && (!device.read_whole(spare_flag_1) || !device.read_whole(spare_flag_2)))
         return false;
-    if (!get(device, object_effects_delay) || !get(device, system_default_shading_type) ||
-        !get_colour(device, border_colour) || !get_colour(device, outline_colour))
+    if (!device.read_whole(object_effects_delay) ||
+        !device.read_whole(system_default_shading_type) || !get_colour(device, border_colour) ||
+        !get_colour(device, outline_colour))
         return false;
     if (v <= 17)
     {
         INT_U8 dropped[2];
-        if (!get(device, dropped[0]) || !get(device, dropped[1]))
+        if (!device.read_whole(dropped[0]) || !device.read_whole(dropped[1]))
             return false;
     }
-    if (!get(device, menu_mode))
+    if (!device.read_whole(menu_mode))
         return false;
     if (v >= 25)
     {
@@ -2328,64 +1659,434 @@ bool WM_PTM_APP_INFO::get_from_data_device(DATA_DEVICE& device)
     if (v >= 25 && !get_effect(device, dialog_effect_info))
         return false;
     if (!get_style_set(device, dialog_style_set) || !get_style_set(device, title_style_set) ||
-        !get_style_set(device, object_style_set) || !get(device, drag_contents))
+        !get_style_set(device, object_style_set) || !device.read_whole(drag_contents))
         return false;
-    if (v >= 25 && !get(device, default_can_drag))
+    if (v >= 25 && !device.read_whole(default_can_drag))
         return false;
-    if (!get(device, grey_background))
+    if (!device.read_whole(grey_background))
         return false;
-    if (v >= 18 && !get(device, darken_background))
+    if (v >= 18 && !device.read_whole(darken_background))
         return false;
-    call_loading_callback();
+    wm_ptm_report_progress();
     if (v == 8 && !read_areas(device, *this, false))
         return false;
-    call_loading_callback();
+    wm_ptm_report_progress();
 
-    if (!read_list(device, style_sets, style_set_count, MIN_STYLE_SET_BYTES,
-                   alloc_into<WM_STYLE_SET>) ||
-        !read_list(device, fonts, font_count, MIN_RECORD_BYTES, alloc_into<WM_PTM_FONT_INFO>) ||
-        !read_list(device, colours, colour_count, MIN_RECORD_BYTES,
-                   alloc_into<WM_PTM_COLOUR_INFO>) ||
-        !read_list(device, images, image_count, MIN_RECORD_BYTES, alloc_into<WM_PTM_IMAGE_INFO>) ||
-        !read_list(device, constants, constant_count, MIN_RECORD_BYTES,
-                   alloc_into<WM_PTM_CONSTANT_INFO>))
+    if (!read_list(device, style_set_list(*this), MIN_STYLE_SET_BYTES) ||
+        !read_list(device, WM_PTM_RECORD_LIST(fonts, font_count), MIN_RECORD_BYTES) ||
+        !read_list(device, WM_PTM_RECORD_LIST(colours, colour_count), MIN_RECORD_BYTES) ||
+        !read_list(device, image_list(*this), MIN_RECORD_BYTES) ||
+        !read_list(device, WM_PTM_RECORD_LIST(constants, constant_count), MIN_RECORD_BYTES))
         return false;
-    if (v >= 24 &&
-        !read_list(device, dialogs, dialog_count, MIN_RECORD_BYTES, alloc_into<WM_PTM_DIALOG_INFO>))
+    if (v >= 24 && !read_list(device, WM_PTM_RECORD_LIST(dialogs, dialog_count), MIN_RECORD_BYTES))
         return false;
-    call_loading_callback();
+    wm_ptm_report_progress();
     if (v >= 9 && !read_areas(device, *this, true))
         return false;
     pending.resolve();
-    call_loading_callback();
+    wm_ptm_report_progress();
     return true;
 }
 
 bool WM_PTM_APP_INFO::put_to_data_device(DATA_DEVICE& device)
 {
     ACTIVE_APP scope(this);
-    if (!put_text(device, name) || !put(device, width) || !put(device, height) ||
-        !put(device, fullscreen) || !put(device, fade_first_page) || !put(device, transition_ms) ||
-        !put(device, page_change_method) || !put_colour(device, background_colour) ||
-        !put_colour(device, dark_shading_colour) || !put_colour(device, light_shading_colour) ||
-        !put(device, show_logo) || !put(device, spare_flag_1) || !put(device, spare_flag_2) ||
-        !put(device, object_effects_delay) || !put(device, system_default_shading_type) ||
-        !put_colour(device, border_colour) || !put_colour(device, outline_colour) ||
-        !put(device, menu_mode) || !put_effect(device, menu_effect_info) ||
-        !put_effect(device, list_box_effect_info) || !put_record(device, hint_style_set) ||
-        !put_effect(device, dialog_effect_info) || !put_record(device, dialog_style_set) ||
-        !put_record(device, title_style_set) || !put_record(device, object_style_set) ||
-        !put(device, drag_contents) || !put(device, default_can_drag) ||
-        !put(device, grey_background) || !put(device, darken_background))
+    if (!put_text(device, name) || !device.write_whole(width) || !device.write_whole(height) ||
+        !device.write_whole(fullscreen) || !device.write_whole(fade_first_page) ||
+        !device.write_whole(transition_ms) || !device.write_whole(page_change_method) ||
+        !put_colour(device, background_colour) || !put_colour(device, dark_shading_colour) ||
+        !put_colour(device, light_shading_colour) || !device.write_whole(show_logo) ||
+        !device.write_whole(spare_flag_1) || !device.write_whole(spare_flag_2) ||
+        !device.write_whole(object_effects_delay) ||
+        !device.write_whole(system_default_shading_type) || !put_colour(device, border_colour) ||
+        !put_colour(device, outline_colour) || !device.write_whole(menu_mode) ||
+        !put_effect(device, menu_effect_info) || !put_effect(device, list_box_effect_info) ||
+        !put_record(device, hint_style_set) || !put_effect(device, dialog_effect_info) ||
+        !put_record(device, dialog_style_set) || !put_record(device, title_style_set) ||
+        !put_record(device, object_style_set) || !device.write_whole(drag_contents) ||
+        !device.write_whole(default_can_drag) || !device.write_whole(grey_background) ||
+        !device.write_whole(darken_background))
         return false;
-    if (!write_list(device, style_sets, style_set_count) ||
-        !write_list(device, fonts, font_count) || !write_list(device, colours, colour_count) ||
-        !write_list(device, images, image_count) ||
-        !write_list(device, constants, constant_count) ||
-        !write_list(device, dialogs, dialog_count) || !put(device, area_count))
+    return WM_PTM_RECORD_LIST(style_sets, style_set_count).write(device, put_record) &&
+           WM_PTM_RECORD_LIST(fonts, font_count).write(device, put_record) &&
+           WM_PTM_RECORD_LIST(colours, colour_count).write(device, put_record) &&
+           WM_PTM_RECORD_LIST(images, image_count).write(device, put_record) &&
+           WM_PTM_RECORD_LIST(constants, constant_count).write(device, put_record) &&
+           WM_PTM_RECORD_LIST(dialogs, dialog_count).write(device, put_record) &&
+           WM_PTM_RECORD_LIST(areas, area_count).write(device, put_record);
+}
+
+// ---- Private operations ------------------------------------------------------------------------
+
+// The object list of a page, dialog template or parent record, read at the given nesting depth.
+bool read_object_list(DATA_DEVICE& device, WM_PTM_OBJECT_INFO*& array, INT_S32& count, int depth)
+{
+    INT_S32 wanted = 0;
+    if (!get_count(device, wanted, MIN_OBJECT_BYTES))
         return false;
-    for (INT_S32 i = 0; i < area_count; i++)
-        if (!put_record(device, areas[i]))
+    if (wanted > 0 && depth >= WM_PTM_MAX_OBJECT_DEPTH)
+    {
+        device.failed = true;
+        return false;
+    }
+    return WM_PTM_RECORD_LIST(array, count)
+        .read(device, wanted, [depth](DATA_DEVICE& from, WM_PTM_OBJECT_INFO& record) {
+            return record.read_record(from, depth + 1);
+        });
+}
+
+// The object list written at the given nesting depth: a list the reader would refuse for its
+// depth is refused here too, so that no save succeeds with a layout that cannot be loaded.
+bool write_object_list(DATA_DEVICE& device, WM_PTM_OBJECT_INFO* array, INT_S32 count, int depth)
+{
+    if (count > 0 && depth >= WM_PTM_MAX_OBJECT_DEPTH)
+    {
+        device.failed = true;
+        return false;
+    }
+    return WM_PTM_RECORD_LIST(array, count)
+        .write(device, [depth](DATA_DEVICE& to, WM_PTM_OBJECT_INFO& record) {
+            bool ok = record.write_record(to, depth + 1);
+            to.failed = !ok;
+            return ok;
+        });
+}
+
+bool WM_PTM_OBJECT_INFO::read_record(DATA_DEVICE& device, int depth)
+{
+    clear();
+    name = (const char*)nullptr;
+    const INT_U16 v = version();
+    if (v < 8)
+        return read_old_form(device, v, depth);
+
+    if (v >= 22 && !device.read_whole(skip))
+        return false;
+    if (v >= 27)
+    {
+        if (!get_u64(device, type))
             return false;
+    }
+    else if (v >= 13)
+    {
+        INT_U32 low = 0;
+        if (!device.read_whole(low))
+            return false;
+        type = low;
+    }
+    else
+    {
+        INT_S32 kind = 0;
+        if (!device.read_whole(kind))
+            return false;
+        type = type_of_kind(kind);
+    }
+    if (!get_text(device, action_name) || !device.read_whole(action_id) ||
+        !device.read_whole(user_data) || !get_text(device, callback_name) ||
+        !device.read_whole(callback_id) || !device.read_whole(x) || !device.read_whole(y) ||
+        !device.read_whole(width) || !device.read_whole(height))
+        return false;
+    if (v >= 11 && v <= 17)
+    {
+        INT_S32 dropped = 0;
+        if (!device.read_whole(dropped))
+            return false;
+    }
+    INT_U8 has_style = 0;
+    if (!device.read_whole(has_style))
+        return false;
+    if (has_style)
+    {
+        create_custom_style_set();
+        if (!custom_style_set || !get_style_set(device, *custom_style_set))
+        {
+            device.failed = true;
+            return false;
+        }
+    }
+    if (!get_text(device, text))
+        return false;
+    if (v >= 26)
+    {
+        if (!get_record(device, name))
+            return false;
+    }
+    else
+        name = text ? text : "";
+
+    WM_PTM_APP_INFO* app = resolving_app();
+    INT_S32 index = -1;
+    if (!device.read_whole(index))
+        return false;
+    style_set = app ? style_set_list(*app).at(index) : nullptr;
+    if (v >= 21 && !device.read_whole(spare_word))
+        return false;
+    if (!get_text(device, hint) || !device.read_whole(enabled))
+        return false;
+    if (v >= 12)
+    {
+        if (!device.read_whole(trigger_mode))
+            return false;
+    }
+    else
+    {
+        INT_S32 kind = 0;
+        if (!device.read_whole(kind))
+            return false;
+        trigger_mode = trigger_of_kind(kind);
+    }
+    if (v >= 19)
+    {
+        INT_U8 has_hotkey = 0;
+        if (!device.read_whole(has_hotkey))
+            return false;
+        if (has_hotkey && !device.read_whole(hotkey))
+            return false;
+    }
+    if (v >= 12)
+    {
+        if (!device.read_whole(image_trigger_mode))
+            return false;
+    }
+    else
+    {
+        INT_S32 kind = 0;
+        if (!device.read_whole(kind))
+            return false;
+        image_trigger_mode = trigger_of_kind(kind);
+    }
+    if (!device.read_whole(image_visible))
+        return false;
+    if (v >= 17)
+    {
+        if (!device.read_whole(index))
+            return false;
+        image = app ? image_list(*app).at(index) : nullptr;
+    }
+    if (v >= 21)
+    {
+        if (!device.read_whole(row_height) || !device.read_whole(column_count) ||
+            !get_text(device, column_ratios) || !device.read_whole(index))
+            return false;
+        scrollbar_style_set = app ? style_set_list(*app).at(index) : nullptr;
+    }
+    if (v >= 20 && (!device.read_whole(cell_row) || !device.read_whole(cell_column)))
+        return false;
+    return read_object_list(device, children, child_count, depth);
+}
+
+bool WM_PTM_OBJECT_INFO::read_old_form(DATA_DEVICE& device, INT_U16 v, int depth)
+{
+    create_custom_style_set();
+    if (!custom_style_set)
+    {
+        device.failed = true;
+        return false;
+    }
+    WM_STYLE_SET& style = *custom_style_set;
+    INT_S32 kind = 0, shading = 0;
+    if (!device.read_whole(kind))
+        return false;
+    type = type_of_kind(kind);
+    if (!device.read_whole(shading))
+        return false;
+    style.shading_type = (SCROBJ_SHADING_TYPE)shading;
+    if (!device.read_whole(action_id) || !device.read_whole(user_data) ||
+        !device.read_whole(callback_id) || !device.read_whole(style.visible) ||
+        !device.read_whole(x) || !device.read_whole(y) || !device.read_whole(width) ||
+        !device.read_whole(height))
+        return false;
+    if (v >= 2 && (!get_text(device, action_name) || !get_text(device, callback_name)))
+        return false;
+
+    if (type == WM_OBJECT_TYPE_SCRIPT)
+    {
+        INT_U16 flags = 0;
+        if (!get_text(device, text) || !get_colour(device, style.bg_colour) ||
+            !get_colour(device, style.fg_colour) || !get_colour(device, style.fading_colour) ||
+            !device.read_whole(flags) || !device.read_whole(style.shading_flags))
+            return false;
+        if (v >= 6 && (!device.read_whole(style.font_id) || !device.read_whole(style.font_x_sz) ||
+                       !device.read_whole(style.font_y_sz)))
+            return false;
+        style.ssf = 0;
+        style.ssef = 0;
+        for (const auto& bit : old_label_flags)
+            if (flags & bit[0])
+                style.ssf |= bit[1];
+    }
+    else if (type == WM_OBJECT_TYPE_BUTTON)
+    {
+        if (!get_text(device, text))
+            return false;
+        if (v == 7 && !get_text(device, hint))
+            return false;
+        if (!get_colour(device, style.bg_colour) || !get_colour(device, style.fg_colour) ||
+            !get_colour(device, style.fading_colour) || !get_colour(device, style.active_colour) ||
+            !get_colour(device, style.highlight_colour) ||
+            !get_colour(device, style.highlight_text_colour))
+            return false;
+        INT_S32 unused = 0;
+        if (!device.read_whole(unused))
+            return false;
+        INT_U32 flags = 0;
+        if (v >= 5)
+        {
+            if (!device.read_whole(flags))
+                return false;
+        }
+        else
+        {
+            INT_U16 short_flags = 0;
+            if (!device.read_whole(short_flags))
+                return false;
+            flags = short_flags;
+        }
+        INT_U8 dropped = 0, indent = 0;
+        if (!device.read_whole(style.shading_flags) || !device.read_whole(dropped) ||
+            !device.read_whole(indent))
+            return false;
+        if (v >= 3)
+        {
+            char* base = nullptr;
+            if (!get_text(device, base))
+                return false;
+            if (base && std::strlen(base) > 255)
+                base[255] = 0;
+            style.set_image_base_string(base);
+            delete[] base;
+            FOLDER buttons("$DATA");
+            buttons.move_down("buttons");
+            char path[FOLDER::LOCATION_SIZE] = "";
+            buttons.get(path, nullptr);
+            std::snprintf(style.image_path, sizeof style.image_path, "%s", path);
+        }
+        if (v >= 4 && !device.read_whole(enabled))
+            return false;
+        if (v >= 6 && (!device.read_whole(style.font_id) || !device.read_whole(style.font_x_sz) ||
+                       !device.read_whole(style.font_y_sz)))
+            return false;
+        style.ssf = 0;
+        style.ssef = 0;
+        for (const auto& bit : old_button_ssf)
+            if (flags & bit[0])
+                style.ssf |= bit[1];
+        for (const auto& bit : old_button_ssef)
+            if (flags & bit[0])
+                style.ssef |= bit[1];
+        if (flags & 0x200)
+            style.ssf |= ((INT_S16)style.shading_flags < 0) ? 0x3 : 0x5;
+        if (indent)
+            style.ssef |= ssef_indent_when_active;
+    }
+    return read_object_list(device, children, child_count, depth);
+}
+
+bool WM_PTM_OBJECT_INFO::write_record(DATA_DEVICE& device, int depth)
+{
+    WM_PTM_APP_INFO* app = resolving_app();
+    INT_S32 style_index = app ? style_set_list(*app).index_of(style_set) : -1;
+    INT_S32 image_index = app ? image_list(*app).index_of(image) : -1;
+    INT_S32 scrollbar_index = app ? style_set_list(*app).index_of(scrollbar_style_set) : -1;
+    INT_U8 has_style = custom_style_set ? 1 : 0;
+    INT_U8 has_hotkey = hotkey != -1 ? 1 : 0;
+    if (!device.write_whole(skip) || !put_u64(device, type) || !put_text(device, action_name) ||
+        !device.write_whole(action_id) || !device.write_whole(user_data) ||
+        !put_text(device, callback_name) || !device.write_whole(callback_id) ||
+        !device.write_whole(x) || !device.write_whole(y) || !device.write_whole(width) ||
+        !device.write_whole(height) || !device.write_whole(has_style))
+        return false;
+    if (has_style && !put_record(device, *custom_style_set))
+        return false;
+    if (!put_text(device, text) || !put_record(device, name) || !device.write_whole(style_index) ||
+        !device.write_whole(spare_word) || !put_text(device, hint) ||
+        !device.write_whole(enabled) || !device.write_whole(trigger_mode) ||
+        !device.write_whole(has_hotkey))
+        return false;
+    if (has_hotkey && !device.write_whole(hotkey))
+        return false;
+    return device.write_whole(image_trigger_mode) && device.write_whole(image_visible) &&
+           device.write_whole(image_index) && device.write_whole(row_height) &&
+           device.write_whole(column_count) && put_text(device, column_ratios) &&
+           device.write_whole(scrollbar_index) && device.write_whole(cell_row) &&
+           device.write_whole(cell_column) &&
+           write_object_list(device, children, child_count, depth);
+}
+
+bool wm_ptm_is_data_folder(const char* path)
+{
+    return is_data_folder(path) && FOLDER::has_known_root(path);
+}
+
+bool wm_ptm_style_images_allowed(const WM_STYLE_SET& style)
+{
+    const char* base = style.image_filename;
+    return !base || !*base ||
+           (FOLDER::is_contained_path(base) && wm_ptm_is_data_folder(style.image_path));
+}
+
+WM_PTM_STYLE_IMAGES_HELD::WM_PTM_STYLE_IMAGES_HELD() : saved(WM_STYLE_SET::cache_ibox_data)
+{
+    WM_STYLE_SET::cache_ibox_data = 0;
+}
+
+WM_PTM_STYLE_IMAGES_HELD::~WM_PTM_STYLE_IMAGES_HELD()
+{
+    WM_STYLE_SET::cache_ibox_data = saved;
+}
+
+bool wm_ptm_admit_style_images(WM_STYLE_SET& style)
+{
+    style.clear_runtime_cache();
+    if (wm_ptm_style_images_allowed(style))
+        return true;
+    modules_debug_stream.printf("Page layout: the skin images \"%s\" of style set \"%s\" are "
+                                "not opened: %s is not one of the application's data folders\n",
+                                style.image_filename, style.name ? style.name : "",
+                                style.image_path);
+    // Looked for, none found: no widget made with the style set looks for them in that folder.
+    style.image_cache_loaded = 1;
+    return false;
+}
+
+bool wm_ptm_locate_resource(const char* path, const char* name, FOLDER& folder, std::string& found)
+{
+    if (!is_data_path(path, name) || !FOLDER::has_known_root(path))
+        return false;
+    if (!folder.set(path))
+        return false;
+    found = name;
+    if (folder.file_exists(name))
+        return true;
+    // Layouts made on a system whose names ignore case may name a file in another case. Only a
+    // single match is taken: two candidates leave the choice open.
+    const char* slash = std::strrchr(name, '/');
+    FOLDER holder(folder);
+    for (const char* part = name; part < slash;)
+    {
+        const char* end = std::strchr(part, '/');
+        if (!holder.move_down(std::string(part, (size_t)(end - part)).c_str(), 0, 1))
+            return false;
+        part = end + 1;
+    }
+    const char* leaf = slash ? slash + 1 : name;
+    void* list = holder.start_contents_list(leaf, 1, FOLDER_FILTER_EQUALS_NOCASE, 1);
+    if (!list)
+        return false;
+    std::string match;
+    int matches = 0;
+    FOLDER_CONTENT_ENTRY entry;
+    while (FOLDER::get_contents_list_entry(list, entry))
+        if (!entry.settings.is_folder && FOLDER::is_plain_name(entry.name))
+        {
+            match = entry.name;
+            matches++;
+        }
+    FOLDER::stop_contents_list(list);
+    if (matches != 1)
+        return false;
+    found = slash ? std::string(name, (size_t)(slash - name) + 1) + match : match;
+    modules_debug_stream.printf("Page layout: \"%s\" is not in %s; \"%s\" is used\n", name, path,
+                                found.c_str());
     return true;
 }

@@ -12,6 +12,7 @@
 #include "folder.h"
 #include "wm_page_manager.h"
 #include "wm_ptm_internal.h"
+#include "wm_ptm_record_list.h"
 #include "wm_style_set.h"
 
 // ---- Constants ---------------------------------------------------------------------------------
@@ -42,15 +43,6 @@ int compare_entries(const void* a, const void* b)
     return std::strcmp(name_or_empty(first->name), name_or_empty(second->name));
 }
 
-template <typename T>
-void sort_list(T** list, INT_S32 count)
-{
-    if (!list || count < 2)
-        return;
-    std::stable_sort(list, list + count,
-                     [](const T* a, const T* b) { return compare_entries<T>(&a, &b) < 0; });
-}
-
 // The first entry of that name in a list sorted by name, with its place (-1 when none).
 template <typename T>
 T* find_in(T** list, INT_S32 count, const char* name, long* index)
@@ -69,12 +61,6 @@ T* find_in(T** list, INT_S32 count, const char* name, long* index)
     if (index)
         *index = (long)(at - list);
     return *at;
-}
-
-void report_progress()
-{
-    if (WM_PAGE_TOOL_MANAGER::loading_callback)
-        WM_PAGE_TOOL_MANAGER::loading_callback(WM_PAGE_TOOL_MANAGER::loading_data);
 }
 
 WM_PAGE_TOOL_MANAGER* manager_of(void* data)
@@ -138,7 +124,7 @@ void report_scan_outside_data(FOLDER& folder, const char* what)
 void read_settings_file(FOLDER_CONTENT_ENTRY* entry, void (*add)(char*, char*, void*),
                         void* manager)
 {
-    report_progress();
+    wm_ptm_report_progress();
     CONFIG_FILE file(entry->name, 1);
     file.read_all(*load_current_path, add, manager);
 }
@@ -192,23 +178,23 @@ int WM_PAGE_TOOL_MANAGER::compare_constants(const void* a, const void* b)
 
 void WM_PAGE_TOOL_MANAGER::sort_style_sets()
 {
-    sort_list(app_info.style_sets, app_info.style_set_count);
+    WM_PTM_RECORD_LIST(app_info.style_sets, app_info.style_set_count).sort_by_name();
 }
 void WM_PAGE_TOOL_MANAGER::sort_fonts()
 {
-    sort_list(app_info.fonts, app_info.font_count);
+    WM_PTM_RECORD_LIST(app_info.fonts, app_info.font_count).sort_by_name();
 }
 void WM_PAGE_TOOL_MANAGER::sort_colours()
 {
-    sort_list(app_info.colours, app_info.colour_count);
+    WM_PTM_RECORD_LIST(app_info.colours, app_info.colour_count).sort_by_name();
 }
 void WM_PAGE_TOOL_MANAGER::sort_images()
 {
-    sort_list(app_info.images, app_info.image_count);
+    WM_PTM_RECORD_LIST(app_info.images, app_info.image_count).sort_by_name();
 }
 void WM_PAGE_TOOL_MANAGER::sort_constants()
 {
-    sort_list(app_info.constants, app_info.constant_count);
+    WM_PTM_RECORD_LIST(app_info.constants, app_info.constant_count).sort_by_name();
 }
 
 WM_STYLE_SET* WM_PAGE_TOOL_MANAGER::find_style_set(const char* name, long* index)
@@ -355,7 +341,7 @@ void WM_PAGE_TOOL_MANAGER::load_fonts_callback(FOLDER_CONTENT_ENTRY* entry, void
         if (app.fonts[i]->filename && std::strcmp(app.fonts[i]->filename, entry->name) == 0 &&
             std::strcmp(app.fonts[i]->path, path) == 0)
             return;
-    report_progress();
+    wm_ptm_report_progress();
     if (!app.create_new_font())
         return;
     WM_PTM_FONT_INFO* font = app.fonts[app.font_count - 1];
@@ -388,7 +374,7 @@ void WM_PAGE_TOOL_MANAGER::load_style_sets_callback(FOLDER_CONTENT_ENTRY* entry,
     }
     WM_PTM_APP_INFO& app = self->app_info;
     CONFIG_FILE file(entry->name, 1);
-    report_progress();
+    wm_ptm_report_progress();
     if (!app.create_new_style_set())
         return;
     WM_STYLE_SET* style = app.style_sets[app.style_set_count - 1];

@@ -34,22 +34,45 @@ enum
     WM_PTM_NAME_SZ = 20              // buffer of a default entry name
 };
 
-// A font resource: loaded into a slot of the process-wide font table.
-class WM_PTM_FONT_INFO : public DATA_DEVICE_CLIENT
+// What a font and an image resource share: a name, the folder and the name of its file, and
+// their stream form (name, file name, folder).
+class WM_PTM_FILE_RESOURCE : public DATA_DEVICE_CLIENT
 {
 public:
-    char* name = nullptr;      // resource name and the font's display name
-    char path[WM_PTM_PATH_SZ]; // folder of the font file
-    INT_U8 slot = 255;         // font table slot, 255 = not loaded
+    char* name = nullptr;      // resource name (a font's display name)
+    char path[WM_PTM_PATH_SZ]; // folder of the file
     char* filename = nullptr;
+
+    WM_PTM_FILE_RESOURCE(const WM_PTM_FILE_RESOURCE&) = delete;
+    WM_PTM_FILE_RESOURCE& operator=(const WM_PTM_FILE_RESOURCE&) = delete;
+
+    void set_name(const char* text);
+    void set_filename(const char* text);
+
+protected:
+    // default_folder: the path of a new or cleared resource (a text that outlives it).
+    explicit WM_PTM_FILE_RESOURCE(const char* default_folder);
+    ~WM_PTM_FILE_RESOURCE() override;
+    // Frees the texts; the path becomes the default folder.
+    void clear_file();
+    bool get_file(DATA_DEVICE& device);
+    bool put_file(DATA_DEVICE& device);
+
+private:
+    const char* default_folder;
+};
+
+// A font resource: loaded into a slot of the process-wide font table.
+class WM_PTM_FONT_INFO : public WM_PTM_FILE_RESOURCE
+{
+public:
+    INT_U8 slot = 255; // font table slot, 255 = not loaded
 
     WM_PTM_FONT_INFO();
     ~WM_PTM_FONT_INFO() override;
     WM_PTM_FONT_INFO(const WM_PTM_FONT_INFO&) = delete;
     WM_PTM_FONT_INFO& operator=(const WM_PTM_FONT_INFO&) = delete;
 
-    void set_name(const char* text);
-    void set_filename(const char* text);
     // Frees the texts and the font slot; the path becomes "$DATA/fonts".
     void clear();
     // Loads the font into the recorded slot, else into the next free one; the slot used or 255.
@@ -59,21 +82,16 @@ public:
 };
 
 // An image resource, shared through the window manager's image cache.
-class WM_PTM_IMAGE_INFO : public DATA_DEVICE_CLIENT
+class WM_PTM_IMAGE_INFO : public WM_PTM_FILE_RESOURCE
 {
 public:
-    char* name = nullptr;
-    char path[WM_PTM_PATH_SZ]; // folder of the image file
-    IMAGE* image = nullptr;    // one reference of the image cache, or null
-    char* filename = nullptr;
+    IMAGE* image = nullptr; // one reference of the image cache, or null
 
     WM_PTM_IMAGE_INFO();
     ~WM_PTM_IMAGE_INFO() override;
     WM_PTM_IMAGE_INFO(const WM_PTM_IMAGE_INFO&) = delete;
     WM_PTM_IMAGE_INFO& operator=(const WM_PTM_IMAGE_INFO&) = delete;
 
-    void set_name(const char* text);
-    void set_filename(const char* text);
     // Frees the texts, releases the image; the path becomes "$DATA/images".
     void clear();
     // Opens the image at its own size (null without a file name or when it cannot be opened).

@@ -102,55 +102,52 @@ bool parse_http_response_head(const char* bytes, size_t length, HTTP_RESPONSE_HE
     return false;
 }
 
-VELK_STRING* get_http_request(const char* url, const char* form_data, INT_S16 timeout_ms,
-                              const char* user, const char* password, INT_S32* body_length)
+namespace {
+
+// Where a request goes: host[:port][/path] of an "http://" URL.
+struct HTTP_TARGET
 {
-    static VELK_STRING result;
-    result = "";
-    if (body_length)
-        *body_length = 0;
-    trace("Starting http request\n");
+    std::string host;
+    INT_U16 port = 80;
+    std::string path;
+};
+
+// The target of the URL; false, with the reason traced, for a URL this client cannot follow.
+bool parse_http_url(const char* url, HTTP_TARGET& target)
+{
     if (!url)
     {
         trace("URL was null\n");
-        return &result;
+        return false;
     }
     if (strncmp(url, "http://", 7) != 0)
     {
         trace("URL does not start http://\n");
-        return &result;
+        return false;
     }
-
-    // host[:port][/path]; the last ":" before the first "/" marks the port.
+    // The last ":" before the first "/" marks the port.
     std::string rest = url + 7;
     size_t slash = rest.find('/');
     std::string authority = slash == std::string::npos ? rest : rest.substr(0, slash);
-    std::string path = slash == std::string::npos ? "/" : rest.substr(slash);
+    target.path = slash == std::string::npos ? "/" : rest.substr(slash);
     size_t colon = authority.rfind(':');
-    std::string host = colon == std::string::npos ? authority : authority.substr(0, colon);
-    INT_U16 port = 80;
-    if (colon != std::string::npos && !read_port(authority.c_str() + colon + 1, port))
+    target.host = colon == std::string::npos ? authority : authority.substr(0, colon);
+    if (colon != std::string::npos && !read_port(authority.c_str() + colon + 1, target.port))
     {
         trace("URL has no valid port\n");
-        return &result;
+        return false;
     }
+    return true;
+}
 
-    INT_U32 start = get_ms_count();
-    char line[512];
-    snprintf(line, sizeof(line), "Connecting to host %s:%u\n", host.c_str(),
-             static_cast<unsigned>(port));
-    trace(line);
-    TCPIP ip(1, 0, 0, 2048);
-    ip.connect_timeout_ms = timeout_ms > 0 ? timeout_ms : 1;
-    INT_S16 slot = ip.open_stream_socket(host.c_str(), port);
-    if (slot < 0)
-    {
-        trace("Unable to contact server\n");
-        return &result;
-    }
-
-    std::string request = std::string(form_data ? "POST " : "GET ") + path + " HTTP/1.0\r\n";
-    request += "Host: " + host + "\r\n";
+// Sends the request head, then the form (a POST) in a send of its own, so that a large form is
+// never copied. False, with the socket closed and the reason traced, when it cannot be sent
+// before the time-out that began at start.
+bool send_http_request(TCPIP& ip, INT_S16 slot, const HTTP_TARGET& target, const char* form_data,
+                       const char* user, const char* password, INT_S16 timeout_ms, INT_U32 start)
+{
+    std::string request = std::string(form_data ? "POST " : "GET ") + target.path + " HTTP/1.0\r\n";
+    request += "Host: " + target.host + "\r\n";
     request += "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*\r\n";
     request += "User-Agent: V.E.L.K. Ltd Browser (compatible; MSIE 5.01; Windows NT 5.0)\r\n";
     std::string traced = request;
@@ -163,13 +160,12 @@ VELK_STRING* get_http_request(const char* url, const char* form_data, INT_S16 ti
         request += std::string("Authorization: Basic ") + encoded.get_string() + "\r\n";
         traced += "Authorization: Basic (hidden)\r\n"; // credentials never reach a log
     }
-    // The form follows the head in a send of its own, so a large form is never copied.
     const size_t form_size = form_data ? strlen(form_data) : 0;
     if (form_size > 0x7FFFFFFF)
     {
         ip.close_stream_socket(slot);
         trace("\nForm too large to send\n");
-        return &result;
+        return false;
     }
     const INT_S32 form_length = static_cast<INT_S32>(form_size);
     if (form_data)
@@ -200,9 +196,16 @@ VELK_STRING* get_http_request(const char* url, const char* form_data, INT_S16 ti
     {
         ip.close_stream_socket(slot);
         trace("\nSend failed\n");
-        return &result;
+        return false;
     }
+    return true;
+}
 
+// The reply's body: its head read (at most HTTP_MAX_HEAD bytes) and parsed, then the body up to
+// its declared length, or else up to the end of the connection or the time-out that began at
+// start. Empty for a body past HTTP_MAX_RESPONSE.
+std::string read_http_reply(TCPIP& ip, INT_S16 slot, INT_S16 timeout_ms, INT_U32 start)
+{
     char head[HTTP_MAX_HEAD];
     INT_S32 held = 0;
     bool head_done = false;
@@ -267,6 +270,40 @@ VELK_STRING* get_http_request(const char* url, const char* form_data, INT_S16 ti
             break;
         }
     }
+    return body;
+}
+
+} // namespace
+
+VELK_STRING* get_http_request(const char* url, const char* form_data, INT_S16 timeout_ms,
+                              const char* user, const char* password, INT_S32* body_length)
+{
+    static VELK_STRING result;
+    result = "";
+    if (body_length)
+        *body_length = 0;
+    trace("Starting http request\n");
+    HTTP_TARGET target;
+    if (!parse_http_url(url, target))
+        return &result;
+
+    INT_U32 start = get_ms_count();
+    char line[512];
+    snprintf(line, sizeof(line), "Connecting to host %s:%u\n", target.host.c_str(),
+             static_cast<unsigned>(target.port));
+    trace(line);
+    TCPIP ip(1, 0, 0, 2048);
+    ip.connect_timeout_ms = timeout_ms > 0 ? timeout_ms : 1;
+    INT_S16 slot = ip.open_stream_socket(target.host.c_str(), target.port);
+    if (slot < 0)
+    {
+        trace("Unable to contact server\n");
+        return &result;
+    }
+    if (!send_http_request(ip, slot, target, form_data, user, password, timeout_ms, start))
+        return &result;
+    const std::string body = read_http_reply(ip, slot, timeout_ms, start);
+
     // The whole body, NULs included, with the terminator after it.
     if (!body.empty() && result.reallocate_string(static_cast<INT_S32>(body.size()) + 1))
     {

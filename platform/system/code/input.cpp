@@ -286,6 +286,16 @@ INT_U8 KEYBOARD::get_key_value(INT_U32 key_code)
     return host_input_key_down(key_code) ? 1 : 0;
 }
 
+INT_U8 KEYBOARD::shift_down()
+{
+    return get_key_value(KEY_SHIFT) || get_key_value(KEY_SHIFT2) ? 1 : 0;
+}
+
+INT_U8 KEYBOARD::command_down()
+{
+    return get_key_value(KEY_COMMAND) || get_key_value(KEY_CONTROL) ? 1 : 0;
+}
+
 INT_U8 KEYBOARD::get_key_ascii(INT_U32 key_code, INT_U8 shift)
 {
     return host_key_ascii(key_code, shift);

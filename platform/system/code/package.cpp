@@ -159,6 +159,37 @@ bool is_plain_entry_name(const char* name)
     return FOLDER::is_plain_name(name);
 }
 
+// The copy in $TEMP that a packed data or text file (PACKED) is opened as: null for no package or
+// a name the catalogue cannot hold; else the copy's record with a unique name taken and, when the
+// package holds the name, its bytes extracted there (ok says whether both went well).
+template <typename PACKED>
+PACKED* start_packed_copy(PACKAGE& package, const char* packed_name, FILE_MODE mode, bool& ok)
+{
+    ok = false;
+    if (!package.file || !packed_name || !*packed_name ||
+        std::strlen(packed_name) >= size_t(PACKAGE_NAME_SIZE))
+        return nullptr;
+    PACKED* packed = new (std::nothrow) PACKED(&package, packed_name, mode);
+    if (!packed)
+        return nullptr;
+    ok = packed->temp_folder.get_unique_name(packed->temp_name, PACKAGE_NAME_SIZE, TEMP_SUFFIX);
+    if (ok && package.is_file_packed(packed_name))
+        ok = package.extract_file(packed->temp_folder, packed->temp_name, packed_name, nullptr,
+                                  nullptr);
+    return packed;
+}
+
+// Packs a closed copy back when it was opened for writing, then removes it.
+template <typename PACKED>
+void finish_packed_copy(PACKED& packed)
+{
+    if (!packed.read_only && packed.package && packed.temp_name[0])
+        packed.package->pack_file(packed.temp_folder, packed.temp_name, packed.packed_name, 1,
+                                  nullptr, nullptr);
+    if (packed.temp_name[0])
+        packed.temp_folder.remove(packed.temp_name);
+}
+
 } // namespace
 
 // ---- records in memory ----
@@ -1258,16 +1289,10 @@ INT_U8 PACKAGE::pack_file(FOLDER& source, const char* name, const char* packed_n
 
 DATA_FILE* PACKAGE::open_data_file(const char* packed_name, FILE_MODE mode, char byte_order)
 {
-    if (!file || !packed_name || !*packed_name ||
-        std::strlen(packed_name) >= size_t(PACKAGE_NAME_SIZE))
-        return nullptr;
-    PACKAGE_DATA_FILE* packed = new (std::nothrow) PACKAGE_DATA_FILE(this, packed_name, mode);
+    bool ok = false;
+    PACKAGE_DATA_FILE* packed = start_packed_copy<PACKAGE_DATA_FILE>(*this, packed_name, mode, ok);
     if (!packed)
         return nullptr;
-    bool ok =
-        packed->temp_folder.get_unique_name(packed->temp_name, PACKAGE_NAME_SIZE, TEMP_SUFFIX);
-    if (ok && is_file_packed(packed_name))
-        ok = extract_file(packed->temp_folder, packed->temp_name, packed_name, nullptr, nullptr);
     ok = ok && packed->temp_folder.open_data_file(packed->temp_name, mode, byte_order, packed, 0);
     if (!ok)
     {
@@ -1280,16 +1305,10 @@ DATA_FILE* PACKAGE::open_data_file(const char* packed_name, FILE_MODE mode, char
 
 TEXT_FILE* PACKAGE::open_text_file(const char* packed_name, FILE_MODE mode, INT_U8 utf16)
 {
-    if (!file || !packed_name || !*packed_name ||
-        std::strlen(packed_name) >= size_t(PACKAGE_NAME_SIZE))
-        return nullptr;
-    PACKAGE_TEXT_FILE* packed = new (std::nothrow) PACKAGE_TEXT_FILE(this, packed_name, mode);
+    bool ok = false;
+    PACKAGE_TEXT_FILE* packed = start_packed_copy<PACKAGE_TEXT_FILE>(*this, packed_name, mode, ok);
     if (!packed)
         return nullptr;
-    bool ok =
-        packed->temp_folder.get_unique_name(packed->temp_name, PACKAGE_NAME_SIZE, TEMP_SUFFIX);
-    if (ok && is_file_packed(packed_name))
-        ok = extract_file(packed->temp_folder, packed->temp_name, packed_name, nullptr, nullptr);
     ok = ok && packed->temp_folder.open_text_file(packed->temp_name, mode, utf16, &packed->text);
     if (ok)
     {
@@ -1344,10 +1363,7 @@ PACKAGE_DATA_FILE::PACKAGE_DATA_FILE(PACKAGE* owner, const char* name, FILE_MODE
 
 PACKAGE_DATA_FILE::~PACKAGE_DATA_FILE()
 {
-    if (!read_only && package && temp_name[0])
-        package->pack_file(temp_folder, temp_name, packed_name, 1, nullptr, nullptr);
-    if (temp_name[0])
-        temp_folder.remove(temp_name);
+    finish_packed_copy(*this);
 }
 
 PACKAGE_TEXT_FILE::PACKAGE_TEXT_FILE(PACKAGE* owner, const char* name, FILE_MODE mode)
@@ -1358,8 +1374,5 @@ PACKAGE_TEXT_FILE::PACKAGE_TEXT_FILE(PACKAGE* owner, const char* name, FILE_MODE
 
 PACKAGE_TEXT_FILE::~PACKAGE_TEXT_FILE()
 {
-    if (!read_only && package && temp_name[0])
-        package->pack_file(temp_folder, temp_name, packed_name, 1, nullptr, nullptr);
-    if (temp_name[0])
-        temp_folder.remove(temp_name);
+    finish_packed_copy(*this);
 }

@@ -84,6 +84,9 @@ public:
     static INT_S32 get_code();
     static char get_char();
     static INT_U8 get_key_value(INT_U32 key_code);
+    // Whether either Shift key is down; whether the command modifier (Command or Control) is.
+    static INT_U8 shift_down();
+    static INT_U8 command_down();
     static INT_U8 get_key_ascii(INT_U32 key_code, INT_U8 shift);
     static char* get_key_desc(INT_U32 key_code, INT_U8 shift);
 

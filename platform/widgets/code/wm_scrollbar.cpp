@@ -276,144 +276,8 @@ WM_MESG WM_SCROLLBAR::monitor()
     INT_S32 value = get_value();
     value_changed = value != last_value;
     INT_U8 redraw = 0;
-
     if (enabled)
-    {
-        if (inverted)
-            value = low + high - value;
-        const INT_S16 px = MOUSE::x, py = MOUSE::y;
-        const INT_U8 left = (MOUSE::buttons & 1) ? 1 : 0;
-        const INT_U8 inside = is_in_me(px, py);
-
-        update_hover(inverted ? low + high - last_value : last_value, redraw);
-
-        if (inside && wheel_enabled && mouse_wheel_focus != this)
-        {
-            mouse_wheel_focus = this;
-            MOUSE::wheel_pos = 0;
-        }
-        if (!inside && left && button_down != SCROLLBAR_NONE)
-        {
-            button_down = SCROLLBAR_NONE;
-            redraw = 1;
-        }
-        if (mouse_wheel_focus == this && wheel_enabled)
-        {
-            value = clamp_value((INT_S64)value + (INT_S64)(INT_S16)MOUSE::wheel_pos * wheel_step,
-                                low, high);
-            MOUSE::wheel_pos = 0;
-        }
-        if (focal_object == this && keys_enabled)
-        {
-            const INT_S32 key = KEYBOARD::get_code();
-            if (key != -1)
-                value = handle_key(key, value, redraw);
-        }
-
-        const bool horizontal = is_horizontal();
-        const INT_S32 along = horizontal ? px : py;
-        const INT_S32 P = get_slider_pos(value);
-        INT_U8 picked = 0;
-        if (left && inside)
-        {
-            take_focus();
-            if (button_down != SCROLLBAR_NONE)
-            {
-                const INT_U32 wait =
-                    repeating ? button_auto_repeat_rate : button_auto_repeat_threshhold;
-                if (now_ms > repeat_time + wait)
-                {
-                    repeating = 1;
-                    repeat_time = now_ms;
-                    value = apply_step(button_down, value);
-                    redraw = 1;
-                }
-                picked = 1;
-            }
-            else if (!dragging)
-            {
-                SCROLLBAR_BUTTON_DOWN_TYPE part = SCROLLBAR_NONE;
-                const bool slider_shown = has_slider();
-                if (horizontal)
-                {
-                    if (type == SCROLLBAR_TYPE_HORIZONTAL_WITH_BUTTONS &&
-                        along < track_start - slider_length)
-                        part = SCROLLBAR_LINE_DECREASE;
-                    else if (slider_shown && along < P - slider_length)
-                        part = SCROLLBAR_PAGE_DECREASE;
-                    else if (type == SCROLLBAR_TYPE_HORIZONTAL_WITH_BUTTONS &&
-                             along > track_start + travel)
-                        part = SCROLLBAR_LINE_INCREASE;
-                    else if (slider_shown && along > P)
-                        part = SCROLLBAR_PAGE_INCREASE;
-                }
-                else
-                {
-                    if (type == SCROLLBAR_TYPE_VERTICAL_WITH_BUTTONS && along < track_start)
-                        part = SCROLLBAR_LINE_INCREASE;
-                    else if (slider_shown && along < P)
-                        part = SCROLLBAR_PAGE_INCREASE;
-                    else if (type == SCROLLBAR_TYPE_VERTICAL_WITH_BUTTONS &&
-                             along > track_start + travel + slider_length)
-                        part = SCROLLBAR_LINE_DECREASE;
-                    else if (slider_shown && along > P + slider_length)
-                        part = SCROLLBAR_PAGE_DECREASE;
-                }
-                if (part != SCROLLBAR_NONE)
-                {
-                    button_down = part;
-                    repeat_time = now_ms;
-                    repeating = 0;
-                    value = apply_step(part, value);
-                    redraw = 1;
-                    picked = 1;
-                }
-            }
-        }
-        if (left && !button_was_down && !picked && !dragging && has_slider())
-        {
-            const bool across =
-                horizontal ? (py >= y && py < y + height) : (px >= x && px < x + width);
-            const bool in_range =
-                horizontal
-                    ? (along >= track_start - slider_length && along <= track_start + travel)
-                    : (along >= track_start && along <= track_start + travel + slider_length);
-            if (across && in_range)
-            {
-                dragging = 1;
-                redraw = 1;
-                const bool on_slider = horizontal ? (along > P - slider_length && along < P)
-                                                  : (along > P && along < P + slider_length);
-                drag_offset = on_slider ? P - along + 1 : 0;
-            }
-        }
-        if (left && dragging && has_slider())
-        {
-            INT_S64 R = (INT_S64)along + drag_offset;
-            if (R < track_start + 2)
-                R = track_start;
-            if (R > (INT_S64)track_start + travel - 2)
-                R = (INT_S64)track_start + travel;
-            const INT_S64 span = (INT_S64)high - low;
-            INT_S64 v;
-            if (horizontal)
-                v = low + (R - track_start) * span / travel;
-            else
-                v = low + span - (R - track_start) * span / travel;
-            value = clamp_value(v, low, high);
-        }
-        if (!left && (dragging || button_down != SCROLLBAR_NONE))
-        {
-            dragging = 0;
-            button_down = SCROLLBAR_NONE;
-            redraw = 1;
-        }
-        button_was_down = left;
-        if (inverted)
-            value = low + high - value;
-        set_value(value);
-        value = get_value();
-    }
+        value = follow_input(low, high, value, redraw);
 
     if (value != last_value)
     {
@@ -429,6 +293,160 @@ WM_MESG WM_SCROLLBAR::monitor()
 }
 
 // ---- Private operations ------------------------------------------------------------------------
+
+// The input pass of an enabled bar: hover, the wheel, keys, then the press cycle (a part pressed
+// and held, a slider dragged, the release). The value set, as the variable then holds it.
+INT_S32 WM_SCROLLBAR::follow_input(INT_S32 low, INT_S32 high, INT_S32 value, INT_U8& redraw)
+{
+    if (inverted)
+        value = low + high - value;
+    const INT_S16 px = MOUSE::x, py = MOUSE::y;
+    const INT_U8 left = (MOUSE::buttons & 1) ? 1 : 0;
+    const INT_U8 inside = is_in_me(px, py);
+
+    update_hover(inverted ? low + high - last_value : last_value, redraw);
+
+    if (inside && wheel_enabled && mouse_wheel_focus != this)
+    {
+        mouse_wheel_focus = this;
+        MOUSE::wheel_pos = 0;
+    }
+    if (!inside && left && button_down != SCROLLBAR_NONE)
+    {
+        button_down = SCROLLBAR_NONE;
+        redraw = 1;
+    }
+    if (mouse_wheel_focus == this && wheel_enabled)
+    {
+        value = clamp_value((INT_S64)value + (INT_S64)(INT_S16)MOUSE::wheel_pos * wheel_step, low,
+                            high);
+        MOUSE::wheel_pos = 0;
+    }
+    if (focal_object == this && keys_enabled)
+    {
+        const INT_S32 key = KEYBOARD::get_code();
+        if (key != -1)
+            value = handle_key(key, value, redraw);
+    }
+
+    const INT_S32 along = is_horizontal() ? px : py;
+    const INT_S32 P = get_slider_pos(value);
+    INT_U8 picked = 0;
+    if (left && inside)
+        value = press(value, along, P, picked, redraw);
+    if (left && !button_was_down && !picked && !dragging && has_slider())
+        start_drag(px, py, along, P, redraw);
+    if (left && dragging && has_slider())
+        value = drag_value(along, low, high);
+    if (!left && (dragging || button_down != SCROLLBAR_NONE))
+    {
+        dragging = 0;
+        button_down = SCROLLBAR_NONE;
+        redraw = 1;
+    }
+    button_was_down = left;
+    if (inverted)
+        value = low + high - value;
+    set_value(value);
+    return get_value();
+}
+
+// The button held inside the bar at along (the slider at P): a part held steps again after the
+// auto-repeat wait; a fresh press on a part other than the slider holds it and steps once.
+// picked says whether a part took the press.
+INT_S32 WM_SCROLLBAR::press(INT_S32 value, INT_S32 along, INT_S32 P, INT_U8& picked, INT_U8& redraw)
+{
+    take_focus();
+    if (button_down != SCROLLBAR_NONE)
+    {
+        const INT_U32 wait = repeating ? button_auto_repeat_rate : button_auto_repeat_threshhold;
+        if (now_ms > repeat_time + wait)
+        {
+            repeating = 1;
+            repeat_time = now_ms;
+            value = apply_step(button_down, value);
+            redraw = 1;
+        }
+        picked = 1;
+        return value;
+    }
+    if (dragging)
+        return value;
+    const SCROLLBAR_BUTTON_DOWN_TYPE part = part_at(along, P);
+    if (part == SCROLLBAR_NONE)
+        return value;
+    button_down = part;
+    repeat_time = now_ms;
+    repeating = 0;
+    picked = 1;
+    redraw = 1;
+    return apply_step(part, value);
+}
+
+// The part a press at along hits with the slider at P: an arrow button, the track before or
+// after the slider, or none (the slider itself, or outside).
+SCROLLBAR_BUTTON_DOWN_TYPE WM_SCROLLBAR::part_at(INT_S32 along, INT_S32 P) const
+{
+    const bool slider_shown = has_slider();
+    if (is_horizontal())
+    {
+        const bool buttons = type == SCROLLBAR_TYPE_HORIZONTAL_WITH_BUTTONS;
+        if (buttons && along < track_start - slider_length)
+            return SCROLLBAR_LINE_DECREASE;
+        if (slider_shown && along < P - slider_length)
+            return SCROLLBAR_PAGE_DECREASE;
+        if (buttons && along > track_start + travel)
+            return SCROLLBAR_LINE_INCREASE;
+        if (slider_shown && along > P)
+            return SCROLLBAR_PAGE_INCREASE;
+        return SCROLLBAR_NONE;
+    }
+    const bool buttons = type == SCROLLBAR_TYPE_VERTICAL_WITH_BUTTONS;
+    if (buttons && along < track_start)
+        return SCROLLBAR_LINE_INCREASE;
+    if (slider_shown && along < P)
+        return SCROLLBAR_PAGE_INCREASE;
+    if (buttons && along > track_start + travel + slider_length)
+        return SCROLLBAR_LINE_DECREASE;
+    if (slider_shown && along > P + slider_length)
+        return SCROLLBAR_PAGE_DECREASE;
+    return SCROLLBAR_NONE;
+}
+
+// A fresh press on the track (px, py; along it at along) starts a drag: held by the point
+// pressed when on the slider (at P), else the slider jumps there.
+void WM_SCROLLBAR::start_drag(INT_S16 px, INT_S16 py, INT_S32 along, INT_S32 P, INT_U8& redraw)
+{
+    const bool horizontal = is_horizontal();
+    const bool across = horizontal ? (py >= y && py < y + height) : (px >= x && px < x + width);
+    const bool in_range =
+        horizontal ? (along >= track_start - slider_length && along <= track_start + travel)
+                   : (along >= track_start && along <= track_start + travel + slider_length);
+    if (!across || !in_range)
+        return;
+    dragging = 1;
+    redraw = 1;
+    const bool on_slider = horizontal ? (along > P - slider_length && along < P)
+                                      : (along > P && along < P + slider_length);
+    drag_offset = on_slider ? P - along + 1 : 0;
+}
+
+// The value of a slider dragged to along; near either end of the travel it snaps to the end.
+INT_S32 WM_SCROLLBAR::drag_value(INT_S32 along, INT_S32 low, INT_S32 high) const
+{
+    INT_S64 R = (INT_S64)along + drag_offset;
+    if (R < track_start + 2)
+        R = track_start;
+    if (R > (INT_S64)track_start + travel - 2)
+        R = (INT_S64)track_start + travel;
+    const INT_S64 span = (INT_S64)high - low;
+    INT_S64 v;
+    if (is_horizontal())
+        v = low + (R - track_start) * span / travel;
+    else
+        v = low + span - (R - track_start) * span / travel;
+    return clamp_value(v, low, high);
+}
 
 INT_S32 WM_SCROLLBAR::get_min() const
 {
@@ -487,8 +505,7 @@ void WM_SCROLLBAR::update_hover(INT_S32 value, INT_U8& redraw)
 
 INT_S32 WM_SCROLLBAR::handle_key(INT_S32 key, INT_S32 value, INT_U8& redraw)
 {
-    const INT_U8 command =
-        KEYBOARD::get_key_value(KEY_COMMAND) || KEYBOARD::get_key_value(KEY_CONTROL);
+    const INT_U8 command = KEYBOARD::command_down();
     const INT_S32 low = get_min(), high = get_max();
     const INT_S32 before = value;
     if (is_horizontal())

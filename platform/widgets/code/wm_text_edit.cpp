@@ -18,6 +18,7 @@
 #include "wm_click.h"
 #include "wm_dialog.h"
 #include "wm_page_manager.h"
+#include "wm_text_chars.h"
 
 // ---- Constants ---------------------------------------------------------------------------------
 
@@ -30,19 +31,6 @@ VELK_STRING WM_TEXT_EDIT::default_placeholder_text;
 // ---- Static helpers ----------------------------------------------------------------------------
 
 namespace {
-
-typedef std::vector<INT_U16> CHARS;
-
-// The characters of a text in the internal form; a wide run gives one entry per character.
-CHARS decode(const char* text)
-{
-    CHARS chars;
-    HOST_TEXT_WALKER walker(text);
-    for (INT_S32 c = walker.next(); c >= 0; c = walker.next())
-        if (c > 0 && c <= 0xFFFF)
-            chars.push_back((INT_U16)c);
-    return chars;
-}
 
 void append_utf8(std::string& out, INT_U16 c)
 {
@@ -71,16 +59,6 @@ std::string encode(const CHARS& chars, size_t first = 0, size_t count = (size_t)
     for (size_t i = first; i < end; ++i)
         append_utf8(utf8, chars[i]);
     return host_text_from_utf8(utf8.c_str());
-}
-
-bool command_down()
-{
-    return KEYBOARD::get_key_value(KEY_COMMAND) || KEYBOARD::get_key_value(KEY_CONTROL);
-}
-
-bool shift_down()
-{
-    return KEYBOARD::get_key_value(KEY_SHIFT) || KEYBOARD::get_key_value(KEY_SHIFT2);
 }
 
 bool is_letter(INT_U16 c)
@@ -246,7 +224,7 @@ void WM_TEXT_EDIT::setup(INT_S16 px, INT_S16 py, INT_S16 w, INT_S16 max_length, 
 
 void WM_TEXT_EDIT::set_buffer(const char* new_text)
 {
-    CHARS chars = decode(new_text);
+    CHARS chars = wm_text_chars(new_text);
     if ((INT_S32)chars.size() > max_len)
         chars.resize((size_t)max_len);
     text = encode(chars).c_str();
@@ -260,7 +238,7 @@ void WM_TEXT_EDIT::set_buffer_len(INT_S16 n)
     if (n <= 0)
         return;
     max_len = n;
-    CHARS chars = decode(text.text);
+    CHARS chars = wm_text_chars(text.text);
     if ((INT_S32)chars.size() > n)
     {
         chars.resize((size_t)n);
@@ -273,7 +251,7 @@ void WM_TEXT_EDIT::set_buffer_len(INT_S16 n)
 
 INT_S16 WM_TEXT_EDIT::get_length() const
 {
-    return (INT_S16)decode(text.text).size();
+    return (INT_S16)wm_text_chars(text.text).size();
 }
 
 INT_U8 WM_TEXT_EDIT::can_have_focus()
@@ -456,7 +434,7 @@ INT_S16 WM_TEXT_EDIT::font_height() const
 
 INT_S32 WM_TEXT_EDIT::byte_of(INT_S16 index) const
 {
-    const CHARS chars = decode(text.text);
+    const CHARS chars = wm_text_chars(text.text);
     return (INT_S32)encode(chars, 0, (size_t)(index < 0 ? 0 : index)).size();
 }
 
@@ -465,7 +443,7 @@ INT_S32 WM_TEXT_EDIT::text_width(INT_S16 first, INT_S16 count) const
     IMAGE* s = surface;
     if (s == nullptr)
         return 0;
-    const CHARS chars = decode(text.text);
+    const CHARS chars = wm_text_chars(text.text);
     if (first < 0 || (size_t)first >= chars.size() || count == 0)
         return 0;
     const std::string part = encode(chars, (size_t)first, count < 0 ? (size_t)-1 : (size_t)count);
@@ -482,7 +460,7 @@ void WM_TEXT_EDIT::drop_selection()
 
 void WM_TEXT_EDIT::delete_chars(INT_S16 first, INT_S16 count)
 {
-    CHARS chars = decode(text.text);
+    CHARS chars = wm_text_chars(text.text);
     if (first < 0 || count <= 0 || (size_t)first >= chars.size())
         return;
     if ((size_t)(first + count) > chars.size())
@@ -505,10 +483,10 @@ void WM_TEXT_EDIT::delete_selection()
 
 INT_S16 WM_TEXT_EDIT::insert_text(INT_S16 index, const char* internal, INT_S16 room)
 {
-    CHARS chars = decode(text.text);
+    CHARS chars = wm_text_chars(text.text);
     CHARS added;
     // One line: control characters (line breaks of a pasted text) are never taken.
-    for (INT_U16 c : decode(internal))
+    for (INT_U16 c : wm_text_chars(internal))
         if (c >= 32 && (filter == nullptr || filter(c)))
             added.push_back(c);
     if ((INT_S32)added.size() > room)
@@ -528,7 +506,8 @@ void WM_TEXT_EDIT::copy_selection()
         return;
     const INT_S16 first = select_anchor < select_end ? select_anchor : select_end;
     const INT_S16 last = select_anchor < select_end ? select_end : select_anchor;
-    const std::string part = encode(decode(text.text), (size_t)first, (size_t)(last - first));
+    const std::string part =
+        encode(wm_text_chars(text.text), (size_t)first, (size_t)(last - first));
     set_clipboard_text(part.c_str());
 }
 
@@ -577,7 +556,7 @@ WM_MESG WM_TEXT_EDIT::handle_keys()
     const INT_S32 code = KEYBOARD::code;
     const INT_S16 length = get_length();
     const bool password = (edit_flags & te_password) != 0;
-    const INT_U8 shift = shift_down() ? 1 : 0;
+    const INT_U8 shift = KEYBOARD::shift_down() ? 1 : 0;
     switch (code)
     {
     case KEY_HOME:
@@ -589,7 +568,7 @@ WM_MESG WM_TEXT_EDIT::handle_keys()
         if (password)
             return WM_MESG_NONE;
         INT_S16 to = caret;
-        const CHARS chars = decode(text.text);
+        const CHARS chars = wm_text_chars(text.text);
         if (code == KEY_HOME)
             to = 0;
         else if (code == KEY_END)
@@ -598,7 +577,7 @@ WM_MESG WM_TEXT_EDIT::handle_keys()
         {
             if (to > 0)
                 --to;
-            if (command_down())
+            if (KEYBOARD::command_down())
                 while (to > 0 && chars[(size_t)to] != ' ')
                     --to;
         }
@@ -606,7 +585,7 @@ WM_MESG WM_TEXT_EDIT::handle_keys()
         {
             if (to < length)
                 ++to;
-            if (command_down())
+            if (KEYBOARD::command_down())
                 while (to < length && chars[(size_t)to] != ' ')
                     ++to;
         }
@@ -678,7 +657,7 @@ WM_MESG WM_TEXT_EDIT::handle_char()
         changed();
         return WM_MESG_NONE;
     }
-    if (command_down() && std::isalpha(c))
+    if (KEYBOARD::command_down() && std::isalpha(c))
     {
         switch (std::tolower(c))
         {

@@ -17,6 +17,7 @@
 #include "sound.h"
 #include "text_file.h"
 #include "wm_internal.h"
+#include "wm_text_chars.h"
 
 // ---- Constants ---------------------------------------------------------------------------------
 
@@ -25,18 +26,6 @@ namespace {
 const INT_S16 READ_LINE_SZ = 1024;
 
 // ---- Static helpers ----------------------------------------------------------------------------
-
-typedef std::vector<INT_U16> CHARS;
-
-CHARS decode(const char* text)
-{
-    CHARS chars;
-    HOST_TEXT_WALKER walker(text);
-    for (INT_S32 c = walker.next(); c >= 0; c = walker.next())
-        if (c > 0 && c <= 0xFFFF)
-            chars.push_back((INT_U16)c);
-    return chars;
-}
 
 // Characters first .. first + count - 1 in the internal form (a wide run is closed).
 std::string encode(const CHARS& chars, size_t first, size_t count)
@@ -47,11 +36,6 @@ std::string encode(const CHARS& chars, size_t first, size_t count)
         host_text_append(out, chars[i], in_run);
     host_text_close_run(out, in_run);
     return out;
-}
-
-bool command_down()
-{
-    return KEYBOARD::get_key_value(KEY_COMMAND) || KEYBOARD::get_key_value(KEY_CONTROL);
 }
 
 // A measure of -1 stands for the surface's own.
@@ -292,14 +276,14 @@ INT_U8 WM_TEXT_EDIT_BOX::read_in_text_file(FOLDER& folder, const char* name, INT
         return teb_read_failed;
     std::string result = append ? text.text : "";
     // Characters of the text so far; reading stops once the text cannot take more.
-    INT_S32 count = (INT_S32)decode(result.c_str()).size();
+    INT_S32 count = (INT_S32)wm_text_chars(result.c_str()).size();
     INT_S32 lines_read = 0;
     bool added_end = false; // the last "\n" stands for no line end of the file
     std::vector<char> line((size_t)READ_LINE_SZ + 1);
     while (count <= max_len && file->_read_file(line.data(), 1, (INT_S16)line.size()))
     {
         result += line.data();
-        count += (INT_S32)decode(line.data()).size();
+        count += (INT_S32)wm_text_chars(line.data()).size();
         // A line longer than the buffer goes on in the next read.
         if (!file->line_continues())
         {
@@ -371,7 +355,7 @@ void WM_TEXT_EDIT_BOX::wrap_lines()
 {
     IMAGE* s = surface;
     wrapped_text = text.text ? text.text : "";
-    wrapped_chars = decode(wrapped_text.c_str());
+    wrapped_chars = wm_text_chars(wrapped_text.c_str());
     wrapped_surface = s;
     wrapped_avail = width - left_gap - right_gap - 1;
     wrapped_font = resolved_measure(font_id, s ? s->font_id : -1);
@@ -485,7 +469,7 @@ WM_MESG WM_TEXT_EDIT_BOX::handle_line_feed()
     KEYBOARD::get_char();
     if ((filter && !filter(10)) || get_length() >= max_len)
         return WM_MESG_NONE;
-    CHARS chars = decode(text.text);
+    CHARS chars = wm_text_chars(text.text);
     const INT_S16 at = caret > (INT_S16)chars.size() ? (INT_S16)chars.size() : caret;
     chars.insert(chars.begin() + at, (INT_U16)'\n');
     // Through the single-line setter, which keeps the caret at the end: put it back behind the
@@ -517,7 +501,7 @@ void WM_TEXT_EDIT_BOX::handle_line_keys()
     switch (code)
     {
     case KEY_HOME:
-        if (command_down())
+        if (KEYBOARD::command_down())
         {
             caret = 0;
             set_scroll(0);
@@ -526,7 +510,7 @@ void WM_TEXT_EDIT_BOX::handle_line_keys()
             caret = shown_start(current);
         break;
     case KEY_END:
-        if (command_down())
+        if (KEYBOARD::command_down())
         {
             caret = get_length();
             set_scroll(scroll.get_long(scroll.max));

@@ -141,6 +141,12 @@ private:
     INT_S32 apply_step(SCROLLBAR_BUTTON_DOWN_TYPE step, INT_S32 value);
     void update_hover(INT_S32 value, INT_U8& redraw);
     INT_S32 handle_key(INT_S32 key, INT_S32 value, INT_U8& redraw);
+    // The input pass (monitor) and the steps of its press cycle.
+    INT_S32 follow_input(INT_S32 low, INT_S32 high, INT_S32 value, INT_U8& redraw);
+    INT_S32 press(INT_S32 value, INT_S32 along, INT_S32 P, INT_U8& picked, INT_U8& redraw);
+    SCROLLBAR_BUTTON_DOWN_TYPE part_at(INT_S32 along, INT_S32 P) const;
+    void start_drag(INT_S16 px, INT_S16 py, INT_S32 along, INT_S32 P, INT_U8& redraw);
+    INT_S32 drag_value(INT_S32 along, INT_S32 low, INT_S32 high) const;
     // Drawing (wm_scrollbar_draw.cpp): the skin, or the drawn track, slider, buttons and outline.
     void draw_skin(INT_S32 value);
     COLOUR hover_colour(COLOUR normal, bool hovered) const;

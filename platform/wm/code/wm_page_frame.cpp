@@ -23,15 +23,37 @@ void show_busy_pointer()
     }
 }
 
-INT_U8 shift_held()
+// A pointer injected by a widget stands in for the real one during one frame; the real one is
+// put back at the frame's end.
+class INJECTED_POINTER
 {
-    return KEYBOARD::get_key_value(KEY_SHIFT) || KEYBOARD::get_key_value(KEY_SHIFT2);
-}
+public:
+    INJECTED_POINTER(INT_S16 x, INT_S16 y, INT_U8 button)
+        : active(x != -1 && y != -1), real_x(MOUSE::x), real_y(MOUSE::y),
+          real_left((MOUSE::buttons & 1) ? 1 : 0)
+    {
+        if (active)
+            place(x, y, button);
+    }
+    void restore()
+    {
+        if (active)
+            place(real_x, real_y, real_left);
+    }
 
-INT_U8 command_held()
-{
-    return KEYBOARD::get_key_value(KEY_COMMAND) || KEYBOARD::get_key_value(KEY_CONTROL);
-}
+private:
+    const bool active;
+    const INT_S16 real_x, real_y;
+    const INT_U8 real_left;
+
+    static void place(INT_S16 x, INT_S16 y, INT_U8 left)
+    {
+        MOUSE::last_event_time = (INT_S32)std::time(nullptr);
+        MOUSE::x = x;
+        MOUSE::y = y;
+        MOUSE::process_mouse_button(1, left);
+    }
+};
 
 } // namespace
 
@@ -166,41 +188,74 @@ WM_MESG WM_PAGE_MANAGER::monitor(INT_U8 blit)
     }
     cursor = monitor_mouse_cursor ? 0 : 255;
     WM_SCREEN_OBJECT::focal_object_monitored = 0;
-
-    // A pointer injected by a widget stands in for the real one during this frame only.
-    const bool injected = injected_x != -1 && injected_y != -1;
-    const INT_S16 real_x = MOUSE::x, real_y = MOUSE::y;
-    const INT_U8 real_left = (MOUSE::buttons & 1) ? 1 : 0;
-    if (injected)
-    {
-        MOUSE::last_event_time = (INT_S32)std::time(nullptr);
-        MOUSE::x = injected_x;
-        MOUSE::y = injected_y;
-        MOUSE::process_mouse_button(1, injected_button);
-    }
+    INJECTED_POINTER pointer(injected_x, injected_y, injected_button);
 
     follow_input_device();
-    if (KEYBOARD::code == KEY_TAB)
-    {
-        KEYBOARD::get_code();
-        if (shift_held())
-            command_held() ? give_focus_to_prev_area() : give_focus_to_prev_object();
-        else
-            command_held() ? give_focus_to_next_area() : give_focus_to_next_object();
-    }
+    take_tab_key();
+    if (monitor_delay_ms != 0 && page_monitor_delay_passed())
+        pages_may_run = true;
 
-    if (monitor_delay_ms != 0)
-    {
-        const INT_U32 now = get_ms_count();
-        if (now - last_page_monitor_ms >= (INT_U32)monitor_delay_ms)
-        {
-            last_page_monitor_ms = now;
-            pages_may_run = true;
-        }
-    }
-
-    WM_MESG result = WM_MESG_NONE;
     bool changed = false;
+    WM_MESG result = update_areas(changed);
+    // Any answer of the modal pass (1: a dialog still opening or closing) stands for this frame:
+    // nothing is monitored that could overwrite it.
+    INT_S32 responding = 0;
+    if (!changed && result == WM_MESG_NONE && WM_SCREEN_OBJECT::get_active_modal_object_count() > 0)
+    {
+        result = monitor_modal_area(pages_may_run, responding);
+        changed = true;
+    }
+    if (!changed && result == WM_MESG_NONE)
+        result = monitor_areas(pages_may_run, responding);
+
+    make_current(responding);
+    do_action(result, responding);
+    // The rebuilds and the clearing of the modal objects are finished with here.
+    if ((result >= WM_MESG_REBUILD_PAGE && result <= WM_MESG_CLEAR_MODALS) ||
+        (result >= WM_MESG_CLOSE_REBUILD_PAGE && result <= WM_MESG_REBUILD_ALL_CLOSE_DIALOGS))
+        result = WM_MESG_NONE;
+
+    rebuild_after_resize();
+    if (result != WM_MESG_HANDLED && !WM_SCREEN_OBJECT::focal_object_monitored)
+        keep_focus();
+    check_for_draw();
+    if (blit)
+        blit_to_window(-1);
+    pointer.restore();
+    show_pointer_shape();
+    return result;
+}
+
+// ---- The frame's steps -------------------------------------------------------------------------
+
+// Tab walks the focus through the objects, Shift+Tab back; with Control, through the areas.
+void WM_PAGE_MANAGER::take_tab_key()
+{
+    if (KEYBOARD::code != KEY_TAB)
+        return;
+    KEYBOARD::get_code();
+    if (KEYBOARD::shift_down())
+        KEYBOARD::command_down() ? give_focus_to_prev_area() : give_focus_to_prev_object();
+    else
+        KEYBOARD::command_down() ? give_focus_to_next_area() : give_focus_to_next_object();
+}
+
+// Whether monitor_delay_ms has passed since the pages' monitors last ran (they run now).
+bool WM_PAGE_MANAGER::page_monitor_delay_passed()
+{
+    const INT_U32 now = get_ms_count();
+    if (now - last_page_monitor_ms < (INT_U32)monitor_delay_ms)
+        return false;
+    last_page_monitor_ms = now;
+    return true;
+}
+
+// The update pass, top area first: a waiting first page starts, a requested rebuild runs, and
+// each area's objects update until one answers; then the modal objects' update. changed says
+// whether a page started, an area was rebuilt or an area answered.
+WM_MESG WM_PAGE_MANAGER::update_areas(bool& changed)
+{
+    WM_MESG result = WM_MESG_NONE;
     for (INT_S16 i = (INT_S16)(area_count - 1); i >= 0; --i)
     {
         make_current(i);
@@ -228,98 +283,97 @@ WM_MESG WM_PAGE_MANAGER::monitor(INT_U8 blit)
             }
         }
     }
-
     if (result == WM_MESG_NONE)
         result = areas[0].manager.update(1);
+    return result;
+}
 
-    // Any answer of the modal pass (1: a dialog still opening or closing) stands for this frame:
-    // nothing is monitored that could overwrite it.
-    INT_S32 responding = 0;
-    if (!changed && result == WM_MESG_NONE && WM_SCREEN_OBJECT::get_active_modal_object_count() > 0)
+// The monitor pass while a modal object is active: only the area it belongs to runs, its page's
+// monitor first, then its objects.
+WM_MESG WM_PAGE_MANAGER::monitor_modal_area(bool pages_may_run, INT_S32& responding)
+{
+    WM_MESG result = WM_MESG_NONE;
+    INT_S32 modal_area = WM_SCREEN_OBJECT::get_active_modal_object_area();
+    if (modal_area <= -2)
+        modal_area = -modal_area - 2;
+    if (modal_area >= 0 && modal_area < area_count)
     {
-        INT_S32 modal_area = WM_SCREEN_OBJECT::get_active_modal_object_area();
-        if (modal_area <= -2)
-            modal_area = -modal_area - 2;
-        if (modal_area >= 0 && modal_area < area_count)
-        {
-            make_current(modal_area);
-            responding = modal_area;
-            WM_AREA& a = areas[modal_area];
-            if (pages_may_run && a.history[a.current].monitor)
-                result = a.history[a.current].monitor();
-            if (result == WM_MESG_NONE)
-                result = a.manager.monitor();
-        }
-        changed = true;
-    }
-    if (!changed && result == WM_MESG_NONE)
-        for (INT_S16 i = (INT_S16)(area_count - 1); i >= 0 && result == WM_MESG_NONE; --i)
-        {
-            make_current(i);
-            WM_AREA& a = areas[i];
-            if (a.manager.visible && pages_may_run && a.history[a.current].monitor)
-            {
-                result = a.history[a.current].monitor();
-                if (result != WM_MESG_NONE)
-                {
-                    responding = i;
-                    break;
-                }
-            }
+        make_current(modal_area);
+        responding = modal_area;
+        WM_AREA& a = areas[modal_area];
+        if (pages_may_run && a.history[a.current].monitor)
+            result = a.history[a.current].monitor();
+        if (result == WM_MESG_NONE)
             result = a.manager.monitor();
-            responding = i;
-        }
-
-    make_current(responding);
-    do_action(result, responding);
-    // The rebuilds and the clearing of the modal objects are finished with here.
-    if ((result >= WM_MESG_REBUILD_PAGE && result <= WM_MESG_CLEAR_MODALS) ||
-        (result >= WM_MESG_CLOSE_REBUILD_PAGE && result <= WM_MESG_REBUILD_ALL_CLOSE_DIALOGS))
-        result = WM_MESG_NONE;
-
-    if (check_screen_resize &&
-        (get_window_width(0) != known_window_width || get_window_height(0) != known_window_height))
-    {
-        known_window_width = get_window_width(0);
-        known_window_height = get_window_height(0);
-        areas[0].manager.mark_entire_redraw_area();
-        for (INT_S16 i = (INT_S16)(area_count - 1); i >= 0; --i)
-        {
-            make_current(i);
-            areas[i].rebuild_requested = 0;
-            rebuild_area(areas[i], 0);
-        }
     }
+    return result;
+}
 
-    // A focus lost (its object gone, hidden or behind a box that opened) goes to the default
-    // object of what is on top, as a box's default button takes the focus when it opens.
-    if (result != WM_MESG_HANDLED && !WM_SCREEN_OBJECT::focal_object_monitored &&
-        !give_focus_to_default_object())
-        if (WM_SCREEN_OBJECT* focal = WM_SCREEN_OBJECT::focal_object)
-        {
-            if (focal->visible)
-                focal->request_draw(0);
-            WM_SCREEN_OBJECT::focal_object = nullptr;
-            if (focal->focus_callback)
-                focal->focus_callback(focal, focal->focus_data);
-        }
-
-    check_for_draw();
-    if (blit)
-        blit_to_window(-1);
-
-    if (injected)
+// The monitor pass, top area first, until one answers: each visible area's page monitor, then
+// the area's objects. responding receives the area that answered (or the last one run).
+WM_MESG WM_PAGE_MANAGER::monitor_areas(bool pages_may_run, INT_S32& responding)
+{
+    WM_MESG result = WM_MESG_NONE;
+    for (INT_S16 i = (INT_S16)(area_count - 1); i >= 0 && result == WM_MESG_NONE; --i)
     {
-        MOUSE::last_event_time = (INT_S32)std::time(nullptr);
-        MOUSE::x = real_x;
-        MOUSE::y = real_y;
-        MOUSE::process_mouse_button(1, real_left);
+        make_current(i);
+        WM_AREA& a = areas[i];
+        if (a.manager.visible && pages_may_run && a.history[a.current].monitor)
+        {
+            result = a.history[a.current].monitor();
+            if (result != WM_MESG_NONE)
+            {
+                responding = i;
+                break;
+            }
+        }
+        result = a.manager.monitor();
+        responding = i;
     }
+    return result;
+}
 
+// A window whose size changed (when the manager watches for it) is redrawn whole and every area
+// rebuilt.
+void WM_PAGE_MANAGER::rebuild_after_resize()
+{
+    if (!check_screen_resize ||
+        (get_window_width(0) == known_window_width && get_window_height(0) == known_window_height))
+        return;
+    known_window_width = get_window_width(0);
+    known_window_height = get_window_height(0);
+    areas[0].manager.mark_entire_redraw_area();
+    for (INT_S16 i = (INT_S16)(area_count - 1); i >= 0; --i)
+    {
+        make_current(i);
+        areas[i].rebuild_requested = 0;
+        rebuild_area(areas[i], 0);
+    }
+}
+
+// A focus lost (its object gone, hidden or behind a box that opened) goes to the default object
+// of what is on top, as a box's default button takes the focus when it opens; without one the
+// focus is dropped.
+void WM_PAGE_MANAGER::keep_focus()
+{
+    if (give_focus_to_default_object())
+        return;
+    if (WM_SCREEN_OBJECT* focal = WM_SCREEN_OBJECT::focal_object)
+    {
+        if (focal->visible)
+            focal->request_draw(0);
+        WM_SCREEN_OBJECT::focal_object = nullptr;
+        if (focal->focus_callback)
+            focal->focus_callback(focal, focal->focus_data);
+    }
+}
+
+// The pointer shape the frame's objects asked for, set when it changes.
+void WM_PAGE_MANAGER::show_pointer_shape()
+{
     if (monitor_mouse_cursor && cursor <= 6 && (INT_S8)cursor != MOUSE::current_cursor)
     {
         MOUSE::current_cursor = (INT_S8)cursor;
         MOUSE::set_mouse_cursor((INT_S8)cursor, 0);
     }
-    return result;
 }

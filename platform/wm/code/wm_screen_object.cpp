@@ -514,8 +514,7 @@ WM_MESG WM_SCREEN_OBJECT::monitor()
     INT_S16 px = MOUSE::x, py = MOUSE::y;
     const INT_U8 return_down = KEYBOARD::get_key_value(return_key);
     // Command or Control with Return is the keyboard's right click on the focal object.
-    if (focal_object == this && (return_down || return_key_down) &&
-        (KEYBOARD::get_key_value(KEY_COMMAND) || KEYBOARD::get_key_value(KEY_CONTROL)))
+    if (focal_object == this && (return_down || return_key_down) && KEYBOARD::command_down())
     {
         button = return_down;
         px = (INT_S16)(x + width / 2);

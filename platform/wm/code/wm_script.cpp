@@ -492,164 +492,199 @@ INT_U8 WM_SCRIPT::can_have_focus()
 
 // ---- Drawing -----------------------------------------------------------------------------------
 
+// Where the text and its boxes lie in one drawing.
+struct WM_SCRIPT::TEXT_LAYOUT
+{
+    const char* shown;          // the text drawn (the flashing one while flashing), or null
+    INT_S16 flags;              // the text drawing flags
+    INT_S32 width, height;      // the text's size
+    INT_S32 x, y;               // where a line of it starts, moved over for an attached icon
+    INT_S32 inner_x1, inner_y1; // the box inside the gaps, right and bottom exclusive
+    INT_S32 inner_x2, inner_y2;
+    INT_S32 box_x1, box_y1; // the box wrapped text fills: the inner box, less an icon at
+    INT_S32 box_x2, box_y2; // its edge
+};
+
 void WM_SCRIPT::draw_object()
 {
     IMAGE* s = surface;
     if (s == nullptr || width <= 0 || height <= 0)
         return;
+    const WM_CLIP saved = wm_save_clip(*s);
+    s->add_rect_to_active_area(x, y, (INT_S16)(x + width - 1), (INT_S16)(y + height - 1));
+    draw_face(*s);
+    TEXT_LAYOUT text = lay_out_text(*s);
+    if (icon.width > 0 && icon.height > 0)
+        draw_icon(*s, text);
+    draw_text(*s, text);
+    wm_restore_clip(*s, saved);
+}
+
+// The skin, else the background (plain, darkened or faded) and the border.
+void WM_SCRIPT::draw_face(IMAGE& s)
+{
     const INT_S16 x1 = x, y1 = y;
     const INT_S16 x2 = (INT_S16)(x + width - 1), y2 = (INT_S16)(y + height - 1);
-    INT_S16 radius = (INT_S16)(IMAGE::calc_rounded_rect_radius(x1, y1, x2, y2) / 2);
-    if (radius > 20)
-        radius = 20;
-    const WM_CLIP saved = wm_save_clip(*s);
-    s->add_rect_to_active_area(x1, y1, x2, y2);
-
-    const bool flash_fill = flashing && flashing_colour.is_visible();
-    const COLOUR fill = flash_fill ? flashing_colour : background_colour;
-
     if (images.are_images_valid())
     {
         IMAGE_BOX& box = flashing && flashing_images.are_images_valid() ? flashing_images : images;
-        box.draw(x1, y1, x2, y2, (flags & sf_dont_resize_image) ? 0 : 1, s, IMAGE_COPY_BLEND, 0);
+        box.draw(x1, y1, x2, y2, (flags & sf_dont_resize_image) ? 0 : 1, &s, IMAGE_COPY_BLEND, 0);
+        return;
     }
-    else
+    INT_S16 radius = (INT_S16)(IMAGE::calc_rounded_rect_radius(x1, y1, x2, y2) / 2);
+    if (radius > 20)
+        radius = 20;
+    const bool flash_fill = flashing && flashing_colour.is_visible();
+    const COLOUR fill = flash_fill ? flashing_colour : background_colour;
+    const INT_U8 corners = (INT_U8)((shading_flags >> 4) & 0xF);
+    if (draw_background)
     {
-        const INT_U8 corners = (INT_U8)((shading_flags >> 4) & 0xF);
-        if (draw_background)
-        {
-            if ((flags & sf_darkened_background) && !flash_fill)
-                wm_darken_box(*s, x1, y1, x2, y2, radius, corners, 50);
-            else if (fill.is_visible())
-                wm_fill_box(*s, x1, y1, x2, y2, radius, corners, fill, fading_colour,
-                            (flags & sf_hfading)   ? IMAGE::PLOT_ROUNDED_RECT_HFADED
-                            : (flags & sf_vfading) ? IMAGE::PLOT_ROUNDED_RECT_VFADED
-                                                   : IMAGE::PLOT_ROUNDED_RECT_SOLID);
-        }
-        const COLOUR saved_outline = outline_colour;
-        if (flags & sf_use_text_colour_for_outline)
-            outline_colour = text_colour;
-        if (flags & sf_indent_border)
-            draw_shading(x1, y1, x2, y2, (INT_U16)(shading_flags | SCROBJ_SHADE_PRESSED), fill,
-                         SCROBJ_SHADING_DEFAULT, radius);
-        else if (flags & sf_outstanding_border)
-            draw_shading(x1, y1, x2, y2, (INT_U16)(shading_flags & 0x7FFF), fill,
-                         SCROBJ_SHADING_DEFAULT, radius);
-        outline_colour = saved_outline;
+        if ((flags & sf_darkened_background) && !flash_fill)
+            wm_darken_box(s, x1, y1, x2, y2, radius, corners, 50);
+        else if (fill.is_visible())
+            wm_fill_box(s, x1, y1, x2, y2, radius, corners, fill, fading_colour,
+                        (flags & sf_hfading)   ? IMAGE::PLOT_ROUNDED_RECT_HFADED
+                        : (flags & sf_vfading) ? IMAGE::PLOT_ROUNDED_RECT_VFADED
+                                               : IMAGE::PLOT_ROUNDED_RECT_SOLID);
     }
+    const COLOUR saved_outline = outline_colour;
+    if (flags & sf_use_text_colour_for_outline)
+        outline_colour = text_colour;
+    if (flags & sf_indent_border)
+        draw_shading(x1, y1, x2, y2, (INT_U16)(shading_flags | SCROBJ_SHADE_PRESSED), fill,
+                     SCROBJ_SHADING_DEFAULT, radius);
+    else if (flags & sf_outstanding_border)
+        draw_shading(x1, y1, x2, y2, (INT_U16)(shading_flags & 0x7FFF), fill,
+                     SCROBJ_SHADING_DEFAULT, radius);
+    outline_colour = saved_outline;
+}
 
+// The text to draw, its drawing flags, and where it goes by the alignment flags and the gaps.
+WM_SCRIPT::TEXT_LAYOUT WM_SCRIPT::lay_out_text(IMAGE& s) const
+{
     static const WM_TEXT_STYLE_BITS text_bits = {
         sf_shadow_text,       sf_inset_text,        sf_chiseled_text,      sf_top_align_text,
         sf_bottom_align_text, sf_left_justify_text, sf_right_justify_text, sf_reflect_text};
-    INT_S16 text_flags = wm_text_drawing_flags(flags, text_bits);
+    TEXT_LAYOUT t;
+    t.flags = wm_text_drawing_flags(flags, text_bits);
     // Disabled text is always chiseled, without a shadow or an inset.
     if (!enabled)
-        text_flags =
-            (INT_S16)((text_flags & ~(IMAGE_TEXT_SHADOW | IMAGE_TEXT_INSET)) | IMAGE_TEXT_CHISELED);
+        t.flags =
+            (INT_S16)((t.flags & ~(IMAGE_TEXT_SHADOW | IMAGE_TEXT_INSET)) | IMAGE_TEXT_CHISELED);
 
     const char* flash = flashing_text.type == STRING_TYPE ? flashing_text.value.str : nullptr;
-    const char* shown = flashing && flash ? flash : get_string();
-    const INT_S32 tw = shown ? s->get_string_width(font_id, font_x_sz, font_y_sz, shown) : 0;
-    const INT_S32 th = font_y_sz;
+    t.shown = flashing && flash ? flash : get_string();
+    t.width = t.shown ? s.get_string_width(font_id, font_x_sz, font_y_sz, t.shown) : 0;
+    t.height = font_y_sz;
 
-    INT_S32 tx, ty;
     if (flags & sf_left_justify_text)
-        tx = x1 + left_gap;
+        t.x = x + left_gap;
     else if (flags & sf_right_justify_text)
-        tx = x1 + width - right_gap - tw - 1;
+        t.x = x + width - right_gap - t.width - 1;
     else
-        tx = x1 + left_gap + (width - left_gap - right_gap - tw) / 2;
+        t.x = x + left_gap + (width - left_gap - right_gap - t.width) / 2;
     if (flags & sf_top_align_text)
-        ty = y1 + top_gap;
+        t.y = y + top_gap;
     else if (flags & sf_bottom_align_text)
-        ty = y1 + height - bottom_gap - th - 1;
+        t.y = y + height - bottom_gap - t.height - 1;
     else
-        ty = y1 + top_gap + (height - top_gap - bottom_gap - th) / 2;
-    // The inner box, right and bottom exclusive.
-    const INT_S32 inner_x1 = x1 + left_gap, inner_y1 = y1 + top_gap;
-    const INT_S32 inner_x2 = x1 + width - right_gap, inner_y2 = y1 + height - bottom_gap;
-    INT_S32 box_x1 = inner_x1, box_y1 = inner_y1, box_x2 = inner_x2, box_y2 = inner_y2;
+        t.y = y + top_gap + (height - top_gap - bottom_gap - t.height) / 2;
+    t.inner_x1 = x + left_gap;
+    t.inner_y1 = y + top_gap;
+    t.inner_x2 = x + width - right_gap;
+    t.inner_y2 = y + height - bottom_gap;
+    t.box_x1 = t.inner_x1;
+    t.box_y1 = t.inner_y1;
+    t.box_x2 = t.inner_x2;
+    t.box_y2 = t.inner_y2;
+    return t;
+}
 
-    if (icon.width > 0 && icon.height > 0)
+// The icon: attached to the text (which then moves over for it), else in the gap on its side
+// or centred on the label; clipped to its cell on the sides it keeps to.
+void WM_SCRIPT::draw_icon(IMAGE& s, TEXT_LAYOUT& text)
+{
+    const INT_S16 x1 = x, y1 = y;
+    const INT_S16 x2 = (INT_S16)(x + width - 1), y2 = (INT_S16)(y + height - 1);
+    const INT_S32 iw = icon.width, ih = icon.height;
+    INT_S32 cx1, cx2, cy1, cy2;
+    if (flags & sf_icon_attach_to_text)
     {
-        const INT_S32 iw = icon.width, ih = icon.height;
-        INT_S32 cx1, cx2, cy1, cy2;
-        if (flags & sf_icon_attach_to_text)
-        {
-            const bool at_edge = (flags & sf_icon_at_edge) != 0;
-            ICON_AXIS across = {(flags & sf_icon_left) != 0,
-                                (flags & sf_icon_right) != 0,
-                                (flags & sf_left_justify_text) != 0,
-                                (flags & sf_right_justify_text) != 0,
-                                x_spacing,
-                                iw,
-                                tw,
-                                tx,
-                                box_x1,
-                                box_x2,
-                                0,
-                                0};
-            ICON_AXIS down = {(flags & sf_icon_top) != 0,
-                              (flags & sf_icon_bottom) != 0,
-                              (flags & sf_top_align_text) != 0,
-                              (flags & sf_bottom_align_text) != 0,
-                              y_spacing,
-                              ih,
-                              th,
-                              ty,
-                              box_y1,
-                              box_y2,
-                              0,
-                              0};
-            place_attached_icon(across, at_edge);
-            place_attached_icon(down, at_edge);
-            tx = across.text_pos, box_x1 = across.box1, box_x2 = across.box2;
-            cx1 = across.icon1, cx2 = across.icon2;
-            ty = down.text_pos, box_y1 = down.box1, box_y2 = down.box2;
-            cy1 = down.icon1, cy2 = down.icon2;
-        }
-        else
-        {
-            if (flags & sf_icon_left)
-                cx1 = x1, cx2 = x1 + left_gap;
-            else if (flags & sf_icon_right)
-                cx1 = x1 + width - right_gap, cx2 = x1 + width;
-            else
-                cx1 = x1, cx2 = x1 + width;
-            if (flags & sf_icon_top)
-                cy1 = y1, cy2 = y1 + top_gap;
-            else if (flags & sf_icon_bottom)
-                cy1 = y1 + height - bottom_gap, cy2 = y1 + height;
-            else
-                cy1 = y1, cy2 = y1 + height;
-        }
-        const bool side_x = (flags & (sf_icon_left | sf_icon_right)) != 0;
-        const bool side_y = (flags & (sf_icon_top | sf_icon_bottom)) != 0;
-        const WM_CLIP before_icon = wm_save_clip(*s);
-        s->add_rect_to_active_area((INT_S16)(side_x ? cx1 : x1), (INT_S16)(side_y ? cy1 : y1),
-                                   (INT_S16)(side_x ? cx2 - 1 : x2),
-                                   (INT_S16)(side_y ? cy2 - 1 : y2));
-        icon.put((INT_S16)(cx1 + (cx2 - cx1 - iw) / 2), (INT_S16)(cy1 + (cy2 - cy1 - ih) / 2), s,
-                 IMAGE_COPY_BLEND);
-        wm_restore_clip(*s, before_icon);
+        const bool at_edge = (flags & sf_icon_at_edge) != 0;
+        ICON_AXIS across = {(flags & sf_icon_left) != 0,
+                            (flags & sf_icon_right) != 0,
+                            (flags & sf_left_justify_text) != 0,
+                            (flags & sf_right_justify_text) != 0,
+                            x_spacing,
+                            iw,
+                            text.width,
+                            text.x,
+                            text.box_x1,
+                            text.box_x2,
+                            0,
+                            0};
+        ICON_AXIS down = {(flags & sf_icon_top) != 0,
+                          (flags & sf_icon_bottom) != 0,
+                          (flags & sf_top_align_text) != 0,
+                          (flags & sf_bottom_align_text) != 0,
+                          y_spacing,
+                          ih,
+                          text.height,
+                          text.y,
+                          text.box_y1,
+                          text.box_y2,
+                          0,
+                          0};
+        place_attached_icon(across, at_edge);
+        place_attached_icon(down, at_edge);
+        text.x = across.text_pos, text.box_x1 = across.box1, text.box_x2 = across.box2;
+        cx1 = across.icon1, cx2 = across.icon2;
+        text.y = down.text_pos, text.box_y1 = down.box1, text.box_y2 = down.box2;
+        cy1 = down.icon1, cy2 = down.icon2;
     }
+    else
+    {
+        if (flags & sf_icon_left)
+            cx1 = x1, cx2 = x1 + left_gap;
+        else if (flags & sf_icon_right)
+            cx1 = x1 + width - right_gap, cx2 = x1 + width;
+        else
+            cx1 = x1, cx2 = x1 + width;
+        if (flags & sf_icon_top)
+            cy1 = y1, cy2 = y1 + top_gap;
+        else if (flags & sf_icon_bottom)
+            cy1 = y1 + height - bottom_gap, cy2 = y1 + height;
+        else
+            cy1 = y1, cy2 = y1 + height;
+    }
+    const bool side_x = (flags & (sf_icon_left | sf_icon_right)) != 0;
+    const bool side_y = (flags & (sf_icon_top | sf_icon_bottom)) != 0;
+    const WM_CLIP before_icon = wm_save_clip(s);
+    s.add_rect_to_active_area((INT_S16)(side_x ? cx1 : x1), (INT_S16)(side_y ? cy1 : y1),
+                              (INT_S16)(side_x ? cx2 - 1 : x2), (INT_S16)(side_y ? cy2 - 1 : y2));
+    icon.put((INT_S16)(cx1 + (cx2 - cx1 - iw) / 2), (INT_S16)(cy1 + (cy2 - cy1 - ih) / 2), &s,
+             IMAGE_COPY_BLEND);
+    wm_restore_clip(s, before_icon);
+}
 
-    if (shown && *shown && inner_x2 > inner_x1 && inner_y2 > inner_y1)
-    {
-        s->add_rect_to_active_area((INT_S16)inner_x1, (INT_S16)inner_y1, (INT_S16)(inner_x2 - 1),
-                                   (INT_S16)(inner_y2 - 1));
-        const COLOUR colour =
-            flashing && flashing_text_colour.is_visible() ? flashing_text_colour : text_colour;
-        if (flags & sf_wrap_text)
-            s->draw_string((INT_S16)box_x1, (INT_S16)box_y1, (INT_S16)(box_x2 - 1),
-                           (INT_S16)(box_y2 - 1), colour, COLOUR_INVISIBLE, underline_colour,
-                           font_id, font_x_sz, font_y_sz, shown, text_flags);
-        else
-            s->process_and_render_string((INT_S16)tx, (INT_S16)ty, colour, COLOUR_INVISIBLE,
-                                         underline_colour, font_id, font_x_sz, font_y_sz, shown,
-                                         text_flags);
-    }
-    wm_restore_clip(*s, saved);
+// The text inside the gaps: wrapped in its box, or one line from where the layout put it.
+void WM_SCRIPT::draw_text(IMAGE& s, const TEXT_LAYOUT& text)
+{
+    if (!text.shown || !*text.shown || text.inner_x2 <= text.inner_x1 ||
+        text.inner_y2 <= text.inner_y1)
+        return;
+    s.add_rect_to_active_area((INT_S16)text.inner_x1, (INT_S16)text.inner_y1,
+                              (INT_S16)(text.inner_x2 - 1), (INT_S16)(text.inner_y2 - 1));
+    const COLOUR colour =
+        flashing && flashing_text_colour.is_visible() ? flashing_text_colour : text_colour;
+    if (flags & sf_wrap_text)
+        s.draw_string((INT_S16)text.box_x1, (INT_S16)text.box_y1, (INT_S16)(text.box_x2 - 1),
+                      (INT_S16)(text.box_y2 - 1), colour, COLOUR_INVISIBLE, underline_colour,
+                      font_id, font_x_sz, font_y_sz, text.shown, text.flags);
+    else
+        s.process_and_render_string((INT_S16)text.x, (INT_S16)text.y, colour, COLOUR_INVISIBLE,
+                                    underline_colour, font_id, font_x_sz, font_y_sz, text.shown,
+                                    text.flags);
 }
 
 // ---- Typing label ------------------------------------------------------------------------------

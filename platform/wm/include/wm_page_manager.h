@@ -195,6 +195,15 @@ private:
     bool is_data_shared(const WM_SCREEN_INFO& record);
     void remove_history_entry(WM_AREA& a, INT_S32 index);
     void do_action(WM_MESG result, INT_S32 responding_area);
+    // The steps of a frame (monitor).
+    void take_tab_key();
+    bool page_monitor_delay_passed();
+    WM_MESG update_areas(bool& changed);
+    WM_MESG monitor_modal_area(bool pages_may_run, INT_S32& responding);
+    WM_MESG monitor_areas(bool pages_may_run, INT_S32& responding);
+    void rebuild_after_resize();
+    void keep_focus();
+    void show_pointer_shape();
 };
 
 // Runs at program end through pm_destructor: deletes action_sound, then shuts the page manager down.

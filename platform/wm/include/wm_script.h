@@ -125,6 +125,14 @@ protected:
     void store_text(const char* new_text);
     // Switches the flashing look when the blink phase asks for it.
     void update_flashing();
+
+private:
+    // The steps of draw_object.
+    struct TEXT_LAYOUT;
+    void draw_face(IMAGE& s);
+    TEXT_LAYOUT lay_out_text(IMAGE& s) const;
+    void draw_icon(IMAGE& s, TEXT_LAYOUT& text);
+    void draw_text(IMAGE& s, const TEXT_LAYOUT& text);
 };
 
 // A label that types its text from its first drawing on, char_delay milliseconds per character.
