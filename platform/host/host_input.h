@@ -17,6 +17,11 @@ INT_U32 host_input_drain_events();
 // Waits at most ms real milliseconds for one more event of any kind and handles
 // it; 0 returns at once. Returns 1 when an event came.
 INT_U8 host_input_wait_event(INT_U32 ms);
+// Waits, at most bound_ms real milliseconds, until the window system has shown the open window:
+// mapped and, on X11, exposed once (a system without a display shows it at once). Window events
+// that arrive meanwhile are handled as the pump handles them; any other event stays queued for
+// the frame loop. Returns 1 when the window was shown within the bound.
+INT_U8 host_input_wait_window_shown(INT_U32 bound_ms);
 // One event of the system: keys and typed text into KEYBOARD, pointer, buttons
 // and wheel into MOUSE, window exposure into a redraw, close and quit into the
 // close handler.

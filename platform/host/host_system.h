@@ -23,6 +23,12 @@ INT_U8 host_is_fake_clock();
 void host_set_fake_clock(INT_U64 ms);
 void host_advance_fake_clock(INT_U64 ms);
 
+// For timing a run from outside: when the environment variable fd_variable holds the number of
+// an open descriptor, writes "<what> <ms> <cpu ms>" and a newline to it, where ms is the system's
+// monotonic clock (CLOCK_MONOTONIC, the same in every process) and cpu ms the process's processor
+// time so far, both with three decimals. Nothing happens without the variable.
+void host_write_timing_line(const char* fd_variable, const char* what);
+
 // ---- Termination signals -----------------------------------------------------
 
 // From here on SIGINT, SIGTERM and SIGHUP ask the frame loop to end in order (the
