@@ -40,14 +40,30 @@ bool pack_bytes(PACKAGE& package, const std::string& packed_name, const std::str
     return written && package.is_file_packed(packed_name.c_str());
 }
 
+// The folder of the file packed last: files come folder by folder, and resolving a folder's
+// path asks the file system about every part of it.
+struct SOURCE_FOLDER
+{
+    std::string path;
+    FOLDER folder;
+};
+
 // Packs a file of the file system as it reads it, block by block.
-bool pack_source(PACKAGE& package, const std::string& packed_name, const std::string& source)
+bool pack_source(PACKAGE& package, const std::string& packed_name, const std::string& source,
+                 SOURCE_FOLDER& last)
 {
     fs::path path(source);
-    FOLDER folder;
     std::string parent = path.parent_path().string();
-    if (!folder.set_from_path_string(parent.empty() ? "." : parent.c_str()))
-        return false;
+    if (parent.empty())
+        parent = ".";
+    if (parent != last.path)
+    {
+        last.path.clear();
+        if (!last.folder.set_from_path_string(parent.c_str()))
+            return false;
+        last.path = parent;
+    }
+    FOLDER& folder = last.folder;
     // Only names that convert back to the same bytes are taken, so the folder finds this file.
     std::string name = text_from_utf8(path.filename().string().c_str());
     return package.pack_file(folder, name.c_str(), packed_name.c_str(), 1, nullptr, nullptr) != 0;
@@ -579,6 +595,7 @@ bool PACKAGE_BUILDER::write_contents(PACKAGE& package, const char* name, DATABAS
     PACKAGE::close(record);
     ok = ok && package.is_file_packed("database.bin");
 
+    SOURCE_FOLDER last_folder;
     for (size_t i = 0; ok && i < installations.size(); ++i)
         for (size_t j = 0; ok && j < installations[i].files.size(); ++j)
         {
@@ -587,7 +604,7 @@ bool PACKAGE_BUILDER::write_contents(PACKAGE& package, const char* name, DATABAS
                 continue;
             ok = file.source.empty()
                      ? pack_bytes(package, get_packed_name(file, i, j), file.contents)
-                     : pack_source(package, get_packed_name(file, i, j), file.source);
+                     : pack_source(package, get_packed_name(file, i, j), file.source, last_folder);
             if (!ok)
             {
                 error = "\"" +

@@ -175,6 +175,7 @@ void PACKAGE::PKG_FILE::reset()
     first_block_pos = last_block_pos = next_file_pos = file_length = 0;
     next = nullptr;
     mirror = nullptr;
+    changed = false;
 }
 
 bool PACKAGE::PKG_FILE::set_name(const char* text)
@@ -599,6 +600,7 @@ INT_U8 PACKAGE::update_file_record(PKG_FILE& record)
         record.mirror->first_block_pos = record.first_block_pos;
         record.mirror->last_block_pos = record.last_block_pos;
         record.mirror->file_length = record.file_length;
+        record.mirror->changed = true;
         return 1;
     }
     return write_record(record) ? 1 : 0;
@@ -611,28 +613,15 @@ INT_U8 PACKAGE::find_file_in_current_folder(const char* name, PKG_FILE& record)
         return 0;
     if (preload)
     {
-        // From behind the last match to the end, then from the start up to it.
-        PKG_FILE* start = last_found && last_found->next ? last_found->next : preload_first;
-        for (int pass = 0; pass < 2; ++pass)
+        auto found = preload_index.find(name);
+        if (found == preload_index.end())
+            return 0;
+        if (!record.copy_from(*found->second))
         {
-            PKG_FILE* stop = pass == 0 ? nullptr : start;
-            for (PKG_FILE* entry = pass == 0 ? start : preload_first; entry != stop;
-                 entry = entry->next)
-            {
-                if (!entry->name || std::strcmp(entry->name, name) != 0)
-                    continue;
-                if (!record.copy_from(*entry))
-                {
-                    PACKAGE_REPORT(SOFT_ERROR_PACKAGE_MEMORY, nullptr);
-                    return 0;
-                }
-                last_found = entry;
-                return 1;
-            }
-            if (start == preload_first)
-                break;
+            PACKAGE_REPORT(SOFT_ERROR_PACKAGE_MEMORY, nullptr);
+            return 0;
         }
-        return 0;
+        return 1;
     }
     if (!record_index_built && !build_record_index())
     {
@@ -731,16 +720,14 @@ INT_U8 PACKAGE::create_file_in_current_folder(const char* name, PKG_FILE& record
         entry->pos = pos;
         entry->file_length = record.file_length;
         entry->mirror = entry;
-        if (preload_last)
-        {
-            preload_last->next_file_pos = INT_U32(pos);
-            preload_last->next = entry;
-        }
-        else
-        {
-            preload_first = entry;
-        }
-        preload_last = entry;
+        PKG_FILE* previous_last = preload_last;
+        link_preloaded(entry);
+        // A record added since the preload that comes before it is mostly complete now (files
+        // are packed one after another) and still in the write cache: written now, it costs no
+        // seek when the package is saved.
+        if (previous_last && previous_last->changed && previous_last->pos >= preloaded_length &&
+            write_record(*previous_last))
+            previous_last->changed = false;
         record.mirror = entry;
         last_file_pos = INT_U32(pos);
         if (first_file_pos == 0)
@@ -876,6 +863,7 @@ INT_U8 PACKAGE::preload_file()
     clear_preloaded_data();
     if (!file)
         return 0;
+    preloaded_length = file->get_length64();
     INT_U32 pos = first_file_pos, steps = 0, limit = max_records();
     while (pos != 0)
     {
@@ -888,15 +876,32 @@ INT_U8 PACKAGE::preload_file()
             return 0;
         }
         record->mirror = record;
-        if (preload_last)
-            preload_last->next = record;
-        else
-            preload_first = record;
-        preload_last = record;
         pos = record->next_file_pos;
+        link_preloaded(record);
     }
     // New records are linked behind the list's tail, which must be the folder's last record.
     return (preload_last ? INT_U32(preload_last->pos) : 0) == last_file_pos ? 1 : 0;
+}
+
+void PACKAGE::link_preloaded(PKG_FILE* record)
+{
+    if (preload_last)
+    {
+        // A record linked from a loaded one keeps the link it had; a new one changes its tail.
+        if (preload_last->next_file_pos != INT_U32(record->pos))
+        {
+            preload_last->next_file_pos = INT_U32(record->pos);
+            preload_last->changed = true;
+        }
+        preload_last->next = record;
+    }
+    else
+    {
+        preload_first = record;
+    }
+    preload_last = record;
+    if (record->name)
+        preload_index.emplace(record->name, record);
 }
 
 void PACKAGE::save_preloaded_file()
@@ -905,14 +910,18 @@ void PACKAGE::save_preloaded_file()
         return;
     write_header();
     write_folder_record();
+    // Only the records that changed since they were written: each lies elsewhere in the file,
+    // and writing one costs a seek.
     for (PKG_FILE* record = preload_first; record; record = record->next)
-        write_record(*record);
+        if (record->changed && write_record(*record))
+            record->changed = false;
 }
 
 void PACKAGE::clear_preloaded_data()
 {
     preloaded.clear();
-    preload_first = preload_last = last_found = nullptr;
+    preload_index.clear();
+    preload_first = preload_last = nullptr;
 }
 
 // ---- operations ----
