@@ -984,22 +984,16 @@ INT_U8 PACKAGE::extract_file(FOLDER& target, const char* name, const char* packe
         return 0;
     }
 
-    // The contents go to a temporary name beside the target and replace it only when complete,
-    // so a failed extraction leaves an earlier file as it was. The temporary file is created
-    // exclusively under a fresh name, so nothing planted there (a link) is written through, and
-    // the rename replaces whatever stands at the target name instead of writing into it. All of
-    // it happens in the one folder the replacement holds open.
+    // The contents go to a new file that takes the target's name only when complete, so a failed
+    // extraction leaves an earlier file as it was: a file without a name where the file system
+    // makes one (a run killed meanwhile leaves nothing), else a temporary name beside the target,
+    // created exclusively, so nothing planted there (a link) is written through. Naming it
+    // never writes through what stands at the target name either: a free name is taken, anything
+    // else replaced. All of it happens in the one folder the replacement holds open.
     FOLDER_REPLACEMENT replacement(target);
-    INT_S64 cache = INT_S64(record.file_length) + 1;
-    if (cache > DATA_FILE::default_cache_sz)
-        cache = DATA_FILE::default_cache_sz;
-    DATA_FILE* out = new (std::nothrow) DATA_FILE(INT_S32(cache));
-    FILE* stream = out ? replacement.create(temp_suffix(name)) : nullptr;
-    if (!stream ||
-        !out->open_stream(stream, FILE_MODE_WRITE, 0, 0, target, replacement.get_temp_name()))
+    if (!replacement.open_new(temp_suffix(name)))
     {
-        set_failure_reason(out ? host_last_error_text() : "not enough memory");
-        delete out;
+        set_failure_reason(host_last_error_text());
         PACKAGE_REPORT(SOFT_ERROR_FILE_CREATE, name);
         return 0;
     }
@@ -1022,8 +1016,7 @@ INT_U8 PACKAGE::extract_file(FOLDER& target, const char* name, const char* packe
             total += block.used_bytes;
             if (progress)
                 progress(this, INT_S32(total), INT_S32(record.file_length), user_data);
-            if (out->write_data_block(block.data, INT_S32(block.used_bytes)) !=
-                INT_S32(block.used_bytes))
+            if (!replacement.write(block.data, block.used_bytes))
             {
                 code = SOFT_ERROR_FILE_WRITE;
                 set_failure_reason(host_last_error_text());
@@ -1035,13 +1028,12 @@ INT_U8 PACKAGE::extract_file(FOLDER& target, const char* name, const char* packe
         code = SOFT_ERROR_FILE_READ;
     if (code == SOFT_ERROR_FILE_READ)
         set_failure_reason("the package is damaged");
-    // Closing writes the last cached bytes: a full disk may show only here.
-    if (!out->close_stream() && code == SOFT_ERROR_NONE)
+    // The last bytes reach the file only now: a full disk may show only here.
+    if (code == SOFT_ERROR_NONE && !replacement.flush())
     {
         code = SOFT_ERROR_FILE_WRITE;
         set_failure_reason(host_last_error_text());
     }
-    delete out;
     if (code == SOFT_ERROR_NONE && !replacement.commit(name, mode))
     {
         code = SOFT_ERROR_FILE_CREATE;
