@@ -1,6 +1,7 @@
 // Timing a program's start from outside, from its exec: the child is spawned with
 // VELK_FIRST_PAGE_FD naming a pipe, on which it writes a line "<what> <monotonic ms> <cpu ms>" at
-// each moment it reports (the installer: when the wizard's first page reached the screen). The
+// each moment it reports (the installer: the first frame of the wizard's first page, the start
+// of its fade-in). The
 // moments are taken against the monotonic clock read just before the spawn. Also the machine's
 // load average, which every figure of a shared machine is printed with.
 #ifndef VELK_BENCH_START_UP_H
@@ -145,7 +146,8 @@ inline double median(std::vector<double> values)
 
 // What the start-up rows run: the installer's own hooks in a benchmark program (started with
 // hooks_child; its splash is reported as "splash", its first page as "first-page"), the demo's
-// installer executable with its payload (empty: not built), and the bare SDL anchor.
+// installer executable with its payload (empty: not built), and the bare SDL anchor. The hooks
+// child also reports "page-shown" when the first page's fade-in is done.
 struct START_UP_PROGRAMS
 {
     std::vector<std::string> hooks_child;
@@ -168,7 +170,7 @@ inline void print_start_up(const START_UP_PROGRAMS& programs, int runs)
             wall.push_back(moment.ms);
             cpu.push_back(moment.cpu_ms);
         }
-    } splash, page, demo_page, anchor;
+    } splash, page, shown, demo_page, anchor;
     const std::string load_before = load_average();
     for (int i = 0; i < runs; ++i)
     {
@@ -181,6 +183,7 @@ inline void print_start_up(const START_UP_PROGRAMS& programs, int runs)
         {
             splash.add(moments["splash"]);
             page.add(moments["first-page"]);
+            shown.add(moments["page-shown"]);
         }
         if (!programs.demo_installer.empty())
         {
@@ -200,9 +203,10 @@ inline void print_start_up(const START_UP_PROGRAMS& programs, int runs)
             std::printf("  %-56s %9.1f %9.1f\n", what, median(series.wall), median(series.cpu));
     };
     row("splash presented (the installer's hooks, -x package)", splash);
-    row("wizard's first page presented (the same)", page);
+    row("wizard's first page, first frame (the same)", page);
+    row("wizard's first page shown whole, its fade-in done", shown);
     if (!programs.demo_installer.empty())
-        row("wizard's first page presented (demo installer, payload)", demo_page);
+        row("wizard's first page, first frame (demo installer)", demo_page);
     row("anchor: bare SDL program, one window, one frame", anchor);
     const auto ratio = [&](const char* what, const SERIES& series) {
         if (series.wall.empty() || anchor.wall.empty())

@@ -302,10 +302,12 @@ int run_idle_child(const char* package_dir)
 // ---- The child: the start to the first frame -------------------------------------------------
 
 // The wizard's first frame, then the end. Its first presentation is the start splash, reported
-// as "splash"; the installer itself reports the first page (VELK_FIRST_PAGE_FD).
+// as "splash"; the installer itself reports the first page (VELK_FIRST_PAGE_FD), whose fade-in
+// the first frame holds: its end is reported as "page-shown".
 INT_U8 first_frame()
 {
     app_main();
+    write_timing_line("VELK_FIRST_PAGE_FD", "page-shown");
     return 0;
 }
 

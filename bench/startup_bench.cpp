@@ -21,10 +21,12 @@ namespace {
 
 const char* presenting = nullptr; // the moment to report at the next presentation
 
-// The run ends after the installer's first frame.
+// The run ends after the installer's first frame, which holds the first page's whole fade-in;
+// its end is reported as "page-shown".
 INT_U8 first_frame()
 {
     app_main();
+    write_timing_line("VELK_FIRST_PAGE_FD", "page-shown");
     return 0;
 }
 
