@@ -708,11 +708,27 @@ INT_U8 PACKAGE::create_file_in_current_folder(const char* name, PKG_FILE& record
         }
     }
 
+    // A record added since the preload that the new one follows is mostly complete now (files
+    // are packed one after another) and still in the write cache: written now, linked to the new
+    // one and before it, it costs no seek when the package is saved.
+    PKG_FILE* previous_last = preload ? preload_last : nullptr;
+    const bool write_previous = previous_last && previous_last->pos >= preloaded_length;
+    if (write_previous)
+    {
+        previous_last->next_file_pos = INT_U32(pos);
+        previous_last->changed = !write_record(*previous_last);
+    }
     record.pos = pos;
     if (!write_record(record))
     {
         if (entry)
             entry->pos = 0; // stays unlinked; freed with the other records
+        if (write_previous)
+        {
+            // The tail is the tail again, to be written so when the package is saved.
+            previous_last->next_file_pos = 0;
+            previous_last->changed = true;
+        }
         return 0;
     }
     if (preload)
@@ -720,14 +736,7 @@ INT_U8 PACKAGE::create_file_in_current_folder(const char* name, PKG_FILE& record
         entry->pos = pos;
         entry->file_length = record.file_length;
         entry->mirror = entry;
-        PKG_FILE* previous_last = preload_last;
         link_preloaded(entry);
-        // A record added since the preload that comes before it is mostly complete now (files
-        // are packed one after another) and still in the write cache: written now, it costs no
-        // seek when the package is saved.
-        if (previous_last && previous_last->changed && previous_last->pos >= preloaded_length &&
-            write_record(*previous_last))
-            previous_last->changed = false;
         record.mirror = entry;
         last_file_pos = INT_U32(pos);
         if (first_file_pos == 0)
