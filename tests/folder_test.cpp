@@ -1227,9 +1227,13 @@ TEST(FolderReplacementTest, ANewFileHasNoNameUntilCommitAndThenReplacesWhatStand
         ASSERT_TRUE(replacement.write(c.name, std::strlen(c.name)));
         ASSERT_TRUE(replacement.flush());
         if (unnamed)
+        {
             EXPECT_EQ(names_in(dir), before) << c.name;
+        }
         else
+        {
             EXPECT_EQ(names_in(dir).size(), before.size() + 1) << c.name;
+        }
         EXPECT_TRUE(replacement.commit(c.name, c.mode)) << c.name;
         std::string bytes;
         EXPECT_TRUE(velk_test::read_file(dir + "/" + c.name, bytes) && bytes == c.name);
@@ -1237,7 +1241,9 @@ TEST(FolderReplacementTest, ANewFileHasNoNameUntilCommitAndThenReplacesWhatStand
         ASSERT_EQ(lstat((dir + "/" + c.name).c_str(), &info), 0);
         EXPECT_TRUE(S_ISREG(info.st_mode)) << c.name;
         if (c.mode >= 0)
+        {
             EXPECT_EQ(info.st_mode & 07777, mode_t(c.mode)) << c.name;
+        }
     }
     EXPECT_EQ(names_in(dir), (std::vector<std::string>{"free", "linked", "taken"}));
     std::string bytes;
