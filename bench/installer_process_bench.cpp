@@ -5,12 +5,14 @@
 // Two packages: 10,000 small files (1-4 KB in 100 folders) and one 200 MB file. The anchors are
 // `tar -xf` and `cp -r` of the same files, each a child process too. Wall time (median of five
 // runs) and the child's peak memory (ru_maxrss from wait4) are printed as ratios.
-// Then the start of the demo installer: CPU and wall time from exec to the first presented
-// wizard frame, against SDL alone opening a window of the same size, and the file-system look-ups
-// made before that frame, counted by name under `strace -f` when strace is installed; and how
+// Then the start, from exec (bench_start_up.h): the splash and the wizard's first page of the
+// installer's hooks and of the demo's installer executable, CPU and wall time, against a bare SDL
+// program opening a window of the same size and presenting one frame; the file-system look-ups
+// made before the first page, counted by name under `strace -f` when strace is installed; and how
 // often an idle wizard wakes. The clicks wait for the double-click rule of the buttons (a press
 // within a double-click interval of one made before its page was shown is ignored): that time
 // stands for a user reading the page and is reported apart from the installer's own time.
+#include "bench_start_up.h"
 #include "bench_tar.h"
 
 #include "../demo/demo_artwork.h"
@@ -85,12 +87,6 @@ std::string small_leaf(int i)
     return name;
 }
 
-double cpu_seconds(const struct rusage& usage)
-{
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-}
-
 // ---- The child: the installer clicked through ------------------------------------------------
 
 // Pointer clicks injected between frames, driven by the page the wizard shows. A click is made
@@ -112,7 +108,6 @@ struct DRIVER
     bool installing = false;
 } driver;
 
-CLOCK::time_point started;
 const char* presenting = nullptr;
 
 // Whether a press now would be taken as a click of its own.
@@ -246,7 +241,6 @@ INT_U8 driven_frame()
 
 int run_install_child(const char* package_dir)
 {
-    started = CLOCK::now();
     std::string xml = std::string(package_dir) + "/installer.xml";
     char program[] = "installer", option[] = "-x";
     char* argv[] = {program, option, &xml[0], nullptr};
@@ -307,16 +301,19 @@ int run_idle_child(const char* package_dir)
 
 // ---- The child: the start to the first frame -------------------------------------------------
 
+// The wizard's first frame, then the end. Its first presentation is the start splash, reported
+// as "splash"; the installer itself reports the first page (VELK_FIRST_PAGE_FD), whose fade-in
+// the first frame holds: its end is reported as "page-shown".
 INT_U8 first_frame()
 {
     app_main();
+    write_timing_line("VELK_FIRST_PAGE_FD", "page-shown");
     return 0;
 }
 
 int run_first_frame_child(const char* package_dir)
 {
-    started = CLOCK::now();
-    presenting = "first-frame";
+    presenting = "splash";
     std::string xml = std::string(package_dir) + "/installer.xml";
     char program[] = "installer", option[] = "-x";
     char* argv[] = {program, option, &xml[0], nullptr};
@@ -324,29 +321,10 @@ int run_first_frame_child(const char* package_dir)
     return velk_run(3, argv, hooks);
 }
 
-int run_anchor_child()
-{
-    started = CLOCK::now();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        return 1;
-    SDL_Window* window = SDL_CreateWindow("anchor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          DEMO_WINDOW_WIDTH, DEMO_WINDOW_HEIGHT, 0);
-    SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
-    if (!surface)
-        return 1;
-    SDL_FillRect(surface, nullptr, 0xFF336699u);
-    presenting = "first-frame";
-    SDL_Rect whole = {0, 0, DEMO_WINDOW_WIDTH, DEMO_WINDOW_HEIGHT};
-    SDL_UpdateWindowSurfaceRects(window, &whole, 1);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
-    return 0;
-}
-
 } // namespace
 
-// Every presentation of the back buffer passes through here on its way to SDL; the first one
-// reports the wall and CPU time since exec.
+// Every presentation of the back buffer passes through here on its way to SDL; the first one of
+// a start-up child is reported to the parent as the splash's moment.
 extern "C" int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count)
 {
     typedef int (*REAL)(SDL_Window*, const SDL_Rect*, int);
@@ -354,12 +332,7 @@ extern "C" int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* 
     const int result = real ? real(window, rects, count) : -1;
     if (presenting)
     {
-        struct rusage usage;
-        getrusage(RUSAGE_SELF, &usage);
-        std::printf("%s %.3f %.3f\n", presenting,
-                    std::chrono::duration<double, std::milli>(CLOCK::now() - started).count(),
-                    cpu_seconds(usage) * 1e3);
-        std::fflush(stdout);
+        write_timing_line("VELK_FIRST_PAGE_FD", presenting);
         presenting = nullptr;
     }
     return result;
@@ -668,30 +641,12 @@ bool count_lookups(const std::vector<std::string>& child, long& calls, long& fai
 void start_up()
 {
     const std::string package = root + "/demo-package";
-    std::vector<double> wall, cpu, anchor_wall, anchor_cpu;
-    for (int i = 0; i < RUNS; ++i)
-    {
-        const RUN a = run_child({self, "--anchor"});
-        const RUN b = run_child({self, "--first-frame", package});
-        if (figure(a.output, "first-frame") >= 0)
-        {
-            anchor_wall.push_back(figure(a.output, "first-frame"));
-            anchor_cpu.push_back(figure(a.output, "first-frame", 1));
-        }
-        if (figure(b.output, "first-frame") >= 0)
-        {
-            wall.push_back(figure(b.output, "first-frame"));
-            cpu.push_back(figure(b.output, "first-frame", 1));
-        }
-    }
-    std::printf("\nExec to the first wizard frame of the demo (median of %d runs):\n", RUNS);
-    std::printf("  installer  wall %7.1f ms  CPU %7.1f ms (target under 100 ms)\n", median(wall),
-                median(cpu));
-    std::printf("  SDL alone  wall %7.1f ms  CPU %7.1f ms\n", median(anchor_wall),
-                median(anchor_cpu));
-    if (median(anchor_wall) > 0)
-        std::printf("  ratio      wall %.2fx  CPU %.2fx\n", median(wall) / median(anchor_wall),
-                    median(cpu) / median(anchor_cpu));
+    bench_start_up::START_UP_PROGRAMS programs;
+    programs.hooks_child = {self, "--first-frame", package};
+    programs.demo_installer = VELK_DEMO_INSTALLER;
+    programs.anchor = {VELK_SDL_ANCHOR, std::to_string(DEMO_WINDOW_WIDTH),
+                       std::to_string(DEMO_WINDOW_HEIGHT)};
+    bench_start_up::print_start_up(programs, RUNS);
     // An idle wizard: wake-ups (voluntary context switches) over a few idle seconds, against
     // the frames the idle wait asks for.
     {
@@ -707,7 +662,7 @@ void start_up()
     }
     long calls = 0, failures = 0, anchor_calls = 0, anchor_failures = 0;
     if (count_lookups({self, "--first-frame", package}, calls, failures) &&
-        count_lookups({self, "--anchor"}, anchor_calls, anchor_failures))
+        count_lookups(programs.anchor, anchor_calls, anchor_failures))
         std::printf("  file-system look-ups by name to the first frame (strace -f, whole child): "
                     "installer %ld (%ld failed), SDL alone %ld (%ld failed); target under 200\n",
                     calls, failures, anchor_calls, anchor_failures);
@@ -725,8 +680,6 @@ int main(int argc, char** argv)
         return run_idle_child(argv[2]);
     if (argc > 2 && std::strcmp(argv[1], "--first-frame") == 0)
         return run_first_frame_child(argv[2]);
-    if (argc > 1 && std::strcmp(argv[1], "--anchor") == 0)
-        return run_anchor_child();
 
     // "--prepare DIR": only the files, packages and archives, left in DIR for profiling one run
     // by hand ("--install DIR/small-package" with HOME, TMPDIR and XDG_DATA_HOME set as

@@ -1,10 +1,14 @@
 // Extracting packages against GNU tar extracting the same content: 1,000 small files and one
-// 100 MB file. Each extraction goes into a fresh empty folder. Writing a package of 1,000 and of
-// 10,000 small files against `tar -cf` of the same files: the cost of a file must not grow with
-// the files already packed. The ratios are printed at the end.
+// 100 MB file. Each extraction goes into a fresh empty folder. Writing an installer package of
+// 1,000 and of 20,000 small files (100-4,100 bytes, 100 to a folder) with the package builder as
+// its users run it (add_tree, then write) against `tar -cf` of the same tree: the cost of a file
+// must not grow with the files already packed. The ratios are printed at the end, with the load
+// average.
 #include "bench_ratio.h"
+#include "bench_start_up.h"
 #include "bench_tar.h"
 #include "package.h"
+#include "package_builder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +21,8 @@ using namespace bench_tar;
 namespace {
 
 const int SMALL_COUNT = 1000;
-const int MANY_COUNT = 10000;
+const int MANY_COUNT = 20000;
+const int FILES_PER_FOLDER = 100;
 const size_t LARGE_SIZE = 100u * 1024 * 1024;
 
 std::string root;
@@ -82,8 +87,13 @@ void extract_package(benchmark::State& state, const char* package_name,
     }
 }
 
-// "many" holds MANY_COUNT small files, the first SMALL_COUNT of them the same as "small".
-bool set_up_many()
+// "tree-N" holds N small files, FILES_PER_FOLDER to a folder, for N of SMALL_COUNT and MANY_COUNT.
+std::string tree_name(int count)
+{
+    return "tree-" + std::to_string(count);
+}
+
+bool set_up_trees()
 {
     static int done = 0;
     if (done)
@@ -91,51 +101,62 @@ bool set_up_many()
     done = -1;
     if (!set_up())
         return false;
-    mkdir((root + "/many").c_str(), 0700);
-    for (int i = 0; i < MANY_COUNT; ++i)
-        if (!write_bytes(root + "/many/" + small_name(i),
-                         pattern(100 + size_t(i * 37) % 4000, unsigned(i))))
-            return false;
+    for (int count : {SMALL_COUNT, MANY_COUNT})
+    {
+        const std::string tree = root + "/" + tree_name(count);
+        mkdir(tree.c_str(), 0700);
+        for (int i = 0; i < count; ++i)
+        {
+            char folder[16];
+            std::snprintf(folder, sizeof folder, "/d%03d", i / FILES_PER_FOLDER);
+            if (i % FILES_PER_FOLDER == 0)
+                mkdir((tree + folder).c_str(), 0700);
+            if (!write_bytes(tree + folder + "/" + small_name(i),
+                             pattern(100 + size_t(i * 37) % 4000, unsigned(i))))
+                return false;
+        }
+    }
     done = 1;
     return true;
 }
 
+// The package builder as a user runs it: the tree taken with add_tree, then written.
 void write_package(benchmark::State& state, int count)
 {
-    if (!set_up_many())
+    if (!set_up_trees())
     {
         state.SkipWithError("set-up failed");
         return;
     }
-    FOLDER top = folder_at(root), many = folder_at(root + "/many");
-    const std::vector<std::string> names = small_names(count, small_name);
+    FOLDER top = folder_at(root);
     for (auto _ : state)
     {
         state.PauseTiming();
         ::remove((root + "/written.pkg").c_str());
         state.ResumeTiming();
-        PACKAGE package(top, "written.pkg", 1, 1024, 0, 0);
-        for (const std::string& name : names)
-            if (!package.pack_file(many, name.c_str(), nullptr, 0, nullptr, nullptr))
-            {
-                state.SkipWithError("packing failed");
-                return;
-            }
+        PACKAGE_BUILDER builder;
+        builder.add_language("English");
+        PACKAGE_BUILDER::INSTALLATION_ENTRY& installation =
+            builder.add_installation("Full", "$USERDATA");
+        std::vector<PACKAGE_BUILDER::TREE_NOTE> notes;
+        if (!builder.add_tree(installation, root + "/" + tree_name(count), "", notes) ||
+            int(installation.files.size()) != count || !builder.write(top, "written.pkg"))
+        {
+            state.SkipWithError("packing failed");
+            return;
+        }
     }
 }
 
 void tar_create(benchmark::State& state, int count)
 {
-    if (!set_up_many())
+    if (!set_up_trees())
     {
         state.SkipWithError("set-up failed");
         return;
     }
-    std::vector<std::string> arguments{"-cf", root + "/written.tar", "-C", root + "/many"};
-    for (const std::string& name : small_names(count, small_name))
-        arguments.push_back(name);
     for (auto _ : state)
-        if (!run_tar(arguments))
+        if (!run_tar({"-cf", root + "/written.tar", "-C", root, tree_name(count)}))
         {
             state.SkipWithError("tar failed");
             return;
@@ -150,11 +171,11 @@ void BM_TarCreate1000(benchmark::State& state)
 {
     tar_create(state, SMALL_COUNT);
 }
-void BM_PackageWrite10000(benchmark::State& state)
+void BM_PackageWrite20000(benchmark::State& state)
 {
     write_package(state, MANY_COUNT);
 }
-void BM_TarCreate10000(benchmark::State& state)
+void BM_TarCreate20000(benchmark::State& state)
 {
     tar_create(state, MANY_COUNT);
 }
@@ -187,29 +208,34 @@ BENCHMARK(BM_PackageExtractLargeFile)->Apply(wall_clock<5>);
 BENCHMARK(BM_TarExtractLargeFile)->Apply(wall_clock<5>);
 BENCHMARK(BM_PackageWrite1000)->Apply(wall_clock<5>);
 BENCHMARK(BM_TarCreate1000)->Apply(wall_clock<5>);
-BENCHMARK(BM_PackageWrite10000)->Apply(wall_clock<5>);
-BENCHMARK(BM_TarCreate10000)->Apply(wall_clock<5>);
+BENCHMARK(BM_PackageWrite20000)->Apply(wall_clock<5>);
+BENCHMARK(BM_TarCreate20000)->Apply(wall_clock<5>);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    const std::string load_before = bench_start_up::load_average();
     RATIO_REPORTER reporter;
     reporter.aggregate = "median";
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("load average %s before, %s after\n", load_before.c_str(),
+                bench_start_up::load_average().c_str());
     reporter.print_ratio("1000 small files", "BM_PackageExtractSmallFiles", "package",
                          "BM_TarExtractSmallFiles", "tar", 1.5);
     reporter.print_ratio("one 100 MB file", "BM_PackageExtractLargeFile", "package",
                          "BM_TarExtractLargeFile", "tar", 1.2);
-    reporter.print_ratio("writing 1,000 files", "BM_PackageWrite1000", "package",
+    reporter.print_ratio("the package builder, 1,000 files", "BM_PackageWrite1000", "builder",
                          "BM_TarCreate1000", "tar -cf", 2.0);
-    reporter.print_ratio("writing 10,000 files", "BM_PackageWrite10000", "package",
-                         "BM_TarCreate10000", "tar -cf", 2.0);
+    reporter.print_ratio("the package builder, 20,000 files", "BM_PackageWrite20000", "builder",
+                         "BM_TarCreate20000", "tar -cf", 2.0);
     const double small = reporter.seconds_of("BM_PackageWrite1000"),
-                 many = reporter.seconds_of("BM_PackageWrite10000");
+                 many = reporter.seconds_of("BM_PackageWrite20000");
     if (small > 0 && many > 0)
-        std::printf("cost of a file packed, 10,000 against 1,000 files: %.2f\n",
+        std::printf("the builder's time a file: %.1f us at 1,000 files, %.1f us at 20,000; "
+                    "ratio %.2f (target 1.2)\n",
+                    small / SMALL_COUNT * 1e6, many / MANY_COUNT * 1e6,
                     (many / MANY_COUNT) / (small / SMALL_COUNT));
     benchmark::Shutdown();
     if (!root.empty())

@@ -50,6 +50,11 @@ enum : int
     EXIT_USAGE = 2
 };
 
+// Names a descriptor that is told, in one line, when the wizard's first page has reached the
+// screen (its first frame; the page then fades in): how a benchmark times the start from outside.
+// Unset, nothing is written.
+static const char* const FIRST_PAGE_FD_VARIABLE = "VELK_FIRST_PAGE_FD";
+
 static const char* const no_data_heading = "No installation data found!";
 static const char* const no_data_text = "Make sure you have got all required files.";
 
@@ -282,6 +287,8 @@ void app_construct(INT_S16 argc, char** argv)
     set_window_close_handler(app_close);
     WM_SCREEN_OBJECT::dark_shading_colour = COLOUR_INVISIBLE;
     WM_SCREEN_OBJECT::light_shading_colour = COLOUR_INVISIBLE;
+    // The wizard is set up: the next frame shown is its first page's.
+    report_next_presentation(FIRST_PAGE_FD_VARIABLE, "first-page");
 }
 
 INT_U8 app_main()

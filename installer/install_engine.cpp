@@ -383,6 +383,7 @@ void INSTALL_ENGINE::reset()
     log.close();
     current_step = 0;
     halted = false;
+    reached_folders.clear(); // and with them the folders held open
     // Back on the pages, the frame loop waits for the user again.
     set_max_idle_ms(IDLE_WAIT_MS);
 }
@@ -645,6 +646,8 @@ void INSTALL_ENGINE::install_file(DATABASE& db, DATABASE::FILE& file, INSTALL_EN
             REACHED_FOLDER walked;
             if (set_folder_inside(walked.folder, install_folder, path, 1, &reason))
             {
+                // Held open while the installation's files go in: not reopened for each file.
+                walked.folder.keep_open();
                 walked.text = display_path(walked.folder.get_path_string());
                 known = reached_folders.emplace(key, std::move(walked)).first;
             }

@@ -1,9 +1,11 @@
 // Folder roots, path grammar and texts, the stream form, file operations and listings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -1127,4 +1129,147 @@ TEST(FolderWalk, LooksBelowARefusingWalkNeverFollowAFolderSwappedForALink)
     FOLDER plain;
     ASSERT_TRUE(plain.set_from_path_string((dir + "/a/b").c_str()));
     EXPECT_TRUE(plain.file_exists("elsewhere"));
+}
+
+namespace {
+
+// The names in a folder of the file system, sorted.
+std::vector<std::string> names_in(const std::string& path)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Whether the file system under path makes files without a name (O_TMPFILE).
+bool makes_unnamed_files(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (fd < 0)
+        return false;
+    close(fd);
+    return true;
+}
+
+} // namespace
+
+// A folder kept open is the folder the walk reached, for good: once a folder on the way is
+// swapped for a link, its files still go to the folder the walk admitted (wherever that now
+// lies), never to the place the link leads to, and a copy of the folder shares the kept handle.
+TEST(FolderWalk, AKeptFolderTakesItsFilesWhereTheWalkReachedItWhateverItsPathLeadsToLater)
+{
+    const std::string dir = velk_test::make_scratch_subdir("walk-kept");
+    const std::string outside = velk_test::make_scratch_subdir("walk-kept-outside");
+    ASSERT_EQ(mkdir((outside + "/b").c_str(), 0755), 0);
+    FOLDER walker = at(dir);
+    ASSERT_TRUE(walker.move_down("a", 1, 1) && walker.move_down("b", 1, 1));
+    ASSERT_TRUE(walker.keep_open());
+    FOLDER copy = walker;
+
+    ASSERT_EQ(rename((dir + "/a").c_str(), (dir + "/a-away").c_str()), 0);
+    ASSERT_EQ(symlink(outside.c_str(), (dir + "/a").c_str()), 0);
+    {
+        FOLDER_REPLACEMENT replacement(copy);
+        ASSERT_TRUE(replacement.open_new(".tmp"));
+        ASSERT_TRUE(replacement.write("written", 7));
+        EXPECT_TRUE(replacement.commit("new", 0640));
+    }
+    EXPECT_TRUE(copy.file_exists("new"));
+    EXPECT_TRUE(copy.set_file_permissions("new", 0600));
+
+    std::string bytes;
+    EXPECT_TRUE(velk_test::read_file(dir + "/a-away/b/new", bytes) && bytes == "written");
+    struct stat info;
+    ASSERT_EQ(stat((dir + "/a-away/b/new").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(names_in(outside + "/b"), std::vector<std::string>());
+    // Walked again, the folder refuses the link as before: the kept handle went with the move.
+    FOLDER again = walker;
+    ASSERT_TRUE(again.move_up());
+    EXPECT_FALSE(again.move_down("b", 0, 1));
+}
+
+// At most KEPT_OPEN_LIMIT folders are kept open; the next is refused and its files are written
+// as before, its folder opened for each.
+TEST(FolderWalk, KeptFoldersAreBoundedAndTheNextOneWorksWithoutBeingKept)
+{
+    const std::string dir = velk_test::make_scratch_subdir("walk-kept-many");
+    std::vector<FOLDER> kept;
+    for (int i = 0; i < FOLDER::KEPT_OPEN_LIMIT; ++i)
+    {
+        FOLDER folder = at(dir);
+        ASSERT_TRUE(folder.move_down(("d" + std::to_string(i)).c_str(), 1, 1));
+        ASSERT_TRUE(folder.keep_open()) << i;
+        kept.push_back(folder);
+    }
+    FOLDER last = at(dir);
+    ASSERT_TRUE(last.move_down("last", 1, 1));
+    EXPECT_FALSE(last.keep_open());
+    FOLDER_REPLACEMENT replacement(last);
+    ASSERT_TRUE(replacement.open_new(".tmp"));
+    ASSERT_TRUE(replacement.write("x", 1));
+    EXPECT_TRUE(replacement.commit("file"));
+    EXPECT_TRUE(last.file_exists("file"));
+    // Once one is let go, another can be kept.
+    kept.pop_back();
+    EXPECT_TRUE(last.keep_open());
+}
+
+// A new file written through open_new has no name in its folder until commit, where the file
+// system makes such files: a run killed while writing leaves nothing there. It then takes a free
+// name directly, and replaces what stands at a taken one (a file, a planted link, which is not
+// written through) as a temporary file would.
+TEST(FolderReplacementTest, ANewFileHasNoNameUntilCommitAndThenReplacesWhatStandsThere)
+{
+    const std::string dir = velk_test::make_scratch_subdir("replacement-new");
+    const std::string outside = velk_test::make_scratch_subdir("replacement-new-outside");
+    ASSERT_TRUE(velk_test::write_file(outside + "/precious", "keep me"));
+    ASSERT_TRUE(velk_test::write_file(dir + "/taken", "old"));
+    ASSERT_EQ(symlink((outside + "/precious").c_str(), (dir + "/linked").c_str()), 0);
+    FOLDER folder = at(dir);
+    const bool unnamed = makes_unnamed_files(dir);
+    const struct
+    {
+        const char* name;
+        INT_S32 mode;
+    } cases[] = {{"free", 0751}, {"taken", 0640}, {"linked", -1}};
+    for (const auto& c : cases)
+    {
+        const std::vector<std::string> before = names_in(dir);
+        FOLDER_REPLACEMENT replacement(folder);
+        ASSERT_TRUE(replacement.open_new(".part")) << c.name;
+        ASSERT_TRUE(replacement.write(c.name, std::strlen(c.name)));
+        ASSERT_TRUE(replacement.flush());
+        if (unnamed)
+        {
+            EXPECT_EQ(names_in(dir), before) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ(names_in(dir).size(), before.size() + 1) << c.name;
+        }
+        EXPECT_TRUE(replacement.commit(c.name, c.mode)) << c.name;
+        std::string bytes;
+        EXPECT_TRUE(velk_test::read_file(dir + "/" + c.name, bytes) && bytes == c.name);
+        struct stat info;
+        ASSERT_EQ(lstat((dir + "/" + c.name).c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode)) << c.name;
+        if (c.mode >= 0)
+        {
+            EXPECT_EQ(info.st_mode & 07777, mode_t(c.mode)) << c.name;
+        }
+    }
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"free", "linked", "taken"}));
+    std::string bytes;
+    EXPECT_TRUE(velk_test::read_file(outside + "/precious", bytes) && bytes == "keep me");
+
+    // Discarded, or never committed, the file leaves nothing.
+    {
+        FOLDER_REPLACEMENT replacement(folder);
+        ASSERT_TRUE(replacement.open_new(".part"));
+        ASSERT_TRUE(replacement.write("lost", 4));
+    }
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"free", "linked", "taken"}));
 }

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -614,6 +615,53 @@ TEST_F(INSTALLER_EXECUTABLE, SignalsDuringTheSplashEndTheRunAsFailed)
         EXPECT_EQ(text().find("No installation data"), std::string::npos) << text();
         EXPECT_TRUE(entries_below(tmpdir).empty()) << signal_number;
     }
+}
+
+// VELK_FIRST_PAGE_FD names a descriptor that hears, in one line, when the wizard's first page
+// has been shown: "first-page", the monotonic clock's milliseconds and the processor time so far.
+// It comes once, after the start and while the wizard waits for its user.
+TEST_F(INSTALLER_EXECUTABLE, TheFirstPageIsToldOnceOnTheNamedDescriptor)
+{
+    const std::string exe = copy_alone();
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const double spawned_at = double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
+    setenv("VELK_FIRST_PAGE_FD", std::to_string(fds[1]).c_str(), 1);
+    const pid_t pid = spawn(exe, {}, dir + "/alone", tmpdir, output);
+    unsetenv("VELK_FIRST_PAGE_FD");
+    close(fds[1]);
+
+    // The line, read until it ends (generous bound: a loaded machine starts slowly).
+    std::string line;
+    pollfd watch = {fds[0], POLLIN, 0};
+    while (line.find('\n') == std::string::npos && poll(&watch, 1, 60000) > 0)
+    {
+        char buffer[256];
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        line.append(buffer, size_t(n));
+    }
+    EXPECT_TRUE(alive(pid)) << text();
+    kill(pid, SIGTERM);
+    const int status = wait_for(pid, 20000);
+    ASSERT_TRUE(WIFEXITED(status)) << status << text();
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM) << text();
+    // Nothing more came up to the end of the run.
+    std::string rest;
+    char buffer[256];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        rest.append(buffer, size_t(n));
+    close(fds[0]);
+
+    std::smatch parts;
+    ASSERT_TRUE(std::regex_match(line, parts, std::regex("first-page ([0-9.]+) ([0-9.]+)\n")))
+        << line;
+    EXPECT_GE(std::stod(parts[1]), spawned_at);
+    EXPECT_GT(std::stod(parts[2]), 0.0);
+    EXPECT_EQ(rest, "");
 }
 
 #endif

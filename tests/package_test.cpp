@@ -932,3 +932,50 @@ TEST(PackageLimits, ALengthNoPackageCanHoldIsRefusedWhenReading)
         EXPECT_FALSE(package.read_file("a", data));
     }
 }
+
+// A preloaded package finds each name wherever it stands (an index, not a walk of the list),
+// and what packing changed reaches the disk by the time the package is gone: records added in
+// this opening as they are completed, the older ones when it is saved. Files replaced after
+// their record was written must come back with their new contents, in both modes of reading.
+TEST(Package, PreloadedPackingOfManyFilesAndReplacementsReadsBackWhole)
+{
+    Scratch s("preload-many");
+    const int count = 300;
+    for (int i = 0; i < count; ++i)
+        s.put("f" + std::to_string(i), pattern(size_t(i * 37) % 2500, unsigned(i)));
+    s.put("other", pattern(1500, 999));
+    {
+        // An old record, preloaded from disk, that the new ones are linked behind.
+        PACKAGE package(s.folder, "p.pkg", 1, 256, 0, 0);
+        ASSERT_TRUE(package.pack_file(s.folder, "f0", nullptr, 0, nullptr, nullptr));
+    }
+    {
+        PACKAGE package(s.folder, "p.pkg", 0, 0, 1, 0);
+        ASSERT_NE(package.file, nullptr);
+        for (int i = 1; i < count; ++i)
+            ASSERT_TRUE(package.pack_file(s.folder, ("f" + std::to_string(i)).c_str(), nullptr, 0,
+                                          nullptr, nullptr))
+                << i;
+        // Looked up out of order, then every seventh replaced (the old record among them).
+        for (int i = count - 1; i >= 0; i -= 3)
+            EXPECT_TRUE(package.is_file_packed(("f" + std::to_string(i)).c_str())) << i;
+        EXPECT_FALSE(package.is_file_packed(("f" + std::to_string(count)).c_str()));
+        for (int i = 0; i < count; i += 7)
+            ASSERT_TRUE(package.pack_file(s.folder, "other", ("f" + std::to_string(i)).c_str(), 1,
+                                          nullptr, nullptr))
+                << i;
+    }
+    for (int preload = 0; preload <= 1; ++preload)
+    {
+        PACKAGE package(s.folder, "p.pkg", 0, 0, INT_U8(preload), 1);
+        ASSERT_NE(package.file, nullptr);
+        for (int i = 0; i < count; ++i)
+        {
+            const std::string name = "f" + std::to_string(i);
+            std::vector<INT_U8> bytes;
+            ASSERT_TRUE(package.read_file(name.c_str(), bytes)) << name;
+            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), s.get(i % 7 == 0 ? "other" : name))
+                << name << " preload " << preload;
+        }
+    }
+}

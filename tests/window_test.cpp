@@ -12,6 +12,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 TEST(WindowIds, TilesOfTheSharedCoordinateSpace)
@@ -79,6 +80,23 @@ TEST_F(Window, OpensCentredWithAnOpaqueBlackBackBuffer)
     EXPECT_EQ(get_window_width(0), 0);
     EXPECT_EQ(get_back_buffer(0)->pixels, nullptr);
     EXPECT_EQ(get_next_unused_window_id(), 0);
+}
+
+// Opening a window waits for the window system to show it, not for the frame loop's idle wait:
+// with an idle wait of a minute it still comes back at once (the bound of 30 s is far beyond any
+// machine's start, and far below the two idle waits an open once slept through).
+TEST_F(Window, OpeningWaitsForTheWindowSystemNotForTheIdleWait)
+{
+    const INT_U32 idle = get_max_idle_ms();
+    set_max_idle_ms(60000);
+    const auto start = std::chrono::steady_clock::now();
+    const bool opened = open_window("Test", 320, 200, 0, 0);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    set_max_idle_ms(idle);
+    ASSERT_TRUE(opened);
+    EXPECT_LT(seconds, 30.0);
+    EXPECT_TRUE(SDL_GetWindowFlags(sdl()) & SDL_WINDOW_SHOWN);
 }
 
 TEST_F(Window, SizesFollowTheDesktopAndTheLimits)

@@ -107,6 +107,17 @@ public:
     // followed and a pipe, a device or a folder is refused (errno EINVAL) without being opened, so
     // nothing planted there can make the reader wait or read for ever. Null with errno on failure.
     FILE* open_regular_file(const char* name);
+    // A new file without a name, open for writing, in this folder (O_TMPFILE): it takes one with
+    // link_new or link_unique, and a process that ends before then leaves nothing behind. -1 with
+    // errno set where the file system makes no such files or /proc is missing (the name is given
+    // through /proc/self/fd); the caller then uses a temporary name instead.
+    int create_unnamed_file();
+    // Gives the unnamed file file_fd the name, which must be free: an entry standing there (a
+    // symbolic link included, never followed) fails with EEXIST.
+    bool link_new(int file_fd, const char* name);
+    // Gives it a free name of the prefix, eight random hexadecimal digits and the suffix, as
+    // create_unique_file makes one, and returns it in name.
+    bool link_unique(int file_fd, const char* suffix, std::string& name, const char* prefix = "");
     // Renames an entry of this folder to another name in it, replacing what stands there.
     bool rename(const char* from, const char* to);
     // Removes a file, a symbolic link (as a link) or an empty folder of this folder.
@@ -129,6 +140,8 @@ private:
 // failure); host_set_held_file_mode sets its permission bits and host_close_held_file closes it.
 int host_hold_stream_file(FILE* file);
 bool host_set_held_file_mode(int file_fd, INT_U16 mode);
+// Writes all size bytes to the descriptor; false with errno set when the system takes fewer.
+bool host_write_held_file(int file_fd, const void* data, size_t size);
 void host_close_held_file(int file_fd);
 
 // Renames an entry; across file systems (EXDEV) it copies and then removes the source.

@@ -20,6 +20,11 @@ INT_U32 host_input_drain_events(INT_U8 new_frame = 1);
 // Waits at most ms real milliseconds for one more event of any kind and handles
 // it; 0 returns at once. Returns 1 when an event came.
 INT_U8 host_input_wait_event(INT_U32 ms);
+// Waits, at most bound_ms real milliseconds, until the window system has shown the open window:
+// mapped and, on X11, exposed once (a system without a display shows it at once). Window events
+// that arrive meanwhile are handled as the pump handles them; any other event stays queued for
+// the frame loop. Returns 1 when the window was shown within the bound.
+INT_U8 host_input_wait_window_shown(INT_U32 bound_ms);
 // One event of the system: the key state and the window's focus kept here, the
 // rest told to the handlers below (keys, typed text, pointer, buttons, wheel,
 // close and quit to the input handlers, exposure to the redraw handler).

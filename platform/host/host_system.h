@@ -24,6 +24,12 @@ void host_sleep_ms(INT_U64 ms);
 // "Thu Dec 17 14:42:26 2026", cut to out_sz; "" when the system cannot convert it.
 void host_local_time_text(INT_S64 when, char* out, size_t out_sz);
 
+// For timing a run from outside: when the environment variable fd_variable holds the number of
+// an open descriptor, writes "<what> <ms> <cpu ms>" and a newline to it, where ms is the system's
+// monotonic clock (CLOCK_MONOTONIC, the same in every process) and cpu ms the process's processor
+// time so far, both with three decimals. Nothing happens without the variable.
+void host_write_timing_line(const char* fd_variable, const char* what);
+
 // ---- Termination signals -----------------------------------------------------
 
 // host_catch_termination_signals (test_switches.h, since tests of a wait that must end on a

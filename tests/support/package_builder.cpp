@@ -5,12 +5,15 @@
 #include "text_form.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <set>
 #include <system_error>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -41,14 +44,30 @@ bool pack_bytes(PACKAGE& package, const std::string& packed_name, const std::str
     return written && package.is_file_packed(packed_name.c_str());
 }
 
+// The folder of the file packed last: files come folder by folder, and resolving a folder's
+// path asks the file system about every part of it.
+struct SOURCE_FOLDER
+{
+    std::string path;
+    FOLDER folder;
+};
+
 // Packs a file of the file system as it reads it, block by block.
-bool pack_source(PACKAGE& package, const std::string& packed_name, const std::string& source)
+bool pack_source(PACKAGE& package, const std::string& packed_name, const std::string& source,
+                 SOURCE_FOLDER& last)
 {
     fs::path path(source);
-    FOLDER folder;
     std::string parent = path.parent_path().string();
-    if (!folder.set_from_path_string(parent.empty() ? "." : parent.c_str()))
-        return false;
+    if (parent.empty())
+        parent = ".";
+    if (parent != last.path)
+    {
+        last.path.clear();
+        if (!last.folder.set_from_path_string(parent.c_str()))
+            return false;
+        last.path = parent;
+    }
+    FOLDER& folder = last.folder;
     // Only names that convert back to the same bytes are taken, so the folder finds this file.
     std::string name = text_from_utf8(path.filename().string().c_str());
     return package.pack_file(folder, name.c_str(), packed_name.c_str(), 1, nullptr, nullptr) != 0;
@@ -140,16 +159,11 @@ struct TREE_WALK
             refused = true;
     }
 
-    void add_file(const fs::path& source, const std::string& raw, const std::string& dest_path,
-                  const std::string& name)
+    // A regular file with its status (its size and link count as one look gave them).
+    void add_file(const fs::path& source, const struct stat& status, const std::string& raw,
+                  const std::string& dest_path, const std::string& name)
     {
-        std::error_code error;
-        INT_U64 size = fs::file_size(source, error);
-        if (error)
-        {
-            note(PACKAGE_BUILDER::TREE_REFUSED, raw, "the file cannot be read: " + error.message());
-            return;
-        }
+        const INT_U64 size = INT_U64(status.st_size);
         if (size > PACKAGE_BUILDER::MAX_FILE_BYTES)
         {
             note(PACKAGE_BUILDER::TREE_REFUSED, raw,
@@ -180,7 +194,7 @@ struct TREE_WALK
                  "another file of the installation already goes to the same destination");
             return;
         }
-        if (fs::hard_link_count(source, error) > 1 && !error)
+        if (status.st_nlink > 1)
             note(PACKAGE_BUILDER::TREE_HARD_LINK, raw,
                  "a hard link: packed as a file of its own, so it installs as a separate copy");
         installation.files.emplace_back();
@@ -213,25 +227,32 @@ struct TREE_WALK
                  "an empty folder: a package makes folders only for the files in them");
             return 0;
         }
-        std::sort(entries.begin(), entries.end());
+        // All in one folder: their full texts sort as their names do, and far more cheaply than
+        // paths compared part by part.
+        std::sort(entries.begin(), entries.end(),
+                  [](const fs::path& a, const fs::path& b) { return a.native() < b.native(); });
         size_t added = 0;
         for (const fs::path& entry : entries)
         {
             const std::string raw_name = entry.filename().string();
             const std::string raw = join_path(raw_folder, raw_name);
-            fs::file_status status = fs::symlink_status(entry, error);
-            if (error)
+            // One look for the kind, the size and the link count: a large tree asks once a file.
+            struct stat status;
+            if (::lstat(entry.c_str(), &status) != 0)
             {
-                note(PACKAGE_BUILDER::TREE_REFUSED, raw, "cannot be examined: " + error.message());
+                note(PACKAGE_BUILDER::TREE_REFUSED, raw,
+                     "cannot be examined: " +
+                         std::error_code(errno, std::generic_category()).message());
                 continue;
             }
-            if (fs::is_symlink(status))
+            const bool is_folder = S_ISDIR(status.st_mode);
+            if (S_ISLNK(status.st_mode))
             {
                 note(PACKAGE_BUILDER::TREE_LEFT_OUT, raw,
                      "a symbolic link: a package carries regular files only");
                 continue;
             }
-            if (!fs::is_directory(status) && !fs::is_regular_file(status))
+            if (!is_folder && !S_ISREG(status.st_mode))
             {
                 note(PACKAGE_BUILDER::TREE_LEFT_OUT, raw,
                      "not a regular file: a package carries regular files only");
@@ -246,19 +267,18 @@ struct TREE_WALK
             if (refused)
                 problem = refused;
             std::string path = join_path(dest_path, name);
-            if (problem.empty() && fs::is_directory(status) &&
-                path.size() > PACKAGE_BUILDER::MAX_PATH_BYTES)
+            if (problem.empty() && is_folder && path.size() > PACKAGE_BUILDER::MAX_PATH_BYTES)
                 problem = "the folder path takes " + std::to_string(path.size()) +
                           " bytes in the package's text form; at most " +
                           std::to_string(PACKAGE_BUILDER::MAX_PATH_BYTES) + " fit";
             if (!problem.empty())
             {
-                if (fs::is_directory(status))
+                if (is_folder)
                     problem += "; nothing below it is packed";
                 note(PACKAGE_BUILDER::TREE_REFUSED, raw, problem);
                 continue;
             }
-            if (fs::is_directory(status))
+            if (is_folder)
             {
                 size_t below = walk(entry, raw, path);
                 if (below == 0 && (notes.empty() || notes.back().path != raw))
@@ -269,7 +289,7 @@ struct TREE_WALK
             else
             {
                 size_t before = installation.files.size();
-                add_file(entry, raw, dest_path, name);
+                add_file(entry, status, raw, dest_path, name);
                 added += installation.files.size() - before;
             }
         }
@@ -495,14 +515,24 @@ bool PACKAGE_BUILDER::check(std::string& problem) const
         for (size_t j = 0; ok && j < installation.files.size(); ++j)
         {
             const FILE_ENTRY& file = installation.files[j];
-            const std::string what = "file " + std::to_string(j) + " (\"" + file.dest_path + "/" +
-                                     file.dest_name + "\") of " + where;
-            ok = fits(file.src_name, DATABASE_TEXT_SZ, "the source name of " + what) &&
-                 fits(file.dest_path, DATABASE_TEXT_SZ, "the folder path of " + what) &&
-                 fits(file.dest_name, DATABASE_TEXT_SZ, "the name of " + what) &&
-                 fits(file.system_dest_path, DATABASE_TEXT_SZ, "the system path of " + what) &&
-                 fits(get_packed_name(file, i, j), DATABASE_PACKED_NAME_SZ,
-                      "the packed name of " + what);
+            const std::string packed = get_packed_name(file, i, j);
+            const struct
+            {
+                const std::string& text;
+                INT_S32 size;
+                const char* field;
+            } fields[] = {{file.src_name, DATABASE_TEXT_SZ, "the source name of "},
+                          {file.dest_path, DATABASE_TEXT_SZ, "the folder path of "},
+                          {file.dest_name, DATABASE_TEXT_SZ, "the name of "},
+                          {file.system_dest_path, DATABASE_TEXT_SZ, "the system path of "},
+                          {packed, DATABASE_PACKED_NAME_SZ, "the packed name of "}};
+            // The file is described only for a text that does not fit: made for every file of a
+            // large tree, the description cost more than the whole check.
+            for (const auto& field : fields)
+                if (ok && field.text.size() >= size_t(field.size))
+                    ok = fits(field.text, field.size,
+                              field.field + ("file " + std::to_string(j) + " (\"" + file.dest_path +
+                                             "/" + file.dest_name + "\") of " + where));
         }
         for (size_t j = 0; ok && j < installation.shortcuts.size(); ++j)
         {
@@ -587,6 +617,7 @@ bool PACKAGE_BUILDER::write_contents(PACKAGE& package, const char* name, DATABAS
     PACKAGE::close(record);
     ok = ok && package.is_file_packed("database.bin");
 
+    SOURCE_FOLDER last_folder;
     for (size_t i = 0; ok && i < installations.size(); ++i)
         for (size_t j = 0; ok && j < installations[i].files.size(); ++j)
         {
@@ -595,7 +626,7 @@ bool PACKAGE_BUILDER::write_contents(PACKAGE& package, const char* name, DATABAS
                 continue;
             ok = file.source.empty()
                      ? pack_bytes(package, get_packed_name(file, i, j), file.contents)
-                     : pack_source(package, get_packed_name(file, i, j), file.source);
+                     : pack_source(package, get_packed_name(file, i, j), file.source, last_folder);
             if (!ok)
             {
                 error = "\"" +

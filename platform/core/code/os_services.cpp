@@ -71,6 +71,11 @@ INT_U32 get_ms_count()
     return (INT_U32)host_get_ms_count();
 }
 
+void write_timing_line(const char* fd_variable, const char* what)
+{
+    host_write_timing_line(fd_variable, what);
+}
+
 void wait_in_seconds(INT_U32 seconds)
 {
     host_sleep_ms((INT_U64)seconds * 1000u);

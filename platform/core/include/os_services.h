@@ -38,6 +38,9 @@ void write_to_console(const char* source_path, INT_S32 line, const char* text);
 // wrap within a run; every timer compares values of this clock.
 INT_U32 get_ms_count();
 void wait_in_seconds(INT_U32 seconds);
+// For timing a run from outside: when the environment variable fd_variable names an open
+// descriptor, one line "<what> <monotonic ms> <cpu ms>" goes to it; nothing otherwise.
+void write_timing_line(const char* fd_variable, const char* what);
 void wait_in_ms(INT_U32 ms);
 
 // ---- Clipboard (text handed over in the internal text form) -----------------

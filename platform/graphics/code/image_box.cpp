@@ -2,6 +2,7 @@
 // any size (once per size into a private result by default), with overlays and a pixel hit test.
 #include "image_box.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "folder.h"
@@ -63,6 +64,35 @@ void put_whole(IMAGE* image, IMAGE* target, int x, int y, IMAGE_COPY_TYPE type)
 {
     if (image != nullptr)
         image->put((INT_S16)x, (INT_S16)y, target, type);
+}
+
+// The tile a middle slice is laid with: the slice itself, or, when it is small (a pixel, a thin
+// stripe), a block of whole copies of it about TILE_BLOCK pixels on a side, since every put has a
+// cost of its own and a one-pixel slice over a dialog took one put a pixel. Copies laid side by
+// side from the same start cover each pixel with the same pixel of the slice either way.
+const int TILE_BLOCK = 64;
+
+IMAGE* tile_for(IMAGE* slice, int covered_w, int covered_h, IMAGE& block)
+{
+    const int w = width_of(slice), h = height_of(slice);
+    if (!slice || !slice->pixels || slice->x_origin != 0 || slice->y_origin != 0 ||
+        (w >= TILE_BLOCK && h >= TILE_BLOCK))
+        return slice;
+    const int across = std::max(1, std::min(covered_w, TILE_BLOCK) / w);
+    const int down = std::max(1, std::min(covered_h, TILE_BLOCK) / h);
+    if (across == 1 && down == 1)
+        return slice;
+    block.reset(INT_S16(across * w), INT_S16(down * h));
+    if (!block.pixels)
+        return slice;
+    for (int y = 0; y < block.height; ++y)
+    {
+        const COLOUR* from = slice->pixels + (y % h) * slice->pitch;
+        COLOUR* to = block.pixels + y * block.pitch;
+        for (int x = 0; x < block.width; ++x)
+            to[x] = from[x % w];
+    }
+    return &block;
 }
 
 } // namespace
@@ -318,9 +348,11 @@ void IMAGE_BOX::draw_slices(IMAGE* target, int X1, int Y1, int X2, int Y2, int w
             if (bottom)
                 put_whole(bottom_right, target, X2 - right + 1, Y2 - bottom + 1, type);
         }
-        const int tile_w = width_of(mid_mid), tile_h = height_of(mid_mid);
-        if (cw && ch && tile_w > 0 && tile_h > 0)
+        if (cw && ch && width_of(mid_mid) > 0 && height_of(mid_mid) > 0)
         {
+            IMAGE block;
+            IMAGE* tile = tile_for(mid_mid, cw, ch, block);
+            const int tile_w = width_of(tile), tile_h = height_of(tile);
             const INT_S16 a_x1 = target->active_x1, a_y1 = target->active_y1;
             const INT_S16 a_x2 = target->active_x2, a_y2 = target->active_y2;
             target->add_rect_to_active_area((INT_S16)(X1 + left), (INT_S16)(Y1 + top),
@@ -328,7 +360,7 @@ void IMAGE_BOX::draw_slices(IMAGE* target, int X1, int Y1, int X2, int Y2, int w
                                             (INT_S16)(Y1 + top + ch - 1));
             for (int y = Y1 + top; y < Y1 + top + ch; y += tile_h)
                 for (int x = X1 + left; x < X1 + left + cw; x += tile_w)
-                    put_whole(mid_mid, target, x, y, type);
+                    put_whole(tile, target, x, y, type);
             target->active_x1 = a_x1;
             target->active_y1 = a_y1;
             target->active_x2 = a_x2;

@@ -9,6 +9,7 @@
 #include "host_video.h"
 #include "image.h"
 #include "input.h"
+#include "os_services.h"
 #include "velk_error.h"
 
 #include <string>
@@ -40,6 +41,11 @@ static void redraw_window()
 static INT_S16 display_width = -1;
 static INT_S16 display_height = -1;
 static INT_U8 in_fullscreen_mode = 0;
+// The timing line the next presentation writes (report_next_presentation); null: none.
+static const char* reported_variable = nullptr;
+static const char* reported_moment = nullptr;
+// How long opening a window waits at most for the window system to show it.
+static const INT_U32 WINDOW_SHOWN_BOUND_MS = 500;
 
 static void refresh_desktop_size()
 {
@@ -121,7 +127,9 @@ INT_U8 open_window(OPEN_WINDOW_SETTINGS& s, INT_S16 id)
         host_window_set_icon(reinterpret_cast<const INT_U32*>(icon->pixels), icon->width,
                              icon->height, icon->pitch);
     }
-    process_os_events();
+    // The window system maps and exposes the window in its own time; its events, not a fixed
+    // wait, say when. The bound keeps a slow or silent server from holding the start.
+    host_input_wait_window_shown(WINDOW_SHOWN_BOUND_MS);
 
     if (s.fullscreen)
     {
@@ -132,7 +140,6 @@ INT_U8 open_window(OPEN_WINDOW_SETTINGS& s, INT_S16 id)
     }
     create_back_buffer((INT_S16)w, (INT_S16)h);
     host_window_raise();
-    process_os_events();
     return 1;
 }
 
@@ -266,6 +273,12 @@ void destroy_back_buffer()
     host_surface_destroy();
 }
 
+void report_next_presentation(const char* fd_variable, const char* what)
+{
+    reported_variable = fd_variable;
+    reported_moment = what;
+}
+
 void blit_to_window(INT_S16 id)
 {
     if ((id != 0 && id != -1) || !host_window_is_open())
@@ -297,6 +310,11 @@ void blit_to_window(INT_S16 id)
     if (x1 <= x2 && y1 <= y2)
     {
         host_present_rect(x1, y1, x2, y2);
+        if (reported_variable)
+        {
+            write_timing_line(reported_variable, reported_moment);
+            reported_variable = reported_moment = nullptr;
+        }
         events_something_done = 1;
     }
     b.dirty_x1 = b.dirty_y1 = b.dirty_x2 = b.dirty_y2 = -1;

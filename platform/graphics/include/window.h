@@ -87,6 +87,10 @@ void destroy_back_buffer();
 // Copies the back buffer's dirty rectangle to window 0 (id 0 or -1), then
 // clears the dirty rectangle. A clean back buffer copies nothing.
 void blit_to_window(INT_S16 id);
+// For timing a run from outside: the next presentation of window 0 writes one timing line, what
+// and the moment, to the descriptor the environment variable fd_variable names
+// (write_timing_line); without the variable nothing is written.
+void report_next_presentation(const char* fd_variable, const char* what);
 
 // The OpenGL presentation path is not offered on this host: enable_opengl
 // answers 0 and presentation stays with the copy path.

@@ -867,6 +867,59 @@ FILE* HOST_HELD_FOLDER::open_regular_file(const char* name)
     return file;
 }
 
+int HOST_HELD_FOLDER::create_unnamed_file()
+{
+    // The name is given through /proc/self/fd (linking by the descriptor itself asks for a
+    // privilege): without /proc the file could never be named, so none is made.
+    static int proc_usable = -1;
+    if (proc_usable < 0)
+        proc_usable = access("/proc/self/fd", X_OK) == 0 ? 1 : 0;
+    if (fd < 0 || !proc_usable)
+    {
+        errno = fd < 0 ? EBADF : EOPNOTSUPP;
+        return -1;
+    }
+    return openat(fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+}
+
+bool HOST_HELD_FOLDER::link_new(int file_fd, const char* name)
+{
+    if (fd < 0 || file_fd < 0 || !name || !*name || strchr(name, '/'))
+    {
+        errno = fd < 0 || file_fd < 0 ? EBADF : EINVAL;
+        return false;
+    }
+    char path[64];
+    snprintf(path, sizeof(path), "/proc/self/fd/%d", file_fd);
+    // The new name is made in this folder itself; linkat never follows a link standing there.
+    return linkat(AT_FDCWD, path, fd, name, AT_SYMLINK_FOLLOW) == 0;
+}
+
+bool HOST_HELD_FOLDER::link_unique(int file_fd, const char* suffix, std::string& name,
+                                   const char* prefix)
+{
+    if (!suffix || strchr(suffix, '/') || !prefix || strchr(prefix, '/'))
+    {
+        errno = EINVAL;
+        return false;
+    }
+    for (int tries = 0; tries < UNIQUE_NAME_TRIES; ++tries)
+    {
+        char digits[16];
+        snprintf(digits, sizeof(digits), "%08X", unique_name_bits());
+        const std::string candidate = prefix + std::string(digits) + suffix;
+        if (link_new(file_fd, candidate.c_str()))
+        {
+            name = candidate;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
 bool HOST_HELD_FOLDER::rename(const char* from, const char* to)
 {
     if (fd < 0 || !from || !to)
@@ -947,6 +1000,26 @@ int host_hold_stream_file(FILE* file)
 bool host_set_held_file_mode(int file_fd, INT_U16 mode)
 {
     return file_fd >= 0 && fchmod(file_fd, static_cast<mode_t>(mode & 07777)) == 0;
+}
+
+bool host_write_held_file(int file_fd, const void* data, size_t size)
+{
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0)
+    {
+        const ssize_t written = write(file_fd, bytes, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+        {
+            if (written == 0)
+                errno = EIO;
+            return false;
+        }
+        bytes += written;
+        size -= size_t(written);
+    }
+    return true;
 }
 
 void host_close_held_file(int file_fd)

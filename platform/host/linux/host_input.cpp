@@ -584,6 +584,42 @@ INT_U8 host_input_wait_event(INT_U32 ms)
     return 1;
 }
 
+INT_U8 host_input_wait_window_shown(INT_U32 bound_ms)
+{
+    SDL_Window* window = host_get_sdl_window();
+    if (!window || !start_event_queue())
+        return 0;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    // Only an X server sends a first exposure: elsewhere the window is shown once it is made,
+    // or once its first frame arrives.
+    const bool exposes = driver && std::strcmp(driver, "x11") == 0;
+    const Uint32 id = SDL_GetWindowID(window);
+    const Uint32 start = SDL_GetTicks();
+    bool exposed = false;
+    for (;;)
+    {
+        SDL_PumpEvents();
+        SDL_Event event;
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) == 1)
+        {
+            if (event.window.windowID == id && event.window.event == SDL_WINDOWEVENT_EXPOSED)
+                exposed = true;
+            main_window_events(event);
+        }
+        if ((SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) && (exposed || !exposes))
+            return 1;
+        const Uint32 waited = SDL_GetTicks() - start;
+        if (waited >= bound_ms || host_termination_requested())
+            return 0;
+        // The wait ends at the next queued event; with other events queued already it would end
+        // at once, so it looks again a millisecond later instead.
+        if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+            SDL_Delay(1);
+        else
+            SDL_WaitEventTimeout(nullptr, static_cast<int>(bound_ms - waited));
+    }
+}
+
 static_assert(HOST_BUTTON_LEFT == SDL_BUTTON_LEFT && HOST_BUTTON_MIDDLE == SDL_BUTTON_MIDDLE &&
                   HOST_BUTTON_RIGHT == SDL_BUTTON_RIGHT,
               "the host's buttons are SDL's");

@@ -46,6 +46,24 @@ INT_U64 host_get_ms_count()
     return CLOCK_START_MS + (monotonic_ms() - first);
 }
 
+void host_write_timing_line(const char* fd_variable, const char* what)
+{
+    const char* value = fd_variable ? getenv(fd_variable) : nullptr;
+    char* end = nullptr;
+    const long fd = value && *value ? strtol(value, &end, 10) : -1;
+    if (fd < 0 || fd > 0x7FFFFFFF || !end || *end)
+        return;
+    timespec now, cpu;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    char line[160];
+    const int length = snprintf(line, sizeof(line), "%s %.3f %.3f\n", what ? what : "",
+                                double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6,
+                                double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) * 1e-6);
+    if (length > 0 && size_t(length) < sizeof(line) && write(int(fd), line, size_t(length)) < 0)
+        return; // a watcher that went away is no concern of the run
+}
+
 void host_sleep_ms(INT_U64 ms)
 {
     if (fake_clock_on)

@@ -409,6 +409,11 @@ INT_U8 DATA_FILE::open_stream(FILE* stdio_file, FILE_MODE file_mode, char byte_o
     }
     else if (!compressed)
     {
+        // Read and written through the cache: stdio's buffer of an update stream would read a
+        // block back from the file after every seek before taking a write, and one beside a
+        // cache of its size or more only adds a copy (and a status call to size itself).
+        if (file_mode == FILE_MODE_READ_WRITE || cache_sz >= BUFSIZ)
+            std::setvbuf(stdio_file, nullptr, _IONBF, 0);
         if (want_header)
         {
             ok = std::fseek(stdio_file, 0, SEEK_SET) == 0;

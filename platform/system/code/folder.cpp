@@ -187,6 +187,7 @@ FOLDER::FOLDER(const FOLDER& other) : DATA_DEVICE_CLIENT(other)
 {
     set_location(other.location);
     held_from = other.held_from;
+    kept = other.kept;
 }
 
 FOLDER& FOLDER::operator=(const FOLDER& other)
@@ -196,6 +197,7 @@ FOLDER& FOLDER::operator=(const FOLDER& other)
         DATA_DEVICE_CLIENT::operator=(other);
         set_location(other.location);
         held_from = other.held_from;
+        kept = other.kept;
     }
     return *this;
 }
@@ -226,6 +228,7 @@ void FOLDER::set_location(const char* platform_path)
     memcpy(location, platform_path, len);
     location[len] = 0;
     held_from = 0;
+    kept.reset();
 }
 
 // A platform path of at most LOCATION_SIZE - 1 bytes, "/" separated, without empty, "." or
@@ -487,6 +490,7 @@ INT_U8 FOLDER::move_up()
     // Above where a walk refusing links began, nothing of it is left.
     if (strlen(location) < held_from)
         held_from = 0;
+    kept.reset();
     return 1;
 }
 

@@ -310,9 +310,9 @@ INT_U8 FOLDER::file_exists(const char* name, INT_U8 skip)
     if (!held_from)
         return host_entry_exists(path.c_str());
     // Below a walk refusing links, looked for in the folder that walk reached, like the writes.
-    HOST_HELD_FOLDER held;
     std::string leaf;
-    return hold(held, name, leaf) && held.has_entry(leaf.c_str());
+    const std::shared_ptr<HOST_HELD_FOLDER> held = held_folder(name, leaf);
+    return held && held->has_entry(leaf.c_str());
 }
 
 INT_U8 FOLDER::get_file_settings(const char* name, FOLDER_FILE_SETTINGS& settings)
@@ -324,10 +324,10 @@ INT_U8 FOLDER::get_file_settings(const char* name, FOLDER_FILE_SETTINGS& setting
     if (held_from)
     {
         // In the folder the walk reached, like the writes; only a link at the name is followed.
-        HOST_HELD_FOLDER held;
         std::string leaf;
-        if (!hold(held, name, leaf) ||
-            (!held.entry_info(leaf.c_str(), info) && !held.entry_info(leaf.c_str(), info, false)))
+        const std::shared_ptr<HOST_HELD_FOLDER> held = held_folder(name, leaf);
+        if (!held ||
+            (!held->entry_info(leaf.c_str(), info) && !held->entry_info(leaf.c_str(), info, false)))
             return 0;
     }
     else if (!host_file_info(path.c_str(), info) && !host_file_info(path.c_str(), info, false))
@@ -361,14 +361,69 @@ bool FOLDER::hold(HOST_HELD_FOLDER& held, const char* name, std::string& leaf) c
     return held.open(base.c_str(), below, false);
 }
 
+namespace {
+
+// Folders kept open by keep_open, at most FOLDER::KEPT_OPEN_LIMIT at once.
+int kept_open_count = 0;
+
+void close_kept(HOST_HELD_FOLDER* held)
+{
+    --kept_open_count;
+    delete held;
+}
+
+} // namespace
+
+std::shared_ptr<HOST_HELD_FOLDER> FOLDER::held_folder(const char* name, std::string& leaf) const
+{
+    if (kept && (!name || !strchr(name, '/')))
+    {
+        const std::string path = name ? entry_path(*this, name) : std::string(location);
+        if (path.empty())
+        {
+            errno = EINVAL;
+            return nullptr;
+        }
+        leaf = name ? path.substr(path.rfind('/') + 1) : std::string();
+        return kept;
+    }
+    std::shared_ptr<HOST_HELD_FOLDER> held(new (std::nothrow) HOST_HELD_FOLDER);
+    if (!held)
+    {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    if (!hold(*held, name, leaf))
+        return nullptr;
+    return held;
+}
+
+INT_U8 FOLDER::keep_open()
+{
+    if (kept)
+        return 1;
+    if (kept_open_count >= KEPT_OPEN_LIMIT)
+        return 0;
+    std::string unused;
+    HOST_HELD_FOLDER* held = new (std::nothrow) HOST_HELD_FOLDER;
+    if (!held || !hold(*held, nullptr, unused))
+    {
+        delete held;
+        return 0;
+    }
+    ++kept_open_count;
+    kept.reset(held, close_kept);
+    return 1;
+}
+
 INT_U8 FOLDER::set_file_permissions(const char* name, INT_U16 mode)
 {
     // Through the folder's descriptor, a link at the name refused rather than followed: the
     // bits are meant for the entry that was just written there.
     std::string path = entry_path(*this, name);
-    HOST_HELD_FOLDER held;
     std::string leaf;
-    if (path.empty() || !hold(held, name, leaf) || !held.set_mode(leaf.c_str(), mode))
+    const std::shared_ptr<HOST_HELD_FOLDER> held = path.empty() ? nullptr : held_folder(name, leaf);
+    if (!held || !held->set_mode(leaf.c_str(), mode))
     {
         if (!path.empty())
             note_failure(path.c_str());
@@ -384,9 +439,9 @@ INT_U8 FOLDER::remove(const char* name)
     bool removed = false;
     if (held_from && !path.empty())
     {
-        HOST_HELD_FOLDER held;
         std::string leaf;
-        removed = hold(held, name, leaf) && held.remove(leaf.c_str());
+        const std::shared_ptr<HOST_HELD_FOLDER> held = held_folder(name, leaf);
+        removed = held && held->remove(leaf.c_str());
     }
     else
         removed = !path.empty() && host_remove_entry(path.c_str());
@@ -407,13 +462,12 @@ INT_U8 FOLDER::move(const char* name, FOLDER& target, const char* new_name)
         strcmp(location, target.location) == 0)
     {
         // A rename within a folder below a walk refusing links, through its descriptor.
-        HOST_HELD_FOLDER held;
         std::string from_leaf;
-        if (hold(held, name, from_leaf) &&
-            held.rename(from_leaf.c_str(), to.substr(to.rfind('/') + 1).c_str()))
+        const std::shared_ptr<HOST_HELD_FOLDER> held = held_folder(name, from_leaf);
+        if (held && held->rename(from_leaf.c_str(), to.substr(to.rfind('/') + 1).c_str()))
             return 1;
         note_failure(to.c_str());
-        if (held.is_open() && held.has_entry(from_leaf.c_str()))
+        if (held && held->has_entry(from_leaf.c_str()))
         {
             report_write_failure(name);
             return 0;
@@ -567,12 +621,12 @@ FILE* FOLDER::create_unique_file(char* buffer, INT_S16 buffer_sz, const char* su
     if (buffer_sz >= static_cast<INT_S32>(strlen(suffix)) + 9 &&
         platform_suffix.size() < NAME_SIZE - 8)
     {
-        HOST_HELD_FOLDER held;
         std::string unused;
+        std::shared_ptr<HOST_HELD_FOLDER> held;
         if (!held_from)
             file = host_create_unique_file(location, platform_suffix.c_str(), made);
-        else if (hold(held, nullptr, unused))
-            file = held.create_unique_file(platform_suffix.c_str(), made);
+        else if ((held = held_folder(nullptr, unused)))
+            file = held->create_unique_file(platform_suffix.c_str(), made);
     }
     if (!file)
     {
@@ -737,27 +791,24 @@ INT_S16 FOLDER::get_drive_type(INT_S16 drive)
 // ---------------------------------------------------------------------------------------------
 // Replacing a file whole
 
-FOLDER_REPLACEMENT::FOLDER_REPLACEMENT(const FOLDER& folder)
-    : held(new (std::nothrow) HOST_HELD_FOLDER), failed_path(folder.get_location())
+FOLDER_REPLACEMENT::FOLDER_REPLACEMENT(const FOLDER& folder) : failed_path(folder.get_location())
 {
     std::string unused;
+    held = folder.held_folder(nullptr, unused);
     if (!held)
-        open_error = ENOMEM;
-    else if (!folder.hold(*held, nullptr, unused))
         open_error = errno;
 }
 
 FOLDER_REPLACEMENT::~FOLDER_REPLACEMENT()
 {
     discard();
-    delete held;
 }
 
 FILE* FOLDER_REPLACEMENT::create(const char* suffix, const char* prefix)
 {
     discard();
-    std::string platform_suffix = host_text_to_utf8(suffix ? suffix : "");
-    std::string platform_prefix = host_text_to_utf8(prefix ? prefix : "");
+    platform_suffix = host_text_to_utf8(suffix ? suffix : "");
+    platform_prefix = host_text_to_utf8(prefix ? prefix : "");
     FILE* file = nullptr;
     const size_t length = (prefix ? strlen(prefix) : 0) + (suffix ? strlen(suffix) : 0);
     if (held && held->is_open() && suffix && prefix &&
@@ -790,12 +841,87 @@ FILE* FOLDER_REPLACEMENT::create(const char* suffix, const char* prefix)
     return file;
 }
 
+INT_U8 FOLDER_REPLACEMENT::open_new(const char* suffix, const char* prefix)
+{
+    discard();
+    platform_suffix = host_text_to_utf8(suffix ? suffix : "");
+    platform_prefix = host_text_to_utf8(prefix ? prefix : "");
+    const bool usable = held && held->is_open() && suffix && prefix &&
+                        platform_prefix.size() + platform_suffix.size() < FOLDER::NAME_SIZE - 8 &&
+                        strlen(prefix) + strlen(suffix) + 9 <= sizeof(temp_name);
+    if (usable)
+    {
+        file_fd = held->create_unnamed_file();
+        unnamed = file_fd >= 0;
+    }
+    if (usable && file_fd < 0)
+    {
+        // No unnamed files here: a temporary name, as create makes one, without its stream.
+        FILE* file = create(suffix, prefix);
+        if (!file)
+            return 0;
+        // Its second descriptor stays for the writes.
+        fclose(file);
+    }
+    if (file_fd < 0)
+    {
+        int saved = held && held->is_open() ? errno : open_error;
+        errno = saved;
+        FOLDER::note_failure(failed_path.c_str());
+        set_error_code(SOFT_ERROR_FILE_CREATE, suffix ? suffix : "");
+        errno = saved;
+        return 0;
+    }
+    return 1;
+}
+
+INT_U8 FOLDER_REPLACEMENT::write(const void* data, size_t size)
+{
+    // Small files go out in one write; larger ones in writes of this size.
+    const size_t chunk = 1024 * 1024;
+    if (file_fd < 0)
+    {
+        errno = EBADF;
+        return 0;
+    }
+    const INT_U8* bytes = static_cast<const INT_U8*>(data);
+    while (size > 0)
+    {
+        const size_t taken = std::min(size, chunk - pending.size());
+        pending.insert(pending.end(), bytes, bytes + taken);
+        bytes += taken;
+        size -= taken;
+        if (pending.size() >= chunk && !flush())
+            return 0;
+    }
+    return 1;
+}
+
+bool FOLDER_REPLACEMENT::flush()
+{
+    const bool ok =
+        pending.empty() || host_write_held_file(file_fd, pending.data(), pending.size());
+    pending.clear();
+    return ok;
+}
+
 INT_U8 FOLDER_REPLACEMENT::commit(const char* name, INT_S32 mode)
 {
     std::string platform_name = host_text_to_utf8(name ? name : "");
-    bool ok = file_fd >= 0 && name && FOLDER::is_plain_name(name) &&
-              (mode < 0 || host_set_held_file_mode(file_fd, INT_U16(mode))) &&
-              held->rename(platform_temp.c_str(), platform_name.c_str());
+    bool ok = file_fd >= 0 && name && FOLDER::is_plain_name(name) && flush() &&
+              (mode < 0 || host_set_held_file_mode(file_fd, INT_U16(mode)));
+    if (ok && unnamed)
+    {
+        // A free name is taken directly; an entry standing there is replaced as a temporary
+        // file would replace it.
+        ok = held->link_new(file_fd, platform_name.c_str());
+        if (!ok && errno == EEXIST &&
+            held->link_unique(file_fd, platform_suffix.c_str(), platform_temp,
+                              platform_prefix.c_str()))
+            ok = held->rename(platform_temp.c_str(), platform_name.c_str());
+    }
+    else if (ok)
+        ok = held->rename(platform_temp.c_str(), platform_name.c_str());
     if (!ok)
     {
         // The system's reason stays for the caller to read.
@@ -810,6 +936,7 @@ INT_U8 FOLDER_REPLACEMENT::commit(const char* name, INT_S32 mode)
     temp_name[0] = 0;
     host_close_held_file(file_fd);
     file_fd = -1;
+    unnamed = false;
     return 1;
 }
 
@@ -828,6 +955,9 @@ void FOLDER_REPLACEMENT::discard()
         held->remove(platform_temp.c_str());
     platform_temp.clear();
     temp_name[0] = 0;
+    pending.clear();
+    // A file without a name goes with its descriptor.
     host_close_held_file(file_fd);
     file_fd = -1;
+    unnamed = false;
 }

@@ -207,6 +207,7 @@ void PACKAGE::PKG_FILE::reset()
     first_block_pos = last_block_pos = next_file_pos = file_length = 0;
     next = nullptr;
     mirror = nullptr;
+    changed = false;
 }
 
 bool PACKAGE::PKG_FILE::set_name(const char* text)
@@ -631,6 +632,7 @@ INT_U8 PACKAGE::update_file_record(PKG_FILE& record)
         record.mirror->first_block_pos = record.first_block_pos;
         record.mirror->last_block_pos = record.last_block_pos;
         record.mirror->file_length = record.file_length;
+        record.mirror->changed = true;
         return 1;
     }
     return write_record(record) ? 1 : 0;
@@ -643,28 +645,15 @@ INT_U8 PACKAGE::find_file_in_current_folder(const char* name, PKG_FILE& record)
         return 0;
     if (preload)
     {
-        // From behind the last match to the end, then from the start up to it.
-        PKG_FILE* start = last_found && last_found->next ? last_found->next : preload_first;
-        for (int pass = 0; pass < 2; ++pass)
+        auto found = preload_index.find(name);
+        if (found == preload_index.end())
+            return 0;
+        if (!record.copy_from(*found->second))
         {
-            PKG_FILE* stop = pass == 0 ? nullptr : start;
-            for (PKG_FILE* entry = pass == 0 ? start : preload_first; entry != stop;
-                 entry = entry->next)
-            {
-                if (!entry->name || std::strcmp(entry->name, name) != 0)
-                    continue;
-                if (!record.copy_from(*entry))
-                {
-                    PACKAGE_REPORT(SOFT_ERROR_PACKAGE_MEMORY, nullptr);
-                    return 0;
-                }
-                last_found = entry;
-                return 1;
-            }
-            if (start == preload_first)
-                break;
+            PACKAGE_REPORT(SOFT_ERROR_PACKAGE_MEMORY, nullptr);
+            return 0;
         }
-        return 0;
+        return 1;
     }
     if (!record_index_built && !build_record_index())
     {
@@ -751,11 +740,27 @@ INT_U8 PACKAGE::create_file_in_current_folder(const char* name, PKG_FILE& record
         }
     }
 
+    // A record added since the preload that the new one follows is mostly complete now (files
+    // are packed one after another) and still in the write cache: written now, linked to the new
+    // one and before it, it costs no seek when the package is saved.
+    PKG_FILE* previous_last = preload ? preload_last : nullptr;
+    const bool write_previous = previous_last && previous_last->pos >= preloaded_length;
+    if (write_previous)
+    {
+        previous_last->next_file_pos = INT_U32(pos);
+        previous_last->changed = !write_record(*previous_last);
+    }
     record.pos = pos;
     if (!write_record(record))
     {
         if (entry)
             entry->pos = 0; // stays unlinked; freed with the other records
+        if (write_previous)
+        {
+            // The tail is the tail again, to be written so when the package is saved.
+            previous_last->next_file_pos = 0;
+            previous_last->changed = true;
+        }
         return 0;
     }
     if (preload)
@@ -763,16 +768,7 @@ INT_U8 PACKAGE::create_file_in_current_folder(const char* name, PKG_FILE& record
         entry->pos = pos;
         entry->file_length = record.file_length;
         entry->mirror = entry;
-        if (preload_last)
-        {
-            preload_last->next_file_pos = INT_U32(pos);
-            preload_last->next = entry;
-        }
-        else
-        {
-            preload_first = entry;
-        }
-        preload_last = entry;
+        link_preloaded(entry);
         record.mirror = entry;
         last_file_pos = INT_U32(pos);
         if (first_file_pos == 0)
@@ -908,6 +904,7 @@ INT_U8 PACKAGE::preload_file()
     clear_preloaded_data();
     if (!file)
         return 0;
+    preloaded_length = file->get_length64();
     INT_U32 pos = first_file_pos, steps = 0, limit = max_records();
     while (pos != 0)
     {
@@ -920,15 +917,32 @@ INT_U8 PACKAGE::preload_file()
             return 0;
         }
         record->mirror = record;
-        if (preload_last)
-            preload_last->next = record;
-        else
-            preload_first = record;
-        preload_last = record;
         pos = record->next_file_pos;
+        link_preloaded(record);
     }
     // New records are linked behind the list's tail, which must be the folder's last record.
     return (preload_last ? INT_U32(preload_last->pos) : 0) == last_file_pos ? 1 : 0;
+}
+
+void PACKAGE::link_preloaded(PKG_FILE* record)
+{
+    if (preload_last)
+    {
+        // A record linked from a loaded one keeps the link it had; a new one changes its tail.
+        if (preload_last->next_file_pos != INT_U32(record->pos))
+        {
+            preload_last->next_file_pos = INT_U32(record->pos);
+            preload_last->changed = true;
+        }
+        preload_last->next = record;
+    }
+    else
+    {
+        preload_first = record;
+    }
+    preload_last = record;
+    if (record->name)
+        preload_index.emplace(record->name, record);
 }
 
 void PACKAGE::save_preloaded_file()
@@ -937,14 +951,18 @@ void PACKAGE::save_preloaded_file()
         return;
     write_header();
     write_folder_record();
+    // Only the records that changed since they were written: each lies elsewhere in the file,
+    // and writing one costs a seek.
     for (PKG_FILE* record = preload_first; record; record = record->next)
-        write_record(*record);
+        if (record->changed && write_record(*record))
+            record->changed = false;
 }
 
 void PACKAGE::clear_preloaded_data()
 {
     preloaded.clear();
-    preload_first = preload_last = last_found = nullptr;
+    preload_index.clear();
+    preload_first = preload_last = nullptr;
 }
 
 // ---- operations ----
@@ -1009,22 +1027,16 @@ INT_U8 PACKAGE::extract_file(FOLDER& target, const char* name, const char* packe
         return 0;
     }
 
-    // The contents go to a temporary name beside the target and replace it only when complete,
-    // so a failed extraction leaves an earlier file as it was. The temporary file is created
-    // exclusively under a fresh name, so nothing planted there (a link) is written through, and
-    // the rename replaces whatever stands at the target name instead of writing into it. All of
-    // it happens in the one folder the replacement holds open.
+    // The contents go to a new file that takes the target's name only when complete, so a failed
+    // extraction leaves an earlier file as it was: a file without a name where the file system
+    // makes one (a run killed meanwhile leaves nothing), else a temporary name beside the target,
+    // created exclusively, so nothing planted there (a link) is written through. Naming it
+    // never writes through what stands at the target name either: a free name is taken, anything
+    // else replaced. All of it happens in the one folder the replacement holds open.
     FOLDER_REPLACEMENT replacement(target);
-    INT_S64 cache = INT_S64(record.file_length) + 1;
-    if (cache > DATA_FILE::default_cache_sz)
-        cache = DATA_FILE::default_cache_sz;
-    DATA_FILE* out = new (std::nothrow) DATA_FILE(INT_S32(cache));
-    FILE* stream = out ? replacement.create(temp_suffix(name), EXTRACTION_TEMP_PREFIX) : nullptr;
-    if (!stream ||
-        !out->open_stream(stream, FILE_MODE_WRITE, 0, 0, target, replacement.get_temp_name()))
+    if (!replacement.open_new(temp_suffix(name), EXTRACTION_TEMP_PREFIX))
     {
-        set_failure_reason(out ? host_last_error_text() : "not enough memory");
-        delete out;
+        set_failure_reason(host_last_error_text());
         PACKAGE_REPORT(SOFT_ERROR_FILE_CREATE, name);
         return 0;
     }
@@ -1055,8 +1067,7 @@ INT_U8 PACKAGE::extract_file(FOLDER& target, const char* name, const char* packe
             total += block.used_bytes;
             if (progress)
                 progress(this, INT_S32(total), INT_S32(record.file_length), user_data);
-            if (out->write_data_block(block.data, INT_S32(block.used_bytes)) !=
-                INT_S32(block.used_bytes))
+            if (!replacement.write(block.data, block.used_bytes))
             {
                 code = SOFT_ERROR_FILE_WRITE;
                 set_failure_reason(host_last_error_text());
@@ -1068,13 +1079,12 @@ INT_U8 PACKAGE::extract_file(FOLDER& target, const char* name, const char* packe
         code = SOFT_ERROR_FILE_READ;
     if (code == SOFT_ERROR_FILE_READ)
         set_failure_reason("the package is damaged");
-    // Closing writes the last cached bytes: a full disk may show only here.
-    if (!out->close_stream() && code == SOFT_ERROR_NONE)
+    // The last bytes reach the file only now: a full disk may show only here.
+    if (code == SOFT_ERROR_NONE && !replacement.flush())
     {
         code = SOFT_ERROR_FILE_WRITE;
         set_failure_reason(host_last_error_text());
     }
-    delete out;
     if (code == SOFT_ERROR_NONE && !replacement.commit(name, mode))
     {
         code = SOFT_ERROR_FILE_CREATE;

@@ -4,7 +4,9 @@
 #define FOLDER_H
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "data_device.h"
 #include "velk_types.h"
@@ -117,6 +119,15 @@ public:
     // the walk makes the write or the look fail instead of sending it elsewhere. Setting the folder anew or
     // a walk that follows links forgets the start.
     INT_U8 move_down(const char* name, INT_U8 create = 0, INT_U8 refuse_link = 0);
+    // Keeps the folder open by its descriptor (below a walk refusing links, reached as the writes
+    // reach it) for the files written and looked at in it from now on through that descriptor,
+    // by this FOLDER and its copies, until the location changes: a folder whose files are
+    // installed one after another is then opened once, not once a file, and a folder on the way
+    // swapped for a link afterwards sends nothing elsewhere either. At most KEPT_OPEN_LIMIT
+    // folders are kept open at once; beyond that, and where the folder cannot be opened, every
+    // write opens it as before. 1 when it is kept.
+    INT_U8 keep_open();
+    static constexpr int KEPT_OPEN_LIMIT = 256;
     // 1 when the entry name in this folder is a symbolic link itself (it is not followed).
     INT_U8 is_symbolic_link(const char* name) const;
     INT_U8 move_up();
@@ -298,6 +309,10 @@ private:
     // descriptor: from the start of a walk refusing links name by name, else the location as it
     // stands. The last name's platform form goes to leaf. False with errno set on failure.
     bool hold(HOST_HELD_FOLDER& held, const char* name, std::string& leaf) const;
+    // The same as a handle to share: the kept one (keep_open) for a name without "/", else one
+    // opened now. Null with errno set on failure.
+    std::shared_ptr<HOST_HELD_FOLDER> held_folder(const char* name, std::string& leaf) const;
+    std::shared_ptr<HOST_HELD_FOLDER> kept;
     INT_U8 move_down_held(const char* text, INT_U8 create);
 
     // The folder member of a data or text file that is not open yet: "$APP" as far as it is
@@ -326,12 +341,13 @@ private:
 };
 
 // A file written whole under a fresh name beside its target and put in the target's place only
-// when complete, so a failed write leaves an earlier file as it was. The folder is opened once,
-// and the creation (exclusive: nothing planted at the name is followed), the permission bits
-// (set on the written file itself, before it takes the name), the rename and the removal of a
-// file that is not put in place all go through that one handle: a folder on the way swapped for
-// a symbolic link between the steps redirects nothing. A folder reached by a walk refusing links
-// is opened from where that walk began, name by name, without following a link.
+// when complete, so a failed write leaves an earlier file as it was. The folder is opened once
+// (or taken from a folder kept open), and the creation (exclusive: nothing planted at the name is
+// followed), the permission bits (set on the written file itself, before it takes the name), the
+// rename and the removal of a file that is not put in place all go through that one handle: a
+// folder on the way swapped for a symbolic link between the steps redirects nothing. A folder
+// reached by a walk refusing links is opened from where that walk began, name by name, without
+// following a link.
 class FOLDER_REPLACEMENT
 {
 public:
@@ -345,11 +361,26 @@ public:
     // open for writing ("wb"); the caller writes and closes the stream. Null, with the soft error
     // 4111 and the failure noted, when the folder cannot be opened or the file made.
     FILE* create(const char* suffix, const char* prefix = "");
-    // The temporary file's name in the internal text form (empty before create).
+    // Opens the new file for write, without a name where the file system makes such files: it
+    // takes its name only at commit, and a run killed before then leaves nothing behind. Where it
+    // cannot, under a temporary name as create makes one; the prefix and suffix also name the
+    // temporary entry through which commit replaces a file standing at the name. 0 on failure,
+    // as create.
+    INT_U8 open_new(const char* suffix, const char* prefix = "");
+    // Appends bytes to the file of open_new; they reach it in large writes, at the latest at
+    // commit. 0 with the system's reason on failure.
+    INT_U8 write(const void* data, size_t size);
+    // Hands the bytes written so far to the system now (commit does it too): a full disk shows
+    // here. false with the system's reason on failure.
+    bool flush();
+    // The temporary file's name in the internal text form (empty before create, and for a file
+    // without a name).
     const char* get_temp_name() const { return temp_name; }
-    // Sets the permission bits of the written file and renames it over the plain name; mode -1
-    // keeps the bits the file was made with. 0 (soft error 4104, the failure noted) on failure,
-    // the temporary file then removed.
+    // Sets the permission bits of the written file and puts it in place under the plain name:
+    // a file without a name takes a name that is free directly, and replaces an entry standing
+    // there through a temporary name and a rename; a temporary file is renamed over the name.
+    // mode -1 keeps the bits the file was made with. 0 (soft error 4104, the failure noted) on
+    // failure, the file then removed.
     INT_U8 commit(const char* name, INT_S32 mode = -1);
     // The permission bits of the file standing at the plain name in the held folder, for a
     // replacement that keeps them; -1 when there is none there (a symbolic link at the name is
@@ -359,11 +390,15 @@ public:
     void discard();
 
 private:
-    HOST_HELD_FOLDER* held = nullptr;
+    std::shared_ptr<HOST_HELD_FOLDER> held;
     int file_fd = -1;
-    int open_error = 0; // why the folder could not be opened
+    bool unnamed = false; // file_fd is a file without a name yet
+    int open_error = 0;   // why the folder could not be opened
     std::string platform_temp;
-    std::string failed_path; // the folder as the failure notes show it
+    std::string platform_prefix; // for the temporary name an unnamed file may need
+    std::string platform_suffix;
+    std::string failed_path;     // the folder as the failure notes show it
+    std::vector<INT_U8> pending; // bytes written but not yet handed to the system
     char temp_name[FOLDER::NAME_SIZE] = {0};
 };
 

@@ -50,6 +50,7 @@ public:
         INT_U32 file_length = 0;
         PKG_FILE* next = nullptr;   // next record of the preload list
         PKG_FILE* mirror = nullptr; // the preloaded record this one copies (itself when preloaded)
+        bool changed = false;       // a preloaded record that differs from the one on disk
 
         PKG_FILE() = default;
         ~PKG_FILE();
@@ -198,9 +199,15 @@ private:
     bool check_block_chain(const PKG_FILE& record);
     // Set when a walk met a damaged structure, so that a lookup can tell damage from absence.
     bool damaged = false;
-    // The preloaded record found last: callers mostly ask for files in package order, so a
-    // search starts behind it.
-    PKG_FILE* last_found = nullptr;
+    // While preloading: each name's first record of the list, kept up by every record added, so
+    // that looking a name up (packing the n-th file) costs what it cost for the first.
+    std::unordered_map<std::string, PKG_FILE*> preload_index;
+    // Links a preloaded record behind the list's tail and into the index.
+    void link_preloaded(PKG_FILE* record);
+    // The data's length when the records were preloaded: a record from there on was added since,
+    // and its changes may reach the disk before the package is saved; older ones keep theirs in
+    // memory until then.
+    INT_S64 preloaded_length = 0;
     // Without preloading: the position of each name's first record in the current folder, made
     // by one walk of the chain at the first look-up and kept up by every record added, so that
     // packing the n-th file costs what packing the first did.

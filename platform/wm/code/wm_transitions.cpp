@@ -199,8 +199,13 @@ void fade_black(WM_PAGE_MANAGER& pm, bool out)
         return;
     clip_to(buffer, r);
     run_levels(pm, [&](int level) {
+        const INT_U8 alpha = (INT_U8)(out ? 255 - level : level);
         buffer->clear(COLOUR_BLACK, 0);
-        page.realpha((INT_U8)(out ? 255 - level : level), 0, 0);
+        // A page without alpha adds nothing to the black: the first step of a fade-in (the first
+        // frame a user sees of the page) is the black alone.
+        if (alpha == 0)
+            return;
+        page.realpha(alpha, 0, 0);
         page.put(r.x1, r.y1, buffer, IMAGE_COPY_BLEND);
     });
     blit_to_window(-1);
