@@ -304,7 +304,6 @@ INSTALL_DIALOG::INSTALL_DIALOG(INT_S16 px, INT_S16 py)
                       install_text(LANG::FORWARD_HINT), callback, word(INSTALL_ACTION_GO_TO_STATE),
                       word(0), TRIGGER_ON_PRESS | TRIGGER_ON_RELEASE);
     give_icon(forward_button, ICON_FORWARD);
-    give_default_look(forward_button);
     previous_button =
         new WM_BUTTON(0, 0, -1, -1, object_style_set, install_text(LANG::PREVIOUS),
                       install_text(LANG::PREVIOUS_HINT), callback, word(INSTALL_ACTION_GO_TO_STATE),
@@ -323,6 +322,9 @@ INSTALL_DIALOG::INSTALL_DIALOG(INT_S16 px, INT_S16 py)
     // Return goes on from every page but the licence, where the text has the focus and only a
     // deliberate move to Agree accepts it.
     forward_button->default_button = db.state != INSTALLER_STATE_LICENCE;
+    // The default look marks the button that Return presses, so Agree goes without it.
+    if (forward_button->default_button)
+        give_default_look(forward_button);
     place_buttons();
     focus_default();
 }

@@ -98,6 +98,24 @@ bool wait_for_state(INT_S32 state, int limit = 50)
 }
 
 // Drags the wizard by its title in five steps of the pointer.
+// The pixels of the back buffer inside the button in the demo's blue of the button that Return
+// presses (the other buttons are slate).
+int default_blue_pixels(WM_SCREEN_OBJECT* button)
+{
+    IMAGE* back = get_back_buffer(0);
+    if (!back || !button)
+        return -1;
+    int count = 0;
+    for (INT_S16 y = button->y; y < button->y + button->height && y < back->height; ++y)
+        for (INT_S16 x = button->x; x < button->x + button->width && x < back->width; ++x)
+        {
+            const COLOUR c = back->pixels[size_t(y) * size_t(back->pitch) + size_t(x)];
+            count += c.get_blue() >= 180 && c.get_red() <= 90 && c.get_green() >= 85 &&
+                     c.get_green() <= 150;
+        }
+    return count;
+}
+
 bool drag_wizard(INT_S16 dx, INT_S16 dy)
 {
     EXPECT_NE(wizard()->title, nullptr);
@@ -192,10 +210,14 @@ TEST_F(INSTALLER_E2E, ClicksThroughEveryPageAndInstallsTheDemo)
     EXPECT_EQ(wizard()->get_x(), start_x);
     EXPECT_EQ(wizard()->get_y(), start_y);
     screenshot("2-licence");
+    // Return does not press Agree, so Agree does not wear the look of the button Return presses;
+    // Next on the next page does.
+    EXPECT_EQ(default_blue_pixels(forward()), 0);
     ASSERT_TRUE(click(forward())); // Agree
 
     ASSERT_TRUE(wait_for_state(INSTALLER_STATE_RELEASE_NOTES));
     screenshot("3-release-notes");
+    EXPECT_GT(default_blue_pixels(forward()), forward()->width * forward()->height / 2);
     EXPECT_FALSE(wizard()->previous_button->enabled);
     ASSERT_TRUE(click(forward()));
 
