@@ -85,22 +85,22 @@ INT_U8 host_sound_load(HOST_SOUND_RECORD& record, const void* data, size_t size)
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (!rw)
         return 0;
-    SDL_AudioSpec spec;
+    SDL_AudioSpec source;
     Uint8* wave = nullptr;
     Uint32 wave_len = 0;
-    if (!SDL_LoadWAV_RW(rw, 1, &spec, &wave, &wave_len))
+    if (!SDL_LoadWAV_RW(rw, 1, &source, &wave, &wave_len))
         return 0;
 
     INT_U8 ok = 0;
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
+    if (SDL_BuildAudioCVT(&cvt, source.format, source.channels, source.freq, AUDIO_S16SYS,
                           output_channels, output_rate) >= 0)
     {
         size_t work_bytes = static_cast<size_t>(wave_len) *
                             static_cast<size_t>(cvt.len_mult > 0 ? cvt.len_mult : 1);
         // Whole sample frames only: a cut last frame would upset the conversion.
         size_t frame_bytes =
-            SDL_AUDIO_BITSIZE(spec.format) / 8 * (spec.channels ? spec.channels : 1);
+            SDL_AUDIO_BITSIZE(source.format) / 8 * (source.channels ? source.channels : 1);
         Uint32 usable = frame_bytes ? static_cast<Uint32>(wave_len / frame_bytes * frame_bytes) : 0;
         if (usable > 0 && work_bytes <= max_converted_bytes)
         {
