@@ -399,6 +399,18 @@ bool get_record(DATA_DEVICE& device, DATA_DEVICE_CLIENT& record)
     return true;
 }
 
+// A style set of the record: its skin images open only from the application's data folders or
+// from the package's own images in the image cache read before it.
+bool get_record(DATA_DEVICE& device, WM_STYLE_SET& style)
+{
+    if (!style.get_confined_from_data_device(device, "Installer database") || device.failed)
+    {
+        device.failed = true;
+        return false;
+    }
+    return true;
+}
+
 bool put_record(DATA_DEVICE& device, DATA_DEVICE_CLIENT& record)
 {
     if (!record.put_to_data_device(device) || device.failed)
