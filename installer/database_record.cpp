@@ -13,19 +13,7 @@
 
 namespace {
 
-// ---- Strict transfers: a value moves whole or the record fails ----
-
-template <typename T>
-bool get(DATA_DEVICE& device, T& value)
-{
-    return device.read_whole(value);
-}
-
-template <typename T>
-bool put(DATA_DEVICE& device, T value)
-{
-    return device.write_whole(value);
-}
+// ---- Strict transfers: a value moves whole (read_whole, write_whole) or the record fails ----
 
 // A text into a field of size bytes: the first size - 1 characters are kept, the rest skipped.
 // A text cut short or holding a NUL byte (which would end it early) fails the record.
@@ -81,7 +69,7 @@ bool get_text(DATA_DEVICE& device, DATABASE_TEXT_FIELD<SIZE>& field,
 bool put_text(DATA_DEVICE& device, const char* field, INT_S32 size)
 {
     INT_S32 length = INT_S32(strnlen(field, size_t(size)));
-    if (!put(device, length))
+    if (!device.write_whole(length))
         return false;
     if (length == 0)
         return true;
@@ -110,7 +98,7 @@ bool get_platform(DATA_DEVICE& device, VELK_STRING& platform, INT_U8 version)
         return true;
     }
     INT_U8 code = 0;
-    if (!get(device, code))
+    if (!device.read_whole(code))
         return false;
     platform = DATABASE::get_platform_string(code);
     return true;
@@ -125,7 +113,7 @@ bool put_string(DATA_DEVICE& device, VELK_STRING& platform)
 // (each takes at least min_bytes), fails before anything is allocated.
 bool get_count(DATA_DEVICE& device, INT_S16& count, INT_S32 min_bytes)
 {
-    if (!get(device, count))
+    if (!device.read_whole(count))
         return false;
     INT_S32 remaining = device.get_remaining();
     if (count < 0 || (remaining >= 0 && INT_S64(count) * min_bytes > remaining))
@@ -197,9 +185,9 @@ bool DATABASE::FILE::get_from_data_device(DATA_DEVICE& device, INT_U8 version,
     return get_text(device, src_name, pool) && get_text(device, src_path_from_xml, pool) &&
            get_text(device, dest_path_from_inst_loc, pool) &&
            get_platform(device, platform, version) && get_text(device, dest_name, pool) &&
-           get_text(device, system_dest_path_from_inst_loc, pool) && get(device, stamp) &&
-           (version < 18 || get(device, switch_user)) && (version < 8 || get(device, overwrite)) &&
-           get_text(device, packed_name, pool);
+           get_text(device, system_dest_path_from_inst_loc, pool) && device.read_whole(stamp) &&
+           (version < 18 || device.read_whole(switch_user)) &&
+           (version < 8 || device.read_whole(overwrite)) && get_text(device, packed_name, pool);
 }
 
 bool DATABASE::FILE::put_to_data_device(DATA_DEVICE& device)
@@ -207,16 +195,17 @@ bool DATABASE::FILE::put_to_data_device(DATA_DEVICE& device)
     return put_text(device, src_name) && put_text(device, src_path_from_xml) &&
            put_text(device, dest_path_from_inst_loc) && put_string(device, platform) &&
            put_text(device, dest_name) && put_text(device, system_dest_path_from_inst_loc) &&
-           put(device, stamp) && put(device, switch_user) && put(device, overwrite) &&
-           put_text(device, packed_name);
+           device.write_whole(stamp) && device.write_whole(switch_user) &&
+           device.write_whole(overwrite) && put_text(device, packed_name);
 }
 
 bool DATABASE::SHORTCUT::get_from_data_device(DATA_DEVICE& device, INT_U8 version,
                                               DATABASE_TEXT_POOL* pool)
 {
-    return get(device, type) && get_text(device, target, pool) && get_text(device, name, pool) &&
-           get_text(device, menu_group, pool) && get_platform(device, platform, version) &&
-           get_text(device, extra_text, pool) && get_text(device, extra_path_from_inst_loc, pool) &&
+    return device.read_whole(type) && get_text(device, target, pool) &&
+           get_text(device, name, pool) && get_text(device, menu_group, pool) &&
+           get_platform(device, platform, version) && get_text(device, extra_text, pool) &&
+           get_text(device, extra_path_from_inst_loc, pool) &&
            get_text(device, system_extra_path_from_inst_loc, pool) &&
            get_text(device, extra_filename, pool) &&
            get_text(device, target_path_from_inst_loc, pool) &&
@@ -225,7 +214,7 @@ bool DATABASE::SHORTCUT::get_from_data_device(DATA_DEVICE& device, INT_U8 versio
 
 bool DATABASE::SHORTCUT::put_to_data_device(DATA_DEVICE& device)
 {
-    return put(device, type) && put_text(device, target) && put_text(device, name) &&
+    return device.write_whole(type) && put_text(device, target) && put_text(device, name) &&
            put_text(device, menu_group) && put_string(device, platform) &&
            put_text(device, extra_text) && put_text(device, extra_path_from_inst_loc) &&
            put_text(device, system_extra_path_from_inst_loc) && put_text(device, extra_filename) &&
@@ -236,7 +225,7 @@ bool DATABASE::SHORTCUT::put_to_data_device(DATA_DEVICE& device)
 bool DATABASE::INSTALLATION::get_from_data_device(DATA_DEVICE& device, INT_U8 version)
 {
     release();
-    if (!get_text(device, name) || !get(device, allow_system_paths))
+    if (!get_text(device, name) || !device.read_whole(allow_system_paths))
         return false;
     if (version >= 7 && !get_text(device, default_path))
         return false;
@@ -276,17 +265,17 @@ bool DATABASE::INSTALLATION::get_from_data_device(DATA_DEVICE& device, INT_U8 ve
 
 bool DATABASE::INSTALLATION::put_to_data_device(DATA_DEVICE& device)
 {
-    if (!put_text(device, name) || !put(device, allow_system_paths) ||
+    if (!put_text(device, name) || !device.write_whole(allow_system_paths) ||
         !put_text(device, default_path))
         return false;
     INT_S16 count = files != nullptr && file_count > 0 ? file_count : 0;
-    if (!put(device, count))
+    if (!device.write_whole(count))
         return false;
     for (INT_S16 i = 0; i < count; ++i)
         if (!files[i].put_to_data_device(device))
             return false;
     count = shortcuts != nullptr && shortcut_count > 0 ? shortcut_count : 0;
-    if (!put(device, count))
+    if (!device.write_whole(count))
         return false;
     for (INT_S16 i = 0; i < count; ++i)
         if (!shortcuts[i].put_to_data_device(device))
@@ -326,12 +315,12 @@ bool DATABASE::LANGUAGE::get_from_data_device(DATA_DEVICE& device, INT_U8 versio
 
     if (!get_text(device, licence.path) || !get_text(device, licence.filename) ||
         !get_text(device, readme.path) || !get_text(device, readme.filename) ||
-        !get(device, readme.lines))
+        !device.read_whole(readme.lines))
         return false;
     if (version < 15)
         return true;
     return get_text(device, release_notes.path) && get_text(device, release_notes.filename) &&
-           get(device, release_notes.lines);
+           device.read_whole(release_notes.lines);
 }
 
 bool DATABASE::LANGUAGE::put_to_data_device(DATA_DEVICE& device, INT_S16 installation_count)
@@ -351,8 +340,8 @@ bool DATABASE::LANGUAGE::put_to_data_device(DATA_DEVICE& device, INT_S16 install
     }
     return put_text(device, licence.path) && put_text(device, licence.filename) &&
            put_text(device, readme.path) && put_text(device, readme.filename) &&
-           put(device, readme.lines) && put_text(device, release_notes.path) &&
-           put_text(device, release_notes.filename) && put(device, release_notes.lines);
+           device.write_whole(readme.lines) && put_text(device, release_notes.path) &&
+           put_text(device, release_notes.filename) && device.write_whole(release_notes.lines);
 }
 
 bool DATABASE::INSTALLER_CLIENT::get_from_data_device(DATA_DEVICE& device, INT_U8 version)
@@ -365,14 +354,14 @@ bool DATABASE::INSTALLER_CLIENT::get_from_data_device(DATA_DEVICE& device, INT_U
         return false;
     if (!destname.get_from_data_device(device) || device.failed)
         return false;
-    return get(device, compress_data);
+    return device.read_whole(compress_data);
 }
 
 bool DATABASE::INSTALLER_CLIENT::put_to_data_device(DATA_DEVICE& device)
 {
     return put_string(device, platform) && path.put_to_data_device(device) && !device.failed &&
            put_string(device, filename) && put_string(device, destname) &&
-           put(device, compress_data);
+           device.write_whole(compress_data);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -410,6 +399,18 @@ bool get_record(DATA_DEVICE& device, DATA_DEVICE_CLIENT& record)
     return true;
 }
 
+// A style set of the record: its skin images open only from the application's data folders or
+// from the package's own images in the image cache read before it.
+bool get_record(DATA_DEVICE& device, WM_STYLE_SET& style)
+{
+    if (!style.get_confined_from_data_device(device, "Installer database") || device.failed)
+    {
+        device.failed = true;
+        return false;
+    }
+    return true;
+}
+
 bool put_record(DATA_DEVICE& device, DATA_DEVICE_CLIENT& record)
 {
     if (!record.put_to_data_device(device) || device.failed)
@@ -424,7 +425,7 @@ template <typename T>
 bool get_all(DATA_DEVICE& device, std::initializer_list<T*> values)
 {
     for (T* value : values)
-        if (!get(device, *value))
+        if (!device.read_whole(*value))
             return false;
     return true;
 }
@@ -433,80 +434,83 @@ template <typename T>
 bool put_all(DATA_DEVICE& device, std::initializer_list<T> values)
 {
     for (T value : values)
-        if (!put(device, value))
+        if (!device.write_whole(value))
             return false;
     return true;
 }
 
-} // namespace
+// ---- The steps of the record's reader, in the order the record holds them ----
 
-bool DATABASE::get_from_data_device(DATA_DEVICE& device)
+// The images the record carries, then how the installer shows itself: the trace switches, the
+// file cache, the default language and the window's and every dialog's place.
+bool get_display(DATA_DEVICE& device, DATABASE& db, INT_U8 version)
 {
-    clear();
-
-    INT_U8 version = 0;
-    if (!get(device, version))
+    if (!get_record(device, wm_image_cache()) || !get_record(device, db.background_image))
         return false;
-    if (version > DATABASE_RECORD_VERSION)
-        version = DATABASE_RECORD_VERSION;
-
-    if (!get_record(device, wm_image_cache()) || !get_record(device, background_image))
+    if (version >= 10 && !device.read_whole(db.log_settings_value))
         return false;
-    if (version >= 10 && !get(device, log_settings_value))
+    if (!device.read_whole(db.show_frame_rate))
         return false;
-    if (!get(device, show_frame_rate))
+    if (version >= 2 && !device.read_whole(db.show_filenames))
         return false;
-    if (version >= 2 && !get(device, show_filenames))
+    if (version >= 3 && !device.read_whole(db.show_filepaths))
         return false;
-    if (version >= 3 && !get(device, show_filepaths))
+    if (!device.read_whole(db.file_cache_sz) ||
+        !get_text(device, db.default_language_name, DATABASE_TEXT_SZ))
         return false;
-    if (!get(device, file_cache_sz) || !get_text(device, default_language_name, DATABASE_TEXT_SZ))
-        return false;
-    if (!get_all<INT_S16>(device, {&window.width, &window.height}) ||
-        !get_all<INT_U8>(device, {&window.fullscreen, &window.show_bg_title}) ||
-        !get_all<INT_S16>(
-            device, {&dialog.x, &dialog.y, &dialog.width, &dialog.height, &dialog.button_gap}))
+    if (!get_all<INT_S16>(device, {&db.window.width, &db.window.height}) ||
+        !get_all<INT_U8>(device, {&db.window.fullscreen, &db.window.show_bg_title}) ||
+        !get_all<INT_S16>(device, {&db.dialog.x, &db.dialog.y, &db.dialog.width, &db.dialog.height,
+                                   &db.dialog.button_gap}))
         return false;
     if (version < 4)
-    {
         // Only the sizes of the exit and error confirmations existed then.
-        if (!get_all<INT_S16>(device, {&exit.width, &exit.height, &error.width, &error.height}))
-            return false;
-    }
-    else if (!get(device, dialog.can_drag) ||
-             !get_all<INT_S16>(device, {&exit.x, &exit.y, &exit.width, &exit.height}) ||
-             !get(device, exit.can_drag) ||
-             !get_all<INT_S16>(device, {&error.x, &error.y, &error.width, &error.height}) ||
-             !get(device, error.can_drag) ||
-             !get_all<INT_S16>(device, {&file_select.x, &file_select.y, &file_select.width,
-                                        &file_select.height}) ||
-             !get_all<INT_U8>(device, {&file_select.new_folder_too, &file_select.can_drag}) ||
-             !get_all<INT_S16>(device, {&about.x, &about.y, &about.width, &about.height}) ||
-             !get(device, about.can_drag))
-        return false;
-    if (!get_text(device, background.path, DATABASE_TEXT_SZ) ||
-        !get_text(device, background.filename, DATABASE_TEXT_SZ) ||
-        !get(device, background.speed) ||
-        !get_all<INT_S16>(device,
-                          {&background.width, &background.height, &background.start_offset_ms}))
-        return false;
-    if (!get_text(device, log.dest_path_from_inst_loc, DATABASE_TEXT_SZ) ||
-        !get_text(device, log.system_dest_path_from_inst_loc, DATABASE_TEXT_SZ))
-        return false;
-    if (version >= 13 &&
-        (!get_text(device, patch.dest_path_from_inst_loc, DATABASE_TEXT_SZ) ||
-         !get_text(device, patch.system_dest_path_from_inst_loc, DATABASE_TEXT_SZ) ||
-         !get(device, patch.do_check)))
-        return false;
+        return get_all<INT_S16>(
+            device, {&db.exit.width, &db.exit.height, &db.error.width, &db.error.height});
+    return device.read_whole(db.dialog.can_drag) &&
+           get_all<INT_S16>(device, {&db.exit.x, &db.exit.y, &db.exit.width, &db.exit.height}) &&
+           device.read_whole(db.exit.can_drag) &&
+           get_all<INT_S16>(device,
+                            {&db.error.x, &db.error.y, &db.error.width, &db.error.height}) &&
+           device.read_whole(db.error.can_drag) &&
+           get_all<INT_S16>(device, {&db.file_select.x, &db.file_select.y, &db.file_select.width,
+                                     &db.file_select.height}) &&
+           get_all<INT_U8>(device, {&db.file_select.new_folder_too, &db.file_select.can_drag}) &&
+           get_all<INT_S16>(device,
+                            {&db.about.x, &db.about.y, &db.about.width, &db.about.height}) &&
+           device.read_whole(db.about.can_drag);
+}
 
+// The animated background and where the logs and the patch go.
+bool get_background_and_logs(DATA_DEVICE& device, DATABASE& db, INT_U8 version)
+{
+    if (!get_text(device, db.background.path, DATABASE_TEXT_SZ) ||
+        !get_text(device, db.background.filename, DATABASE_TEXT_SZ) ||
+        !device.read_whole(db.background.speed) ||
+        !get_all<INT_S16>(
+            device, {&db.background.width, &db.background.height, &db.background.start_offset_ms}))
+        return false;
+    if (!get_text(device, db.log.dest_path_from_inst_loc, DATABASE_TEXT_SZ) ||
+        !get_text(device, db.log.system_dest_path_from_inst_loc, DATABASE_TEXT_SZ))
+        return false;
+    return version < 13 ||
+           (get_text(device, db.patch.dest_path_from_inst_loc, DATABASE_TEXT_SZ) &&
+            get_text(device, db.patch.system_dest_path_from_inst_loc, DATABASE_TEXT_SZ) &&
+            device.read_whole(db.patch.do_check));
+}
+
+// The style sets, the icons, the window manager's default looks and effects, the progress bar's
+// animation.
+bool get_looks(DATA_DEVICE& device, DATABASE& db, INT_U8 version)
+{
     for (WM_STYLE_SET DATABASE::*style : record_style_sets)
-        if (!get_record(device, this->*style))
+        if (!get_record(device, db.*style))
             return false;
     if (version >= 20)
         for (WM_STYLE_SET DATABASE::*style : second_look_style_sets)
-            if (!get_record(device, this->*style))
+            if (!get_record(device, db.*style))
                 return false;
-    for (IMAGE& icon : icons)
+    for (IMAGE& icon : db.icons)
         if (!get_record(device, icon))
             return false;
     {
@@ -529,86 +533,120 @@ bool DATABASE::get_from_data_device(DATA_DEVICE& device)
     {
         // Before the second looks: on/off options look like the choice of one, and the button
         // that Return presses like every other.
-        option_box_style = check_box_style;
-        WM_DIALOG::get_default_object_style_set(default_button_style);
+        db.option_box_style = db.check_box_style;
+        WM_DIALOG::get_default_object_style_set(db.default_button_style);
     }
     if (version >= 4)
     {
         EFFECT_INFO& effects = WM_DIALOG::default_dialog_effect_info;
-        if (!get(device, effects.flags) || !get(device, effects.open_delay) ||
-            !get(device, effects.display_delay) || !get(device, effects.dragging_alpha))
+        if (!device.read_whole(effects.flags) || !device.read_whole(effects.open_delay) ||
+            !device.read_whole(effects.display_delay) || !device.read_whole(effects.dragging_alpha))
             return false;
     }
-    if (version >= 5 &&
-        !get_all<INT_S16>(device, {&progress_bar_animation_x_rate, &progress_bar_animation_y_rate,
-                                   &progress_bar_animation_update_rate}))
-        return false;
+    return version < 5 || get_all<INT_S16>(device, {&db.progress_bar_animation_x_rate,
+                                                    &db.progress_bar_animation_y_rate,
+                                                    &db.progress_bar_animation_update_rate});
+}
 
-    if (!get_text(device, application.version, DATABASE_TEXT_SZ) ||
-        !get(device, application.build_number) ||
-        !get_text(device, application.app_string, DATABASE_TEXT_SZ))
+// What is installed: its version and build, when the package was made, the desktop it needs.
+bool get_application(DATA_DEVICE& device, DATABASE& db, INT_U8 version)
+{
+    if (!get_text(device, db.application.version, DATABASE_TEXT_SZ) ||
+        !device.read_whole(db.application.build_number) ||
+        !get_text(device, db.application.app_string, DATABASE_TEXT_SZ))
         return false;
-    if (version >= 8 && !get(device, time_stamp))
+    if (version >= 8 && !device.read_whole(db.time_stamp))
         return false;
-    if (version >= 9 &&
-        !get_all<INT_S16>(device, {&check_desktop_size.width, &check_desktop_size.height}))
-        return false;
+    return version < 9 ||
+           get_all<INT_S16>(device, {&db.check_desktop_size.width, &db.check_desktop_size.height});
+}
 
+// The installations, each with its files and shortcuts. The count is kept as each array is made,
+// so that what was read is freed on a failure.
+bool get_installations(DATA_DEVICE& device, DATABASE& db, INT_U8 version)
+{
     INT_S16 count = 0;
     if (!get_count(device, count, installation_min(version)))
         return false;
-    if (count > 0)
-    {
-        installations = new (std::nothrow) INSTALLATION[count];
-        if (installations == nullptr)
-            return false;
-        installation_count = count;
-        for (INT_S16 i = 0; i < count; ++i)
-            if (!installations[i].get_from_data_device(device, version))
-                return false;
-    }
-
-    if (!get_count(device, count, language_min(version, installation_count)))
+    if (count <= 0)
+        return true;
+    db.installations = new (std::nothrow) DATABASE::INSTALLATION[count];
+    if (db.installations == nullptr)
         return false;
-    if (count > 0)
-    {
-        languages = new (std::nothrow) LANGUAGE[count];
-        if (languages == nullptr)
+    db.installation_count = count;
+    for (INT_S16 i = 0; i < count; ++i)
+        if (!db.installations[i].get_from_data_device(device, version))
             return false;
-        language_count = count;
-        for (INT_S16 i = 0; i < count; ++i)
-        {
-            if (!languages[i].get_from_data_device(device, version, installation_count))
-                return false;
-            // The last language with the default name wins.
-            if (strcmp(languages[i].strings[LANGUAGE::NAME], default_language_name) == 0)
-                current_language = i;
-        }
-    }
+    return true;
+}
 
-    if (version >= 11 && !get_text(device, skin_path, DATABASE_PATH_SZ))
+// The languages; the last one with the default name becomes the current language.
+bool get_languages(DATA_DEVICE& device, DATABASE& db, INT_U8 version)
+{
+    INT_S16 count = 0;
+    if (!get_count(device, count, language_min(version, db.installation_count)))
         return false;
-
-    if (version >= 12)
+    if (count <= 0)
+        return true;
+    db.languages = new (std::nothrow) DATABASE::LANGUAGE[count];
+    if (db.languages == nullptr)
+        return false;
+    db.language_count = count;
+    for (INT_S16 i = 0; i < count; ++i)
     {
-        if (!get_count(device, count, client_min(version)))
+        if (!db.languages[i].get_from_data_device(device, version, db.installation_count))
             return false;
-        if (count > 0)
-        {
-            clients = new (std::nothrow) INSTALLER_CLIENT*[count];
-            if (clients == nullptr)
-                return false;
-            for (INT_S16 i = 0; i < count; ++i)
-                clients[i] = nullptr;
-            client_count = count;
-            for (INT_S16 i = 0; i < count; ++i)
-            {
-                clients[i] = new (std::nothrow) INSTALLER_CLIENT;
-                if (clients[i] == nullptr || !clients[i]->get_from_data_device(device, version))
-                    return false;
-            }
-        }
+        if (strcmp(db.languages[i].strings[DATABASE::LANGUAGE::NAME], db.default_language_name) ==
+            0)
+            db.current_language = i;
     }
+    return true;
+}
+
+// The skin folder and the client programs, from the versions that carry them.
+bool get_skin_and_clients(DATA_DEVICE& device, DATABASE& db, INT_U8 version)
+{
+    if (version >= 11 && !get_text(device, db.skin_path, DATABASE_PATH_SZ))
+        return false;
+    if (version < 12)
+        return true;
+    INT_S16 count = 0;
+    if (!get_count(device, count, client_min(version)))
+        return false;
+    if (count <= 0)
+        return true;
+    db.clients = new (std::nothrow) DATABASE::INSTALLER_CLIENT*[count];
+    if (db.clients == nullptr)
+        return false;
+    for (INT_S16 i = 0; i < count; ++i)
+        db.clients[i] = nullptr;
+    db.client_count = count;
+    for (INT_S16 i = 0; i < count; ++i)
+    {
+        db.clients[i] = new (std::nothrow) DATABASE::INSTALLER_CLIENT;
+        if (db.clients[i] == nullptr || !db.clients[i]->get_from_data_device(device, version))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool DATABASE::get_from_data_device(DATA_DEVICE& device)
+{
+    clear();
+
+    INT_U8 version = 0;
+    if (!device.read_whole(version))
+        return false;
+    if (version > DATABASE_RECORD_VERSION)
+        version = DATABASE_RECORD_VERSION;
+
+    if (!get_display(device, *this, version) || !get_background_and_logs(device, *this, version) ||
+        !get_looks(device, *this, version) || !get_application(device, *this, version) ||
+        !get_installations(device, *this, version) || !get_languages(device, *this, version) ||
+        !get_skin_and_clients(device, *this, version))
+        return false;
 
     // The wizard starts on the page after the welcome page.
     state = INSTALLER_STATE_WELCOME;
@@ -619,31 +657,32 @@ bool DATABASE::get_from_data_device(DATA_DEVICE& device)
 
 bool DATABASE::put_to_data_device(DATA_DEVICE& device)
 {
-    if (!put(device, DATABASE_RECORD_VERSION) || !put_record(device, wm_image_cache()) ||
+    if (!device.write_whole(DATABASE_RECORD_VERSION) || !put_record(device, wm_image_cache()) ||
         !put_record(device, background_image))
         return false;
-    if (!put(device, log_settings_value) ||
+    if (!device.write_whole(log_settings_value) ||
         !put_all<INT_U8>(device, {show_frame_rate, show_filenames, show_filepaths}) ||
-        !put(device, file_cache_sz) || !put_text(device, default_language_name, DATABASE_TEXT_SZ))
+        !device.write_whole(file_cache_sz) ||
+        !put_text(device, default_language_name, DATABASE_TEXT_SZ))
         return false;
     if (!put_all<INT_S16>(device, {window.width, window.height}) ||
         !put_all<INT_U8>(device, {window.fullscreen, window.show_bg_title}) ||
         !put_all<INT_S16>(device,
                           {dialog.x, dialog.y, dialog.width, dialog.height, dialog.button_gap}) ||
-        !put(device, dialog.can_drag) ||
+        !device.write_whole(dialog.can_drag) ||
         !put_all<INT_S16>(device, {exit.x, exit.y, exit.width, exit.height}) ||
-        !put(device, exit.can_drag) ||
+        !device.write_whole(exit.can_drag) ||
         !put_all<INT_S16>(device, {error.x, error.y, error.width, error.height}) ||
-        !put(device, error.can_drag) ||
+        !device.write_whole(error.can_drag) ||
         !put_all<INT_S16>(device,
                           {file_select.x, file_select.y, file_select.width, file_select.height}) ||
         !put_all<INT_U8>(device, {file_select.new_folder_too, file_select.can_drag}) ||
         !put_all<INT_S16>(device, {about.x, about.y, about.width, about.height}) ||
-        !put(device, about.can_drag))
+        !device.write_whole(about.can_drag))
         return false;
     if (!put_text(device, background.path, DATABASE_TEXT_SZ) ||
         !put_text(device, background.filename, DATABASE_TEXT_SZ) ||
-        !put(device, background.speed) ||
+        !device.write_whole(background.speed) ||
         !put_all<INT_S16>(device,
                           {background.width, background.height, background.start_offset_ms}))
         return false;
@@ -651,7 +690,7 @@ bool DATABASE::put_to_data_device(DATA_DEVICE& device)
         !put_text(device, log.system_dest_path_from_inst_loc, DATABASE_TEXT_SZ) ||
         !put_text(device, patch.dest_path_from_inst_loc, DATABASE_TEXT_SZ) ||
         !put_text(device, patch.system_dest_path_from_inst_loc, DATABASE_TEXT_SZ) ||
-        !put(device, patch.do_check))
+        !device.write_whole(patch.do_check))
         return false;
 
     for (WM_STYLE_SET DATABASE::*style : record_style_sets)
@@ -678,27 +717,28 @@ bool DATABASE::put_to_data_device(DATA_DEVICE& device)
             return false;
     }
     const EFFECT_INFO& effects = WM_DIALOG::default_dialog_effect_info;
-    if (!put(device, effects.flags) || !put(device, effects.open_delay) ||
-        !put(device, effects.display_delay) || !put(device, effects.dragging_alpha))
+    if (!device.write_whole(effects.flags) || !device.write_whole(effects.open_delay) ||
+        !device.write_whole(effects.display_delay) || !device.write_whole(effects.dragging_alpha))
         return false;
     if (!put_all<INT_S16>(device, {progress_bar_animation_x_rate, progress_bar_animation_y_rate,
                                    progress_bar_animation_update_rate}))
         return false;
 
     if (!put_text(device, application.version, DATABASE_TEXT_SZ) ||
-        !put(device, application.build_number) ||
-        !put_text(device, application.app_string, DATABASE_TEXT_SZ) || !put(device, time_stamp) ||
+        !device.write_whole(application.build_number) ||
+        !put_text(device, application.app_string, DATABASE_TEXT_SZ) ||
+        !device.write_whole(time_stamp) ||
         !put_all<INT_S16>(device, {check_desktop_size.width, check_desktop_size.height}))
         return false;
 
     INT_S16 installs = installations != nullptr && installation_count > 0 ? installation_count : 0;
-    if (!put(device, installs))
+    if (!device.write_whole(installs))
         return false;
     for (INT_S16 i = 0; i < installs; ++i)
         if (!installations[i].put_to_data_device(device))
             return false;
     INT_S16 count = languages != nullptr && language_count > 0 ? language_count : 0;
-    if (!put(device, count))
+    if (!device.write_whole(count))
         return false;
     for (INT_S16 i = 0; i < count; ++i)
         if (!languages[i].put_to_data_device(device, installs))
@@ -706,7 +746,7 @@ bool DATABASE::put_to_data_device(DATA_DEVICE& device)
     if (!put_text(device, skin_path, DATABASE_PATH_SZ))
         return false;
     count = clients != nullptr && client_count > 0 ? client_count : 0;
-    if (!put(device, count))
+    if (!device.write_whole(count))
         return false;
     for (INT_S16 i = 0; i < count; ++i)
     {

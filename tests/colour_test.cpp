@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ios>
+#include <vector>
 
 #include "colour.h"
 #include "debug_stream.h"
@@ -65,6 +67,29 @@ TEST(Colour, AhslRoundTripKeepsEveryChannelWithinOne)
             const int before = (v >> shift) & 0xFF, after = (back >> shift) & 0xFF;
             EXPECT_LE(std::abs(before - after), 1) << std::hex << v << " shift " << shift;
         }
+    }
+}
+
+// Rounded channels bring back exactly what get_ahsl read, for every grey and every colour of a
+// coarse grid of the cube (edges 0x00 and 0xFF included), at several alphas.
+TEST(Colour, AhslRoundTripWithRoundedChannelsIsExact)
+{
+    std::vector<INT_U32> values;
+    for (INT_U32 g = 0; g <= 255; g++)
+        values.push_back(0xFF000000u | g * 0x010101u);
+    const INT_U32 steps[] = {0x00, 0x01, 0x21, 0x60, 0x7F, 0x80, 0xC0, 0xFE, 0xFF};
+    for (INT_U32 alpha : {0x00u, 0x80u, 0xFFu})
+        for (INT_U32 r : steps)
+            for (INT_U32 g : steps)
+                for (INT_U32 b : steps)
+                    values.push_back(alpha << 24 | r << 16 | g << 8 | b);
+    for (INT_U32 v : values)
+    {
+        double a, h, s, l;
+        COLOUR(v).get_ahsl(a, h, s, l);
+        COLOUR back;
+        back.set_ahsl(a, h, s, l, true);
+        ASSERT_EQ(v, (INT_U32)back) << std::hex << v;
     }
 }
 

@@ -1,8 +1,11 @@
 // The installer data model: defaults, name tables, the wizard state order and the database record
 // (round trip, older versions, damaged records), with packages made by the package builder.
+#include "debug_stream.h"
+#include "image_box.h"
 #include "image_cache.h"
 #include "package_builder.h"
 #include "record_bytes.h"
+#include "screenshot.h"
 #include "test_env.h"
 #include "wm_button.h"
 #include "wm_dialog.h"
@@ -635,6 +638,72 @@ TEST_F(DatabaseTest, FullModelRoundTripsAtTheNewestVersion)
         // No package: nothing but the counts decide the first page.
         EXPECT_EQ(INSTALLER_STATE_SELECT_LANGUAGE, read->state);
     }
+}
+
+// The style sets of a record open their skin images only from the application's data folders:
+// a set whose images lie elsewhere opens none of them though the files are there, keeps its names
+// (the record is written back as it was read), and the modules debug channel says why. The same
+// images in a data folder open.
+TEST_F(DatabaseTest, SkinImagesOfStyleSetsOpenOnlyFromTheDataFolders)
+{
+    const std::string outside_dir = velk_test::make_scratch_subdir("skin_outside");
+    FOLDER inside;
+    ASSERT_TRUE(inside.set("$DATA/skin_inside", 1));
+    IMAGE state;
+    state.reset(4, 4);
+    state.clear(COLOUR_WHITE, 1);
+    for (const std::string& dir : {outside_dir, std::string(inside.get_location())})
+        for (const char* name : {"/box.png", "/box_up.png", "/box_down.png"})
+            ASSERT_TRUE(velk_test::save_png_file(state, dir + name)) << dir;
+    FOLDER debug;
+    ASSERT_TRUE(debug.set("$USERPREFS/debug", 1, nullptr, 1));
+    const std::string log = std::string(debug.get_location()) + "/VELK Modules.txt";
+    std::remove(log.c_str());
+    const INT_U8 images_on = WM_STYLE_SET::cache_ibox_data;
+    const INT_U16 channel = modules_debug_stream.flags;
+    WM_STYLE_SET::cache_ibox_data = 1;
+    for (bool in_data : {true, false})
+    {
+        auto written = make_database();
+        WM_STYLE_SET& style = written->check_box_style;
+        style.set_name("boxes");
+        style.set_image_base_string("box");
+        std::snprintf(style.image_path, sizeof style.image_path, "%s",
+                      in_data ? "$DATA/skin_inside" : ("$ROOT0" + outside_dir).c_str());
+        MEMORY_DATA_DEVICE device;
+        ASSERT_TRUE(written->put_to_data_device(device));
+
+        auto read = make_database();
+        WM_STYLE_SET::cache_flags = 1; // as before the first read of a run
+        modules_debug_stream.flags = DEBUG_WRITE_TO_FILE;
+        const bool ok = read_record(*read, device);
+        modules_debug_stream.flags = channel;
+        ASSERT_TRUE(ok) << in_data;
+        const WM_STYLE_SET& got = read->check_box_style;
+        EXPECT_STREQ(got.image_path, style.image_path);
+        EXPECT_EQ(got.runtime_image_cache[WM_STYLE_STATE_UP] != nullptr, in_data) << in_data;
+        EXPECT_EQ(got.images_refused != 0, !in_data);
+        for (const IMAGE_BOX* box : got.runtime_image_cache)
+            EXPECT_TRUE(in_data || box == nullptr);
+        // Refused images change nothing of the record (opened ones join the image cache, which
+        // the record carries).
+        MEMORY_DATA_DEVICE again;
+        ASSERT_TRUE(read->put_to_data_device(again));
+        if (!in_data)
+        {
+            EXPECT_TRUE(
+                velk_test::same_bytes(velk_test::bytes_of(again), velk_test::bytes_of(device)));
+        }
+    }
+    WM_STYLE_SET::cache_ibox_data = images_on;
+    std::string text;
+    ASSERT_TRUE(velk_test::read_file(log, text));
+    EXPECT_NE(text.find("Installer database: the skin images \"box\" of style set \"boxes\" are "
+                        "not opened: $ROOT0" +
+                        outside_dir + " is not one of the application's data folders\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("skin_inside"), std::string::npos) << text;
 }
 
 TEST_F(DatabaseTest, ClearedModelRoundTrips)

@@ -365,6 +365,30 @@ TEST(VelkString, StreamRecordMatchesDynamicText)
     EXPECT_STREQ(s.text, "shared form");
 }
 
+// A bounded compare treats the end of a text as a character: a text shorter than the bound is
+// not equal to a longer one (so "$DAT" is not the root "$DATA", "a" does not carry the prefix
+// "act_"), while texts that agree up to the bound, or end together, are.
+TEST(CharArrays, BoundedCompareSeesTheEndOfEitherText)
+{
+    const struct
+    {
+        const char* a;
+        const char* b;
+        INT_S16 count;
+        INT_S32 expected;
+    } cases[] = {
+        {"ab", "abc", 3, -1},    {"abc", "ab", 3, 1},        {"$DAT", "$DATA", 5, -1},
+        {"", "$DATA", 5, -1},    {"a", "act_", 4, -1},       {"ab", "abc", 2, 0},
+        {"ABC", "abc", 3, 0},    {"abc", "ABC", 10, 0},      {"abcX", "ABCy", 3, 0},
+        {"abcX", "ABCy", 4, -1}, {"$data/x", "$DATA", 5, 0}, {"", "", 3, 0},
+        {nullptr, "", 3, 0},     {nullptr, "a", 1, -1},      {"a", nullptr, 1, 1},
+        {"abc", "abd", 0, 0},    {"abc", "abd", -1, 0},      {"\xE9", "\xC9", 1, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(strncmpi(c.a, c.b, c.count), c.expected)
+            << (c.a ? c.a : "(null)") << " / " << (c.b ? c.b : "(null)") << " / " << c.count;
+}
+
 TEST(CharArrays, ComparisonsAndNumbers)
 {
     EXPECT_EQ(strcmpi("ABC", "abc"), 0);

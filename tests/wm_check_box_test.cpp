@@ -3,6 +3,8 @@
 // on it, and the choice-of-one group with its arrow keys and its one Tab stop.
 #include "widgets_test_util.h"
 
+#include "data_device.h"
+#include "image_box.h"
 #include "wm_button.h"
 #include "wm_check_box.h"
 #include "wm_style_set.h"
@@ -372,6 +374,49 @@ TEST_F(CheckBox, SkinnedBoxShowsActiveImagesWhileChecked)
     EXPECT_EQ(wm_test::pixel(cx, (INT_S16)(off.box->y + off.box->height / 2)).colour & 0xFFFFFFu,
               0xA0A0A0u);
     widgets_test::expect_screenshot("check_box_skinned", 0, 0, 120, 54);
+}
+
+// A style set whose skin images a reader of outside data refused (their folder is not one of the
+// application's data folders) lends a check box its look without them, though the files are there;
+// its copies, and a fresh load of its images, open nothing either. The same style set written by
+// hand opens them by path, so the files would show.
+TEST_F(CheckBox, StyleSetWithRefusedImagesOpensNoneByPath)
+{
+    // A folder of its own, which no other test has put into the shared image cache.
+    FOLDER skin;
+    ASSERT_TRUE(skin.set("$TEMP/refused_skin", 1)); // not a data folder
+    IMAGE state;
+    state.reset(12, 12);
+    state.clear(COLOUR(0xFFD0D0D0u), 1);
+    for (const char* name : {"rf_up.png", "rf_down.png"})
+        ASSERT_TRUE(widgets_test::save_png(state, skin.get_path_string(name)));
+    WM_STYLE_SET style;
+    std::strcpy(style.image_path, "$TEMP/refused_skin");
+    style.set_image_base_string("rf");
+
+    const INT_U8 images_on = WM_STYLE_SET::cache_ibox_data;
+    WM_STYLE_SET::cache_ibox_data = 1;
+    MEMORY_DATA_DEVICE written;
+    ASSERT_TRUE(style.put_to_data_device(written));
+    MEMORY_DATA_DEVICE input(written.get_data(), written.get_length());
+    WM_STYLE_SET read;
+    ASSERT_TRUE(read.get_confined_from_data_device(input, "Check box test"));
+    EXPECT_TRUE(read.images_refused);
+    EXPECT_STREQ(read.image_path, style.image_path) << "the names are kept";
+    EXPECT_STREQ(read.image_filename, "rf");
+    WM_STYLE_SET copy(read);
+    read.load_runtime_image_cache();
+    for (WM_STYLE_SET* refused : {&read, &copy})
+    {
+        for (const IMAGE_BOX* box : refused->runtime_image_cache)
+            EXPECT_EQ(box, nullptr);
+        WM_CHECK_BOX check(4, 4, *refused, "Refused", nullptr, nullptr, nullptr);
+        EXPECT_FALSE(check.box->is_graphical());
+    }
+    WM_STYLE_SET::cache_ibox_data = images_on;
+
+    WM_CHECK_BOX plain(4, 4, style, "Plain", nullptr, nullptr, nullptr);
+    EXPECT_TRUE(plain.box->is_graphical()) << "the planted images open by path";
 }
 
 } // namespace

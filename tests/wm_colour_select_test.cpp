@@ -3,6 +3,8 @@
 // preview, OK and Cancel, and a reference screenshot.
 #include "widgets_test_util.h"
 
+#include <cstdio>
+#include <ios>
 #include <string>
 
 #include "input.h"
@@ -182,11 +184,50 @@ TEST_F(ColourSelect, EachBoxShowsItsOwnPartOfTheColour)
     } cases[] = {
         {&WM_COLOUR_SELECT::hue_edit, "153"},        // (4 + (33 - 96) / 159) / 6 of 255
         {&WM_COLOUR_SELECT::saturation_edit, "180"}, // 159 / 225 of 255
-        {&WM_COLOUR_SELECT::level_edit, "112"},      // 225 / 2
+        {&WM_COLOUR_SELECT::level_edit, "113"},      // 225 / 2, rounded
         {&WM_COLOUR_SELECT::alpha_edit, "255"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(text_of(dialog.*c.box), c.shown) << c.shown;
+}
+
+// A colour set from outside and passed through the hue, saturation and level boxes without an
+// edit (each box given back the number it shows, as when the user tabs through them) comes back
+// unchanged: the boxes show rounded steps, and a box left at its number keeps the finer value.
+TEST_F(ColourSelect, AColourPassedThroughTheBoxesUneditedComesBackUnchanged)
+{
+    WM_COLOUR_SELECT dialog(-1, -1, 0, on_answer, &answers);
+    settle(dialog);
+    const INT_U32 colours[] = {
+        0xFF2160C0u, 0xFF000000u, 0xFFFFFFFFu, 0xFF808080u, 0xFF7F7F7Fu, 0xFF010101u,
+        0xFFFEFEFEu, 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u, 0xFF00FFFFu,
+        0xFFFF00FFu, 0xFF01FE00u, 0xFF00FF01u, 0xFFFF0001u, 0xC02080E0u, 0x80123456u,
+        0x01FEDCBAu, 0x00000000u, 0xFF0A0B0Cu, 0xFFF5F6F7u,
+    };
+    for (INT_U32 value : colours)
+    {
+        dialog.set_data(COLOUR(value));
+        EXPECT_EQ(colour_of(dialog).colour, value) << std::hex << value;
+        for (WM_TEXT_EDIT* box : {dialog.hue_edit, dialog.saturation_edit, dialog.level_edit})
+        {
+            const std::string shown = text_of(box);
+            enter(dialog, box, shown.c_str());
+            EXPECT_EQ(text_of(box), shown) << std::hex << value;
+        }
+        EXPECT_EQ(colour_of(dialog).colour, value) << std::hex << value;
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "#%08X", (unsigned)value);
+        EXPECT_EQ(text_of(dialog.hex_edit), hex);
+    }
+    // A typed level or saturation goes to the nearest channel value: level 64 of full red is
+    // 128 / 255, a saturation of 0 at level 0.5 is the grey 127.5, shown as 128.
+    dialog.set_data(COLOUR(0xFFFF0000u));
+    enter(dialog, dialog.level_edit, "64");
+    EXPECT_EQ(colour_of(dialog).colour, 0xFF800000u);
+    dialog.set_data(COLOUR(0xFFFF0000u));
+    enter(dialog, dialog.saturation_edit, "0");
+    EXPECT_EQ(colour_of(dialog).colour, 0xFF808080u);
+    EXPECT_EQ(answers.count, 0);
 }
 
 TEST_F(ColourSelect, AHueBeyondOneIsKeptAndShownAgain)
@@ -198,7 +239,7 @@ TEST_F(ColourSelect, AHueBeyondOneIsKeptAndShownAgain)
     EXPECT_DOUBLE_EQ(dialog.hue, 2.0);
     EXPECT_EQ(text_of(dialog.hue_edit), "510");
     COLOUR at_one;
-    at_one.set_ahsl(1.0, 1.0, dialog.saturation, dialog.level);
+    at_one.set_ahsl(1.0, 1.0, dialog.saturation, dialog.level, true);
     EXPECT_EQ(colour_of(dialog).colour, at_one.colour);
     // A number far beyond 16 bits from a longer box is held to the 16-bit range.
     WM_STYLE_SET style;

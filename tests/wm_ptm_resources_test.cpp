@@ -477,6 +477,11 @@ TEST_F(Resources, AScanOutsideTheDataFoldersIsReported)
     ASSERT_TRUE(inside && refused);
     EXPECT_NE(inside->runtime_image_cache[WM_STYLE_STATE_UP], nullptr) << "images are off";
     EXPECT_EQ(refused->image_cache_loaded, 1);
+    EXPECT_TRUE(refused->images_refused);
+    // An application that asks the style set for its images again gets none.
+    WM_STYLE_SET::cache_ibox_data = 1;
+    refused->load_runtime_image_cache();
+    WM_STYLE_SET::cache_ibox_data = 0;
     for (const IMAGE_BOX* box : refused->runtime_image_cache)
         EXPECT_EQ(box, nullptr);
     EXPECT_NE(text.find("the skin images \"pic\" of style set \"outside\" are not opened: $ROOT0" +

@@ -392,6 +392,24 @@ void record_seeds()
         delete model;
     }
     {
+        // Style sets whose skin images lie in a data folder and outside the data folders.
+        MEMORY_DATA_DEVICE device;
+        INT_U8 order = 0;
+        device.write_data_block(&order, 1);
+        DATABASE* model = new DATABASE;
+        model->check_box_style.set_name("outside");
+        model->check_box_style.set_image_base_string("hint");
+        std::snprintf(model->check_box_style.image_path, WM_STYLE_SET::IMAGE_PATH_SZ, "%s",
+                      "$ROOT0/etc");
+        model->title_style.set_name("inside");
+        model->title_style.set_image_base_string("title");
+        std::snprintf(model->title_style.image_path, WM_STYLE_SET::IMAGE_PATH_SZ, "%s",
+                      "$DATA/skin");
+        if (model->put_to_data_device(device))
+            write_bytes("database_fuzz", "skin_outside_data", bytes_of(device));
+        delete model;
+    }
+    {
         MEMORY_DATA_DEVICE device;
         FOLDER folder;
         folder.set_from_path_string("/usr/share");

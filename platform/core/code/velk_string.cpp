@@ -749,12 +749,16 @@ INT_S32 strncmpi(const char* a, const char* b, INT_S16 count)
         a = "";
     if (b == nullptr)
         b = "";
-    for (INT_S16 i = 0; i < count && a[i]; ++i)
+    // A text that ends first is the smaller one, as with strncmp: the end is compared like a
+    // character, so "ab" against "abc" is not a match.
+    for (INT_S16 i = 0; i < count; ++i)
     {
         int ca = tolower(INT_U8(a[i]));
         int cb = tolower(INT_U8(b[i]));
         if (ca != cb)
             return ca < cb ? -1 : 1;
+        if (ca == 0)
+            return 0;
     }
     return 0;
 }

@@ -89,6 +89,9 @@ private:
 
 VELK_STRING operator+(const char* left, const VELK_STRING& right);
 
+// Case-insensitive comparisons (-1, 0 or 1) of whole texts, and of at most count characters;
+// NULL compares as "". A text that ends first is the smaller, so strncmpi(text, prefix,
+// strlen(prefix)) is 0 exactly when text starts with prefix.
 INT_S32 strcmpi(const char* a, const char* b);
 INT_S32 strncmpi(const char* a, const char* b, INT_S16 count);
 // The value of a hexadecimal digit of either case, or -1 for any other character.

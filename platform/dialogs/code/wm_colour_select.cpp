@@ -64,6 +64,14 @@ bool read_number(WM_TEXT_EDIT* box, INT_S32& n)
     return true;
 }
 
+// The number a hue, saturation or level box shows for a fraction: the nearest of 255 steps, held
+// to the 16-bit range the boxes read.
+INT_S32 box_step(FLOAT_64 fraction)
+{
+    const FLOAT_64 v = std::floor(fraction * 255.0 + 0.5);
+    return !(v > -32768.0) ? -32768 : v > 32767.0 ? 32767 : (INT_S32)v;
+}
+
 // A screen coordinate from a fraction of a length, kept far from the 16-bit limits.
 INT_S16 place(FLOAT_64 fraction, INT_S16 length, INT_S16 offset)
 {
@@ -308,7 +316,7 @@ void WM_COLOUR_SELECT::set_model(COLOUR colour)
 COLOUR WM_COLOUR_SELECT::preview_colour()
 {
     COLOUR p;
-    p.set_ahsl(alpha.get_long(alpha.value) / 255.0, hue, saturation, level);
+    p.set_ahsl(alpha.get_long(alpha.value) / 255.0, hue, saturation, level, true);
     return p;
 }
 
@@ -358,16 +366,18 @@ WM_MESG WM_COLOUR_SELECT::answer(INT_S32 id, WM_SCREEN_OBJECT* sender)
         tmp.get_ahsl(unused, hue, saturation, level);
         break;
     }
+    // A box left with the number it shows keeps the finer value behind it, so a colour passed
+    // through the boxes unedited comes back unchanged.
     case ID_HUE:
-        if (typed)
+        if (typed && n != box_step(hue))
             hue = n / 255.0;
         break;
     case ID_SATURATION:
-        if (typed)
+        if (typed && n != box_step(saturation))
             saturation = n / 255.0;
         break;
     case ID_LEVEL:
-        if (typed)
+        if (typed && n != box_step(level))
             level = n / 255.0;
         break;
     case ID_ALPHA:
@@ -460,9 +470,9 @@ void WM_COLOUR_SELECT::write_boxes()
     set_box(red_edit, p.get_red());
     set_box(green_edit, p.get_green());
     set_box(blue_edit, p.get_blue());
-    set_box(hue_edit, (INT_S32)std::trunc(hue * 255));
-    set_box(saturation_edit, (INT_S32)std::trunc(saturation * 255));
-    set_box(level_edit, (INT_S32)std::trunc(level * 255));
+    set_box(hue_edit, box_step(hue));
+    set_box(saturation_edit, box_step(saturation));
+    set_box(level_edit, box_step(level));
     set_box(alpha_edit, alpha.get_long(alpha.value));
     if (hex_edit)
     {

@@ -29,6 +29,12 @@ INT_U32 fraction_to_byte(FLOAT_64 fraction)
     return value_to_byte(fraction * 255.0);
 }
 
+// A fraction of 0..1 to the nearest of the 256 steps.
+INT_U32 fraction_to_nearest_byte(FLOAT_64 fraction)
+{
+    return value_to_byte(std::floor(fraction * 255.0 + 0.5));
+}
+
 INT_U32 pack(INT_U32 a, INT_U32 r, INT_U32 g, INT_U32 b)
 {
     return (a << 24) | (r << 16) | (g << 8) | b;
@@ -102,7 +108,8 @@ bool read_doubles(const char* text, int count, FLOAT_64* values)
 
 } // namespace
 
-void COLOUR::set_ahsl(FLOAT_64 alpha, FLOAT_64 hue, FLOAT_64 saturation, FLOAT_64 lightness)
+void COLOUR::set_ahsl(FLOAT_64 alpha, FLOAT_64 hue, FLOAT_64 saturation, FLOAT_64 lightness,
+                      bool round_channels)
 {
     if (hue > 1.0)
         hue = 1.0;
@@ -151,9 +158,10 @@ void COLOUR::set_ahsl(FLOAT_64 alpha, FLOAT_64 hue, FLOAT_64 saturation, FLOAT_6
             c = c * level;
         else
             c = c * (1.0 - level) + 2.0 * level - 1.0;
-        channel[i] = fraction_to_byte(c);
+        channel[i] = round_channels ? fraction_to_nearest_byte(c) : fraction_to_byte(c);
     }
-    colour = pack(fraction_to_byte(alpha), channel[0], channel[1], channel[2]);
+    colour = pack(round_channels ? fraction_to_nearest_byte(alpha) : fraction_to_byte(alpha),
+                  channel[0], channel[1], channel[2]);
 }
 
 void COLOUR::get_ahsl(FLOAT_64& alpha, FLOAT_64& hue, FLOAT_64& saturation,

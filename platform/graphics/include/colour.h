@@ -28,7 +28,10 @@ public:
     constexpr bool is_visible() const { return colour > 0xFFFFFFu; }
 
     // Fractions normally 0..1 (hue 1 is 360 degrees). Every setter overwrites the whole colour.
-    void set_ahsl(FLOAT_64 alpha, FLOAT_64 hue, FLOAT_64 saturation, FLOAT_64 lightness);
+    // Channels are truncated to whole steps, as skins are tinted; with round_channels each goes to
+    // the nearest step, so that what get_ahsl read comes back unchanged.
+    void set_ahsl(FLOAT_64 alpha, FLOAT_64 hue, FLOAT_64 saturation, FLOAT_64 lightness,
+                  bool round_channels = false);
     void get_ahsl(FLOAT_64& alpha, FLOAT_64& hue, FLOAT_64& saturation, FLOAT_64& lightness) const;
     void set_acmyk(FLOAT_64 alpha, FLOAT_64 cyan, FLOAT_64 magenta, FLOAT_64 yellow,
                    FLOAT_64 black);

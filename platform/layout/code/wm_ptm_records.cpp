@@ -309,25 +309,7 @@ bool get_count(DATA_DEVICE& device, INT_S32& count, INT_S32 min_bytes)
 // A folder path of a resource must name one of the application's data roots and stay inside it.
 bool is_data_folder(const char* path)
 {
-    // "$USERDATA" and "$SYSDATA" are where "$DATA" resolves: old files store that resolved form.
-    static const char* const roots[] = {"$DATA",     "$APP",      "$APPDATA",
-                                        "$BASE",     "$INSTDATA", "$FONTDATA",
-                                        "$ICONDATA", "$USERDATA", "$SYSDATA"};
-    if (!path)
-        return false;
-    for (const char* root : roots)
-    {
-        size_t length = std::strlen(root);
-        if (strncmpi(path, root, (INT_S16)length) != 0)
-            continue;
-        const char* rest = path + length;
-        if (*rest == 0)
-            return true;
-        if (*rest != '/')
-            continue;
-        return rest[1] == 0 || FOLDER::is_contained_path(rest + 1);
-    }
-    return false;
+    return FOLDER::is_data_folder_path(path);
 }
 
 // ... and its file name must stay inside that folder.
@@ -2020,9 +2002,7 @@ bool wm_ptm_is_data_folder(const char* path)
 
 bool wm_ptm_style_images_allowed(const WM_STYLE_SET& style)
 {
-    const char* base = style.image_filename;
-    return !base || !*base ||
-           (FOLDER::is_contained_path(base) && wm_ptm_is_data_folder(style.image_path));
+    return style.images_in_data_folders();
 }
 
 WM_PTM_STYLE_IMAGES_HELD::WM_PTM_STYLE_IMAGES_HELD() : saved(WM_STYLE_SET::cache_ibox_data)
@@ -2040,12 +2020,7 @@ bool wm_ptm_admit_style_images(WM_STYLE_SET& style)
     style.clear_runtime_cache();
     if (wm_ptm_style_images_allowed(style))
         return true;
-    modules_debug_stream.printf("Page layout: the skin images \"%s\" of style set \"%s\" are "
-                                "not opened: %s is not one of the application's data folders\n",
-                                style.image_filename, style.name ? style.name : "",
-                                style.image_path);
-    // Looked for, none found: no widget made with the style set looks for them in that folder.
-    style.image_cache_loaded = 1;
+    style.refuse_images("Page layout");
     return false;
 }
 

@@ -617,6 +617,29 @@ bool FOLDER::has_control_character(const char* text)
     return false;
 }
 
+bool FOLDER::is_data_folder_path(const char* path)
+{
+    // "$USERDATA" and "$SYSDATA" are where "$DATA" resolves: old files store that resolved form.
+    static const char* const roots[] = {"$DATA",     "$APP",      "$APPDATA",
+                                        "$BASE",     "$INSTDATA", "$FONTDATA",
+                                        "$ICONDATA", "$USERDATA", "$SYSDATA"};
+    if (!path || !has_known_root(path))
+        return false;
+    for (const char* root : roots)
+    {
+        const size_t length = strlen(root);
+        if (strncasecmp(path, root, length) != 0)
+            continue;
+        const char* rest = path + length;
+        if (*rest == 0)
+            return true;
+        if (*rest != '/')
+            continue;
+        return rest[1] == 0 || is_contained_path(rest + 1);
+    }
+    return false;
+}
+
 bool FOLDER::has_known_root(const char* path)
 {
     if (!path || path[0] != '$')

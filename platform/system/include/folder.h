@@ -164,6 +164,11 @@ public:
     // begin with "$", or the root before its first "/" is known. A reader of such a path asks
     // this first and fails softly; setting an unknown root is a fault of the code.
     static bool has_known_root(const char* path);
+    // Whether a root-relative folder path names one of the application's data folders ("$DATA"
+    // and where it resolves, "$APP", "$APPDATA", "$BASE", "$INSTDATA", "$FONTDATA", "$ICONDATA")
+    // and stays inside it: the only folders from which files named by outside data (a layout's
+    // resources, the skin images of a style set read from a record) are opened.
+    static bool is_data_folder_path(const char* path);
 
     // ---- Name rules: every reader of outside names (packages, archives, records, the file
     // chooser) asks these. A name is judged in the form the file system will see, the internal

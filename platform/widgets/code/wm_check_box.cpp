@@ -304,8 +304,15 @@ WM_MESG WM_CHECK_BOX::follow_arrow_keys()
 
 void WM_CHECK_BOX::apply_style(WM_STYLE_SET& style)
 {
+    // The box opens its images by the style's folder and name. A style whose images a reader of
+    // outside data refused lends only what it holds itself, and nothing when it holds none.
     if (style.image_filename && style.image_filename[0])
-        box->set_images(style.image_path, style.image_filename, nullptr);
+    {
+        if (!style.images_refused)
+            box->set_images(style.image_path, style.image_filename, nullptr);
+        else if (style.get_image_cache_loaded())
+            box->set_images(style.image_path, style.image_filename, &style);
+    }
     if (style.ssf & ssf_dont_resize_image)
         box->flags |= bf_dont_resize_image;
     const struct

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "config_file.h"
+#include "debug_stream.h"
 #include "folder.h"
 #include "font.h"
 #include "image.h"
@@ -383,6 +384,7 @@ WM_STYLE_SET::WM_STYLE_SET()
     image_filename = nullptr;
     name = nullptr;
     image_cache_loaded = 0;
+    images_refused = 0;
     clear();
 }
 
@@ -453,6 +455,7 @@ WM_STYLE_SET& WM_STYLE_SET::operator=(const WM_STYLE_SET& other)
             runtime_image_cache[slot] = box;
         }
     image_cache_loaded = other.image_cache_loaded;
+    images_refused = other.images_refused;
     return *this;
 }
 
@@ -489,6 +492,7 @@ void WM_STYLE_SET::clear()
     scrollbar_slider_width = 10;
     grid_scrollbar_width = 15;
     grid_two_tone_value = 20;
+    images_refused = 0;
     clear_runtime_cache();
 }
 
@@ -529,6 +533,9 @@ void WM_STYLE_SET::load_runtime_image_cache(INT_U8 extra_flags)
     if (image_filename == nullptr || cache_ibox_data == 0)
         return;
     clear_runtime_cache();
+    // Refused images come only from what the shared cache already holds, never from the disk.
+    if (images_refused)
+        extra_flags = (INT_U8)(extra_flags | IMAGE_CACHE_LOOKUP_ONLY);
     IMAGE_BOX* box = new IMAGE_BOX(&wm_image_cache());
     char state_name[STATE_NAME_SZ];
     for (int slot = 0; slot < RUNTIME_CACHE_SZ; ++slot)
@@ -741,6 +748,7 @@ INT_U8 WM_STYLE_SET::read_from_config_file(CONFIG_FILE& file, WM_STYLE_FONT_ID_F
     }
     else
         copy_path(image_path, value);
+    images_refused = 0;
     load_runtime_image_cache();
 
     INT_S32 number = 0;
@@ -841,6 +849,7 @@ bool WM_STYLE_SET::get_from_data_device(DATA_DEVICE& device)
     if (version > STREAM_VERSION)
         version = STREAM_VERSION;
 
+    images_refused = 0;
     delete[] image_filename;
     image_filename = nullptr;
     delete[] name;
@@ -930,4 +939,44 @@ void WM_STYLE_SET::load_stream_images()
     // state the package has no image for is not looked for on the disk file by file.
     load_runtime_image_cache(wm_image_cache().holds_folder(image_path) ? IMAGE_CACHE_LOOKUP_ONLY
                                                                        : 0);
+}
+
+bool WM_STYLE_SET::images_in_data_folders() const
+{
+    return !image_filename || !*image_filename ||
+           (FOLDER::is_contained_path(image_filename) && FOLDER::is_data_folder_path(image_path));
+}
+
+void WM_STYLE_SET::refuse_images(const char* reader)
+{
+    clear_runtime_cache();
+    modules_debug_stream.printf("%s: the skin images \"%s\" of style set \"%s\" are not opened: "
+                                "%s is not one of the application's data folders\n",
+                                reader, image_filename ? image_filename : "", name ? name : "",
+                                image_path);
+    images_refused = 1;
+    // Looked for, none found: no widget made with the set looks for them in that folder.
+    image_cache_loaded = 1;
+}
+
+bool WM_STYLE_SET::get_confined_from_data_device(DATA_DEVICE& device, const char* reader)
+{
+    const INT_U8 images_on = cache_ibox_data;
+    cache_ibox_data = 0;
+    const bool read = get_from_data_device(device);
+    cache_ibox_data = images_on;
+    if (!read)
+        return false;
+    if (images_in_data_folders())
+        load_stream_images();
+    else if (wm_image_cache().holds_folder(image_path))
+    {
+        // The package's own images of that folder, read with the record: they come from the
+        // cache alone, and nothing else of the folder is looked for.
+        images_refused = 1;
+        load_runtime_image_cache(IMAGE_CACHE_LOOKUP_ONLY);
+    }
+    else
+        refuse_images(reader);
+    return true;
 }

@@ -179,6 +179,11 @@ public:
     char* image_filename;                             // skin image base name, owned, or null
     char* name;                                       // owned, or null
     INT_U8 image_cache_loaded;
+    // A reader of outside data found the skin images' folder outside the application's data
+    // folders: the images come only from what the shared image cache already holds (a package's
+    // own images), never from the disk, for the set itself and for a widget made with it. Copied
+    // with the set; a new image folder read, or clear(), lifts it.
+    INT_U8 images_refused;
 
     // Open flags of every state image, and whether load_runtime_image_cache loads anything.
     static INT_U8 cache_flags;
@@ -202,6 +207,19 @@ public:
     // The state images of a style set read from a stream, as get_from_data_device loads them:
     // only from the shared image cache when it holds images of the style's folder.
     void load_stream_images();
+    // Whether the skin images may open from the image folder by the rule for outside data: no
+    // images, or a base name that stays inside a folder that is one of the application's data
+    // folders.
+    bool images_in_data_folders() const;
+    // Refuses the skin images: the set keeps its names (it is written back as it was read) but
+    // holds no images, marked looked for, and the modules debug channel says why, after the
+    // reader's name.
+    void refuse_images(const char* reader);
+    // A style set of a record from outside data (a package's database): read as
+    // get_from_data_device reads it, but its skin images open from the disk only when
+    // images_in_data_folders. Otherwise they are refused: taken from the shared image cache alone
+    // when it holds the style's folder (the package's own images), else none, and said.
+    bool get_confined_from_data_device(DATA_DEVICE& device, const char* reader);
     // The suffix of a state slot ("" for slot 0, "_up" ...); slot 11 answers "_alternate".
     static const char* get_state_suffix(INT_S32 slot);
 
