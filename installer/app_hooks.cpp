@@ -132,6 +132,18 @@ static void make_sure_of_fonts()
     exit_app_status(nullptr, EXIT_FAILED);
 }
 
+// No display to show the wizard on: the display the session named (problem, may be empty), and
+// the run ends with a failure status. Also called from the watch over a display's open, on
+// another thread, while the open still waits; nothing has been made on disk by then.
+[[noreturn]] static void end_without_display(const char* problem)
+{
+    if (problem && *problem)
+        fprintf(stderr, "no display: %s; run it from a graphical session\n", problem);
+    else
+        fprintf(stderr, "no display: run it from a graphical session\n");
+    exit_app_status(nullptr, EXIT_FAILED);
+}
+
 // ---- Command line ------------------------------------------------------------------------------
 
 // A file name from the command line: folder receives the folder that holds it (relative to the
@@ -237,16 +249,11 @@ void app_construct(INT_S16 argc, char** argv)
         run_automatic_mode();
 
     // Started outside a graphical session (over ssh, from a console) the wizard could never be
-    // seen: say so at once instead of running on unseen.
+    // seen: say so at once instead of running on unseen. A display that never answers ends the
+    // run the same way once its open has taken too long.
+    set_display_timeout_handler(end_without_display);
     if (!is_display_available())
-    {
-        const char* problem = get_display_problem();
-        if (*problem)
-            fprintf(stderr, "no display: %s; run it from a graphical session\n", problem);
-        else
-            fprintf(stderr, "no display: run it from a graphical session\n");
-        exit_app_status(nullptr, EXIT_FAILED);
-    }
+        end_without_display(get_display_problem());
 
     const PAYLOAD_STEP_RESULT payload = run_payload_step(db);
     end_if_interrupted();
