@@ -90,23 +90,25 @@ void write_usage(const char* program)
         write_to_console(line);
 }
 
-// Ends a start-up that cannot go on: the message as a popup (a line on standard error without a
-// display) and on standard error, then the process with a failure status.
-[[noreturn]] static void fail_start(const char* heading, const char* text)
-{
-    close_window(0);
-    if (!are_popups_on_console())
-        fprintf(stderr, "%s\n%s\n", heading, text);
-    display_popup_dialog(heading, text);
-    exit_app_status(heading, EXIT_FAILED);
-}
-
 // A stop request (SIGINT, SIGTERM, SIGHUP) during the start ends the run at once with the
 // shell's status for that signal; nothing was installed yet.
 static void end_if_interrupted()
 {
     if (is_termination_requested())
         exit_app_status(nullptr, 128 + get_termination_signal());
+}
+
+// Ends a start-up that cannot go on: the message as a popup (a line on standard error without a
+// display) and on standard error, then the process with a failure status (a stop request while
+// the popup waits ends it as stopped).
+[[noreturn]] static void fail_start(const char* heading, const char* text)
+{
+    close_window(0);
+    if (!are_popups_on_console())
+        fprintf(stderr, "%s\n%s\n", heading, text);
+    display_popup_dialog(heading, text);
+    end_if_interrupted();
+    exit_app_status(heading, EXIT_FAILED);
 }
 
 // The fonts came with the package. One without fonts (a package made for testing) may still find
