@@ -90,23 +90,25 @@ void write_usage(const char* program)
         write_to_console(line);
 }
 
-// Ends a start-up that cannot go on: the message as a popup (a line on standard error without a
-// display) and on standard error, then the process with a failure status.
-[[noreturn]] static void fail_start(const char* heading, const char* text)
-{
-    close_window(0);
-    if (!are_popups_on_console())
-        fprintf(stderr, "%s\n%s\n", heading, text);
-    display_popup_dialog(heading, text);
-    exit_app_status(heading, EXIT_FAILED);
-}
-
 // A stop request (SIGINT, SIGTERM, SIGHUP) during the start ends the run at once with the
 // shell's status for that signal; nothing was installed yet.
 static void end_if_interrupted()
 {
     if (is_termination_requested())
         exit_app_status(nullptr, 128 + get_termination_signal());
+}
+
+// Ends a start-up that cannot go on: the message as a popup (a line on standard error without a
+// display) and on standard error, then the process with a failure status (a stop request while
+// the popup waits ends it as stopped).
+[[noreturn]] static void fail_start(const char* heading, const char* text)
+{
+    close_window(0);
+    if (!are_popups_on_console())
+        fprintf(stderr, "%s\n%s\n", heading, text);
+    display_popup_dialog(heading, text);
+    end_if_interrupted();
+    exit_app_status(heading, EXIT_FAILED);
 }
 
 // The fonts came with the package. One without fonts (a package made for testing) may still find
@@ -129,6 +131,18 @@ static void make_sure_of_fonts()
         return;
     fprintf(stderr, "%s\n%s\n", "The installer cannot show any text: no usable font.",
             "Its package holds no fonts and none were found beside it.");
+    exit_app_status(nullptr, EXIT_FAILED);
+}
+
+// No display to show the wizard on: the display the session named (problem, may be empty), and
+// the run ends with a failure status. Also called from the watch over a display's open, on
+// another thread, while the open still waits; nothing has been made on disk by then.
+[[noreturn]] static void end_without_display(const char* problem)
+{
+    if (problem && *problem)
+        fprintf(stderr, "no display: %s; run it from a graphical session\n", problem);
+    else
+        fprintf(stderr, "no display: run it from a graphical session\n");
     exit_app_status(nullptr, EXIT_FAILED);
 }
 
@@ -237,16 +251,11 @@ void app_construct(INT_S16 argc, char** argv)
         run_automatic_mode();
 
     // Started outside a graphical session (over ssh, from a console) the wizard could never be
-    // seen: say so at once instead of running on unseen.
+    // seen: say so at once instead of running on unseen. A display that never answers ends the
+    // run the same way once its open has taken too long.
+    set_display_timeout_handler(end_without_display);
     if (!is_display_available())
-    {
-        const char* problem = get_display_problem();
-        if (*problem)
-            fprintf(stderr, "no display: %s; run it from a graphical session\n", problem);
-        else
-            fprintf(stderr, "no display: run it from a graphical session\n");
-        exit_app_status(nullptr, EXIT_FAILED);
-    }
+        end_without_display(get_display_problem());
 
     const PAYLOAD_STEP_RESULT payload = run_payload_step(db);
     end_if_interrupted();

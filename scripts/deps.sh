@@ -8,7 +8,7 @@ packages=(
   fonts-dejavu-core fonts-dejavu-extra fonts-linuxlibertine
   python3 tar gzip strace
   clang libclang-rt-14-dev clang-format
-  xvfb xdotool x11-apps
+  xvfb xdotool x11-apps x11-utils xfonts-base
   desktop-file-utils
 )
 missing=()

@@ -10,13 +10,16 @@
 #include "package_builder.h"
 #include "payload.h"
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -215,6 +218,8 @@ struct CHILD_RESULT
     std::string output; // standard output and standard error together
 };
 
+std::vector<std::string> entries_below(const std::string& dir);
+
 // Runs the real installer executable as a child process, as started over ssh: no DISPLAY, no
 // WAYLAND_DISPLAY and no video driver chosen, then the variables in extra ("NAME=value").
 // Killed after the time allowed.
@@ -304,6 +309,7 @@ TEST(INSTALLER_NO_DISPLAY, ADisplayThatDoesNotAnswerIsNamedAndEndsTheRun)
 {
     const std::string cwd = velk_test::make_scratch_subdir("stale-display-run");
     const std::string runtime = velk_test::make_scratch_subdir("stale-display-runtime");
+    const std::string tmp = velk_test::make_scratch_subdir("stale-display-tmp");
     chmod(runtime.c_str(), 0700);
     // A display number no X server listens on, here or over the network.
     int free_display = 98;
@@ -312,6 +318,23 @@ TEST(INSTALLER_NO_DISPLAY, ADisplayThatDoesNotAnswerIsNamedAndEndsTheRun)
            stat(("/tmp/.X11-unix/X" + std::to_string(free_display)).c_str(), &info) == 0)
         ++free_display;
     const std::string display = ":" + std::to_string(free_display);
+    // A server that takes the connection and never answers, as a remote display that hangs does:
+    // a socket on the loopback interface that listens and never accepts.
+    const int silent = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int silent_display = 90;
+    for (; silent_display < 200; ++silent_display)
+    {
+        address.sin_port = htons(uint16_t(6000 + silent_display));
+        if (bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
+            break;
+    }
+    ASSERT_LT(silent_display, 200) << "no free port for a silent display";
+    ASSERT_EQ(listen(silent, 8), 0);
+    const std::string silent_name = "127.0.0.1:" + std::to_string(silent_display);
     const struct
     {
         const char* what;
@@ -328,12 +351,17 @@ TEST(INSTALLER_NO_DISPLAY, ADisplayThatDoesNotAnswerIsNamedAndEndsTheRun)
         {"the offscreen driver chosen by name",
          {"DISPLAY=" + display, "SDL_VIDEODRIVER=offscreen"},
          "the display \"" + display + "\" (DISPLAY)"},
+        {"a display that takes the connection and never answers",
+         {"DISPLAY=" + silent_name},
+         "the display \"" + silent_name + "\" (DISPLAY)"},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
+        std::vector<std::string> environment = c.environment;
+        environment.push_back("TMPDIR=" + tmp);
         const CHILD_RESULT run = run_without_display(
-            std::string(VELK_BINARY_DIR) + "/demo/velk-demo-installer", {}, cwd, 20, c.environment);
+            std::string(VELK_BINARY_DIR) + "/demo/velk-demo-installer", {}, cwd, 20, environment);
         ASSERT_TRUE(run.ended) << "still running after " << run.seconds << " s: " << run.output;
         EXPECT_EQ(run.status, 1) << run.output;
         EXPECT_LT(run.seconds, 10.0);
@@ -341,7 +369,10 @@ TEST(INSTALLER_NO_DISPLAY, ADisplayThatDoesNotAnswerIsNamedAndEndsTheRun)
         EXPECT_NE(run.output.find("cannot be opened; run it from a graphical session"),
                   std::string::npos)
             << run.output;
+        EXPECT_TRUE(entries_below(cwd).empty()) << "something was made in the working folder";
+        EXPECT_TRUE(entries_below(tmp).empty()) << "something was left in TMPDIR";
     }
+    close(silent);
 }
 
 TEST(INSTALLER_NO_DISPLAY, ToolModesNeedNone)

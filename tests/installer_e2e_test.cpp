@@ -1785,6 +1785,93 @@ TEST_F(INSTALLER_E2E, ErrorBoxesOnAFullOrReadOnlyDiskNameTheSystemsReason)
     }
 }
 
+// A disk that fills during the copy, after the log has taken its name: the log keeps what it
+// recorded, and the failure page calls it incomplete with the system's reason, never a whole log
+// nor one that was not written.
+TEST_F(INSTALLER_E2E, ALogThatEndsEarlyIsNamedIncompleteOnTheFailurePage)
+{
+    if (in_unprivileged_child())
+        return;
+    const std::string package = build_demo_package("package-incomplete-log");
+    SCRATCH_TMPFS disk("disk-incomplete-log", "size=256k");
+    if (!disk.mounted)
+    {
+        GTEST_SKIP() << disk.problem;
+    }
+    // Lines of well over a kilobyte each (the folder's path is in every one): the page the log
+    // already has on the disk holds its header and a line or two, and a later line needs a page
+    // the full disk no longer has.
+    std::string parent = disk.dir;
+    for (char level = 'a'; level < 'g'; ++level)
+    {
+        parent += "/" + std::string(240, level);
+        ASSERT_EQ(mkdir(parent.c_str(), 0755), 0) << parent;
+    }
+    const std::string folder = parent + "/product";
+    const std::string log = folder + "/install_log.txt";
+    walk_to_options(package);
+    if (HasFatalFailure())
+        return;
+    FOLDER chosen;
+    ASSERT_TRUE(chosen.set_from_path_string(parent.c_str()));
+    chosen.get(db.install_location);
+    ASSERT_LT(std::strlen(db.install_location) + 8, sizeof(db.install_location));
+    std::strcat(db.install_location, "/product");
+    ASSERT_TRUE(rebuild_options_page());
+    ASSERT_EQ(open_confirmation(), nullptr) << text_of(open_confirmation());
+    ASSERT_TRUE(forward()->enabled);
+    ASSERT_TRUE(click(forward()));
+    ASSERT_TRUE(wait_for_state(INSTALLER_STATE_INSTALLING));
+    // The disk fills once the log has its name.
+    struct stat info;
+    for (int i = 0; i < 400 && lstat(log.c_str(), &info) != 0; ++i)
+        ASSERT_TRUE(frame());
+    ASSERT_EQ(lstat(log.c_str(), &info), 0) << "the log never took its name";
+    ASSERT_TRUE(disk.fill(false));
+
+    // Go on through every copy error: the files that no longer fit, then the log's own.
+    bool log_box = false;
+    for (int i = 0; i < 2000 && !forward()->enabled; ++i)
+    {
+        WM_CONFIRM* box = open_confirmation();
+        if (box == nullptr)
+        {
+            ASSERT_TRUE(frame());
+            continue;
+        }
+        ASSERT_TRUE(frames(60)); // the box opens before it takes a click
+        const std::string message = text_of(box);
+        EXPECT_NE(message.find(": No space left on device"), std::string::npos) << message;
+        log_box = log_box || message.find("install_log.txt") != std::string::npos;
+        ASSERT_NE(box->button1, nullptr);
+        ASSERT_TRUE(click(box->button1));
+        for (int k = 0; k < 200 && open_confirmation() == box; ++k)
+            ASSERT_TRUE(frame());
+        ASSERT_NE(open_confirmation(), box);
+    }
+    ASSERT_TRUE(forward()->enabled);
+    EXPECT_TRUE(log_box) << "the log's failure had no box of its own";
+    ASSERT_TRUE(frames(5));
+    EXPECT_EQ(title_text(), "Installation failed");
+    ASSERT_NE(wizard()->status_script, nullptr);
+    const std::string status = wizard()->status_script->text.value.str;
+    const std::string first = status.substr(0, status.find('\n'));
+    const std::string named = "The log is " + log + " (incomplete: No space left on device)";
+    EXPECT_EQ(first.size() >= named.size() ? first.substr(first.size() - named.size()) : first,
+              named)
+        << status;
+    window_aborted = 1;
+    if (pm_destructor)
+        pm_destructor();
+    app_destruct();
+    window_aborted = 0;
+    EXPECT_NE(velk_exit_status, 0);
+    // What the log recorded before the disk filled is still there under its name.
+    const std::string kept = read_all(log);
+    EXPECT_EQ(kept.compare(0, 16, "Installed Files\n"), 0) << kept;
+    EXPECT_NE(kept.find("\nSettings: "), std::string::npos) << kept;
+}
+
 TEST_F(INSTALLER_E2E, ErrorBoxesOnAFolderTheUserCannotWriteNameTheReason)
 {
     if (!in_unprivileged_child())

@@ -395,4 +395,60 @@ TEST_F(INSTALLER_X11_STOP, APlantedLogNeitherHoldsTheRunNorKeepsItFromEndingOnAS
     }
 }
 
+// A box of the host's own (here "No installation data found!" from the installer without its
+// data) waits for the user in a process of its own: a stop request still ends the run within a
+// second, with the signal's status, the box gone with it and the run's temporary folder removed.
+TEST_F(INSTALLER_X11_STOP, AStopRequestEndsTheRunWhileAMessageBoxWaits)
+{
+    // The X server shows such a box only with its core fonts; the box's title (UTF-8) is found in
+    // the tree of windows, where xdotool does not read it.
+    struct stat fonts;
+    if (stat("/usr/share/fonts/X11/misc", &fonts) != 0)
+        GTEST_SKIP() << "the X server's core fonts are missing (xfonts-base, scripts/deps.sh "
+                        "installs it): no message box can be shown";
+    if (!on_path("xwininfo"))
+        GTEST_SKIP() << "xwininfo is not installed (x11-utils, scripts/deps.sh installs it)";
+    const std::string installer = std::string(VELK_BINARY_DIR) + "/installer/installer";
+    ASSERT_EQ(access(installer.c_str(), X_OK), 0) << "the plain installer is not built";
+    const std::string heading = "No installation data found!";
+    const auto box_shown = [&](const DEMO_INSTALLER_RUN& child) {
+        bool ok = false;
+        const std::string tree = x11_test::run({"xwininfo", "-root", "-tree"}, child.x.env, ok);
+        return tree.find("\"" + heading + "\"") != std::string::npos;
+    };
+    for (const int signal_number : {SIGTERM, SIGINT, SIGHUP})
+    {
+        SCOPED_TRACE(strsignal(signal_number));
+        DEMO_INSTALLER_RUN run;
+        run.prepare(server, std::string("box-") + std::to_string(signal_number));
+        const int fd = open(run.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        run.pid = start({installer}, run.x.env, fd, fd);
+        close(fd);
+        ASSERT_GT(run.pid, 0);
+        ASSERT_TRUE(wait_until([&] { return box_shown(run); }, 60000))
+            << "no message box appeared\n"
+            << run.text();
+
+        const auto sent = clock_type::now();
+        kill(run.pid, signal_number);
+        int status = 0;
+        ASSERT_TRUE(run.wait_for_end(20000, status)) << "the stop request did not end the run";
+        const auto took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(clock_type::now() - sent);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal_number) << run.text();
+        // Within a second on an idle machine; the bound leaves room for a loaded one.
+        EXPECT_LT(took.count(), 5000);
+        // The message is not lost: it went to standard error as well.
+        EXPECT_NE(run.text().find(heading), std::string::npos) << run.text();
+        EXPECT_TRUE(wait_until(
+            [&] {
+                return run.x.xdotool({"search", "--name", heading}).empty();
+            },
+            10000))
+            << "the box outlived the installer";
+        EXPECT_TRUE(names_in(run.tmpdir).empty());
+    }
+}
+
 } // namespace

@@ -17,6 +17,10 @@ bool host_display_reachable();
 // Why no display could be opened, naming the display the session's variable names (UTF-8);
 // empty when there is one, or when no variable names any.
 const char* host_display_problem();
+// What ends the run when the display does not answer the open within a few seconds: called on
+// another thread with the problem (as host_display_problem words it) while the open still waits,
+// and it must end the process. Unset, the problem goes to standard error and the status is 1.
+void host_set_display_timeout_handler(void (*handler)(const char* problem));
 // Shuts SDL video down (closing the window first).
 void host_video_stop();
 

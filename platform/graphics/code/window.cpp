@@ -168,6 +168,11 @@ const char* get_display_problem()
     return host_display_problem();
 }
 
+void set_display_timeout_handler(void (*handler)(const char* problem))
+{
+    host_set_display_timeout_handler(handler);
+}
+
 INT_U8 is_window_open(INT_S16 id)
 {
     return id == 0 && host_window_is_open() ? 1 : 0;

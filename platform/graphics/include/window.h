@@ -57,6 +57,11 @@ INT_U8 is_display_available();
 // After is_display_available failed: the display the session named that could not be opened
 // (UTF-8), or empty when the session names none.
 const char* get_display_problem();
+// A display that takes the connection and never answers would hold the open for minutes: after a
+// few seconds handler is called instead, on another thread, with the problem as
+// get_display_problem words it, and must end the process (without it: the problem on standard
+// error and status 1).
+void set_display_timeout_handler(void (*handler)(const char* problem));
 void set_window_title(const char* title, INT_S16 id);
 INT_S16 get_window_width(INT_S16 id);
 INT_S16 get_window_height(INT_S16 id);

@@ -7,17 +7,25 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <pthread.h>
 #include <spawn.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -175,12 +183,73 @@ INT_U8 host_popups_to_console()
     return host_has_display() ? 0 : 1;
 }
 
+// SDL shows its box in a child process (its own X11 box, or zenity) and waits for that child
+// without looking at anything else, so a stop request would wait until the user answers. The
+// box is therefore shown from a thread of its own while this thread watches for a stop; a child
+// made while a box is on its way dies with the process (the thread that waits for it), and takes
+// the ordinary action of the stop signals, so that no box outlives the installer.
+static std::atomic<bool> box_on_its_way{false};
+static pid_t box_parent = 0;
+
+static void prepare_box_child()
+{
+    if (!box_on_its_way.load())
+        return;
+    // Only what is safe in a child of a process with threads.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != box_parent)
+        _exit(1); // the installer ended before the line above took effect
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+    for (int s : signals)
+        signal(s, SIG_DFL);
+}
+
+struct MESSAGE_BOX_WAIT
+{
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool done = false;
+    int result = 1;
+};
+
 INT_S32 host_show_message_box(const char* title_utf8, const char* text_utf8)
 {
-    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title_utf8, text_utf8,
-                                    host_get_sdl_window()) == 0
-               ? 0
-               : 1;
+    // A box opened after a stop request would only hold the end up.
+    if (host_termination_requested())
+        return 1;
+    static std::once_flag registered;
+    std::call_once(registered, [] { pthread_atfork(nullptr, nullptr, prepare_box_child); });
+    box_parent = getpid();
+    auto wait = std::make_shared<MESSAGE_BOX_WAIT>();
+    box_on_its_way = true;
+    std::thread shower([wait, title = std::string(title_utf8 ? title_utf8 : ""),
+                        text = std::string(text_utf8 ? text_utf8 : ""),
+                        parent = host_get_sdl_window()] {
+        const int result = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(),
+                                                    text.c_str(), parent) == 0
+                               ? 0
+                               : 1;
+        std::lock_guard<std::mutex> lock(wait->mutex);
+        wait->result = result;
+        wait->done = true;
+        wait->answered.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(wait->mutex);
+    while (!wait->done && !host_termination_requested())
+        wait->answered.wait_for(lock, std::chrono::milliseconds(50));
+    const bool done = wait->done;
+    const int result = wait->result;
+    lock.unlock();
+    box_on_its_way = false;
+    if (!done)
+    {
+        // Stopped while the box waits: the thread stays in SDL's wait until the process ends,
+        // and the box with it. Said as "not shown", so that the text goes to standard error.
+        shower.detach();
+        return 1;
+    }
+    shower.join();
+    return result;
 }
 
 void host_write_error_line(const char* text)

@@ -1,13 +1,20 @@
 // Linux half of the window: an SDL window and our own ARGB8888 surface as the
 // back buffer, copied rectangle by rectangle onto the window's surface.
 #include "host_video.h"
+#include "host_system.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <unistd.h>
 
 static int video_state = 0; // 0 not tried, 1 running, -1 cannot start
 static SDL_Window* window = nullptr;
@@ -66,6 +73,67 @@ const char* host_display_problem()
     return display_problem.c_str();
 }
 
+// A display that takes the connection and never answers (a server that hangs, a remote host
+// that drops the packets) holds the X library's open for minutes: the open gets this long, and
+// then the run ends saying which display did not answer.
+static const int DISPLAY_OPEN_LIMIT_MS = 8000;
+
+static void (*display_timeout_handler)(const char* problem) = nullptr;
+
+void host_set_display_timeout_handler(void (*handler)(const char* problem))
+{
+    display_timeout_handler = handler;
+}
+
+// Watches one open of the display from another thread: when the open has not returned within
+// DISPLAY_OPEN_LIMIT_MS, the run ends through the handler, since the open itself cannot be called
+// off. A stop request (SIGINT, SIGTERM, SIGHUP) during the wait ends the run too, with the
+// shell's status for that signal; nothing has been made by then.
+class DISPLAY_OPEN_WATCH
+{
+public:
+    explicit DISPLAY_OPEN_WATCH(std::string problem_text)
+        : problem(std::move(problem_text)), watcher([this] { watch(); })
+    {
+    }
+    ~DISPLAY_OPEN_WATCH()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+        }
+        changed.notify_all();
+        watcher.join();
+    }
+
+private:
+    void watch()
+    {
+        const auto end =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(DISPLAY_OPEN_LIMIT_MS);
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!done)
+        {
+            if (host_termination_requested())
+                _exit(128 + host_termination_signal());
+            if (std::chrono::steady_clock::now() >= end)
+            {
+                if (display_timeout_handler)
+                    display_timeout_handler(problem.c_str());
+                fprintf(stderr, "%s\n", problem.c_str());
+                _exit(1);
+            }
+            changed.wait_for(lock, std::chrono::milliseconds(100));
+        }
+    }
+
+    const std::string problem;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+    std::thread watcher; // last: it starts once the rest is there
+};
+
 bool host_video_start()
 {
     if (video_state != 0)
@@ -95,22 +163,27 @@ bool host_video_start()
     // renderer that starts a pool of threads which wake on their own while the wizard is idle,
     // and it loads the 3D libraries for nothing. The environment's setting still wins.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    video_state = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? 1 : -1;
+    std::string names;
+    if (x11)
+        names = "the display " + named_display("DISPLAY");
+    if (wayland)
+        names += (names.empty() ? "" : " and ") + std::string("the Wayland display ") +
+                 named_display("WAYLAND_DISPLAY");
+    const std::string problem = names + " cannot be opened";
+    if (chosen_dummy)
+        video_state = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? 1 : -1;
+    else
+    {
+        DISPLAY_OPEN_WATCH watch(problem);
+        video_state = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? 1 : -1;
+    }
     if (video_state > 0 && !chosen_dummy && is_invisible_driver(SDL_GetCurrentVideoDriver()))
     {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         video_state = -1;
     }
     if (video_state < 0 && !chosen_dummy)
-    {
-        std::string names;
-        if (x11)
-            names = "the display " + named_display("DISPLAY");
-        if (wayland)
-            names += (names.empty() ? "" : " and ") + std::string("the Wayland display ") +
-                     named_display("WAYLAND_DISPLAY");
-        display_problem = names + " cannot be opened";
-    }
+        display_problem = problem;
     return video_state > 0;
 }
 
