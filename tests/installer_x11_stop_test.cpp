@@ -104,9 +104,9 @@ protected:
     {
         const std::string missing = what_x11_tests_miss();
         if (!missing.empty())
-            GTEST_SKIP() << missing;
+            FAIL() << missing;
         if (!server.start_server())
-            GTEST_SKIP() << "no X server could be started";
+            FAIL() << "no X server could be started";
     }
 
     // Starts the installer (a copy slowed by delay milliseconds a file) and presses Install.
@@ -404,10 +404,10 @@ TEST_F(INSTALLER_X11_STOP, AStopRequestEndsTheRunWhileAMessageBoxWaits)
     // the tree of windows, where xdotool does not read it.
     struct stat fonts;
     if (stat("/usr/share/fonts/X11/misc", &fonts) != 0)
-        GTEST_SKIP() << "the X server's core fonts are missing (xfonts-base, scripts/deps.sh "
-                        "installs it): no message box can be shown";
+        FAIL() << "the X server's core fonts are missing (xfonts-base, scripts/deps.sh "
+                  "installs it): no message box can be shown";
     if (!on_path("xwininfo"))
-        GTEST_SKIP() << "xwininfo is not installed (x11-utils, scripts/deps.sh installs it)";
+        FAIL() << "xwininfo is not installed (x11-utils, scripts/deps.sh installs it)";
     const std::string installer = std::string(VELK_BINARY_DIR) + "/installer/installer";
     ASSERT_EQ(access(installer.c_str(), X_OK), 0) << "the plain installer is not built";
     const std::string heading = "No installation data found!";

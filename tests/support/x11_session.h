@@ -550,9 +550,9 @@ public:
     {
         const std::string missing = what_x11_tests_miss();
         if (!missing.empty())
-            GTEST_SKIP() << missing;
+            FAIL() << missing;
         if (!server.start_server())
-            GTEST_SKIP() << "no X server could be started";
+            FAIL() << "no X server could be started";
         prepare(server, name, video_driver);
         ASSERT_TRUE(start_installer()) << "the installer could not be started";
         ASSERT_TRUE(find_window()) << "no wizard window with the keyboard focus appeared";
