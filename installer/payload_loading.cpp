@@ -2,6 +2,7 @@
 // the installation package into the data model with its fonts.
 #include "payload.h"
 
+#include "data_device.h"
 #include "database.h"
 #include "image.h"
 #include "os_services.h"
@@ -19,6 +20,8 @@ namespace {
 
 const char* const PACKAGE_FILE_NAME = "installer.pkg";
 const char* const RECORD_NAME = "database.bin";
+// The data file cache while the data model is read from the package.
+const INT_S32 RECORD_READ_CACHE = 64 * 1024;
 
 bool is_little_endian()
 {
@@ -186,8 +189,14 @@ INT_U8 DATABASE::load_database(const char* filename)
         return 0;
     FOLDER::close(probe);
 
+    // This first opening only reads the data model and finds the fonts, small reads in a row: a
+    // small cache will do. The package is opened again below with the cache the data model asks
+    // for the installation; a large cache here would only be filled from the file for nothing.
     delete package;
+    const INT_S32 cache_size = DATA_FILE::default_cache_sz;
+    DATA_FILE::default_cache_sz = RECORD_READ_CACHE;
     package = new PACKAGE(data_folder, filename, 1, 1024, 1, 1);
+    DATA_FILE::default_cache_sz = cache_size;
     if (!package->file)
     {
         delete package;
@@ -197,17 +206,21 @@ INT_U8 DATABASE::load_database(const char* filename)
 
     // A record that fails to read anywhere is no installation data: what was read before the
     // damage is not installed.
+    // The record is read from memory: opened as a data file of the package it would first be
+    // copied whole into a temporary file and read back from there. Its first byte says its byte
+    // order, as a data file's header does.
     bool found = false;
-    DATA_FILE* record =
-        package->open_data_file(RECORD_NAME, FILE_MODE_READ, DATA_FILE_BYTE_ORDER_HEADER);
-    if (record)
+    std::vector<INT_U8> record_bytes;
+    if (package->read_file(RECORD_NAME, record_bytes) && !record_bytes.empty() &&
+        record_bytes.size() <= size_t(DATA_FILE_MAX_POS32))
     {
-        found = get_from_data_device(*record);
-        record->failed = !found;
-        PACKAGE::close(record);
+        MEMORY_DATA_DEVICE record(record_bytes.data() + 1, INT_S32(record_bytes.size() - 1));
+        record.swap = record_bytes[0] != 0;
+        found = get_from_data_device(record);
         if (!found)
             clear();
     }
+    std::vector<INT_U8>().swap(record_bytes);
     if (found)
     {
         // Each font is read where it lies in the package, as the font engine asks for its

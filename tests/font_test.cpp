@@ -267,6 +267,47 @@ TEST_F(FontTest, GlyphCacheIsBoundedPerFont)
     EXPECT_EQ(get_font_render_count(), before + 1);
 }
 
+// The face keeps the size it was set to last, and a size already set is not set again: glyphs
+// asked for at sizes that take turns (through the cache and through render_glyph directly) must
+// come out as each alone in a fresh font system.
+TEST_F(FontTest, GlyphsOfSizesTakingTurnsMatchFreshRenders)
+{
+    struct ASK
+    {
+        INT_U32 code;
+        INT_S16 size;
+    } const asks[] = {{'A', 15}, {'B', 29}, {'C', 15}, {'D', 15}, {'g', 21}, {'C', 29}, {'h', 29}};
+    auto bytes_of = [](const IMAGE_FONT_GLYPH& glyph) {
+        std::vector<INT_U8> bytes(glyph.bitmap, glyph.bitmap + glyph.rows * glyph.pitch);
+        bytes.push_back((INT_U8)glyph.rows);
+        bytes.push_back((INT_U8)glyph.width);
+        bytes.push_back((INT_U8)glyph.advance);
+        bytes.push_back((INT_U8)glyph.top);
+        return bytes;
+    };
+    std::vector<std::vector<INT_U8>> in_turn;
+    for (const ASK& ask : asks)
+    {
+        // A direct render at another size between the cached ones.
+        IMAGE_FONT_GLYPH direct;
+        memset(&direct, 0, sizeof direct);
+        ASSERT_TRUE(render_glyph(&direct, 'W', 10, 40, 40));
+        free(direct.bitmap);
+        const IMAGE_FONT_GLYPH* glyph = get_font_glyph(10, ask.code, ask.size, ask.size);
+        ASSERT_NE(glyph, nullptr);
+        in_turn.push_back(bytes_of(*glyph));
+    }
+    for (size_t i = 0; i < sizeof asks / sizeof asks[0]; ++i)
+    {
+        IMAGE::shutdown_font_system();
+        IMAGE::startup_font_system();
+        const IMAGE_FONT_GLYPH* glyph =
+            get_font_glyph(10, asks[i].code, asks[i].size, asks[i].size);
+        ASSERT_NE(glyph, nullptr);
+        EXPECT_EQ(bytes_of(*glyph), in_turn[i]) << i;
+    }
+}
+
 TEST_F(FontTest, RenderGlyphRecordFollowsTheRequestedSize)
 {
     IMAGE_FONT_GLYPH glyph;

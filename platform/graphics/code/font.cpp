@@ -68,6 +68,10 @@ struct IMAGE_FONT_CACHE
     // The Latin-1 glyphs of the size used last, looked up without hashing.
     INT_S16 quick_x_sz = -1, quick_y_sz = -1;
     IMAGE_FONT_GLYPH* quick[256] = {};
+    // The pixel size the face was set to last. Setting a size makes FreeType run the font's
+    // size program again before the next glyph (most of a hinted glyph's cost), so a size that
+    // is already set is not set again. It belongs to the face, so it outlives a cleared cache.
+    INT_S16 face_x_sz = -1, face_y_sz = -1;
 };
 
 // ---------------------------------------------------------------------------
@@ -237,6 +241,25 @@ static bool copy_bitmap(IMAGE_FONT_GLYPH* glyph, const FT_Bitmap& bitmap)
 // ---------------------------------------------------------------------------
 // Glyphs
 
+// Sets the face's pixel size unless the slot's cache knows it is set already; false when the
+// face refuses the size.
+static bool set_face_size(FT_Face face, IMAGE_FONT_CACHE* cache, INT_S16 pixel_width,
+                          INT_S16 pixel_height)
+{
+    if (cache && cache->face_x_sz == pixel_width && cache->face_y_sz == pixel_height)
+        return true;
+    if (cache)
+        cache->face_x_sz = cache->face_y_sz = -1;
+    if (FT_Set_Pixel_Sizes(face, (FT_UInt)pixel_width, (FT_UInt)pixel_height) != 0)
+        return false;
+    if (cache)
+    {
+        cache->face_x_sz = pixel_width;
+        cache->face_y_sz = pixel_height;
+    }
+    return true;
+}
+
 INT_U8 render_glyph(IMAGE_FONT_GLYPH* glyph, unsigned long code, INT_S8 font, INT_S16 pixel_width,
                     INT_S16 pixel_height)
 {
@@ -257,9 +280,9 @@ INT_U8 render_glyph(IMAGE_FONT_GLYPH* glyph, unsigned long code, INT_S8 font, IN
     // A face that refuses a size or a code leaves an empty glyph: one bad font
     // must not end the program.
     INT_U8 ok = 0;
+    IMAGE_FONT_CACHE* cache = fonts[font].glyphs;
     if (pixel_width >= 0 && pixel_height >= 0 && pixel_width <= max_glyph_pixels &&
-        pixel_height <= max_glyph_pixels &&
-        FT_Set_Pixel_Sizes(face, (FT_UInt)pixel_width, (FT_UInt)pixel_height) == 0)
+        pixel_height <= max_glyph_pixels && set_face_size(face, cache, pixel_width, pixel_height))
     {
         FT_Error error = FT_Load_Char(face, code, FT_LOAD_RENDER);
         render_count++;

@@ -30,9 +30,22 @@ char* copy_name(const char* name)
     return copy;
 }
 
-bool same_file(const IMAGE_CACHE::CACHE_ENTRY* entry, const char* path, const char* name)
+// A short key of a file name (FNV-1a), kept with each entry: a skin's images share one long folder
+// path and names that differ only at their ends, so a look-up through the whole cache compares
+// one number an entry and the texts only of the entry that matches.
+INT_U32 name_key(const char* name)
 {
-    return strcmp(entry->path, path) == 0 && strcmp(entry->name ? entry->name : "", name) == 0;
+    INT_U32 key = 2166136261u;
+    for (const char* c = name ? name : ""; *c; ++c)
+        key = (key ^ (INT_U8)*c) * 16777619u;
+    return key;
+}
+
+bool same_file(const IMAGE_CACHE::CACHE_ENTRY* entry, const char* path, const char* name,
+               INT_U32 key)
+{
+    return entry->name_key == key && strcmp(entry->name ? entry->name : "", name) == 0 &&
+           strcmp(entry->path, path) == 0;
 }
 
 bool at_original_size(const IMAGE_CACHE::CACHE_ENTRY* entry)
@@ -62,8 +75,8 @@ bool read_sizes(DATA_DEVICE& device, INT_S16* sizes, int count)
 } // namespace
 
 IMAGE_CACHE::CACHE_ENTRY::CACHE_ENTRY()
-    : name(nullptr), req_width(-1), req_height(-1), orig_width(-1), orig_height(-1), refcount(0),
-      custom(0), temporary(0)
+    : name(nullptr), name_key(0), req_width(-1), req_height(-1), orig_width(-1), orig_height(-1),
+      refcount(0), custom(0), temporary(0)
 {
     memset(path, 0, sizeof path);
     image.cache_entry = this;
@@ -96,10 +109,11 @@ IMAGE* IMAGE_CACHE::open_image(const char* path, const char* name, INT_S16 width
 
     CACHE_ENTRY* match = nullptr;
     CACHE_ENTRY* source = nullptr;
+    const INT_U32 key = name_key(name);
     for (LISTNODE* node = entries.last; node != nullptr; node = node->prev)
     {
         CACHE_ENTRY* entry = entry_of(node);
-        if (entry->temporary || entry->custom || !same_file(entry, path, name))
+        if (entry->temporary || entry->custom || !same_file(entry, path, name, key))
             continue;
         if ((width == entry->req_width || width == -1) &&
             (height == entry->req_height || height == -1))
@@ -136,6 +150,7 @@ IMAGE* IMAGE_CACHE::open_image(const char* path, const char* name, INT_S16 width
     CACHE_ENTRY* entry = new CACHE_ENTRY;
     strcpy(entry->path, path);
     entry->name = copy_name(name);
+    entry->name_key = key;
     entry->req_width = entry->orig_width = width;
     entry->req_height = entry->orig_height = height;
     entry->refcount = 1;
@@ -256,6 +271,7 @@ IMAGE_CACHE::CACHE_ENTRY* IMAGE_CACHE::copy_entry(CACHE_ENTRY* source)
     CACHE_ENTRY* entry = new CACHE_ENTRY;
     memcpy(entry->path, source->path, sizeof entry->path);
     entry->name = copy_name(source->name);
+    entry->name_key = source->name_key;
     entry->req_width = source->req_width;
     entry->req_height = source->req_height;
     entry->orig_width = source->orig_width;
@@ -306,7 +322,7 @@ void IMAGE_CACHE::resize_image(IMAGE*& image, INT_S16 width, INT_S16 height, INT
             CACHE_ENTRY* other = entry_of(node);
             if (other == entry || other->custom || other->temporary || other->req_width != width ||
                 other->req_height != height || other->image.width <= 0 ||
-                !same_file(other, entry->path, entry->name ? entry->name : ""))
+                !same_file(other, entry->path, entry->name ? entry->name : "", entry->name_key))
                 continue;
             other->refcount++;
             do_close(entry);
@@ -473,6 +489,7 @@ bool IMAGE_CACHE::get_from_data_device(DATA_DEVICE& device)
             ok = image_file::read_exact(device, entry->name, name_length);
             entry->name[name_length] = 0;
         }
+        entry->name_key = name_key(entry->name);
         INT_S16 sizes[4];
         if (ok)
             ok = read_sizes(device, sizes, 4);

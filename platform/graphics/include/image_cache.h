@@ -33,6 +33,7 @@ public:
     public:
         char path[PATH_SIZE];            // root-relative folder path text
         char* name;                      // owned copy of the file name, or null
+        INT_U32 name_key;                // a short key of the name, for look-ups
         INT_S16 req_width, req_height;   // the size this entry was asked for
         INT_S16 orig_width, orig_height; // the size the file (or the copy source) gave
         IMAGE image;                     // its cache_entry points back at this entry

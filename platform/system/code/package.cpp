@@ -6,6 +6,7 @@
 // stops after as many steps as the data could hold, so a damaged or hostile package fails cleanly.
 #include "package.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -1150,11 +1151,16 @@ INT_U8 PACKAGE::read_file(const char* packed_name, std::vector<INT_U8>& bytes)
         set_failure_reason("the package is damaged");
         return 0;
     }
-    // Grown block by block: a damaged length asks for no memory the blocks do not hold.
+    // Grown block by block: a damaged length asks for no memory the blocks do not hold. The room
+    // is taken at once, as much as the package file itself could hold, so that the bytes are not
+    // moved again at every doubling.
     PKG_DATA_BLOCK block;
     INT_U32 pos = record.first_block_pos, steps = 0, limit = max_blocks();
     try
     {
+        const INT_S64 package_length = file->get_length64();
+        if (package_length > 0)
+            bytes.reserve(size_t(std::min<INT_S64>(record.file_length, package_length)));
         while (pos != 0)
         {
             block.pos = INT_S32(pos);
