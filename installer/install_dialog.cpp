@@ -1065,6 +1065,35 @@ void name_product_in_credits()
     VELK_APP_OPTIONS::set_app_name_and_version(velk_app_settings, product.c_str());
 }
 
+// The About text with the product, the build's date and its time filled in. The date takes the
+// form that the text writes for it: "%d.%d.%d" gets the day, month and year as numbers
+// ("17.12.2026", as German writes a date), a plain "%s" the build's own form ("Dec 17 2026").
+static std::string about_credits(const char* text, const char* product)
+{
+    std::string pattern = text;
+    const char* date = velk_build_date ? velk_build_date : "";
+    const char* time = velk_build_time ? velk_build_time : "";
+    static const char numbers[] = "%d.%d.%d";
+    const size_t at = pattern.find(numbers);
+    if (at == std::string::npos)
+        return fill_in_message(text, {product, date, time});
+    static const char months[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    char month[4] = "";
+    int day = 0, year = 0;
+    std::string numeric = date;
+    const char* found = sscanf(date, "%3s %d %d", month, &day, &year) == 3 && strlen(month) == 3
+                            ? strstr(months, month)
+                            : nullptr;
+    if (found && (found - months) % 3 == 0)
+    {
+        char form[32];
+        snprintf(form, sizeof(form), "%02d.%02d.%04d", day, int(found - months) / 3 + 1, year);
+        numeric = form;
+    }
+    pattern.replace(at, sizeof(numbers) - 1, numeric);
+    return fill_in_message(pattern.c_str(), {product, time});
+}
+
 static void open_about()
 {
     name_product_in_credits();
@@ -1073,10 +1102,7 @@ static void open_about()
     if (*install_text(LANG::ABOUT_TEXT))
     {
         const char* product = velk_app_settings.app_name ? velk_app_settings.app_name : "";
-        about->set_credits(fill_in_message(install_text(LANG::ABOUT_TEXT),
-                                           {product, velk_build_date ? velk_build_date : "",
-                                            velk_build_time ? velk_build_time : ""})
-                               .c_str());
+        about->set_credits(about_credits(install_text(LANG::ABOUT_TEXT), product).c_str());
     }
     add_modal(about);
     about->set_title(install_text(LANG::ABOUT));

@@ -29,6 +29,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -953,7 +954,8 @@ TEST_F(INSTALLER_E2E, ErrorBoxesShowTheirWholeMessageInEveryLanguage)
 }
 
 // The About box's credits are in the wizard's language: the package's text, with the product
-// and the build's date and time filled in, whole in the demo's box.
+// and the build's date and time filled in, the date in the language's own form, whole in the
+// demo's box.
 TEST_F(INSTALLER_E2E, TheAboutBoxSpeaksTheWizardsLanguage)
 {
     if (in_unprivileged_child())
@@ -962,13 +964,21 @@ TEST_F(INSTALLER_E2E, TheAboutBoxSpeaksTheWizardsLanguage)
     walk_to_options(package_dir);
     if (HasFatalFailure())
         return;
+    // The build's date ("Dec 17 2026", the day padded with a blank) as German writes it.
+    struct tm parsed = {};
+    ASSERT_NE(strptime(velk_build_date, "%b %d %Y", &parsed), nullptr) << velk_build_date;
+    char german_date[32];
+    ASSERT_GT(strftime(german_date, sizeof german_date, "%d.%m.%Y", &parsed), 0u);
+    const std::string english_built = std::string("Built on ") + velk_build_date + " at ";
+    const std::string german_built =
+        std::string("Erstellt am ") + german_date + " um " + velk_build_time + " Uhr";
     const struct
     {
         const char* name;
-        const char* built;
+        std::string built;
         const char* thanks;
-    } cases[] = {{"English", "Built on ", "Thank you for using this program."},
-                 {"Deutsch", "Erstellt am ", "Danke, dass Sie dieses Programm verwenden."}};
+    } cases[] = {{"English", english_built, "Thank you for using this program."},
+                 {"Deutsch", german_built, "Danke, dass Sie dieses Programm verwenden."}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -994,8 +1004,14 @@ TEST_F(INSTALLER_E2E, TheAboutBoxSpeaksTheWizardsLanguage)
             text.find(std::string(db.languages[language].strings[LANG::INSTALLER_TITLE].c_str())),
             0u)
             << text;
-        EXPECT_NE(text.find(std::string(c.built) + velk_build_date), std::string::npos) << text;
+        EXPECT_NE(text.find(c.built), std::string::npos) << text;
         EXPECT_NE(text.find(c.thanks), std::string::npos) << text;
+        // No English word in the German text: neither the build's English date nor "Built".
+        if (c.name == std::string("Deutsch"))
+        {
+            EXPECT_EQ(text.find(velk_build_date), std::string::npos) << text;
+            EXPECT_EQ(text.find("Built"), std::string::npos) << text;
+        }
         // All of it in sight, from its first line.
         EXPECT_EQ(about->credits->scrollbar, nullptr);
         WM_SCREEN_OBJECT::pm->close_modal_dialogs(1);
