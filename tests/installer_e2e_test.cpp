@@ -147,6 +147,31 @@ WM_BUTTON* forward()
     return wizard() ? wizard()->forward_button : nullptr;
 }
 
+// The check boxes of the options page, top down: children of its grid, in their Tab order.
+std::vector<WM_CHECK_BOX*> option_check_boxes()
+{
+    std::vector<WM_CHECK_BOX*> boxes;
+    for (INT_S16 i = 0; INSTALL_DIALOG::grid; ++i)
+    {
+        WM_SCREEN_OBJECT* object = INSTALL_DIALOG::grid->get_screen_object(i);
+        if (object == nullptr)
+            break;
+        if (object->object_type & WM_OBJECT_TYPE_CHECK_BOX)
+            boxes.push_back(static_cast<WM_CHECK_BOX*>(object));
+    }
+    return boxes;
+}
+
+// The options page's "Install for all users", null where it is not offered.
+WM_CHECK_BOX* system_paths_box()
+{
+    const std::string label = install_text(DATABASE::LANGUAGE::SELECT_OPTIONS_USE_SYSTEM_PATHS);
+    for (WM_CHECK_BOX* box : option_check_boxes())
+        if (box->label && box->label->text && label == box->label->text)
+            return box;
+    return nullptr;
+}
+
 class INSTALLER_E2E : public ::testing::Test
 {
 protected:
@@ -239,8 +264,8 @@ TEST_F(INSTALLER_E2E, ClicksThroughEveryPageAndInstallsTheDemo)
     // The superuser is offered the system-wide folder, chosen at first; this test installs into
     // the user's folder inside the scratch folder, so it unticks the choice (and stops before
     // installing anything if that fails).
-    WM_SCREEN_OBJECT* system_box = INSTALL_DIALOG::grid->get_object(1, 2);
-    const bool offered = system_box && (system_box->object_type & WM_OBJECT_TYPE_CHECK_BOX);
+    WM_CHECK_BOX* system_box = system_paths_box();
+    const bool offered = system_box != nullptr;
     EXPECT_EQ(offered, host_is_superuser() != 0);
     if (offered)
     {
@@ -393,8 +418,8 @@ void walk_to_options(const std::string& package_dir)
     ASSERT_EQ(db.current_installation, 0);
     ASSERT_TRUE(click(forward()));
     ASSERT_TRUE(wait_for_state(INSTALLER_STATE_SELECT_OPTIONS));
-    WM_SCREEN_OBJECT* system_box = INSTALL_DIALOG::grid->get_object(1, 2);
-    if (system_box && (system_box->object_type & WM_OBJECT_TYPE_CHECK_BOX) && db.use_system_paths)
+    WM_CHECK_BOX* system_box = system_paths_box();
+    if (system_box && db.use_system_paths)
     {
         ASSERT_TRUE(click(system_box));
     }
@@ -1362,15 +1387,8 @@ TEST_F(INSTALLER_E2E, InstallingOverAnEarlierVersionLeavesExactlyTheNewShortcuts
 std::vector<std::string> offered_check_boxes()
 {
     std::vector<std::string> labels;
-    for (INT_S16 row = 0; INSTALL_DIALOG::grid && row < 20; ++row)
-    {
-        WM_SCREEN_OBJECT* object = INSTALL_DIALOG::grid->get_object(1, row);
-        if (object && (object->object_type & WM_OBJECT_TYPE_CHECK_BOX))
-        {
-            WM_CHECK_BOX* box = static_cast<WM_CHECK_BOX*>(object);
-            labels.push_back(box->label && box->label->text ? box->label->text : "");
-        }
-    }
+    for (WM_CHECK_BOX* box : option_check_boxes())
+        labels.push_back(box->label && box->label->text ? box->label->text : "");
     return labels;
 }
 
