@@ -432,4 +432,78 @@ TEST(INSTALLER_X11_LOOK, TheOptionsPageRowsAreEvenAndItsColumnsAligned)
     }
 }
 
+// A second box over a box: the new-folder prompt over the folder chooser. The page behind them
+// stays dimmed once, exactly as behind the chooser alone, and the chooser under the prompt is
+// dimmed at most once.
+TEST(INSTALLER_X11_LOOK, ASecondBoxDimsThePageNoFurther)
+{
+    INSTALLER_IN_X run;
+    run.start("look-two-boxes");
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_TRUE(run.reach_options());
+    // From Install to the folder's "..." (past "Install for all users" as root).
+    for (int i = geteuid() == 0 ? 2 : 1; i > 0; --i)
+        ASSERT_TRUE(run.x.key("Tab"));
+    XWD_PICTURE page, one, two;
+    ASSERT_TRUE(run.picture(page));
+    ASSERT_TRUE(run.x.key("Return")) << "the folder chooser did not open";
+    // Tab, Tab to New folder.
+    ASSERT_TRUE(run.x.key("Tab"));
+    ASSERT_TRUE(run.x.key("Tab"));
+    ASSERT_TRUE(run.picture(one));
+    ASSERT_TRUE(run.x.key("Return")) << "the new-folder prompt did not open";
+    ASSERT_TRUE(run.picture(two));
+    ASSERT_EQ(one.width, page.width);
+    ASSERT_EQ(two.width, page.width);
+
+    // The chooser: where the picture with it is not the page dimmed.
+    BOX chooser, prompt;
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x)
+            if (!dimmed(pixel(page, x, y), pixel(one, x, y)))
+                chooser.add(x, y);
+    ASSERT_FALSE(chooser.empty()) << "no chooser";
+    // Dimmed twice: each channel at a quarter, where that differs from a half.
+    auto dimmed_twice = [](uint32_t before, uint32_t after) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(channel(after, shift) - channel(before, shift) / 4) > 2)
+                return false;
+        return !dimmed(before, after);
+    };
+    // The prompt: where the picture is neither the chooser as it was nor that dimmed, once or
+    // twice.
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x)
+        {
+            const uint32_t a = pixel(one, x, y), b = pixel(two, x, y);
+            if (a != b && !dimmed(a, b) && !dimmed_twice(a, b))
+                prompt.add(x, y);
+        }
+    ASSERT_FALSE(prompt.empty()) << "no prompt";
+    int page_changed = 0, chooser_darker = 0, outside = 0;
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x)
+        {
+            const bool in_prompt =
+                x >= prompt.x1 && x <= prompt.x2 && y >= prompt.y1 && y <= prompt.y2;
+            const bool in_chooser =
+                x >= chooser.x1 && x <= chooser.x2 && y >= chooser.y1 && y <= chooser.y2;
+            if (in_prompt)
+                continue;
+            if (!in_chooser)
+            {
+                ++outside;
+                page_changed += pixel(two, x, y) != pixel(one, x, y);
+            }
+            else
+                chooser_darker += dimmed_twice(pixel(one, x, y), pixel(two, x, y));
+        }
+    ASSERT_GT(outside, 1000) << "the chooser leaves no page in sight";
+    EXPECT_EQ(page_changed, 0) << "the page behind two boxes is not as behind one";
+    EXPECT_EQ(chooser_darker, 0) << "the chooser under the prompt is dimmed more than once";
+    if (HasFailure())
+        keep("look-two-boxes", run.x.picture());
+}
+
 } // namespace
