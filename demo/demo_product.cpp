@@ -161,7 +161,7 @@ const char* const german[LANG::STRING_COUNT] = {
     "Alle Dateien wurden installiert, aber nicht alle Verknüpfungen (fehlend: %d). Das Protokoll "
     "ist %s",
     "und %d weitere",
-    "%s\nErstellt am %s um %s\n\nDieses Programm wurde von V.E.L.K. Ltd mit den "
+    "%s\nErstellt am %d.%d.%d um %s Uhr\n\nDieses Programm wurde von V.E.L.K. Ltd mit den "
     "V.E.L.K.-Bibliotheken entwickelt.\n\nDie Bibliotheken laufen auf allen Systemen, die sie "
     "unterstützen.\n\nDanke, dass Sie dieses Programm verwenden."};
 

@@ -312,7 +312,8 @@ public:
             SELECT_OPTIONS_LOCATION_FAILED,
             // Record version 20: the installation that lacks only shortcuts, the count of the
             // failures not named, and the About box's text (%s: the product, the build's date and
-            // time; empty: the library's own credits).
+            // time, the date as "%d.%d.%d" for its day, month and year in numbers; empty: the
+            // library's own credits).
             SHORTCUTS_FAILED_TITLE,
             SHORTCUTS_FAILED,
             FAILED_MORE,

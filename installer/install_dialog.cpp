@@ -672,12 +672,7 @@ void INSTALL_DIALOG::build_options_page()
     grid = new WM_GRID(0, 0, (INT_S16)(content_width - 1), page_height, 1, nullptr, OPTIONS_ROWS,
                        db.options_style, db.hidden_scrollbar_style, nullptr, nullptr, nullptr);
     add_object(grid, 1);
-    const INT_S16 row = grid->current_row_height > 0 ? grid->current_row_height
-                                                     : (INT_S16)((page_height + 1) / OPTIONS_ROWS);
-    const INT_S16 spacer = (INT_S16)(row / 3);
-    // Every control and question below the first question gets a band of its own; the bands
-    // share what the page leaves, so that the rows are evenly spaced down to the wizard's
-    // buttons. The columns are the same for all controls, so that the boxes line up.
+    // The columns are the same for all controls, so that the boxes line up with the field.
     INT_S16 four_columns[4] = {4, 21, 3, 4};
     const bool system_box = can_use_system_paths(db);
     const DATABASE::INSTALLATION* installation =
@@ -691,30 +686,60 @@ void INSTALL_DIALOG::build_options_page()
     const bool desktop =
         installation && db.caps.desktop_icons && installation->has_desktop_shortcut;
     const bool menu = installation && db.caps.desktop_menu && installation->has_menu_shortcut;
+    const bool shortcuts = desktop || menu;
     const bool patch = db.patch.do_check != 0;
-    const int bands = (system_box ? 1 : 0) + 1 + (patch ? 1 : 0) +
-                      ((desktop || menu) ? 1 + (desktop ? 1 : 0) + (menu ? 1 : 0) : 0);
-    const int spacers = 2 + (patch ? 1 : 0) + ((desktop || menu) ? 1 : 0);
 
-    grid->set_current_row_height(row);
+    // Every question and every control is a row of one height, the band, so that the rows are
+    // evenly spaced from the first question down; a group of controls ends in a lower row, the
+    // gap before the next question, which under the folder field holds the reason a folder
+    // cannot be used. The rows share what the page leaves, half a band kept free under the last.
+    const int rows = 1 + (system_box ? 1 : 0) + 1 + (patch ? 1 : 0) +
+                     (shortcuts ? 1 + (desktop ? 1 : 0) + (menu ? 1 : 0) : 0);
+    const int gaps = 1 + (patch && shortcuts ? 1 : 0);
+    WM_STYLE_SET& style = db.options_style;
+    const INT_S32 least = WM_GRID::calc_y_cell_gap_from_style_set(style) + 2 + style.y_spacing;
+    WM_STYLE_SET& note_style = db.progress_bar_script_style;
+    const INT_S32 note_font = note_style.font_y_sz > 0 ? note_style.font_y_sz : 12;
+    const INT_S32 note_pitch = std::max<INT_S32>(least, note_font + note_style.border_top_gap +
+                                                            note_style.border_bottom_gap + 2);
+    const INT_S32 visible = grid->get_visible_height();
+    INT_S32 band = 2 * visible / (2 * rows + gaps + 1);
+    INT_S32 gap = band / 2;
+    if (gap < note_pitch)
+    {
+        gap = note_pitch;
+        band = 2 * (visible - gaps * gap) / (2 * rows + 1);
+    }
+    band = std::max(band, least);
+    // A check box's square sits in the middle of a cell as high as the folder field: with an odd
+    // difference between their heights it would sit half a pixel off the field's middle.
+    {
+        WM_CHECK_BOX probe(0, 0, db.option_box_style, "", nullptr, nullptr, nullptr);
+        const INT_S32 cell =
+            band - style.y_spacing - WM_GRID::calc_y_cell_gap_from_style_set(style);
+        if (probe.box && (cell - probe.box->height) % 2 != 0)
+            --band;
+    }
+    grid->set_current_row_height((INT_S16)band);
     grid->add_script(0, 0, install_text(LANG::SELECT_OPTIONS_LOCATION_QUESTION),
                      db.text_title_style);
-    const INT_S32 after_question = grid->get_total_height();
     grid->set_current_layout(4, four_columns);
-    grid->set_current_row_height(spacer);
-    grid->add_script(0, 1, "", db.text_title_style);
-    // A row is never lower than the grid's least height, so the spacers' share is measured. The
-    // spacers still to come and half of one under the last row are kept free: with the half band
-    // under the last control and the wizard's button gap, that is about the space between two
-    // controls.
-    const INT_S32 used = grid->get_total_height();
-    const INT_S32 spacer_pitch = used - after_question;
-    const INT_S32 left =
-        grid->get_visible_height() - used - (spacers - 1) * spacer_pitch - spacer_pitch / 2;
-    const INT_S16 band = (INT_S16)std::max<INT_S32>(left / bands, spacer_pitch);
-    grid->set_current_row_height(band);
 
-    INT_S16 r = 2;
+    // The controls are not cells of the grid, which would size and place a check box at its
+    // cell's top: the grid lays out the rows (an empty cell holds each), and the controls are its
+    // children, in the Tab order of the rows, placed once the rows are known.
+    WM_SCREEN_OBJECT* controls[5] = {};
+    INT_S16 control_rows[5] = {};
+    int control_count = 0;
+    auto add_control = [&](INT_S16 row, WM_SCREEN_OBJECT* control) {
+        if (control_count == 0 || control_rows[control_count - 1] != row)
+            grid->add_script(0, row, "", db.text_title_style);
+        grid->add_object(control, 0);
+        controls[control_count] = control;
+        control_rows[control_count++] = row;
+    };
+
+    INT_S16 r = 1;
     if (system_box)
     {
         WM_CHECK_BOX* box = new WM_CHECK_BOX(0, 0, db.option_box_style,
@@ -722,62 +747,76 @@ void INSTALL_DIALOG::build_options_page()
                                              callback, word(INSTALL_ACTION_SYSTEM_PATHS), this);
         box->set_checked(db.use_system_paths ? 1 : 0);
         box->fixed_size = 1;
-        grid->add_object(1, 2, box);
-        r = 3;
+        add_control(r++, box);
     }
-    install_path =
-        grid->add_button(1, r, "", db.text_style, callback, word(INSTALL_ACTION_CHOOSE_LOCATION),
-                         this, TRIGGER_ON_PRESS | TRIGGER_ON_RELEASE);
-    install_button = grid->add_button(2, r, "...", object_style_set, callback,
-                                      word(INSTALL_ACTION_CHOOSE_LOCATION), this,
-                                      TRIGGER_ON_PRESS | TRIGGER_ON_RELEASE);
-    if (install_button)
-        install_button->allow_focus = 1;
+    install_path = new WM_BUTTON(0, 0, 1, 1, db.text_style, "", nullptr, callback,
+                                 word(INSTALL_ACTION_CHOOSE_LOCATION), this,
+                                 TRIGGER_ON_PRESS | TRIGGER_ON_RELEASE);
+    add_control(r, install_path);
+    install_button = new WM_BUTTON(0, 0, 1, 1, object_style_set, "...", nullptr, callback,
+                                   word(INSTALL_ACTION_CHOOSE_LOCATION), this,
+                                   TRIGGER_ON_PRESS | TRIGGER_ON_RELEASE);
+    add_control(r, install_button);
+    // The field and its button fill their cells; each check box sits in the middle of its row,
+    // its square where the folder field starts.
+    auto place_controls = [&]() {
+        for (int k = 0; k < control_count; ++k)
+        {
+            WM_SCREEN_OBJECT* control = controls[k];
+            const INT_S16 column = control == install_button ? 2 : 1;
+            INT_S16 x1, y1, x2, y2;
+            if (!grid->get_cell_coords(column, control_rows[k], x1, y1, x2, y2))
+                continue;
+            if (!(control->object_type & WM_OBJECT_TYPE_CHECK_BOX))
+            {
+                control->move(x1, y1);
+                control->resize((INT_S16)(x2 - x1 + 1), (INT_S16)(y2 - y1 + 1), 1);
+                continue;
+            }
+            WM_CHECK_BOX* box = static_cast<WM_CHECK_BOX*>(control);
+            if (box->box == nullptr)
+                continue;
+            const INT_S16 top = (INT_S16)(y1 + (y2 - y1 + 1 - box->box->height) / 2);
+            box->move((INT_S16)(install_path->x - (box->box->x - box->x)),
+                      (INT_S16)(top - (box->box->y - box->y)));
+        }
+    };
+    place_controls();
+    install_button->allow_focus = 1;
     if (system_box)
     {
         const INT_U8 on = db.use_system_paths ? 0 : 1;
-        if (install_path)
-            install_path->set_enabled(on);
-        if (install_button)
-            install_button->set_enabled(on);
+        install_path->set_enabled(on);
+        install_button->set_enabled(on);
     }
-    if (install_path)
-    {
-        // The folder sits in the middle of its field, as every label does.
-        install_path->flags &= ~(INT_U32)(bf_top_align_text | bf_bottom_align_text);
-    }
-    // Under the field, the reason a folder cannot be used: a row of one line of text.
-    WM_STYLE_SET& note_style = db.progress_bar_script_style;
-    const INT_S16 note_font = note_style.font_y_sz > 0 ? note_style.font_y_sz : 12;
-    grid->set_current_row_height(std::max<INT_S16>(
-        spacer,
-        (INT_S16)(note_font + note_style.border_top_gap + note_style.border_bottom_gap + 2)));
+    // The folder sits in the middle of its field, as every label does.
+    install_path->flags &= ~(INT_U32)(bf_top_align_text | bf_bottom_align_text);
+    // Under the field, the reason a folder cannot be used: the gap row, one line of text.
+    grid->set_current_row_height((INT_S16)gap);
     grid->add_script(0, (INT_S16)(r + 1), "", db.text_title_style);
     location_note = grid->add_script(1, (INT_S16)(r + 1), "", note_style);
     show_location();
-    grid->set_current_row_height(band);
+    grid->set_current_row_height((INT_S16)band);
     INT_S16 n = (INT_S16)(r + 2);
 
     if (patch)
     {
         grid->set_current_layout(1, nullptr);
-        grid->add_script(0, n, install_text(LANG::PATCH_MSG), db.text_title_style);
-        grid->set_current_row_height(spacer);
-        grid->add_script(0, (INT_S16)(n + 1), "", db.text_title_style);
-        grid->set_current_row_height(band);
-        n = (INT_S16)(n + 2);
+        grid->add_script(0, n++, install_text(LANG::PATCH_MSG), db.text_title_style);
+        if (shortcuts)
+        {
+            grid->set_current_row_height((INT_S16)gap);
+            grid->add_script(0, n++, "", db.text_title_style);
+            grid->set_current_row_height((INT_S16)band);
+        }
     }
 
-    if (desktop || menu)
+    if (shortcuts)
     {
         grid->set_current_layout(1, nullptr);
-        grid->add_script(0, n, install_text(LANG::SELECT_OPTIONS_SHORTCUT_QUESTION),
+        grid->add_script(0, n++, install_text(LANG::SELECT_OPTIONS_SHORTCUT_QUESTION),
                          db.text_title_style);
         grid->set_current_layout(4, four_columns);
-        grid->set_current_row_height(spacer);
-        grid->add_script(0, (INT_S16)(n + 1), "", db.text_title_style);
-        grid->set_current_row_height(band);
-        n = (INT_S16)(n + 2);
         if (desktop)
         {
             WM_CHECK_BOX* box = new WM_CHECK_BOX(
@@ -785,7 +824,7 @@ void INSTALL_DIALOG::build_options_page()
                 callback, word(INSTALL_ACTION_DESKTOP_SHORTCUT), word(0));
             box->set_checked(db.desktop_shortcut ? 1 : 0);
             box->fixed_size = 1;
-            grid->add_object(1, n++, box);
+            add_control(n++, box);
         }
         if (menu)
         {
@@ -794,7 +833,7 @@ void INSTALL_DIALOG::build_options_page()
                 callback, word(INSTALL_ACTION_MENU_SHORTCUT), word(0));
             box->set_checked(db.menu_shortcut ? 1 : 0);
             box->fixed_size = 1;
-            grid->add_object(1, n++, box);
+            add_control(n++, box);
         }
     }
     // The grid would share out what is left among its rows, a pixel more in some than in others,
@@ -803,16 +842,7 @@ void INSTALL_DIALOG::build_options_page()
     const INT_S32 spare = grid->get_visible_height() - grid->get_total_height();
     if (spare > 0)
         grid->resize(grid->width, (INT_S16)(grid->height - spare), 1);
-    // The check boxes keep the size of their text (they were not stretched to their rows), so
-    // that their marks start where the folder field starts; each sits in the middle of its row.
-    for (INT_S16 row = 0; row < n; ++row)
-    {
-        WM_SCREEN_OBJECT* box = grid->get_object(1, row);
-        INT_S16 x1, y1, x2, y2;
-        if (box && (box->object_type & WM_OBJECT_TYPE_CHECK_BOX) &&
-            grid->get_cell_coords(1, row, x1, y1, x2, y2))
-            box->move(x1, (INT_S16)(y1 + (y2 - y1 + 1 - box->height) / 2));
-    }
+    place_controls();
 }
 
 void INSTALL_DIALOG::check_desktop_size()
@@ -1065,6 +1095,35 @@ void name_product_in_credits()
     VELK_APP_OPTIONS::set_app_name_and_version(velk_app_settings, product.c_str());
 }
 
+// The About text with the product, the build's date and its time filled in. The date takes the
+// form that the text writes for it: "%d.%d.%d" gets the day, month and year as numbers
+// ("17.12.2026", as German writes a date), a plain "%s" the build's own form ("Dec 17 2026").
+static std::string about_credits(const char* text, const char* product)
+{
+    std::string pattern = text;
+    const char* date = velk_build_date ? velk_build_date : "";
+    const char* time = velk_build_time ? velk_build_time : "";
+    static const char numbers[] = "%d.%d.%d";
+    const size_t at = pattern.find(numbers);
+    if (at == std::string::npos)
+        return fill_in_message(text, {product, date, time});
+    static const char months[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    char month[4] = "";
+    int day = 0, year = 0;
+    std::string numeric = date;
+    const char* found = sscanf(date, "%3s %d %d", month, &day, &year) == 3 && strlen(month) == 3
+                            ? strstr(months, month)
+                            : nullptr;
+    if (found && (found - months) % 3 == 0)
+    {
+        char form[32];
+        snprintf(form, sizeof(form), "%02d.%02d.%04d", day, int(found - months) / 3 + 1, year);
+        numeric = form;
+    }
+    pattern.replace(at, sizeof(numbers) - 1, numeric);
+    return fill_in_message(pattern.c_str(), {product, time});
+}
+
 static void open_about()
 {
     name_product_in_credits();
@@ -1073,10 +1132,7 @@ static void open_about()
     if (*install_text(LANG::ABOUT_TEXT))
     {
         const char* product = velk_app_settings.app_name ? velk_app_settings.app_name : "";
-        about->set_credits(fill_in_message(install_text(LANG::ABOUT_TEXT),
-                                           {product, velk_build_date ? velk_build_date : "",
-                                            velk_build_time ? velk_build_time : ""})
-                               .c_str());
+        about->set_credits(about_credits(install_text(LANG::ABOUT_TEXT), product).c_str());
     }
     add_modal(about);
     about->set_title(install_text(LANG::ABOUT));

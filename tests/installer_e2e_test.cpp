@@ -29,6 +29,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -146,6 +147,31 @@ WM_BUTTON* forward()
     return wizard() ? wizard()->forward_button : nullptr;
 }
 
+// The check boxes of the options page, top down: children of its grid, in their Tab order.
+std::vector<WM_CHECK_BOX*> option_check_boxes()
+{
+    std::vector<WM_CHECK_BOX*> boxes;
+    for (INT_S16 i = 0; INSTALL_DIALOG::grid; ++i)
+    {
+        WM_SCREEN_OBJECT* object = INSTALL_DIALOG::grid->get_screen_object(i);
+        if (object == nullptr)
+            break;
+        if (object->object_type & WM_OBJECT_TYPE_CHECK_BOX)
+            boxes.push_back(static_cast<WM_CHECK_BOX*>(object));
+    }
+    return boxes;
+}
+
+// The options page's "Install for all users", null where it is not offered.
+WM_CHECK_BOX* system_paths_box()
+{
+    const std::string label = install_text(DATABASE::LANGUAGE::SELECT_OPTIONS_USE_SYSTEM_PATHS);
+    for (WM_CHECK_BOX* box : option_check_boxes())
+        if (box->label && box->label->text && label == box->label->text)
+            return box;
+    return nullptr;
+}
+
 class INSTALLER_E2E : public ::testing::Test
 {
 protected:
@@ -238,8 +264,8 @@ TEST_F(INSTALLER_E2E, ClicksThroughEveryPageAndInstallsTheDemo)
     // The superuser is offered the system-wide folder, chosen at first; this test installs into
     // the user's folder inside the scratch folder, so it unticks the choice (and stops before
     // installing anything if that fails).
-    WM_SCREEN_OBJECT* system_box = INSTALL_DIALOG::grid->get_object(1, 2);
-    const bool offered = system_box && (system_box->object_type & WM_OBJECT_TYPE_CHECK_BOX);
+    WM_CHECK_BOX* system_box = system_paths_box();
+    const bool offered = system_box != nullptr;
     EXPECT_EQ(offered, host_is_superuser() != 0);
     if (offered)
     {
@@ -392,8 +418,8 @@ void walk_to_options(const std::string& package_dir)
     ASSERT_EQ(db.current_installation, 0);
     ASSERT_TRUE(click(forward()));
     ASSERT_TRUE(wait_for_state(INSTALLER_STATE_SELECT_OPTIONS));
-    WM_SCREEN_OBJECT* system_box = INSTALL_DIALOG::grid->get_object(1, 2);
-    if (system_box && (system_box->object_type & WM_OBJECT_TYPE_CHECK_BOX) && db.use_system_paths)
+    WM_CHECK_BOX* system_box = system_paths_box();
+    if (system_box && db.use_system_paths)
     {
         ASSERT_TRUE(click(system_box));
     }
@@ -953,7 +979,8 @@ TEST_F(INSTALLER_E2E, ErrorBoxesShowTheirWholeMessageInEveryLanguage)
 }
 
 // The About box's credits are in the wizard's language: the package's text, with the product
-// and the build's date and time filled in, whole in the demo's box.
+// and the build's date and time filled in, the date in the language's own form, whole in the
+// demo's box.
 TEST_F(INSTALLER_E2E, TheAboutBoxSpeaksTheWizardsLanguage)
 {
     if (in_unprivileged_child())
@@ -962,13 +989,21 @@ TEST_F(INSTALLER_E2E, TheAboutBoxSpeaksTheWizardsLanguage)
     walk_to_options(package_dir);
     if (HasFatalFailure())
         return;
+    // The build's date ("Dec 17 2026", the day padded with a blank) as German writes it.
+    struct tm parsed = {};
+    ASSERT_NE(strptime(velk_build_date, "%b %d %Y", &parsed), nullptr) << velk_build_date;
+    char german_date[32];
+    ASSERT_GT(strftime(german_date, sizeof german_date, "%d.%m.%Y", &parsed), 0u);
+    const std::string english_built = std::string("Built on ") + velk_build_date + " at ";
+    const std::string german_built =
+        std::string("Erstellt am ") + german_date + " um " + velk_build_time + " Uhr";
     const struct
     {
         const char* name;
-        const char* built;
+        std::string built;
         const char* thanks;
-    } cases[] = {{"English", "Built on ", "Thank you for using this program."},
-                 {"Deutsch", "Erstellt am ", "Danke, dass Sie dieses Programm verwenden."}};
+    } cases[] = {{"English", english_built, "Thank you for using this program."},
+                 {"Deutsch", german_built, "Danke, dass Sie dieses Programm verwenden."}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -994,8 +1029,14 @@ TEST_F(INSTALLER_E2E, TheAboutBoxSpeaksTheWizardsLanguage)
             text.find(std::string(db.languages[language].strings[LANG::INSTALLER_TITLE].c_str())),
             0u)
             << text;
-        EXPECT_NE(text.find(std::string(c.built) + velk_build_date), std::string::npos) << text;
+        EXPECT_NE(text.find(c.built), std::string::npos) << text;
         EXPECT_NE(text.find(c.thanks), std::string::npos) << text;
+        // No English word in the German text: neither the build's English date nor "Built".
+        if (c.name == std::string("Deutsch"))
+        {
+            EXPECT_EQ(text.find(velk_build_date), std::string::npos) << text;
+            EXPECT_EQ(text.find("Built"), std::string::npos) << text;
+        }
         // All of it in sight, from its first line.
         EXPECT_EQ(about->credits->scrollbar, nullptr);
         WM_SCREEN_OBJECT::pm->close_modal_dialogs(1);
@@ -1346,15 +1387,8 @@ TEST_F(INSTALLER_E2E, InstallingOverAnEarlierVersionLeavesExactlyTheNewShortcuts
 std::vector<std::string> offered_check_boxes()
 {
     std::vector<std::string> labels;
-    for (INT_S16 row = 0; INSTALL_DIALOG::grid && row < 20; ++row)
-    {
-        WM_SCREEN_OBJECT* object = INSTALL_DIALOG::grid->get_object(1, row);
-        if (object && (object->object_type & WM_OBJECT_TYPE_CHECK_BOX))
-        {
-            WM_CHECK_BOX* box = static_cast<WM_CHECK_BOX*>(object);
-            labels.push_back(box->label && box->label->text ? box->label->text : "");
-        }
-    }
+    for (WM_CHECK_BOX* box : option_check_boxes())
+        labels.push_back(box->label && box->label->text ? box->label->text : "");
     return labels;
 }
 

@@ -278,4 +278,232 @@ TEST(INSTALLER_X11_LOOK, ErrorBoxButtonsKeepTheirIconsBesideTheirLabels)
         keep("look-error", run.x.picture());
 }
 
+// The way to the options page in a language: English is the first on the language page, German
+// the next (Tab reaches it); then as reach_options goes on.
+bool reach_options_in(DEMO_INSTALLER_RUN& run, bool german)
+{
+    if (german && !run.x.key("Tab"))
+        return false;
+    for (const char* step : {"Return", "shift+Tab", "Return", "Return", "Return"})
+        if (!run.x.key(step))
+            return false;
+    return true;
+}
+
+// A stretch of rows, [first, last].
+struct SPAN
+{
+    int first = 0, last = -1;
+    int doubled_centre() const { return first + last; }
+};
+
+// The runs of consecutive rows in which column x differs from the panel's colour, between top
+// and bottom.
+std::vector<SPAN> runs_down(const XWD_PICTURE& p, int x, int top, int bottom, uint32_t panel)
+{
+    std::vector<SPAN> runs;
+    for (int y = top; y <= bottom; ++y)
+    {
+        if (pixel(p, x, y) == panel)
+            continue;
+        if (runs.empty() || runs.back().last != y - 1)
+            runs.push_back({y, y});
+        else
+            runs.back().last = y;
+    }
+    return runs;
+}
+
+// On the options page, run as root (the extra "Install for all users" row) in English and in
+// German: the marks of the check boxes start in the folder field's column, both questions start
+// in one column, and the rows are evenly spaced: from a question to its first control, and from
+// one control to the next, the same distance, measured on the window's pixels.
+TEST(INSTALLER_X11_LOOK, TheOptionsPageRowsAreEvenAndItsColumnsAligned)
+{
+    for (const bool german : {false, true})
+    {
+        SCOPED_TRACE(german ? "German" : "English");
+        INSTALLER_IN_X run;
+        run.start(german ? "look-rows-de" : "look-rows");
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(reach_options_in(run, german));
+        XWD_PICTURE page;
+        ASSERT_TRUE(run.picture(page));
+        // The panel's colour is that of the most pixels in the window's middle; the folder field
+        // is the longest run of other pixels along a row, its top edge.
+        const uint32_t panel = pixel(page, page.width / 2, page.height / 2 - 60);
+        int field_x = -1, field_y = -1, longest = 0;
+        for (int y = 0; y < page.height; ++y)
+            for (int x = 0; x < page.width;)
+            {
+                if (pixel(page, x, y) == panel)
+                {
+                    ++x;
+                    continue;
+                }
+                const int from = x;
+                while (x < page.width && pixel(page, x, y) != panel)
+                    ++x;
+                // Only a run with the panel on both sides: not the window's own background.
+                if (from > 0 && x < page.width && x - from > longest)
+                    longest = x - from, field_x = from, field_y = y;
+            }
+        ASSERT_GT(longest, 150) << "no folder field";
+        // Down the field's first column: the marks of the check boxes and the field itself, each
+        // starting there, with the panel just left of them.
+        const std::vector<SPAN> found = runs_down(page, field_x, field_y - 100,
+                                                  std::min(page.height - 1, field_y + 170), panel);
+        std::vector<SPAN> controls;
+        for (const SPAN& s : found)
+            if (s.last - s.first >= 9)
+                controls.push_back(s);
+        // Before the field the "all users" box, after it the two shortcut boxes.
+        std::string listed;
+        for (const SPAN& s : found)
+            listed += " " + std::to_string(s.first) + "-" + std::to_string(s.last);
+        if (controls.size() != 4u)
+            keep(german ? "look-rows-de" : "look-rows", run.x.picture());
+        ASSERT_EQ(controls.size(), 4u) << "not the four controls in column " << field_x
+                                       << " (field row " << field_y << "), runs:" << listed;
+        for (const SPAN& s : controls)
+            for (int y = s.first; y <= s.last; ++y)
+                EXPECT_EQ(pixel(page, field_x - 1, y), panel)
+                    << "a control starts left of the field's column in row " << y;
+        const int mark = controls[0].last - controls[0].first;
+        for (size_t k : {size_t(2), size_t(3)})
+            EXPECT_EQ(controls[k].last - controls[k].first, mark) << "marks of unequal size";
+
+        // The questions: ink left of the field's column, each starting with a "W" ("Where",
+        // "Which", "Wohin", "Welche"), whose rows are measured on its first few columns.
+        int panel_left = 0;
+        while (panel_left < field_x && pixel(page, panel_left, field_y) != panel)
+            ++panel_left;
+        int question_x = page.width;
+        for (int y = field_y - 80; y < field_y + 170; ++y)
+            for (int x = panel_left + 1; x < field_x - 10; ++x)
+                if (pixel(page, x, y) != panel)
+                    question_x = std::min(question_x, x);
+        ASSERT_LT(question_x, field_x);
+        std::vector<SPAN> questions;
+        for (int y = field_y - 80; y < field_y + 170; ++y)
+        {
+            bool ink = false;
+            for (int x = question_x; x < question_x + 8; ++x)
+                ink = ink || pixel(page, x, y) != panel;
+            if (!ink)
+                continue;
+            if (questions.empty() || questions.back().last != y - 1)
+                questions.push_back({y, y});
+            else
+                questions.back().last = y;
+        }
+        std::string rows_seen;
+        for (const SPAN& q : questions)
+            rows_seen += " " + std::to_string(q.first) + "-" + std::to_string(q.last);
+        ASSERT_EQ(questions.size(), 2u)
+            << "not the two questions, from column " << question_x << ":" << rows_seen;
+        // Both questions start in the same column.
+        for (const SPAN& q : questions)
+        {
+            int left = page.width;
+            for (int y = q.first; y <= q.last; ++y)
+                for (int x = question_x - 4; x < question_x + 8; ++x)
+                    if (pixel(page, x, y) != panel)
+                        left = std::min(left, x);
+            EXPECT_EQ(left, question_x) << "the questions start in different columns";
+        }
+        // The distances, doubled so that half pixels count: question to "all users", "all
+        // users" to the field; question to the desktop box, desktop box to menu box.
+        const int pitch = controls[1].doubled_centre() - controls[0].doubled_centre();
+        EXPECT_EQ(controls[3].doubled_centre() - controls[2].doubled_centre(), pitch);
+        const int after_question = controls[0].doubled_centre() - questions[0].doubled_centre();
+        EXPECT_EQ(controls[2].doubled_centre() - questions[1].doubled_centre(), after_question);
+        EXPECT_LE(std::abs(after_question - pitch), 4)
+            << "a question is not as far from its first control as one control from the next";
+        if (HasFailure())
+        {
+            for (const SPAN& s : controls)
+                ADD_FAILURE() << "control rows " << s.first << " to " << s.last;
+            for (const SPAN& q : questions)
+                ADD_FAILURE() << "question rows " << q.first << " to " << q.last;
+            keep(german ? "look-rows-de" : "look-rows", run.x.picture());
+        }
+    }
+}
+
+// A second box over a box: the new-folder prompt over the folder chooser. The page behind them
+// stays dimmed once, exactly as behind the chooser alone, and the chooser under the prompt is
+// dimmed at most once.
+TEST(INSTALLER_X11_LOOK, ASecondBoxDimsThePageNoFurther)
+{
+    INSTALLER_IN_X run;
+    run.start("look-two-boxes");
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_TRUE(run.reach_options());
+    // From Install to the folder's "..." (past "Install for all users" as root).
+    for (int i = geteuid() == 0 ? 2 : 1; i > 0; --i)
+        ASSERT_TRUE(run.x.key("Tab"));
+    XWD_PICTURE page, one, two;
+    ASSERT_TRUE(run.picture(page));
+    ASSERT_TRUE(run.x.key("Return")) << "the folder chooser did not open";
+    // Tab, Tab to New folder.
+    ASSERT_TRUE(run.x.key("Tab"));
+    ASSERT_TRUE(run.x.key("Tab"));
+    ASSERT_TRUE(run.picture(one));
+    ASSERT_TRUE(run.x.key("Return")) << "the new-folder prompt did not open";
+    ASSERT_TRUE(run.picture(two));
+    ASSERT_EQ(one.width, page.width);
+    ASSERT_EQ(two.width, page.width);
+
+    // The chooser: where the picture with it is not the page dimmed.
+    BOX chooser, prompt;
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x)
+            if (!dimmed(pixel(page, x, y), pixel(one, x, y)))
+                chooser.add(x, y);
+    ASSERT_FALSE(chooser.empty()) << "no chooser";
+    // Dimmed twice: each channel at a quarter, where that differs from a half.
+    auto dimmed_twice = [](uint32_t before, uint32_t after) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(channel(after, shift) - channel(before, shift) / 4) > 2)
+                return false;
+        return !dimmed(before, after);
+    };
+    // The prompt: where the picture is neither the chooser as it was nor that dimmed, once or
+    // twice.
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x)
+        {
+            const uint32_t a = pixel(one, x, y), b = pixel(two, x, y);
+            if (a != b && !dimmed(a, b) && !dimmed_twice(a, b))
+                prompt.add(x, y);
+        }
+    ASSERT_FALSE(prompt.empty()) << "no prompt";
+    int page_changed = 0, chooser_darker = 0, outside = 0;
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x)
+        {
+            const bool in_prompt =
+                x >= prompt.x1 && x <= prompt.x2 && y >= prompt.y1 && y <= prompt.y2;
+            const bool in_chooser =
+                x >= chooser.x1 && x <= chooser.x2 && y >= chooser.y1 && y <= chooser.y2;
+            if (in_prompt)
+                continue;
+            if (!in_chooser)
+            {
+                ++outside;
+                page_changed += pixel(two, x, y) != pixel(one, x, y);
+            }
+            else
+                chooser_darker += dimmed_twice(pixel(one, x, y), pixel(two, x, y));
+        }
+    ASSERT_GT(outside, 1000) << "the chooser leaves no page in sight";
+    EXPECT_EQ(page_changed, 0) << "the page behind two boxes is not as behind one";
+    EXPECT_EQ(chooser_darker, 0) << "the chooser under the prompt is dimmed more than once";
+    if (HasFailure())
+        keep("look-two-boxes", run.x.picture());
+}
+
 } // namespace

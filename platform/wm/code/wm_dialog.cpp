@@ -751,6 +751,41 @@ WM_MESG WM_DIALOG::update(INT_U8 modal_pass)
     return result;
 }
 
+// Whether an object is a box that dims the window behind it while it shows: a modal dialog
+// (a floating menu drops down over its box without dimming it).
+static bool dims_behind(WM_SCREEN_OBJECT* object)
+{
+    return object && object->visible && (object->object_type & WM_OBJECT_TYPE_DIALOG) &&
+           !(object->object_type & WM_OBJECT_TYPE_FLOATING_MENU) &&
+           (WM_DIALOG::grey_background || WM_DIALOG::darken_background) &&
+           object->is_modal_object();
+}
+
+// Whether a box that dims shows above the object, opened after it.
+static bool is_below_dimming_box(WM_SCREEN_OBJECT* object)
+{
+    LISTNODE* node = wm_find_node(WM_SCREEN_OBJECT::modal_screen_objects, object);
+    for (node = node ? node->next : nullptr; node; node = node->next)
+        if (dims_behind(wm_node_object(node)))
+            return true;
+    return false;
+}
+
+INT_S16 WM_DIALOG::window_to_redraw_whole()
+{
+    bool dimmed = false;
+    for (LISTNODE* node = modal_screen_objects.first; node; node = node->next)
+    {
+        WM_SCREEN_OBJECT* object = wm_node_object(node);
+        if (!dims_behind(object))
+            continue;
+        if (dimmed && !object->drawn)
+            return get_window_id_from_pos(object->x, object->y);
+        dimmed = dimmed || object->drawn;
+    }
+    return -1;
+}
+
 void WM_DIALOG::check_for_redraw()
 {
     IMAGE* s = surface;
@@ -760,7 +795,9 @@ void WM_DIALOG::check_for_redraw()
     const WM_CLIP saved = wm_save_clip(*s);
     const WM_CLIP whole = {0, 0, (INT_S16)(s->width - 1), (INT_S16)(s->height - 1)};
 
-    if (is_modal_object() && !(object_type & WM_OBJECT_TYPE_FLOATING_MENU))
+    // Only the topmost box dims: the page behind is dimmed once however many boxes are open,
+    // and a box under the top one is dimmed once with it.
+    if (dims_behind(this) && !is_below_dimming_box(this))
     {
         if (grey_background)
         {

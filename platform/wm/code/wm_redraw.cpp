@@ -2,6 +2,7 @@
 // back buffer, the immediate redraws of blocking code, and the arrow painter.
 #include "image.h"
 #include "window.h"
+#include "wm_dialog.h"
 #include "wm_internal.h"
 #include "wm_page_manager.h"
 #include "wm_screen_object.h"
@@ -274,6 +275,13 @@ void WM_SCREEN_OBJECT::check_modal_redraw()
 void WM_PAGE_MANAGER::check_for_draw()
 {
     IMAGE* surface = WM_SCREEN_OBJECT::surface;
+    const INT_S16 whole = WM_DIALOG::window_to_redraw_whole();
+    if (whole >= 0 && WM_SCREEN_OBJECT::update_regions_sz > 0)
+    {
+        WM_SCREEN_OBJECT::update_regions[0] = {0, 0, (INT_S16)(get_window_width(whole) - 1),
+                                               (INT_S16)(get_window_height(whole) - 1)};
+        WM_SCREEN_OBJECT::update_regions_sz = 1;
+    }
     WM_SCREEN_OBJECT::update_regions_index = 0;
     for (INT_S16 i = 0; surface && i < WM_SCREEN_OBJECT::update_regions_sz; ++i)
     {

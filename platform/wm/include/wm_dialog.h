@@ -85,6 +85,11 @@ public:
     static INT_U8 grey_background;
     static WM_DIALOG* active_dialog; // the dialog whose content is being monitored
 
+    // The window whose whole picture is to be drawn afresh before this frame's regions: a box
+    // that dims the page is about to be drawn for the first time over another that has dimmed it
+    // already, and dimming the picture as it stands would darken the page twice. -1: none.
+    static INT_S16 window_to_redraw_whole();
+
     static void init_style_sets();
     static void set_default_dialog_style_set(WM_STYLE_SET& style);
     static void set_default_title_style_set(WM_STYLE_SET& style);
