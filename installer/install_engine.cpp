@@ -1,4 +1,4 @@
-// The install engine: one step per frame (set-up, one file per frame, shortcuts, completion), the
+// The install engine: one step per frame (set-up, files, shortcuts, completion), the
 // platform filter and the check of an earlier installation's log.
 #include "install_engine.h"
 

@@ -1,6 +1,6 @@
-// The install engine: one step per frame in the installing state (set-up with the log header, one
-// file per frame, the shortcuts, the completion), the platform filter of files and shortcuts, and
-// the check of an earlier installation's log before a patch.
+// The install engine: one step per frame in the installing state (set-up with the log header, the
+// files that fit a part of a frame, the shortcuts, the completion), the platform filter of files
+// and shortcuts, and the check of an earlier installation's log before a patch.
 #ifndef INSTALLER_INSTALL_ENGINE_H
 #define INSTALLER_INSTALL_ENGINE_H
 

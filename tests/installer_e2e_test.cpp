@@ -268,7 +268,7 @@ TEST_F(INSTALLER_E2E, ClicksThroughEveryPageAndInstallsTheDemo)
     EXPECT_TRUE(wizard()->previous_button->enabled);
     ASSERT_TRUE(click(forward())); // Install
 
-    // The engine copies one file per frame, then the shortcuts, then enables Finish.
+    // The engine copies the files a step a frame, then the shortcuts, then enables Finish.
     ASSERT_TRUE(wait_for_state(INSTALLER_STATE_INSTALLING));
     for (int i = 0; i < 200 && !forward()->enabled; ++i)
         ASSERT_TRUE(frame());
