@@ -1,7 +1,8 @@
 // What a user waits for, timed from outside as whole processes. The installer runs as a child
 // process (this program started again with "--install"): the host's frame loop, the start hook
 // loading a package that nothing preloaded, the wizard clicked through page by page with injected
-// pointer clicks as a user would, the engine copying one file per frame, the log and the exit.
+// pointer clicks as a user would, the engine copying the files as many a frame as fit its share of
+// it, the log and the exit.
 // Two packages: 10,000 small files (1-4 KB in 100 folders) and one 200 MB file. The anchors are
 // `tar -xf` and `cp -r` of the same files, each a child process too. Wall time (median of five
 // runs) and the child's peak memory (ru_maxrss from wait4) are printed as ratios.

@@ -116,6 +116,10 @@ public:
     void update_progress_bar(INT_S32 percent, const char* text) override;
     void show_progress() override;
     void done() override;
+    // Most of a display frame (INSTALL_DIALOG::PROGRESS_DRAW_MS): the bar and the status line
+    // still move at the display's rate, and Quit is looked at between two steps.
+    INT_U32 copy_ms_per_step() override { return COPY_MS_PER_STEP; }
+    static constexpr INT_U32 COPY_MS_PER_STEP = 12;
     void show_path_error(const char* folder, const char* reason) override;
     void show_copy_error(const char* path, const char* folder, const char* reason) override;
 

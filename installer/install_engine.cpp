@@ -1,4 +1,4 @@
-// The install engine: one step per frame (set-up, one file per frame, shortcuts, completion), the
+// The install engine: one step per frame (set-up, files, shortcuts, completion), the
 // platform filter and the check of an earlier installation's log.
 #include "install_engine.h"
 
@@ -155,6 +155,10 @@ struct LONG_COPY
 {
     INSTALL_ENGINE_UI* ui;
     bool shown;
+    // The file's progress, handed to the page before it is shown when the engine still holds it.
+    INT_S32 percent;
+    const std::string* text;
+    bool* pending;
 };
 
 void show_before_long_file(PACKAGE*, INT_S32, INT_S32 total, void* data)
@@ -163,20 +167,26 @@ void show_before_long_file(PACKAGE*, INT_S32, INT_S32 total, void* data)
     if (!copy->shown && INT_U32(total) >= INSTALL_ENGINE::LONG_FILE_BYTES)
     {
         copy->shown = true;
+        if (*copy->pending)
+        {
+            *copy->pending = false;
+            copy->ui->update_progress_bar(copy->percent, copy->text->c_str());
+        }
         copy->ui->show_progress();
     }
 }
 
 // A test aid, never set in use: VELK_TEST_COPY_DELAY_MS makes every file's copy take that many
 // milliseconds longer, as on slow media, so that tests can act in the middle of a copy. The wait
-// ends early on a stop request, as a real copy does.
+// ends early on a stop request, as a real copy does. Read for each file, so that a test's child
+// process can set it for itself.
 void wait_as_slow_media_for_tests()
 {
-    static const INT_U32 delay_ms = [] {
-        const char* text = std::getenv("VELK_TEST_COPY_DELAY_MS");
-        const long value = text ? std::strtol(text, nullptr, 10) : 0;
-        return INT_U32(value > 0 && value <= 60000 ? value : 0);
-    }();
+    const char* text = std::getenv("VELK_TEST_COPY_DELAY_MS");
+    if (!text)
+        return;
+    const long value = std::strtol(text, nullptr, 10);
+    const INT_U32 delay_ms = INT_U32(value > 0 && value <= 60000 ? value : 0);
     // Counted in sleeps rather than read from the clock, which a test may hold still.
     for (INT_U32 waited = 0; waited < delay_ms && !is_termination_requested(); waited += 10)
         wait_in_ms(10);
@@ -383,6 +393,7 @@ void INSTALL_ENGINE::reset()
     log.close();
     current_step = 0;
     halted = false;
+    progress_pending = false;
     reached_folders.clear(); // and with them the folders held open
     // Back on the pages, the frame loop waits for the user again.
     set_max_idle_ms(IDLE_WAIT_MS);
@@ -460,6 +471,7 @@ void INSTALL_ENGINE::report_copy_error(INSTALL_ENGINE_UI* ui, const std::string&
     log.failed(target.c_str(), packed_name, reason);
     if (!ui)
         return;
+    hand_over_progress(ui);
     ui->show_progress();
     const char* failed = FOLDER::get_failed_path();
     ui->show_copy_error(target.c_str(), has_text(failed) ? failed : folder_text.c_str(),
@@ -496,11 +508,7 @@ void INSTALL_ENGINE::monitor(DATABASE& db, INSTALL_ENGINE_UI* ui)
     }
     else if (current_step < total_steps)
     {
-        DATABASE::INSTALLATION* installation = current_installation(db);
-        if (installation && current_step - 1 < installation->file_count)
-            install_file(db, installation->files[current_step - 1], ui);
-        ++current_step;
-        report_log_failure(ui);
+        install_files(db, ui);
     }
     else if (current_step == total_steps)
     {
@@ -621,6 +629,43 @@ void INSTALL_ENGINE::set_up(DATABASE& db, INSTALL_ENGINE_UI* ui)
     }
 }
 
+void INSTALL_ENGINE::note_progress(INT_S32 percent, const std::string& text)
+{
+    progress_percent = percent;
+    progress_text = text;
+    progress_pending = true;
+}
+
+void INSTALL_ENGINE::hand_over_progress(INSTALL_ENGINE_UI* ui)
+{
+    if (!progress_pending || !ui)
+        return;
+    progress_pending = false;
+    ui->update_progress_bar(progress_percent, progress_text.c_str());
+}
+
+void INSTALL_ENGINE::install_files(DATABASE& db, INSTALL_ENGINE_UI* ui)
+{
+    // Small files take far less than a frame each: a step copies as many as fit its time, and
+    // stops early at whatever needs the frame loop (a copy error's question, a stop request).
+    const INT_U32 budget_ms = ui ? ui->copy_ms_per_step() : 0;
+    const INT_U32 start_ms = budget_ms ? get_ms_count() : 0;
+    const INT_S32 failed_before = failed_files;
+    DATABASE::INSTALLATION* installation = current_installation(db);
+    for (INT_S32 files = 1;; ++files)
+    {
+        if (installation && current_step - 1 < installation->file_count)
+            install_file(db, installation->files[current_step - 1], ui);
+        ++current_step;
+        report_log_failure(ui);
+        if (current_step >= total_steps || budget_ms == 0 || files >= MOST_FILES_PER_STEP ||
+            failed_files != failed_before || is_termination_requested() ||
+            INT_U32(get_ms_count() - start_ms) >= budget_ms || (ui && ui->is_waiting()))
+            break;
+    }
+    hand_over_progress(ui);
+}
+
 void INSTALL_ENGINE::install_file(DATABASE& db, DATABASE::FILE& file, INSTALL_ENGINE_UI* ui)
 {
     if (!has_text(file.packed_name) || !db.does_platform_match_filter(file.platform, nullptr))
@@ -636,7 +681,7 @@ void INSTALL_ENGINE::install_file(DATABASE& db, DATABASE::FILE& file, INSTALL_EN
     const char* problem = destination_problem(path, name, log_path);
     std::string reason = problem ? problem : "";
     bool contained = problem == nullptr;
-    const REACHED_FOLDER* reached = nullptr;
+    REACHED_FOLDER* reached = nullptr;
     if (contained)
     {
         const std::string key = has_text(path) ? path : "";
@@ -670,7 +715,7 @@ void INSTALL_ENGINE::install_file(DATABASE& db, DATABASE::FILE& file, INSTALL_EN
     std::string target = join_display(folder_text, name);
 
     if (ui)
-        ui->update_progress_bar(INT_S32(INT_S64(current_step) * 100 / total_steps), target.c_str());
+        note_progress(INT_S32(INT_S64(current_step) * 100 / total_steps), target);
 
     if (is_resource_fork(name))
     {
@@ -704,10 +749,14 @@ void INSTALL_ENGINE::install_file(DATABASE& db, DATABASE::FILE& file, INSTALL_EN
     // renames it over the target only when complete, so a failed extraction leaves an earlier
     // file as it was. The folder reached above is held open from the installation folder down
     // for all of it: a folder on the way swapped for a link meanwhile sends nothing elsewhere.
-    remove_stale_temporary_files(folder);
+    if (!reached->cleaned)
+    {
+        remove_stale_temporary_files(folder);
+        reached->cleaned = true;
+    }
     INT_U16 mode = INSTALLED_MODE | (file.switch_user ? SWITCH_USER_MODE : 0);
     FOLDER::clear_last_failure();
-    LONG_COPY long_copy = {ui, false};
+    LONG_COPY long_copy = {ui, false, progress_percent, &progress_text, &progress_pending};
     wait_as_slow_media_for_tests();
     bool extracted = db.package && db.package->extract_file(folder, name, file.packed_name,
                                                             ui ? show_before_long_file : nullptr,

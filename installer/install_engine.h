@@ -1,6 +1,6 @@
-// The install engine: one step per frame in the installing state (set-up with the log header, one
-// file per frame, the shortcuts, the completion), the platform filter of files and shortcuts, and
-// the check of an earlier installation's log before a patch.
+// The install engine: one step per frame in the installing state (set-up with the log header, the
+// files that fit a part of a frame, the shortcuts, the completion), the platform filter of files
+// and shortcuts, and the check of an earlier installation's log before a patch.
 #ifndef INSTALLER_INSTALL_ENGINE_H
 #define INSTALLER_INSTALL_ENGINE_H
 
@@ -33,6 +33,10 @@ public:
     virtual void show_progress() {}
     // The installation has finished (Forward may be enabled).
     virtual void done() = 0;
+    // How long one step may copy files before it hands the frame back: 0 copies one file a
+    // step. A page that is drawn and takes input gives a part of a display frame, so that the
+    // bar moves and a click on Quit is seen at once while the small files go in many at a time.
+    virtual INT_U32 copy_ms_per_step() { return 0; }
     // The installation or log folder cannot be made: the folder that failed and the system's
     // reason.
     virtual void show_path_error(const char* folder, const char* reason) = 0;
@@ -93,6 +97,9 @@ public:
 
     // A file at least this long takes long enough to copy that its name is shown before it.
     static constexpr INT_U32 LONG_FILE_BYTES = 1024 * 1024;
+    // Most files one step copies whatever its time allows: a clock that stands still (a test's)
+    // never holds the frame for the whole copy.
+    static constexpr INT_S32 MOST_FILES_PER_STEP = 512;
 
     // Mode bits every installed file gets, and those a switch_user file adds.
     static constexpr INT_U16 INSTALLED_MODE = 0755;
@@ -100,7 +107,17 @@ public:
 
 private:
     void set_up(DATABASE& db, INSTALL_ENGINE_UI* ui);
+    // The file steps that fit this step's time (copy_ms_per_step), at least one.
+    void install_files(DATABASE& db, INSTALL_ENGINE_UI* ui);
     void install_file(DATABASE& db, DATABASE::FILE& file, INSTALL_ENGINE_UI* ui);
+    // The progress of the latest file, handed to the page once a step (and before anything
+    // that makes the page show it): a step of many files would otherwise set the status line
+    // once a file for nothing.
+    INT_S32 progress_percent = 0;
+    std::string progress_text;
+    bool progress_pending = false;
+    void note_progress(INT_S32 percent, const std::string& text);
+    void hand_over_progress(INSTALL_ENGINE_UI* ui);
     void make_shortcuts(DATABASE& db, INSTALL_ENGINE_UI* ui);
     // Reads the shortcuts the log in installing_log_path records before it is replaced.
     void read_earlier_shortcuts();
@@ -143,6 +160,7 @@ private:
     {
         FOLDER folder;
         std::string text;
+        bool cleaned = false; // its stale temporary files removed
     };
     std::map<std::string, REACHED_FOLDER> reached_folders;
 };

@@ -21,6 +21,17 @@ constexpr size_t EARLIER_PREFIX_LEN = sizeof(EARLIER_PREFIX) - 1;
 const char COMPLETED_PREFIX[] = "Installation completed";
 constexpr size_t SETTINGS_PREFIX_LEN = sizeof(SETTINGS_PREFIX) - 1;
 
+// How many characters the text begins with that a log line holds as they stand: printable
+// ASCII without a quote or a backslash (most texts are all of it).
+size_t plain_length(const char* text)
+{
+    size_t length = 0;
+    while (text[length] >= 0x20 && text[length] < 0x7F && text[length] != '"' &&
+           text[length] != '\\')
+        ++length;
+    return length;
+}
+
 // A quoted text as the log shows it.
 std::string quoted(const char* text)
 {
@@ -62,10 +73,7 @@ std::string INSTALL_LOG::escape(const char* text)
     static const char hex[] = "0123456789ABCDEF";
     // Most texts hold nothing to escape: printable ASCII without a quote or a backslash.
     const char* plain = text ? text : "";
-    size_t length = 0;
-    while (plain[length] >= 0x20 && plain[length] < 0x7F && plain[length] != '"' &&
-           plain[length] != '\\')
-        ++length;
+    const size_t length = plain_length(plain);
     if (plain[length] == 0)
         return std::string(plain, length);
     std::string escaped;
@@ -254,14 +262,31 @@ void INSTALL_LOG::write_header(const char* language_name, INT_U32 settings_value
     write(text.c_str());
 }
 
+void INSTALL_LOG::write_path_line(const char* before, const char* path, const char* after,
+                                  bool record)
+{
+    // A line a file, built in one buffer kept from line to line.
+    line.assign(before);
+    line += '"';
+    const char* plain = path ? path : "";
+    const size_t length = plain_length(plain);
+    if (plain[length] == 0)
+        line.append(plain, length);
+    else
+        line += escape(plain);
+    line += '"';
+    line += after;
+    write(line.c_str(), record);
+}
+
 void INSTALL_LOG::installed(const char* path)
 {
-    write(("Installed " + quoted(path) + "\n").c_str(), true);
+    write_path_line("Installed ", path, "\n", true);
 }
 
 void INSTALL_LOG::skipped(const char* path)
 {
-    write(("Skipped " + quoted(path) + "\n").c_str(), true);
+    write_path_line("Skipped ", path, "\n", true);
 }
 
 void INSTALL_LOG::failed(const char* path, const char* packed_name, const char* reason)
@@ -285,7 +310,7 @@ void INSTALL_LOG::stale_file_removed(const char* path)
 
 void INSTALL_LOG::switched_user(const char* path)
 {
-    write(("Set user and group id " + quoted(path) + "\n").c_str());
+    write_path_line("Set user and group id ", path, "\n");
 }
 
 void INSTALL_LOG::desktop_shortcut(INT_U8 type, const char* target, const char* extra_text,

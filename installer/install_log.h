@@ -148,6 +148,10 @@ private:
     static std::string shortcut_line(const INSTALL_LOG_SHORTCUT& shortcut);
     // Writes a line (record: it records a file or a shortcut) and hands it to the system.
     void write(const char* text, bool record = false);
+    // Writes before, the path quoted and escaped, and after, as one line.
+    void write_path_line(const char* before, const char* path, const char* after,
+                         bool record = false);
+    std::string line;
     void fail(const char* reason);
 };
 

@@ -50,6 +50,10 @@ public:
     // progress to be on the screen, "copy error <path>", "path error".
     std::vector<std::string> events;
 
+    // What the page gives a step for copying (0: one file a step).
+    INT_U32 copy_ms = 0;
+    INT_U32 copy_ms_per_step() override { return copy_ms; }
+
     bool is_waiting() override { return waiting; }
     void update_progress_bar(INT_S32 percent, const char* text) override
     {
@@ -728,6 +732,70 @@ TEST_F(InstallEngineTest, TheLatestFileIsShownBeforeEveryPauseALongCopyAndTheEnd
     ASSERT_EQ(ui.events.size(), 2u);
     EXPECT_EQ(ui.events[0].compare(0, 5, "show "), 0);
     EXPECT_EQ(ui.events[1], "path error");
+}
+
+// Given time, a step copies many small files: up to its limit of files, and never past a copy
+// error, whose question must be answered before the next file. The page hears of the progress
+// once a step, with the step's last file, and before the question with the failing file.
+TEST_F(InstallEngineTest, AStepCopiesManyFilesUpToItsLimitOrACopyError)
+{
+    const INT_S32 count = INSTALL_ENGINE::MOST_FILES_PER_STEP + 10;
+    for (INT_S32 i = 0; i < count; ++i)
+        builder.add_file(*installation, i % 2 ? "odd" : "", "f" + std::to_string(i),
+                         std::to_string(i));
+    builder.add_file(*installation, "", "broken", "x");
+    builder.add_file(*installation, "", "after", "y");
+    load();
+    db->installations[0].files[count].packed_name = "no-such-member";
+    // A clock that stands still never ends a step: the limit of files does.
+    ui.copy_ms = 60000;
+    engine.monitor(*db, &ui); // the set-up
+    ui.progress.clear();
+    engine.monitor(*db, &ui);
+    EXPECT_EQ(engine.current_step, 1 + INSTALL_ENGINE::MOST_FILES_PER_STEP);
+    const INT_S32 last = INSTALL_ENGINE::MOST_FILES_PER_STEP - 1;
+    ASSERT_EQ(ui.progress.size(), 1u);
+    EXPECT_EQ(ui.progress[0].second, inst + (last % 2 ? "/odd" : "") + "/f" + std::to_string(last));
+    EXPECT_EQ(read_text(inst + "/odd/f" + std::to_string(last)), std::to_string(last));
+    EXPECT_FALSE(exists(inst + "/f" + std::to_string(last + 1)));
+
+    // The next step stops at the broken file, shown before its question; the file after it
+    // waits for the next step.
+    engine.monitor(*db, &ui);
+    const std::vector<std::string> expected = {"show " + inst + "/broken",
+                                               "copy error " + inst + "/broken"};
+    EXPECT_EQ(ui.events, expected);
+    EXPECT_EQ(read_text(inst + "/odd/f" + std::to_string(count - 1)), std::to_string(count - 1));
+    EXPECT_FALSE(exists(inst + "/after"));
+    engine.monitor(*db, &ui);
+    EXPECT_EQ(read_text(inst + "/after"), "y");
+    run();
+    EXPECT_EQ(engine.error_count, 1);
+    const std::string log = log_text();
+    EXPECT_NE(log.find("Installed \"" + inst + "/f0\"\nInstalled \"" + inst + "/odd/f1\"\n"),
+              std::string::npos);
+}
+
+// Installed files get their bits whatever the umask: a file made with them already keeps them,
+// one the umask took bits from gets them set.
+TEST_F(InstallEngineTest, InstalledFilesGetTheirModeWhateverTheUmask)
+{
+    for (const char* name : {"a", "b", "c", "d"})
+        builder.add_file(*installation, "bin", name, name);
+    builder.add_file(*installation, "bin", "s", "s").switch_user = true;
+    load();
+    for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(0)})
+    {
+        const mode_t saved = umask(mask);
+        db->state = INSTALLER_STATE_SELECT_OPTIONS;
+        engine.monitor(*db, &ui);
+        db->state = INSTALLER_STATE_INSTALLING;
+        run();
+        umask(saved);
+        for (const char* name : {"a", "b", "c", "d"})
+            EXPECT_EQ(mode_of(inst + "/bin/" + name), 0755u) << name << " umask " << mask;
+        EXPECT_EQ(mode_of(inst + "/bin/s") & 04777u, 04755u) << "umask " << mask;
+    }
 }
 
 TEST_F(InstallEngineTest, PathErrorsHaltUntilTheStateChanges)

@@ -294,7 +294,7 @@ TEST_F(INSTALLER_E2E, ClicksThroughEveryPageAndInstallsTheDemo)
     EXPECT_TRUE(wizard()->previous_button->enabled);
     ASSERT_TRUE(click(forward())); // Install
 
-    // The engine copies one file per frame, then the shortcuts, then enables Finish.
+    // The engine copies the files a step a frame, then the shortcuts, then enables Finish.
     ASSERT_TRUE(wait_for_state(INSTALLER_STATE_INSTALLING));
     for (int i = 0; i < 200 && !forward()->enabled; ++i)
         ASSERT_TRUE(frame());
@@ -471,6 +471,9 @@ TEST_F(INSTALLER_E2E, ASignalDuringTheCopyEndsTheRunAsInterrupted)
     const std::string installed = data_home + "/" + DEMO_APP_STRING;
     auto child = [&]() {
         setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+        // Each file takes longer than a frame's share of the copy, as on slow media: the first
+        // frame of the copy installs one file and leaves the rest for the signal to stop.
+        setenv("VELK_TEST_COPY_DELAY_MS", "40", 1);
         host_catch_termination_signals();
         walk_to_options(package);
         if (::testing::Test::HasFatalFailure() || !click(forward()))

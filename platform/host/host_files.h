@@ -110,8 +110,11 @@ public:
     // A new file without a name, open for writing, in this folder (O_TMPFILE): it takes one with
     // link_new or link_unique, and a process that ends before then leaves nothing behind. -1 with
     // errno set where the file system makes no such files or /proc is missing (the name is given
-    // through /proc/self/fd); the caller then uses a temporary name instead.
-    int create_unnamed_file();
+    // through /proc/self/fd); the caller then uses a temporary name instead. It is made with the
+    // permission bits mode less the umask; exact, when given, is set when its bits are known to
+    // be mode itself (the umask takes none of them and no default access list of the folder
+    // decides them instead), so that they need not be set again.
+    int create_unnamed_file(INT_U16 mode = 0666, bool* exact = nullptr);
     // Gives the unnamed file file_fd the name, which must be free: an entry standing there (a
     // symbolic link included, never followed) fails with EEXIST.
     bool link_new(int file_fd, const char* name);
@@ -134,6 +137,11 @@ public:
 
 private:
     int fd = -1;
+    // Files made here without a name, and whether the bits they are made with are the ones asked
+    // for (-1 not looked at yet: a folder that gets one file is not worth the look).
+    int unnamed_files = 0;
+    int umask_bits = -1;
+    bool has_default_acl = true;
 };
 
 // Another descriptor of the file behind an open stream, valid after the stream is closed (-1 on

@@ -17,6 +17,7 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -867,19 +868,52 @@ FILE* HOST_HELD_FOLDER::open_regular_file(const char* name)
     return file;
 }
 
-int HOST_HELD_FOLDER::create_unnamed_file()
+// The process's umask as /proc tells it (reading it with umask() would change it for a moment);
+// -1 when it cannot be read.
+static int process_umask()
 {
-    // The name is given through /proc/self/fd (linking by the descriptor itself asks for a
-    // privilege): without /proc the file could never be named, so none is made.
+    FILE* status = fopen("/proc/self/status", "re");
+    if (!status)
+        return -1;
+    int bits = -1;
+    char line[256];
+    while (bits < 0 && fgets(line, sizeof(line), status))
+    {
+        unsigned value = 0;
+        if (sscanf(line, "Umask: %o", &value) == 1)
+            bits = int(value & 0777);
+    }
+    fclose(status);
+    return bits;
+}
+
+int HOST_HELD_FOLDER::create_unnamed_file(INT_U16 mode, bool* exact)
+{
+    // Where linking by the descriptor itself asks for a privilege, the name is given through
+    // /proc/self/fd: without /proc the file could never be named, so none is made.
     static int proc_usable = -1;
     if (proc_usable < 0)
         proc_usable = access("/proc/self/fd", X_OK) == 0 ? 1 : 0;
+    if (exact)
+        *exact = false;
     if (fd < 0 || !proc_usable)
     {
         errno = fd < 0 ? EBADF : EOPNOTSUPP;
         return -1;
     }
-    return openat(fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    const int file_fd = openat(fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode_t(mode & 0777));
+    if (file_fd < 0 || !exact || (mode & ~0777) != 0)
+        return file_fd;
+    // From the second file on, the umask and the folder's default access list are looked at
+    // once, so that most files of a folder need no second call for their bits.
+    if (++unnamed_files == 2)
+    {
+        umask_bits = process_umask();
+        const bool listed = fgetxattr(fd, "system.posix_acl_default", nullptr, 0) >= 0;
+        has_default_acl = listed || (errno != ENODATA && errno != ENOTSUP);
+    }
+    *exact = unnamed_files >= 2 && umask_bits >= 0 && !has_default_acl && (mode & umask_bits) == 0;
+    return file_fd;
 }
 
 bool HOST_HELD_FOLDER::link_new(int file_fd, const char* name)
@@ -889,9 +923,21 @@ bool HOST_HELD_FOLDER::link_new(int file_fd, const char* name)
         errno = fd < 0 || file_fd < 0 ? EBADF : EINVAL;
         return false;
     }
+    // The new name is made in this folder itself; linkat never follows a link standing there.
+    // Linked by the descriptor itself where the system allows it (the superuser, or a kernel that
+    // lets the opener link its own file), which spares the walk of a /proc path for every file;
+    // the first refusal sends every later file the /proc way.
+    static std::atomic<bool> by_descriptor{true};
+    if (by_descriptor)
+    {
+        if (linkat(file_fd, "", fd, name, AT_EMPTY_PATH) == 0)
+            return true;
+        if (errno != ENOENT && errno != EPERM)
+            return false;
+        by_descriptor = false;
+    }
     char path[64];
     snprintf(path, sizeof(path), "/proc/self/fd/%d", file_fd);
-    // The new name is made in this folder itself; linkat never follows a link standing there.
     return linkat(AT_FDCWD, path, fd, name, AT_SYMLINK_FOLLOW) == 0;
 }
 

@@ -841,7 +841,7 @@ FILE* FOLDER_REPLACEMENT::create(const char* suffix, const char* prefix)
     return file;
 }
 
-INT_U8 FOLDER_REPLACEMENT::open_new(const char* suffix, const char* prefix)
+INT_U8 FOLDER_REPLACEMENT::open_new(const char* suffix, const char* prefix, INT_S32 mode)
 {
     discard();
     platform_suffix = host_text_to_utf8(suffix ? suffix : "");
@@ -851,8 +851,12 @@ INT_U8 FOLDER_REPLACEMENT::open_new(const char* suffix, const char* prefix)
                         strlen(prefix) + strlen(suffix) + 9 <= sizeof(temp_name);
     if (usable)
     {
-        file_fd = held->create_unnamed_file();
+        bool exact = false;
+        file_fd = mode >= 0 ? held->create_unnamed_file(INT_U16(mode), &exact)
+                            : held->create_unnamed_file();
         unnamed = file_fd >= 0;
+        if (exact)
+            made_mode = mode;
     }
     if (usable && file_fd < 0)
     {
@@ -909,7 +913,7 @@ INT_U8 FOLDER_REPLACEMENT::commit(const char* name, INT_S32 mode)
 {
     std::string platform_name = host_text_to_utf8(name ? name : "");
     bool ok = file_fd >= 0 && name && FOLDER::is_plain_name(name) && flush() &&
-              (mode < 0 || host_set_held_file_mode(file_fd, INT_U16(mode)));
+              (mode < 0 || mode == made_mode || host_set_held_file_mode(file_fd, INT_U16(mode)));
     if (ok && unnamed)
     {
         // A free name is taken directly; an entry standing there is replaced as a temporary
@@ -937,6 +941,7 @@ INT_U8 FOLDER_REPLACEMENT::commit(const char* name, INT_S32 mode)
     host_close_held_file(file_fd);
     file_fd = -1;
     unnamed = false;
+    made_mode = -1;
     return 1;
 }
 
@@ -960,4 +965,5 @@ void FOLDER_REPLACEMENT::discard()
     host_close_held_file(file_fd);
     file_fd = -1;
     unnamed = false;
+    made_mode = -1;
 }

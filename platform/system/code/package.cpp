@@ -1035,7 +1035,7 @@ INT_U8 PACKAGE::extract_file(FOLDER& target, const char* name, const char* packe
     // never writes through what stands at the target name either: a free name is taken, anything
     // else replaced. All of it happens in the one folder the replacement holds open.
     FOLDER_REPLACEMENT replacement(target);
-    if (!replacement.open_new(temp_suffix(name), EXTRACTION_TEMP_PREFIX))
+    if (!replacement.open_new(temp_suffix(name), EXTRACTION_TEMP_PREFIX, mode))
     {
         set_failure_reason(host_last_error_text());
         PACKAGE_REPORT(SOFT_ERROR_FILE_CREATE, name);

@@ -369,9 +369,11 @@ public:
     // Opens the new file for write, without a name where the file system makes such files: it
     // takes its name only at commit, and a run killed before then leaves nothing behind. Where it
     // cannot, under a temporary name as create makes one; the prefix and suffix also name the
-    // temporary entry through which commit replaces a file standing at the name. 0 on failure,
-    // as create.
-    INT_U8 open_new(const char* suffix, const char* prefix = "");
+    // temporary entry through which commit replaces a file standing at the name. mode, when not
+    // -1, is the permission bits commit will be given: a file without a name is made with them
+    // (nobody can open it before it has a name), and commit then sets them only where the
+    // umask or the folder changed them. 0 on failure, as create.
+    INT_U8 open_new(const char* suffix, const char* prefix = "", INT_S32 mode = -1);
     // Appends bytes to the file of open_new; they reach it in large writes, at the latest at
     // commit. 0 with the system's reason on failure.
     INT_U8 write(const void* data, size_t size);
@@ -397,8 +399,9 @@ public:
 private:
     std::shared_ptr<HOST_HELD_FOLDER> held;
     int file_fd = -1;
-    bool unnamed = false; // file_fd is a file without a name yet
-    int open_error = 0;   // why the folder could not be opened
+    bool unnamed = false;   // file_fd is a file without a name yet
+    INT_S32 made_mode = -1; // the permission bits file_fd is known to have, -1 unknown
+    int open_error = 0;     // why the folder could not be opened
     std::string platform_temp;
     std::string platform_prefix; // for the temporary name an unnamed file may need
     std::string platform_suffix;
