@@ -1857,6 +1857,13 @@ TEST_F(INSTALLER_E2E, ALogThatEndsEarlyIsNamedIncompleteOnTheFailurePage)
     ASSERT_TRUE(rebuild_options_page());
     ASSERT_EQ(open_confirmation(), nullptr) << text_of(open_confirmation());
     ASSERT_TRUE(forward()->enabled);
+    // Each file takes longer than a frame's share of the copy, as on slow media, so that the
+    // files are still to come when the log has taken its name (a step copies what fits its time).
+    setenv("VELK_TEST_COPY_DELAY_MS", "20", 1);
+    struct SLOW_COPY_ENDS
+    {
+        ~SLOW_COPY_ENDS() { unsetenv("VELK_TEST_COPY_DELAY_MS"); }
+    } slow_copy_ends;
     ASSERT_TRUE(click(forward()));
     ASSERT_TRUE(wait_for_state(INSTALLER_STATE_INSTALLING));
     // The disk fills once the log has its name.
