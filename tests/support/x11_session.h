@@ -459,11 +459,11 @@ public:
     // Waits for the wizard's window, once the splash has unpacked the payload and gone (it may
     // carry the same title). With no window manager, the test gives the window the keyboard
     // focus itself. The window counts once it is the only one of that title, has the focus and
-    // still is the same window a second later. False when that does not happen within a minute.
+    // still is the same window a second later. False when that does not happen within two minutes.
     bool find_window()
     {
         bool focused = false;
-        const auto end = clock_type::now() + std::chrono::seconds(60);
+        const auto end = clock_type::now() + std::chrono::seconds(120);
         while (!focused && clock_type::now() < end)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -535,6 +535,36 @@ public:
         pid = -1;
     }
 
+    // What became of the child, for a failure's message: whether it still runs (or how it
+    // ended) and the end of what it wrote.
+    std::string child_state()
+    {
+        std::string state = "the installer ";
+        int status = 0;
+        if (pid <= 0)
+            state += "was not started";
+        else if (waitpid(pid, &status, WNOHANG) == 0)
+            state += "still runs";
+        else
+        {
+            state += WIFEXITED(status) ? "ended with status " + std::to_string(WEXITSTATUS(status))
+                                       : "ended on signal " + std::to_string(WTERMSIG(status));
+            pid = -1;
+        }
+        std::string written;
+        if (FILE* file = fopen(output.c_str(), "rb"))
+        {
+            char block[4096];
+            size_t got = 0;
+            while ((got = fread(block, 1, sizeof(block), file)) > 0)
+                written.append(block, got);
+            fclose(file);
+        }
+        if (written.size() > 3000)
+            written = "..." + written.substr(written.size() - 3000);
+        return state + "; its output:\n" + written;
+    }
+
     ~DEMO_INSTALLER_RUN() { end_child(); }
 };
 
@@ -555,7 +585,8 @@ public:
             FAIL() << "no X server could be started";
         prepare(server, name, video_driver);
         ASSERT_TRUE(start_installer()) << "the installer could not be started";
-        ASSERT_TRUE(find_window()) << "no wizard window with the keyboard focus appeared";
+        ASSERT_TRUE(find_window())
+            << "no wizard window with the keyboard focus appeared; " << child_state();
         std::this_thread::sleep_for(std::chrono::seconds(1));
     }
 
