@@ -96,20 +96,7 @@ INT_U32 mode_of(const std::string& path)
     return stat(path.c_str(), &info) == 0 ? INT_U32(info.st_mode & 07777) : 0xFFFFFFFF;
 }
 
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size())
-    {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
+using velk_test::lines_of;
 
 class InstallEngineTest : public ::testing::Test
 {

@@ -21,20 +21,7 @@ namespace {
 // Milliseconds each file's copy takes longer: long enough to act in the middle of the copy.
 const char* const SLOW_COPY_MS = "2000";
 
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size())
-    {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
+using velk_test::lines_of;
 
 std::string read_text(const std::string& path)
 {

@@ -118,20 +118,7 @@ std::string read_text(const std::string& path)
     return velk_test::read_file(path, bytes) ? bytes : std::string("<missing>");
 }
 
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size())
-    {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
+using velk_test::lines_of;
 
 // Makes one entry of the table on disk; a file holds its own path.
 void make_entry(const std::string& tree, const TREE_CASE& entry)

@@ -4,6 +4,7 @@
 #define VELK_TEST_ENV_H
 
 #include <string>
+#include <vector>
 
 namespace velk_test {
 
@@ -18,6 +19,9 @@ bool write_file(const std::string& path, const std::string& bytes);
 
 // Reads a whole file; returns false when it cannot be read.
 bool read_file(const std::string& path, std::string& bytes);
+
+// The lines of a text, without their line feeds (a last line without one counts too).
+std::vector<std::string> lines_of(const std::string& text);
 
 } // namespace velk_test
 

@@ -56,6 +56,21 @@ bool read_file(const std::string& path, std::string& bytes)
     return true;
 }
 
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
 static int remove_entry(const char* path, const struct stat*, int, struct FTW*)
 {
     return ::remove(path);
