@@ -133,7 +133,7 @@ def main():
     scratch = tempfile.mkdtemp(prefix="home-")
     read_fd, write_fd = os.pipe()
     server = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "800x600x24",
-                               "-nolisten", "tcp"], pass_fds=(write_fd,),
+                               "-nolisten", "tcp", "-noreset"], pass_fds=(write_fd,),
                               stderr=subprocess.DEVNULL)
     os.close(write_fd)
     display = os.read(read_fd, 64).decode().strip()

@@ -137,7 +137,10 @@ inline bool wait_for_exit(pid_t pid, int timeout_ms, int& status)
     return false;
 }
 
-// An X server of its own, on the first free display number.
+// An X server of its own, on the first free display number. It does not reset when its last
+// client leaves (-noreset): a server that resets closes every connection that arrives meanwhile,
+// so an installer starting while the test's own short-lived clients (xdotool, xwd) come and go
+// would now and then find its display closed on it.
 class XVFB
 {
 public:
@@ -148,7 +151,7 @@ public:
             return false;
         int null_fd = open("/dev/null", O_WRONLY);
         pid = start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
-                     "-nolisten", "tcp"},
+                     "-nolisten", "tcp", "-noreset"},
                     current_environment(), -1, null_fd);
         close(null_fd);
         close(fds[1]);
@@ -249,10 +252,12 @@ public:
         const std::string before = settle(12000);
         for (int attempt = 0; attempt < 3; ++attempt)
         {
+            // When xdotool fails the key was most likely never sent: the window then shows no
+            // change, and the key goes again.
             bool ok = false;
             xdotool({"key", name}, &ok);
             if (!ok)
-                return false;
+                said_failed(name, "xdotool could not send it");
             const auto end = clock_type::now() + std::chrono::milliseconds(limit_ms);
             while (clock_type::now() < end)
             {
@@ -267,6 +272,14 @@ public:
         }
         if (const char* keep = std::getenv("VELK_X11_PICTURE"))
             velk_test::write_file(keep, before);
+        return said_failed(name, "the window did not change after three tries");
+    }
+
+    // Says on standard error which key failed and why (a failed step of a walk through the pages
+    // then names itself in the test's output); false.
+    static bool said_failed(const std::string& name, const char* why)
+    {
+        fprintf(stderr, "x11 session: key %s: %s\n", name.c_str(), why);
         return false;
     }
 
@@ -290,7 +303,7 @@ public:
                 return true;
             }
         }
-        return false;
+        return said_failed(name, ok ? "the window did not change" : "xdotool could not send it");
     }
 
     // Sends one key that must change nothing: true when the window, once settled, shows what it
