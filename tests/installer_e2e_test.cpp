@@ -5,6 +5,7 @@
 // offers Install only while the earlier installation's log confirms the location.
 #include "installer_app_test_util.h"
 #include "ordinary_user.h"
+#include "small_disk.h"
 
 #include "../installer/install_engine.h"
 #include "host_system.h"
@@ -37,7 +38,6 @@
 #include <grp.h>
 #include <spawn.h>
 #include <sstream>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1679,55 +1679,6 @@ TEST_F(INSTALLER_E2E, NothingIsMadeBeforeInstall)
 
 // ---- Real failing writes: every error box names the system's reason ------------------------
 
-// A small tmpfs of its own, mounted over a fresh scratch folder for one test and unmounted at its
-// end: a real full disk, and a real read-only file system once remounted so.
-struct SCRATCH_TMPFS
-{
-    std::string dir, problem;
-    bool mounted = false;
-
-    SCRATCH_TMPFS(const std::string& name, const std::string& options)
-    {
-        dir = velk_test::make_scratch_subdir(name);
-        mounted = mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) == 0;
-        if (!mounted)
-            problem = std::string("cannot mount a tmpfs on ") + dir + " (" + strerror(errno) +
-                      "; it takes root)";
-    }
-    ~SCRATCH_TMPFS()
-    {
-        if (mounted)
-            umount2(dir.c_str(), MNT_DETACH);
-    }
-    bool make_read_only()
-    {
-        return mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-    }
-    // Takes every block with one file; with inodes too, every inode with empty files after it.
-    bool fill(bool inodes)
-    {
-        const std::string filler = dir + "/filler";
-        const int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0)
-            return false;
-        const std::string block(4096, 'f');
-        while (write(fd, block.data(), block.size()) > 0)
-        {
-        }
-        const bool full = errno == ENOSPC;
-        close(fd);
-        for (int i = 0; inodes && i < 100000; ++i)
-        {
-            const int more =
-                open((dir + "/i" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT, 0600);
-            if (more < 0)
-                return errno == ENOSPC;
-            close(more);
-        }
-        return full && !inodes;
-    }
-};
-
 // From the options page with the location set to product below the folder parent (which the
 // page accepts), the disk is broken, Install is pressed, and the first box is expected: a path
 // error or a copy error whose first line names a folder below parent and the system's reason.
@@ -1804,7 +1755,8 @@ TEST_F(INSTALLER_E2E, ErrorBoxesOnAFullOrReadOnlyDiskNameTheSystemsReason)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        SCRATCH_TMPFS disk("disk-" + std::to_string(n++), c.options);
+        velk_test::SMALL_DISK disk(velk_test::make_scratch_subdir("disk-" + std::to_string(n++)),
+                                   c.options);
         if (!disk.mounted)
         {
             GTEST_SKIP() << disk.problem;
@@ -1830,7 +1782,7 @@ TEST_F(INSTALLER_E2E, ALogThatEndsEarlyIsNamedIncompleteOnTheFailurePage)
     if (in_unprivileged_child())
         return;
     const std::string package = build_demo_package("package-incomplete-log");
-    SCRATCH_TMPFS disk("disk-incomplete-log", "size=256k");
+    velk_test::SMALL_DISK disk(velk_test::make_scratch_subdir("disk-incomplete-log"), "size=256k");
     if (!disk.mounted)
     {
         GTEST_SKIP() << disk.problem;
