@@ -19,13 +19,11 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -588,15 +586,10 @@ TEST_F(InstallEngineTest, AFailedCopyNamesItsReason)
     ASSERT_EQ(mkdir(inst.c_str(), 0755), 0);
     ASSERT_TRUE(velk_test::write_file(inst + "/big", "earlier"));
     // A file-size limit stands in for a full disk: writes beyond it fail with EFBIG.
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct rlimit small = saved;
-    small.rlim_cur = 64 * 1024;
-    void (*saved_handler)(int) = signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    velk_test::FILE_SIZE_LIMIT limit(64 * 1024);
+    ASSERT_TRUE(limit.ok);
     run();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, saved_handler);
+    limit.lift();
 
     EXPECT_EQ(engine.error_count, 1);
     EXPECT_EQ(read_text(inst + "/big"), "earlier");

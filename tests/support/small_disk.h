@@ -1,9 +1,11 @@
-// A small disk of a test's own: a tmpfs mounted over a folder for the life of the object, to be
-// filled up (blocks, or inodes too) or remounted read-only, for a real full or read-only disk.
+// Full disks for the tests: a small tmpfs of a test's own, mounted over a folder for the life of
+// the object, to be filled up (blocks, or inodes too) or remounted read-only; and a file-size limit
+// on the process, a full disk for one process that needs no root.
 #ifndef VELK_TEST_SMALL_DISK_H
 #define VELK_TEST_SMALL_DISK_H
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace velk_test {
@@ -73,6 +76,44 @@ public:
         }
         return full && !inodes;
     }
+};
+
+// A file-size limit on this process for the life of the object or until lifted: a write beyond it
+// fails with EFBIG, as on a full disk. SIGXFSZ is ignored meanwhile, so that the write fails
+// instead of ending the process.
+class FILE_SIZE_LIMIT
+{
+public:
+    bool ok = false; // false: the limit could not be set
+
+    explicit FILE_SIZE_LIMIT(rlim_t bytes)
+    {
+        if (getrlimit(RLIMIT_FSIZE, &saved) != 0)
+            return;
+        saved_handler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = bytes;
+        ok = setrlimit(RLIMIT_FSIZE, &small) == 0;
+        set = true;
+    }
+    ~FILE_SIZE_LIMIT() { lift(); }
+    FILE_SIZE_LIMIT(const FILE_SIZE_LIMIT&) = delete;
+    FILE_SIZE_LIMIT& operator=(const FILE_SIZE_LIMIT&) = delete;
+
+    // The earlier limit and SIGXFSZ handler back.
+    void lift()
+    {
+        if (!set)
+            return;
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, saved_handler);
+        set = false;
+    }
+
+private:
+    struct rlimit saved = {};
+    void (*saved_handler)(int) = SIG_DFL;
+    bool set = false;
 };
 
 } // namespace velk_test
