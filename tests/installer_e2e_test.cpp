@@ -768,13 +768,8 @@ void run_unprivileged(const std::string& test_name, const std::string& tag)
             text.rfind("VELK_TEST_DEMO_DIR=", 0) != 0)
             environment.push_back(text);
     }
-    std::vector<char*> argv, envp;
-    for (std::string& argument : arguments)
-        argv.push_back(&argument[0]);
-    argv.push_back(nullptr);
-    for (std::string& entry : environment)
-        envp.push_back(&entry[0]);
-    envp.push_back(nullptr);
+    std::vector<char*> argv = velk_test::c_strings(arguments);
+    std::vector<char*> envp = velk_test::c_strings(environment);
 
     // The child says through the pipe which step failed and why when it cannot start the program;
     // the pipe closes unread when the program starts. Between fork and exec only calls that are
