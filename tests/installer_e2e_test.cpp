@@ -573,37 +573,26 @@ TEST_F(INSTALLER_E2E, PatchesTheInstalledDemoOnceTheEarlierLogConfirmsTheLocatio
     new_manual.replace(0, 1, "*");
     new_manual += "Version 1.1: the levels load faster.\n";
     new_manual += std::string("\0\xff\r\n", 4); // bytes a text conversion would mangle
-    const std::string patch_dir = velk_test::make_scratch_subdir("patch-package");
-    {
-        FOLDER out;
-        ASSERT_TRUE(out.set_from_path_string(patch_dir.c_str()));
-        FOLDER skin(out);
-        ASSERT_TRUE(skin.move_down("skin", 1));
-        ASSERT_TRUE(write_demo_skin(skin));
-        FOLDER::add_custom_path("$DEMOSKIN", skin);
-        PACKAGE_BUILDER builder;
-        std::string error;
-        ASSERT_TRUE(describe_demo_product(builder, demo_source_dir(), error)) << error;
-        for (auto& installation : builder.installations)
-        {
-            installation.shortcuts.clear();
-            installation.files.clear();
-            builder.add_file(installation, "doc", "manual.txt", new_manual);
-        }
-        const auto describe = builder.customise;
-        builder.customise = [describe](DATABASE& model) {
-            describe(model);
-            WM_STYLE_SET::cache_flags = 1;
-            model.read_in_skin("$DEMOSKIN");
-            draw_demo_background(model.background_image, DEMO_WINDOW_WIDTH, DEMO_WINDOW_HEIGHT);
-            std::snprintf(model.application.version, sizeof(model.application.version), "1.1");
-            model.application.build_number = 2;
-            std::snprintf(model.log.dest_path_from_inst_loc, DATABASE_TEXT_SZ, "%s", "patch");
-            std::snprintf(model.patch.dest_path_from_inst_loc, DATABASE_TEXT_SZ, "%s", "");
-            model.patch.do_check = 1;
-        };
-        ASSERT_TRUE(builder.write(out, "installer.pkg"));
-    }
+    const std::string patch_dir =
+        build_demo_package("patch-package", [&new_manual](PACKAGE_BUILDER& builder) {
+            for (auto& installation : builder.installations)
+            {
+                installation.shortcuts.clear();
+                installation.files.clear();
+                builder.add_file(installation, "doc", "manual.txt", new_manual);
+            }
+            const auto describe = builder.customise;
+            builder.customise = [describe](DATABASE& model) {
+                describe(model);
+                std::snprintf(model.application.version, sizeof(model.application.version), "1.1");
+                model.application.build_number = 2;
+                std::snprintf(model.log.dest_path_from_inst_loc, DATABASE_TEXT_SZ, "%s", "patch");
+                std::snprintf(model.patch.dest_path_from_inst_loc, DATABASE_TEXT_SZ, "%s", "");
+                model.patch.do_check = 1;
+            };
+        });
+    if (HasFailure())
+        return;
 
     // The demo itself, clicked through as above.
     const std::string package_dir = build_demo_package("package-before-patch");
