@@ -52,11 +52,9 @@ struct Args
 {
     std::vector<std::string> texts;
     std::vector<char*> argv;
-    explicit Args(std::initializer_list<const char*> list) : texts(list.begin(), list.end())
+    explicit Args(std::initializer_list<const char*> list)
+        : texts(list.begin(), list.end()), argv(velk_test::c_strings(texts))
     {
-        for (std::string& t : texts)
-            argv.push_back(&t[0]);
-        argv.push_back(nullptr);
     }
     int argc() const { return static_cast<int>(texts.size()); }
     char** data() { return argv.data(); }
@@ -225,10 +223,7 @@ TEST(CommandLineArgsFile, ArgumentFileLinesFollowTheArguments)
     for (char** e = environ; *e; ++e)
         env_texts.push_back(*e);
     env_texts.push_back("VELK_ARGS_FILE_CHILD=1");
-    std::vector<char*> env;
-    for (std::string& t : env_texts)
-        env.push_back(&t[0]);
-    env.push_back(nullptr);
+    std::vector<char*> env = velk_test::c_strings(env_texts);
     std::string filter = "--gtest_filter=CommandLineArgsFile.DISABLED_Child";
     std::string disabled = "--gtest_also_run_disabled_tests";
     char* argv[] = {&copy[0], &filter[0], &disabled[0], nullptr};
@@ -333,10 +328,7 @@ std::string stamp_source(const std::string& epoch)
             env_texts.push_back(*e);
     if (!epoch.empty())
         env_texts.push_back("SOURCE_DATE_EPOCH=" + epoch);
-    std::vector<char*> env;
-    for (std::string& t : env_texts)
-        env.push_back(&t[0]);
-    env.push_back(nullptr);
+    std::vector<char*> env = velk_test::c_strings(env_texts);
     std::string texts[] = {VELK_CMAKE_COMMAND, "-DOUT=" + out, "-P",
                            std::string(VELK_SOURCE_DIR) + "/cmake/build_stamp.cmake"};
     char* argv[] = {&texts[0][0], &texts[1][0], &texts[2][0], &texts[3][0], nullptr};

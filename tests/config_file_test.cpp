@@ -3,15 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "name_planter.h"
+#include "small_disk.h"
 #include "test_env.h"
 #include "velk_error.h"
 
@@ -279,16 +278,11 @@ TEST_P(ConfigFileTest, AFailedSaveKeepsTheOldFile)
 
     // The disk fills while the new text is written: the old file stays whole and no temporary
     // file is left behind.
-    struct rlimit old_limit;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-    void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old_limit;
-    small.rlim_cur = 512;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    velk_test::FILE_SIZE_LIMIT limit(512);
+    ASSERT_TRUE(limit.ok);
     std::string big(1000, 'b');
     bool saved = write("key", big.c_str());
-    setrlimit(RLIMIT_FSIZE, &old_limit);
-    std::signal(SIGXFSZ, old_handler);
+    limit.lift();
     EXPECT_FALSE(saved);
     EXPECT_EQ(current_error_code, SOFT_ERROR_FILE_WRITE);
     EXPECT_EQ(contents(), original);

@@ -3,16 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include "host_data_file.h"
+#include "small_disk.h"
 #include "test_env.h"
 #include "velk_error.h"
 
@@ -498,12 +497,8 @@ TEST_F(DataFileFullDiskTest, DevFullFailsFlushAndClose)
 
 TEST_F(DataFileFullDiskTest, FileSizeLimitFailsWrites)
 {
-    struct rlimit old_limit;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-    void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old_limit;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    velk_test::FILE_SIZE_LIMIT limit(4096);
+    ASSERT_TRUE(limit.ok);
 
     DATA_FILE df(1024);
     bool opened = open_data(df, path("limited.bin"), FILE_MODE_WRITE, DATA_FILE_BYTE_ORDER_HEADER);
@@ -514,8 +509,7 @@ TEST_F(DataFileFullDiskTest, FileSizeLimitFailsWrites)
         opened ? df.write_data_block(reinterpret_cast<const INT_U8*>(data.data()), 3000) : -1;
     INT_U8 closed = opened ? df.close_stream() : 1;
 
-    setrlimit(RLIMIT_FSIZE, &old_limit);
-    std::signal(SIGXFSZ, old_handler);
+    limit.lift();
     ASSERT_TRUE(opened);
     EXPECT_EQ(first, 3000);
     EXPECT_LT(second, 3000);

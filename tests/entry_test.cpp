@@ -112,10 +112,7 @@ protected:
     }
     int run(std::vector<std::string> argv = {"prog"})
     {
-        std::vector<char*> v;
-        for (std::string& s : argv)
-            v.push_back(&s[0]);
-        v.push_back(nullptr);
+        std::vector<char*> v = velk_test::c_strings(argv);
         return velk_run((int)argv.size(), v.data(), hooks);
     }
 };

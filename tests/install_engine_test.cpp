@@ -6,6 +6,7 @@
 #include "link_swapper.h"
 #include "os_services.h"
 #include "package_builder.h"
+#include "small_disk.h"
 #include "test_env.h"
 #include "window.h"
 #include "wm_button.h"
@@ -18,14 +19,11 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -588,15 +586,10 @@ TEST_F(InstallEngineTest, AFailedCopyNamesItsReason)
     ASSERT_EQ(mkdir(inst.c_str(), 0755), 0);
     ASSERT_TRUE(velk_test::write_file(inst + "/big", "earlier"));
     // A file-size limit stands in for a full disk: writes beyond it fail with EFBIG.
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct rlimit small = saved;
-    small.rlim_cur = 64 * 1024;
-    void (*saved_handler)(int) = signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    velk_test::FILE_SIZE_LIMIT limit(64 * 1024);
+    ASSERT_TRUE(limit.ok);
     run();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, saved_handler);
+    limit.lift();
 
     EXPECT_EQ(engine.error_count, 1);
     EXPECT_EQ(read_text(inst + "/big"), "earlier");
@@ -905,40 +898,6 @@ TEST_F(InstallEngineTest, TheLogIsOnDiskAsItGoesAndReplacesTheEarlierOneOnlyWhen
     EXPECT_EQ(log_text(), earlier);
 }
 
-// Mounts a small tmpfs at the path for the life of the object.
-struct SMALL_TMPFS
-{
-    std::string path, problem;
-    bool mounted = false;
-    explicit SMALL_TMPFS(const std::string& at) : path(at)
-    {
-        std::error_code error;
-        std::filesystem::create_directories(path, error);
-        mounted = mount("tmpfs", path.c_str(), "tmpfs", 0, "size=256k,mode=0755") == 0;
-        if (!mounted)
-            problem = std::strerror(errno);
-    }
-    ~SMALL_TMPFS()
-    {
-        if (mounted)
-            umount2(path.c_str(), MNT_DETACH);
-    }
-    // Writes a file until the file system is full.
-    bool fill()
-    {
-        const int fd = open((path + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0)
-            return false;
-        const std::string block(4096, 'f');
-        while (write(fd, block.data(), block.size()) > 0)
-        {
-        }
-        const bool full = errno == ENOSPC;
-        close(fd);
-        return full;
-    }
-};
-
 // A full disk: the log that cannot be written is named on the failure page and in its copy error
 // with the system's reason, never left as an empty file; an earlier log stays whole.
 TEST_F(InstallEngineTest, ALogThatCannotBeWrittenIsNamedWithTheSystemsReason)
@@ -947,10 +906,9 @@ TEST_F(InstallEngineTest, ALogThatCannotBeWrittenIsNamedWithTheSystemsReason)
     builder.languages[0].strings[DATABASE::LANGUAGE::INSTALL_FAILED] =
         "%d files failed. The log is %s";
     load();
-    SMALL_TMPFS disk(inst);
+    velk_test::SMALL_DISK disk(inst, "size=256k,mode=0755");
     if (!disk.mounted)
-        GTEST_SKIP() << "a small tmpfs cannot be mounted here (" << disk.problem
-                     << "); the full-disk case needs root";
+        GTEST_SKIP() << disk.problem;
     for (const bool with_earlier : {true, false})
     {
         SCOPED_TRACE(with_earlier ? "over an earlier log" : "first installation");

@@ -81,11 +81,8 @@ protected:
         set_popups_to_console(1);
         // The run ends through the ordinary exit, so that a leak checker sees what it left.
         host_set_ordinary_exit(true);
-        std::vector<char*> argv;
         arguments.insert(arguments.begin(), "installer");
-        for (std::string& argument : arguments)
-            argv.push_back(&argument[0]);
-        argv.push_back(nullptr);
+        std::vector<char*> argv = velk_test::c_strings(arguments);
         app_construct((INT_S16)(argv.size() - 1), argv.data());
         // An interactive start that got this far has its window: that is a success here.
         fflush(nullptr);
@@ -240,13 +237,8 @@ CHILD_RESULT run_without_display(const std::string& program, std::vector<std::st
     }
     environment.insert(environment.end(), extra.begin(), extra.end());
     arguments.insert(arguments.begin(), program);
-    std::vector<char*> argv, envp;
-    for (std::string& argument : arguments)
-        argv.push_back(&argument[0]);
-    argv.push_back(nullptr);
-    for (std::string& entry : environment)
-        envp.push_back(&entry[0]);
-    envp.push_back(nullptr);
+    std::vector<char*> argv = velk_test::c_strings(arguments);
+    std::vector<char*> envp = velk_test::c_strings(environment);
 
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
@@ -422,10 +414,7 @@ pid_t spawn(const std::string& exe, const std::vector<std::string>& arguments,
         _exit(126);
     std::vector<std::string> texts = arguments;
     texts.insert(texts.begin(), exe);
-    std::vector<char*> argv;
-    for (std::string& text : texts)
-        argv.push_back(&text[0]);
-    argv.push_back(nullptr);
+    std::vector<char*> argv = velk_test::c_strings(texts);
     execv(exe.c_str(), argv.data());
     _exit(127);
 }
@@ -722,20 +711,14 @@ RUN_RESULT run_installer(const std::vector<std::string>& arguments)
                                      0600);
     std::vector<std::string> texts = {VELK_INSTALLER_EXE};
     texts.insert(texts.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& text : texts)
-        argv.push_back(&text[0]);
-    argv.push_back(nullptr);
+    std::vector<char*> argv = velk_test::c_strings(texts);
     std::vector<std::string> env_texts = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
                                           "VELK_HEADLESS=1"};
     for (char** e = environ; *e; ++e)
         if (strncmp(*e, "SDL_VIDEODRIVER=", 16) && strncmp(*e, "SDL_AUDIODRIVER=", 16) &&
             strncmp(*e, "VELK_HEADLESS=", 14))
             env_texts.push_back(*e);
-    std::vector<char*> env;
-    for (std::string& text : env_texts)
-        env.push_back(&text[0]);
-    env.push_back(nullptr);
+    std::vector<char*> env = velk_test::c_strings(env_texts);
     pid_t pid;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);

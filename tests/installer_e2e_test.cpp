@@ -5,6 +5,7 @@
 // offers Install only while the earlier installation's log confirms the location.
 #include "installer_app_test_util.h"
 #include "ordinary_user.h"
+#include "small_disk.h"
 
 #include "../installer/install_engine.h"
 #include "host_system.h"
@@ -37,7 +38,6 @@
 #include <grp.h>
 #include <spawn.h>
 #include <sstream>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -573,37 +573,26 @@ TEST_F(INSTALLER_E2E, PatchesTheInstalledDemoOnceTheEarlierLogConfirmsTheLocatio
     new_manual.replace(0, 1, "*");
     new_manual += "Version 1.1: the levels load faster.\n";
     new_manual += std::string("\0\xff\r\n", 4); // bytes a text conversion would mangle
-    const std::string patch_dir = velk_test::make_scratch_subdir("patch-package");
-    {
-        FOLDER out;
-        ASSERT_TRUE(out.set_from_path_string(patch_dir.c_str()));
-        FOLDER skin(out);
-        ASSERT_TRUE(skin.move_down("skin", 1));
-        ASSERT_TRUE(write_demo_skin(skin));
-        FOLDER::add_custom_path("$DEMOSKIN", skin);
-        PACKAGE_BUILDER builder;
-        std::string error;
-        ASSERT_TRUE(describe_demo_product(builder, demo_source_dir(), error)) << error;
-        for (auto& installation : builder.installations)
-        {
-            installation.shortcuts.clear();
-            installation.files.clear();
-            builder.add_file(installation, "doc", "manual.txt", new_manual);
-        }
-        const auto describe = builder.customise;
-        builder.customise = [describe](DATABASE& model) {
-            describe(model);
-            WM_STYLE_SET::cache_flags = 1;
-            model.read_in_skin("$DEMOSKIN");
-            draw_demo_background(model.background_image, DEMO_WINDOW_WIDTH, DEMO_WINDOW_HEIGHT);
-            std::snprintf(model.application.version, sizeof(model.application.version), "1.1");
-            model.application.build_number = 2;
-            std::snprintf(model.log.dest_path_from_inst_loc, DATABASE_TEXT_SZ, "%s", "patch");
-            std::snprintf(model.patch.dest_path_from_inst_loc, DATABASE_TEXT_SZ, "%s", "");
-            model.patch.do_check = 1;
-        };
-        ASSERT_TRUE(builder.write(out, "installer.pkg"));
-    }
+    const std::string patch_dir =
+        build_demo_package("patch-package", [&new_manual](PACKAGE_BUILDER& builder) {
+            for (auto& installation : builder.installations)
+            {
+                installation.shortcuts.clear();
+                installation.files.clear();
+                builder.add_file(installation, "doc", "manual.txt", new_manual);
+            }
+            const auto describe = builder.customise;
+            builder.customise = [describe](DATABASE& model) {
+                describe(model);
+                std::snprintf(model.application.version, sizeof(model.application.version), "1.1");
+                model.application.build_number = 2;
+                std::snprintf(model.log.dest_path_from_inst_loc, DATABASE_TEXT_SZ, "%s", "patch");
+                std::snprintf(model.patch.dest_path_from_inst_loc, DATABASE_TEXT_SZ, "%s", "");
+                model.patch.do_check = 1;
+            };
+        });
+    if (HasFailure())
+        return;
 
     // The demo itself, clicked through as above.
     const std::string package_dir = build_demo_package("package-before-patch");
@@ -768,13 +757,8 @@ void run_unprivileged(const std::string& test_name, const std::string& tag)
             text.rfind("VELK_TEST_DEMO_DIR=", 0) != 0)
             environment.push_back(text);
     }
-    std::vector<char*> argv, envp;
-    for (std::string& argument : arguments)
-        argv.push_back(&argument[0]);
-    argv.push_back(nullptr);
-    for (std::string& entry : environment)
-        envp.push_back(&entry[0]);
-    envp.push_back(nullptr);
+    std::vector<char*> argv = velk_test::c_strings(arguments);
+    std::vector<char*> envp = velk_test::c_strings(environment);
 
     // The child says through the pipe which step failed and why when it cannot start the program;
     // the pipe closes unread when the program starts. Between fork and exec only calls that are
@@ -1679,55 +1663,6 @@ TEST_F(INSTALLER_E2E, NothingIsMadeBeforeInstall)
 
 // ---- Real failing writes: every error box names the system's reason ------------------------
 
-// A small tmpfs of its own, mounted over a fresh scratch folder for one test and unmounted at its
-// end: a real full disk, and a real read-only file system once remounted so.
-struct SCRATCH_TMPFS
-{
-    std::string dir, problem;
-    bool mounted = false;
-
-    SCRATCH_TMPFS(const std::string& name, const std::string& options)
-    {
-        dir = velk_test::make_scratch_subdir(name);
-        mounted = mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) == 0;
-        if (!mounted)
-            problem = std::string("cannot mount a tmpfs on ") + dir + " (" + strerror(errno) +
-                      "; it takes root)";
-    }
-    ~SCRATCH_TMPFS()
-    {
-        if (mounted)
-            umount2(dir.c_str(), MNT_DETACH);
-    }
-    bool make_read_only()
-    {
-        return mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-    }
-    // Takes every block with one file; with inodes too, every inode with empty files after it.
-    bool fill(bool inodes)
-    {
-        const std::string filler = dir + "/filler";
-        const int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0)
-            return false;
-        const std::string block(4096, 'f');
-        while (write(fd, block.data(), block.size()) > 0)
-        {
-        }
-        const bool full = errno == ENOSPC;
-        close(fd);
-        for (int i = 0; inodes && i < 100000; ++i)
-        {
-            const int more =
-                open((dir + "/i" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT, 0600);
-            if (more < 0)
-                return errno == ENOSPC;
-            close(more);
-        }
-        return full && !inodes;
-    }
-};
-
 // From the options page with the location set to product below the folder parent (which the
 // page accepts), the disk is broken, Install is pressed, and the first box is expected: a path
 // error or a copy error whose first line names a folder below parent and the system's reason.
@@ -1804,7 +1739,8 @@ TEST_F(INSTALLER_E2E, ErrorBoxesOnAFullOrReadOnlyDiskNameTheSystemsReason)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        SCRATCH_TMPFS disk("disk-" + std::to_string(n++), c.options);
+        velk_test::SMALL_DISK disk(velk_test::make_scratch_subdir("disk-" + std::to_string(n++)),
+                                   c.options);
         if (!disk.mounted)
         {
             GTEST_SKIP() << disk.problem;
@@ -1830,7 +1766,7 @@ TEST_F(INSTALLER_E2E, ALogThatEndsEarlyIsNamedIncompleteOnTheFailurePage)
     if (in_unprivileged_child())
         return;
     const std::string package = build_demo_package("package-incomplete-log");
-    SCRATCH_TMPFS disk("disk-incomplete-log", "size=256k");
+    velk_test::SMALL_DISK disk(velk_test::make_scratch_subdir("disk-incomplete-log"), "size=256k");
     if (!disk.mounted)
     {
         GTEST_SKIP() << disk.problem;

@@ -34,10 +34,7 @@ namespace {
 bool run(std::vector<std::string> args, const std::string& dir)
 {
     args.insert(args.begin() + 1, {"-C", dir});
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
+    std::vector<char*> argv = velk_test::c_strings(args);
     pid_t pid;
     int status = -1;
     return posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 &&

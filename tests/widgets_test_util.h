@@ -30,6 +30,16 @@ inline WM_MESG frame(WM_SCREEN_OBJECT& root, INT_U32 advance_ms = 10)
     return root.monitor();
 }
 
+// One frame as the page manager runs it with a popup or a modal open: the clock moves on, the
+// update pass runs, then its modal pass, then the monitor pass.
+inline void modal_frame(WM_SCREEN_OBJECT& root, INT_U32 advance_ms = 20)
+{
+    host_advance_fake_clock(advance_ms);
+    root.update(0);
+    root.update(1);
+    root.monitor();
+}
+
 inline void pointer(INT_S16 px, INT_S16 py, INT_S32 buttons)
 {
     MOUSE::x = px;
@@ -129,6 +139,19 @@ inline std::pair<int, int> rows_with_colour(INT_S16 x1, INT_S16 y1, INT_S16 x2, 
             rows.second = py;
         }
     return rows;
+}
+
+// Window 0 opened again at a size of its own, for a widget larger than the shared window, with its
+// back buffer black and set up as the fixture sets up the shared one.
+inline void reopen_window(const char* title, INT_S16 w, INT_S16 h)
+{
+    close_window(0);
+    ASSERT_TRUE(open_window(title, w, h, 0, 0));
+    IMAGE* back = get_back_buffer(0);
+    WM_SCREEN_OBJECT::surface = back;
+    back->clear(COLOUR_BLACK, 1);
+    back->set_active_area(0, 0, (INT_S16)(back->width - 1), (INT_S16)(back->height - 1));
+    back->font_x_sz = back->font_y_sz = 12;
 }
 
 // Window 0 open, fonts started, a clean image cache, no style-cache loading.

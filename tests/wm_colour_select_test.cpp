@@ -35,11 +35,7 @@ protected:
         KEYBOARD::set_buffer_sz(10);
         KEYBOARD::buffer_index = -1;
         // Room for the whole dialog.
-        close_window(0);
-        ASSERT_TRUE(open_window("wm", 460, 420, 0, 0));
-        WM_SCREEN_OBJECT::surface = get_back_buffer(0);
-        WM_SCREEN_OBJECT::surface->font_x_sz = WM_SCREEN_OBJECT::surface->font_y_sz = 12;
-        WM_SCREEN_OBJECT::surface->clear(COLOUR_BLACK, 1);
+        widgets_test::reopen_window("wm", 460, 420);
     }
     static void settle(WM_SCREEN_OBJECT& dialog)
     {

@@ -52,13 +52,7 @@ protected:
     void SetUp() override
     {
         widgets_test::WIDGET_FIXTURE::SetUp();
-        close_window(0);
-        ASSERT_TRUE(open_window("chooser", 500, 350, 0, 0));
-        WM_SCREEN_OBJECT::surface = get_back_buffer(0);
-        IMAGE* back = WM_SCREEN_OBJECT::surface;
-        back->set_active_area(0, 0, (INT_S16)(back->width - 1), (INT_S16)(back->height - 1));
-        back->font_x_sz = back->font_y_sz = 12;
-        back->clear(COLOUR_BLACK, 1);
+        widgets_test::reopen_window("chooser", 500, 350);
         WM_DIALOG::init_style_sets();
         root = velk_test::make_scratch_subdir(
             std::string("chooser_") +

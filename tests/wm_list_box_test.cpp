@@ -45,13 +45,7 @@ protected:
         root.clear_objects(0, 0, 1);
         widgets_test::WIDGET_FIXTURE::TearDown();
     }
-    void step(INT_U32 ms = 20)
-    {
-        host_advance_fake_clock(ms);
-        root.update(0);
-        root.update(1);
-        root.monitor();
-    }
+    void step(INT_U32 ms = 20) { widgets_test::modal_frame(root, ms); }
     // Form 0: style sets with scroll-row styles, 1: the grid's form, 2: explicit colours.
     WM_LIST_BOX* make(int form, INT_S16 selected, INT_S16 x1 = 10, INT_S16 x2 = 109)
     {
@@ -343,13 +337,7 @@ protected:
         root.add_object(box, 0);
         return box;
     }
-    void step()
-    {
-        host_advance_fake_clock(20);
-        root.update(0);
-        root.update(1);
-        root.monitor();
-    }
+    void step() { widgets_test::modal_frame(root); }
 };
 
 TEST_F(ListBoxPins, SelectionStaysWithinTheLines)

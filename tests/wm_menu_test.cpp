@@ -58,13 +58,7 @@ protected:
         widgets_test::WIDGET_FIXTURE::TearDown();
     }
     // One frame with the modal pass, as the page manager runs it.
-    void step(INT_U32 ms = 20)
-    {
-        host_advance_fake_clock(ms);
-        root.update(0);
-        root.update(1);
-        root.monitor();
-    }
+    void step(INT_U32 ms = 20) { widgets_test::modal_frame(root, ms); }
     void key(INT_S32 code)
     {
         KEYBOARD::code = code;

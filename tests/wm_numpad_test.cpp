@@ -28,13 +28,7 @@ protected:
     void SetUp() override
     {
         widgets_test::WIDGET_FIXTURE::SetUp();
-        close_window(0);
-        ASSERT_TRUE(open_window("wm", 320, 260, 0, 0));
-        IMAGE* back = get_back_buffer(0);
-        WM_SCREEN_OBJECT::surface = back;
-        back->clear(COLOUR_BLACK, 1);
-        back->set_active_area(0, 0, (INT_S16)(back->width - 1), (INT_S16)(back->height - 1));
-        back->font_x_sz = back->font_y_sz = 12;
+        widgets_test::reopen_window("wm", 320, 260);
         WM_DIALOG::init_style_sets();
         KEYBOARD::set_buffer_sz(10);
         KEYBOARD::buffer_index = -1;

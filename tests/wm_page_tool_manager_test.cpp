@@ -3,11 +3,9 @@
 // that cannot finish leaving the old file whole, rescaling, page names and page manager ownership.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +14,7 @@
 #include "data_file.h"
 #include "folder.h"
 #include "image.h"
+#include "small_disk.h"
 #include "test_env.h"
 #include "window.h"
 #include "wm_logo_page.h"
@@ -486,9 +485,7 @@ TEST_F(ToolManager, FailedSaveLeavesTheOldFileWhole)
     if (child == 0)
     {
         // A file-size limit below the layout's size: the write fails as on a full disk.
-        signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = {512, 512};
-        setrlimit(RLIMIT_FSIZE, &limit);
+        const velk_test::FILE_SIZE_LIMIT limit(512);
         app.set_name("Second");
         _exit(manager.save(folder, "keep.lay", 0) == 0 ? 0 : 1);
     }

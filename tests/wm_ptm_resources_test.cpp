@@ -3,12 +3,10 @@
 // absent names, the page look-ups, and a style-set rewrite that cannot finish.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +17,7 @@
 #include "folder.h"
 #include "image.h"
 #include "name_planter.h"
+#include "small_disk.h"
 #include "test_env.h"
 #include "wm_page_manager.h"
 #include "wm_page_tool_manager.h"
@@ -312,9 +311,7 @@ TEST_F(Resources, AStyleSetRewriteThatCannotFinishLosesNothing)
     ASSERT_GE(child, 0);
     if (child == 0)
     {
-        signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = {256, 256};
-        setrlimit(RLIMIT_FSIZE, &limit);
+        const velk_test::FILE_SIZE_LIMIT limit(256);
         manager.load_style_sets(skins, 1);
         _exit(app.style_set_count == 1 ? 0 : 1);
     }

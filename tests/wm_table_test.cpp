@@ -102,11 +102,7 @@ protected:
         WM_MENU::default_menu_effect_info.flags = 0;
         KEYBOARD::set_buffer_sz(10);
         KEYBOARD::buffer_index = -1;
-        close_window(0);
-        ASSERT_TRUE(open_window("wm", 400, 300, 0, 0));
-        WM_SCREEN_OBJECT::surface = get_back_buffer(0);
-        WM_SCREEN_OBJECT::surface->font_x_sz = WM_SCREEN_OBJECT::surface->font_y_sz = 12;
-        WM_SCREEN_OBJECT::surface->clear(COLOUR_BLACK, 1);
+        widgets_test::reopen_window("wm", 400, 300);
         style = WM_DIALOG::default_object_style_set;
         header = style;
         down = style;
@@ -146,13 +142,7 @@ protected:
         root.add_object(table, 0);
         return table;
     }
-    void step(INT_U32 ms = 20)
-    {
-        host_advance_fake_clock(ms);
-        root.update(0);
-        root.update(1);
-        root.monitor();
-    }
+    void step(INT_U32 ms = 20) { widgets_test::modal_frame(root, ms); }
     void settle()
     {
         for (int i = 0; i < 80; ++i)

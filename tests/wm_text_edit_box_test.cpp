@@ -3,15 +3,14 @@
 // wide characters, and text files read and written back byte for byte.
 #include "widgets_test_util.h"
 
-#include <csignal>
 #include <string>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "folder.h"
 #include "input.h"
 #include "os_services.h"
+#include "small_disk.h"
 #include "test_env.h"
 #include "test_switches.h"
 #include "wm_text_edit_box.h"
@@ -308,15 +307,10 @@ TEST_F(TextEditBox, AFailedWriteIsReportedAndKeepsTheOldFile)
 
     // The disk fills while the text is written: the old file stays whole and no temporary file
     // is left behind.
-    struct rlimit old_limit;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-    void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old_limit;
-    small.rlim_cur = 512;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    velk_test::FILE_SIZE_LIMIT limit(512);
+    ASSERT_TRUE(limit.ok);
     const INT_U8 saved = box->write_out_text_file(folder, "kept.txt");
-    setrlimit(RLIMIT_FSIZE, &old_limit);
-    std::signal(SIGXFSZ, old_handler);
+    limit.lift();
     EXPECT_EQ(saved, 0);
     std::string kept;
     ASSERT_TRUE(velk_test::read_file(folder.get_path_string("kept.txt"), kept));

@@ -23,6 +23,10 @@ bool read_file(const std::string& path, std::string& bytes);
 // The lines of a text, without their line feeds (a last line without one counts too).
 std::vector<std::string> lines_of(const std::string& text);
 
+// The texts as the list of C strings, ended by a null pointer, that exec and main take; the list
+// points into texts, which must outlive it unchanged.
+std::vector<char*> c_strings(std::vector<std::string>& texts);
+
 } // namespace velk_test
 
 #endif

@@ -71,6 +71,15 @@ std::vector<std::string> lines_of(const std::string& text)
     return lines;
 }
 
+std::vector<char*> c_strings(std::vector<std::string>& texts)
+{
+    std::vector<char*> list;
+    for (std::string& text : texts)
+        list.push_back(&text[0]);
+    list.push_back(nullptr);
+    return list;
+}
+
 static int remove_entry(const char* path, const struct stat*, int, struct FTW*)
 {
     return ::remove(path);
