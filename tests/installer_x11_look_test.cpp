@@ -2,7 +2,7 @@
 // the whole page behind it, no light line runs along the window's bottom, the button that Return
 // presses wears its own look, the disabled folder field stays readable, and an error box's
 // buttons keep their icons beside their labels. Driven with XTest keys (through xdotool);
-// skipped, saying why, where Xvfb, xdotool or xwd is missing or no X server starts.
+// failed, saying why, where Xvfb, xdotool or xwd is missing or no X server starts.
 #include "x11_session.h"
 
 #include <cmath>

@@ -3,8 +3,8 @@
 // keyboard opens the quit question, No lets the copy go on, Yes and a signal end the run as
 // interrupted; SIGKILL at any moment leaves a log of what was installed and never less than the
 // earlier log; a pipe, a device or a link to /dev/zero planted at install_log.txt neither holds
-// the run nor keeps it from ending on a signal. Skipped, saying why, where Xvfb or xdotool is
-// missing or no X server starts.
+// the run nor keeps it from ending on a signal. Failed, saying why, where Xvfb, xdotool or xwd
+// is missing or no X server starts.
 #include <gtest/gtest.h>
 
 #include "x11_session.h"

@@ -1,12 +1,11 @@
 // The demo installer in a real X server, driven as a keyboard-only user: Xvfb is started here,
 // the real executable runs with SDL's X11 driver, and only synthesized X key events (XTest,
 // through xdotool) take it from the language page to the finish. Then the installed files are
-// checked. Skipped, saying why, where Xvfb or xdotool is missing or no X server starts.
+// checked. Failed, saying why, where Xvfb, xdotool or xwd is missing or no X server starts.
+#include "small_disk.h"
 #include "x11_session.h"
 
-#include <cerrno>
 #include <filesystem>
-#include <sys/mount.h>
 
 namespace {
 
@@ -129,14 +128,9 @@ TEST(INSTALLER_X11, EveryBoxWaitsForTheUserWithoutSpinning)
 {
     // The per-user data folder is a small disk of its own, to be filled.
     const std::string share = velk_test::make_scratch_subdir("x11-idle-home/.local/share");
-    if (mount("tmpfs", share.c_str(), "tmpfs", 0, "size=256k,nr_inodes=200") != 0)
-        GTEST_SKIP() << "cannot mount a tmpfs on " << share << " (" << strerror(errno)
-                     << "; it takes root)";
-    struct UNMOUNT
-    {
-        std::string dir;
-        ~UNMOUNT() { umount2(dir.c_str(), MNT_DETACH); }
-    } unmount{share};
+    velk_test::SMALL_DISK disk(share, "size=256k,nr_inodes=200");
+    if (!disk.mounted)
+        GTEST_SKIP() << disk.problem;
 
     INSTALLER_IN_X run;
     run.start("x11-idle", "");
@@ -148,15 +142,7 @@ TEST(INSTALLER_X11, EveryBoxWaitsForTheUserWithoutSpinning)
     x.settle(12000);
 
     // The disk fills up: Install meets a copy error.
-    {
-        const int fd = open((share + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ASSERT_GE(fd, 0);
-        const std::string block(4096, 'f');
-        while (write(fd, block.data(), block.size()) > 0)
-        {
-        }
-        close(fd);
-    }
+    ASSERT_TRUE(disk.fill());
     ASSERT_TRUE(x.key("Return", 30000)) << "Install was not pressed";
     x.settle(12000);
     struct stat info;
@@ -170,13 +156,7 @@ TEST(INSTALLER_X11, EveryBoxWaitsForTheUserWithoutSpinning)
     // The disk has no inodes left either: the folder cannot be made.
     std::error_code error;
     std::filesystem::remove_all(share + "/velk-demo", error);
-    for (int i = 0; i < 1000; ++i)
-    {
-        const int fd = open((share + "/i" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT, 0600);
-        if (fd < 0)
-            break;
-        close(fd);
-    }
+    ASSERT_TRUE(disk.fill(true));
     ASSERT_TRUE(x.key("Return", 30000)) << "Install was not pressed again";
     EXPECT_LT(cpu_while_waiting(child), 0.5) << "the path error box";
     ASSERT_TRUE(x.key("Escape")) << "Escape in the path error box";

@@ -582,7 +582,7 @@ public:
 };
 
 // The demo installer in an Xvfb of its own, with a scratch home, its window found and given the
-// keyboard focus. start() skips the test, saying why, where Xvfb, xdotool or xwd is missing, the
+// keyboard focus. start() fails the test, saying why, where Xvfb, xdotool or xwd is missing, the
 // installer is not built or no X server starts.
 class INSTALLER_IN_X : public DEMO_INSTALLER_RUN
 {
