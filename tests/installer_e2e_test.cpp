@@ -1644,7 +1644,18 @@ TEST_F(INSTALLER_E2E, NothingIsMadeBeforeInstall)
     std::strcat(db.install_location, "/not-yet/a/b");
     ASSERT_TRUE(rebuild_options_page());
     EXPECT_EQ(open_confirmation(), nullptr) << text_of(open_confirmation());
-    EXPECT_EQ(std::string(INSTALL_DIALOG::install_path->text), deep);
+    // The field shows the folder whole or, where a long scratch path is wider than the field, its
+    // end from a "/" on behind "...".
+    const std::string shown = INSTALL_DIALOG::install_path->text;
+    if (shown != deep)
+    {
+        ASSERT_GT(shown.size(), 3u) << shown;
+        EXPECT_EQ(shown.compare(0, 4, ".../"), 0) << shown;
+        EXPECT_TRUE(
+            deep.size() > shown.size() - 3 &&
+            deep.compare(deep.size() - (shown.size() - 3), std::string::npos, shown.substr(3)) == 0)
+            << shown << " is not the end of " << deep;
+    }
     EXPECT_TRUE(forward()->enabled);
 
     // Quit, Yes.
