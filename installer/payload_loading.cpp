@@ -189,9 +189,9 @@ INT_U8 DATABASE::load_database(const char* filename)
         return 0;
     FOLDER::close(probe);
 
-    // This first opening only reads the data model and finds the fonts, small reads in a row: a
-    // small cache will do. The package is opened again below with the cache the data model asks
-    // for the installation; a large cache here would only be filled from the file for nothing.
+    // The data model and the fonts are small reads in a row: a small cache will do. The cache
+    // the data model asks for the installation is set below; a large cache here would only be
+    // filled from the file for nothing.
     delete package;
     const INT_S32 cache_size = DATA_FILE::default_cache_sz;
     DATA_FILE::default_cache_sz = RECORD_READ_CACHE;
@@ -247,15 +247,10 @@ INT_U8 DATABASE::load_database(const char* filename)
         }
     }
 
-    delete package;
+    // The package stays open, its index read once; from here on its reads are the
+    // installation's, with the cache the data model asks for.
     DATA_FILE::default_cache_sz = usable_cache_size(file_cache_sz);
-    package = new PACKAGE(data_folder, filename, 1, 1024, 1, 1);
-    if (!package->file)
-    {
-        delete package;
-        package = nullptr;
-        return 0;
-    }
+    package->file->set_cache_size(DATA_FILE::default_cache_sz);
     if (!found)
         return 0;
 
