@@ -232,8 +232,11 @@ INT_U8 DATABASE::load_database(const char* filename)
         std::vector<INT_U8> bytes;
         for (INT_S8 index = 0; index <= 22 && !is_termination_requested(); ++index)
         {
+            // A slot the font folder filled at start keeps its font: the package's copy would
+            // be refused, after being read whole for nothing.
             const char* font_file = IMAGE::get_font_info_filename(index);
-            if (!font_file || !package->get_file_pieces(font_file, pieces))
+            if (!font_file || IMAGE::is_font_valid(index) ||
+                !package->get_file_pieces(font_file, pieces))
                 continue;
             spans.clear();
             for (const PACKAGE::PIECE& piece : pieces)
