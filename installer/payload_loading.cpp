@@ -206,21 +206,23 @@ INT_U8 DATABASE::load_database(const char* filename)
 
     // A record that fails to read anywhere is no installation data: what was read before the
     // damage is not installed.
-    // The record is read from memory: opened as a data file of the package it would first be
-    // copied whole into a temporary file and read back from there. Its first byte says its byte
-    // order, as a data file's header does.
+    // The record is read where it lies in the package: opened as a data file of the package it
+    // would first be copied whole into a temporary file, and read whole into memory it would ask
+    // for its size in fresh pages. Its first byte says its byte order, as a data file's header
+    // does.
     bool found = false;
-    std::vector<INT_U8> record_bytes;
-    if (package->read_file(RECORD_NAME, record_bytes) && !record_bytes.empty() &&
-        record_bytes.size() <= size_t(DATA_FILE_MAX_POS32))
     {
-        MEMORY_DATA_DEVICE record(record_bytes.data() + 1, INT_S32(record_bytes.size() - 1));
-        record.swap = record_bytes[0] != 0;
-        found = get_from_data_device(record);
-        if (!found)
-            clear();
+        PACKED_FILE_READER record(*package, RECORD_NAME);
+        INT_U8 order = 0;
+        if (record.is_open() && record.read_data_block(&order, 1) == 1)
+        {
+            record.start_here();
+            record.swap = order != 0;
+            found = get_from_data_device(record);
+            if (!found)
+                clear();
+        }
     }
-    std::vector<INT_U8>().swap(record_bytes);
     if (found)
     {
         // Each font is read where it lies in the package, as the font engine asks for its
