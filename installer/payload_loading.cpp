@@ -189,9 +189,9 @@ INT_U8 DATABASE::load_database(const char* filename)
         return 0;
     FOLDER::close(probe);
 
-    // This first opening only reads the data model and finds the fonts, small reads in a row: a
-    // small cache will do. The package is opened again below with the cache the data model asks
-    // for the installation; a large cache here would only be filled from the file for nothing.
+    // The data model and the fonts are small reads in a row: a small cache will do. The cache
+    // the data model asks for the installation is set below; a large cache here would only be
+    // filled from the file for nothing.
     delete package;
     const INT_S32 cache_size = DATA_FILE::default_cache_sz;
     DATA_FILE::default_cache_sz = RECORD_READ_CACHE;
@@ -206,21 +206,23 @@ INT_U8 DATABASE::load_database(const char* filename)
 
     // A record that fails to read anywhere is no installation data: what was read before the
     // damage is not installed.
-    // The record is read from memory: opened as a data file of the package it would first be
-    // copied whole into a temporary file and read back from there. Its first byte says its byte
-    // order, as a data file's header does.
+    // The record is read where it lies in the package: opened as a data file of the package it
+    // would first be copied whole into a temporary file, and read whole into memory it would ask
+    // for its size in fresh pages. Its first byte says its byte order, as a data file's header
+    // does.
     bool found = false;
-    std::vector<INT_U8> record_bytes;
-    if (package->read_file(RECORD_NAME, record_bytes) && !record_bytes.empty() &&
-        record_bytes.size() <= size_t(DATA_FILE_MAX_POS32))
     {
-        MEMORY_DATA_DEVICE record(record_bytes.data() + 1, INT_S32(record_bytes.size() - 1));
-        record.swap = record_bytes[0] != 0;
-        found = get_from_data_device(record);
-        if (!found)
-            clear();
+        PACKED_FILE_READER record(*package, RECORD_NAME);
+        INT_U8 order = 0;
+        if (record.is_open() && record.read_data_block(&order, 1) == 1)
+        {
+            record.start_here();
+            record.swap = order != 0;
+            found = get_from_data_device(record);
+            if (!found)
+                clear();
+        }
     }
-    std::vector<INT_U8>().swap(record_bytes);
     if (found)
     {
         // Each font is read where it lies in the package, as the font engine asks for its
@@ -232,8 +234,11 @@ INT_U8 DATABASE::load_database(const char* filename)
         std::vector<INT_U8> bytes;
         for (INT_S8 index = 0; index <= 22 && !is_termination_requested(); ++index)
         {
+            // A slot the font folder filled at start keeps its font: the package's copy would
+            // be refused, after being read whole for nothing.
             const char* font_file = IMAGE::get_font_info_filename(index);
-            if (!font_file || !package->get_file_pieces(font_file, pieces))
+            if (!font_file || IMAGE::is_font_valid(index) ||
+                !package->get_file_pieces(font_file, pieces))
                 continue;
             spans.clear();
             for (const PACKAGE::PIECE& piece : pieces)
@@ -247,15 +252,10 @@ INT_U8 DATABASE::load_database(const char* filename)
         }
     }
 
-    delete package;
+    // The package stays open, its index read once; from here on its reads are the
+    // installation's, with the cache the data model asks for.
     DATA_FILE::default_cache_sz = usable_cache_size(file_cache_sz);
-    package = new PACKAGE(data_folder, filename, 1, 1024, 1, 1);
-    if (!package->file)
-    {
-        delete package;
-        package = nullptr;
-        return 0;
-    }
+    package->file->set_cache_size(DATA_FILE::default_cache_sz);
     if (!found)
         return 0;
 

@@ -215,6 +215,41 @@ TEST_F(DataFileTest, WriteBackCacheOverReadWriteFile)
     EXPECT_EQ(bytes, "abcdefghij" + original.substr(10));
 }
 
+// A file read and written in part, its cache then made larger or smaller: the written bytes
+// reach the file, and reading goes on from the same place.
+TEST_F(DataFileTest, ACacheOfAnotherSizeKeepsThePositionAndTheWrittenBytes)
+{
+    std::string original;
+    for (int i = 0; i < 5000; ++i)
+        original.push_back(static_cast<char>(i * 7 % 251));
+    const struct
+    {
+        INT_S32 first, then, got;
+    } cases[] = {{1024, 4096, 4096}, {4096, 1024, 1024}, {2048, 100, 1024}, {2048, 2048, 2048}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.first << " -> " << c.then);
+        ASSERT_TRUE(write_file(path("resized.bin"), original));
+        DATA_FILE df(c.first);
+        ASSERT_TRUE(open_data(df, path("resized.bin"), FILE_MODE_READ_WRITE, 0));
+        df.set_pos(0, 0);
+        std::string bytes(2000, '\0');
+        INT_U8* buffer = reinterpret_cast<INT_U8*>(&bytes[0]);
+        ASSERT_EQ(df.read_data_block(buffer, 1500), 1500);
+        EXPECT_EQ(bytes.substr(0, 1500), original.substr(0, 1500));
+        EXPECT_EQ(df.write_data_block(reinterpret_cast<const INT_U8*>("xyz"), 3), 3);
+        ASSERT_TRUE(df.set_cache_size(c.then));
+        EXPECT_EQ(df.cache_sz, c.got);
+        EXPECT_EQ(df.get_pos(), 1503);
+        ASSERT_EQ(df.read_data_block(buffer, 2000), 2000);
+        EXPECT_EQ(bytes, original.substr(1503, 2000));
+        EXPECT_EQ(df.close_stream(), 1);
+        std::string written;
+        ASSERT_TRUE(read_file(path("resized.bin"), written));
+        EXPECT_EQ(written, original.substr(0, 1500) + "xyz" + original.substr(1503));
+    }
+}
+
 TEST_F(DataFileTest, ReadWriteWithHeaderOnMissingFileCreatesHeader)
 {
     DATA_FILE df(1024);

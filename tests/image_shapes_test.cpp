@@ -163,6 +163,8 @@ TEST_F(ShapesTest, RoundedRectangleGradientsAndShading)
                             IMAGE::PLOT_ROUNDED_RECT_VFADED);
     EXPECT_EQ(at(5, 2), COLOUR_RED.colour);
     EXPECT_EQ(at(5, 12), COLOUR_BLUE.colour);
+    for (int x = 2; x <= 12; x++) // halfway down, the same across the row
+        EXPECT_EQ(at(x, 7), 0xFF80007Fu) << x;
     fresh(24, 24, COLOUR(0xFF808080u));
     image.plot_rounded_rect(2, 2, 12, 12, 2, 15, COLOUR_RED, COLOUR_BLUE, 50,
                             IMAGE::PLOT_ROUNDED_RECT_SHADED);

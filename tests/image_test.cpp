@@ -142,6 +142,45 @@ TEST(ImageSizing, ResetSameSizeKeepsContentOtherSizesClear)
     expect_dirty(image, 0, 0, 4, 4);
 }
 
+// A new array over memory that held other pixels: reset clears it all; reset_to_overwrite leaves
+// the picture to its caller but clears a row's padding and the extra rows, which no caller
+// writes. (The memory is given back and asked for again at the same size, so that the allocator
+// hands the dirty block out again; the sanitizer build fills a new block itself.)
+TEST(ImageSizing, ANewArrayOverDirtyMemoryIsClearedWhereTheCallerDoesNotWrite)
+{
+    const struct
+    {
+        bool whole;     // reset (true) or reset_to_overwrite
+        int alignment;  // row alignment: padding beyond the width of 3
+        int extra_rows; // rows below the picture
+    } cases[] = {{true, 4, 2}, {false, 4, 2}, {false, 1, 0}, {false, 0, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.whole << " " << c.alignment << " " << c.extra_rows);
+        IMAGE image;
+        image.row_alignment = (INT_S16)c.alignment;
+        image.extra_rows = (INT_S16)c.extra_rows;
+        image.reset(3, 5);
+        const int count = image.pitch * (5 + c.extra_rows);
+        for (int i = 0; i < count; ++i)
+            image.pixels[i] = 0xFFABCDEFu;
+        image.reset(0, 0);
+        if (c.whole)
+            image.reset(3, 5);
+        else
+            image.reset_to_overwrite(3, 5);
+        ASSERT_NE(nullptr, image.pixels);
+        for (int i = 0; i < count; ++i)
+        {
+            const bool picture = i / image.pitch < 5 && i % image.pitch < 3;
+            if (c.whole || !picture)
+            {
+                EXPECT_EQ(0u, (INT_U32)image.pixels[i]) << i;
+            }
+        }
+    }
+}
+
 TEST(ImageSizing, AssignmentCopiesPixelsAndSize)
 {
     IMAGE a, b;

@@ -322,6 +322,76 @@ TEST(Package, ReadsAFileWholeIntoMemory)
     EXPECT_STREQ(package.get_failure_reason(), "not in the package");
 }
 
+// A packed file read where it lies, in reads of every size, across its blocks, after jumps and
+// from a later start: the bytes are the file's. A file that is not there opens nothing.
+TEST(Package, APackedFileIsReadInPlaceAsADevice)
+{
+    Scratch src("in_place");
+    const INT_U32 bs = 64;
+    const std::string content = pattern(1000, 7u);
+    {
+        PACKAGE package(src.folder, "p.pkg", 1, bs, 0, 0);
+        ASSERT_NE(package.file, nullptr);
+        src.put("f", content);
+        src.put("empty", "");
+        ASSERT_TRUE(package.pack_file(src.folder, "f", nullptr, 0, nullptr, nullptr));
+        ASSERT_TRUE(package.pack_file(src.folder, "empty", nullptr, 0, nullptr, nullptr));
+    }
+    PACKAGE package(src.folder, "p.pkg", 0, 0, 1, 1);
+    ASSERT_NE(package.file, nullptr);
+    for (INT_S32 chunk : {1, 7, 64, 65, 999, 4096})
+    {
+        PACKED_FILE_READER reader(package, "f");
+        ASSERT_TRUE(reader.is_open());
+        EXPECT_EQ(reader.get_length(), 1000);
+        std::string read;
+        std::string buffer(size_t(chunk), '\0');
+        INT_S32 got;
+        while ((got = reader.read_data_block(reinterpret_cast<INT_U8*>(&buffer[0]), chunk)) > 0)
+            read.append(buffer, 0, size_t(got));
+        EXPECT_EQ(read, content) << chunk;
+        EXPECT_EQ(reader.get_pos(), 1000);
+    }
+
+    PACKED_FILE_READER reader(package, "f");
+    INT_U8 byte = 0;
+    const struct
+    {
+        INT_S32 offset;
+        INT_U8 from_end;
+        INT_S32 pos;
+    } jumps[] = {{130, 0, 130}, {-1, 1, 999}, {63, 0, 63}, {64, 0, 64}, {-5000, 0, 0}};
+    for (const auto& j : jumps)
+    {
+        reader.set_pos(j.offset, j.from_end);
+        EXPECT_EQ(reader.get_pos(), j.pos);
+        ASSERT_EQ(reader.read_data_block(&byte, 1), 1);
+        EXPECT_EQ(byte, INT_U8(content[size_t(j.pos)])) << j.pos;
+    }
+    reader.set_pos(5000, 0);
+    EXPECT_EQ(reader.get_pos(), 1000);
+    EXPECT_EQ(reader.read_data_block(&byte, 1), 0);
+
+    // Positions and the length count from the start chosen, jumps too.
+    reader.set_pos(100, 0);
+    reader.start_here();
+    EXPECT_EQ(reader.get_pos(), 0);
+    EXPECT_EQ(reader.get_length(), 900);
+    reader.set_pos(-10, 1);
+    std::string tail(10, '\0');
+    ASSERT_EQ(reader.read_data_block(reinterpret_cast<INT_U8*>(&tail[0]), 20), 10);
+    EXPECT_EQ(tail, content.substr(990));
+    EXPECT_EQ(reader.write_data_block(&byte, 1), 0);
+
+    PACKED_FILE_READER empty(package, "empty");
+    EXPECT_TRUE(empty.is_open());
+    EXPECT_EQ(empty.get_length(), 0);
+    EXPECT_EQ(empty.read_data_block(&byte, 1), 0);
+    PACKED_FILE_READER missing(package, "missing");
+    EXPECT_FALSE(missing.is_open());
+    EXPECT_EQ(missing.read_data_block(&byte, 1), 0);
+}
+
 TEST(Package, ZeroLengthFileHasNoBlocks)
 {
     Scratch s("zero");

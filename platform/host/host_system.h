@@ -30,6 +30,14 @@ void host_local_time_text(INT_S64 when, char* out, size_t out_sz);
 // time so far, both with three decimals. Nothing happens without the variable.
 void host_write_timing_line(const char* fd_variable, const char* what);
 
+// ---- Memory ----------------------------------------------------------------------
+
+// Called once at the start of the process, before anything large is allocated: blocks of a
+// screen's size (a back buffer, a copy of a page, a decoded skin image) are taken from the heap
+// and freed memory is kept for the next such block, rather than each one mapped fresh, touched
+// page by page and given back at once.
+void host_set_memory_thresholds();
+
 // ---- Termination signals -----------------------------------------------------
 
 // host_catch_termination_signals (test_switches.h, since tests of a wait that must end on a

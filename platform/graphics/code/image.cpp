@@ -96,6 +96,16 @@ void IMAGE::setup(INT_S16 w, INT_S16 h)
 
 void IMAGE::reset(INT_S16 w, INT_S16 h)
 {
+    resize_pixels(w, h, true);
+}
+
+void IMAGE::reset_to_overwrite(INT_S16 w, INT_S16 h)
+{
+    resize_pixels(w, h, false);
+}
+
+void IMAGE::resize_pixels(INT_S16 w, INT_S16 h, bool clear)
+{
     if (external_pixels)
         return;
     max_width = max_height = 0;
@@ -123,9 +133,22 @@ void IMAGE::reset(INT_S16 w, INT_S16 h)
         // A pitch past the 16-bit coordinate range cannot be addressed: as fatal as no memory.
         if (new_pitch > 32767)
             display_error(ERROR_IMAGE_MEMORY);
-        pixels = new (std::nothrow) COLOUR[(size_t)new_pitch * (size_t)rows];
+        // Raw memory (a COLOUR is a plain word), cleared here as far as asked; freed by delete[]
+        // as every pixel array.
+        const size_t count = (size_t)new_pitch * (size_t)rows;
+        pixels = static_cast<COLOUR*>(::operator new[](count * sizeof(COLOUR), std::nothrow));
         if (pixels == nullptr)
             display_error(ERROR_IMAGE_MEMORY);
+        if (clear)
+            std::memset(static_cast<void*>(pixels), 0, count * sizeof(COLOUR));
+        else
+        {
+            for (int y = 0; y < h && new_pitch > w; ++y)
+                std::memset(static_cast<void*>(pixels + (size_t)y * new_pitch + w), 0,
+                            (size_t)(new_pitch - w) * sizeof(COLOUR));
+            std::memset(static_cast<void*>(pixels + (size_t)h * new_pitch), 0,
+                        (count - (size_t)h * new_pitch) * sizeof(COLOUR));
+        }
         height = h;
         width = w;
         pitch = (INT_S16)new_pitch;
@@ -150,7 +173,12 @@ void IMAGE::reset(INT_S16 w, INT_S16 h)
 
 IMAGE& IMAGE::operator=(const IMAGE& src)
 {
-    reset(src.width, src.height);
+    // The copy below covers a new array whole when there is a source to copy and the image
+    // stands at the origin.
+    if (src.pixels != nullptr && x_origin == 0 && y_origin == 0)
+        reset_to_overwrite(src.width, src.height);
+    else
+        reset(src.width, src.height);
     copy(&src, 0, 0, 0, 0, src.width, src.height, IMAGE_COPY_SOLID);
     return *this;
 }

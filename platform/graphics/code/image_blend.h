@@ -116,6 +116,21 @@ inline void blend_row(COLOUR* dst, const COLOUR* src, int n, INT_U32 threshold)
         d[i] = blend(s[i], d[i], s[i] >> 24, threshold);
 }
 
+// dst[i] = colour, for n pixels.
+inline void fill_row(COLOUR* dst, INT_U32 colour, int n)
+{
+    INT_U32* d = reinterpret_cast<INT_U32*>(dst);
+    int i = 0;
+#if defined(__SSE2__)
+    // Four pixels a store: a fade clears the whole screen at each of its steps.
+    const __m128i four = _mm_set1_epi32((int)colour);
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), four);
+#endif
+    for (; i < n; i++)
+        d[i] = colour;
+}
+
 // dst[i] = blend of one colour over dst[i] with that colour's alpha, for n pixels.
 inline void blend_fill_row(COLOUR* dst, INT_U32 colour, int n, INT_U32 threshold)
 {
@@ -125,8 +140,7 @@ inline void blend_fill_row(COLOUR* dst, INT_U32 colour, int n, INT_U32 threshold
         return;
     if (a >= threshold)
     {
-        for (int i = 0; i < n; i++)
-            d[i] = colour;
+        fill_row(dst, colour, n);
         return;
     }
     int i = 0;
@@ -152,13 +166,6 @@ inline void blend_fill_row(COLOUR* dst, INT_U32 colour, int n, INT_U32 threshold
 #endif
     for (; i < n; i++)
         d[i] = mix(colour, d[i], a);
-}
-
-inline void fill_row(COLOUR* dst, INT_U32 colour, int n)
-{
-    INT_U32* d = reinterpret_cast<INT_U32*>(dst);
-    for (int i = 0; i < n; i++)
-        d[i] = colour;
 }
 
 } // namespace image_blend

@@ -125,13 +125,16 @@ bool size_ok(INT_S32 width, INT_S32 height)
     return (INT_S64)width * height <= IMAGE::IMAGE_FILE_MAX_PIXELS;
 }
 
-bool begin(IMAGE& scratch, const IMAGE& target, INT_S16 width, INT_S16 height)
+bool begin(IMAGE& scratch, const IMAGE& target, INT_S16 width, INT_S16 height, bool whole_rows)
 {
     if (target.external_pixels)
         return false;
     scratch.row_alignment = target.row_alignment;
     scratch.extra_rows = target.extra_rows;
-    scratch.reset(width, height);
+    if (whole_rows)
+        scratch.reset_to_overwrite(width, height);
+    else
+        scratch.reset(width, height);
     return true;
 }
 
@@ -239,8 +242,9 @@ bool IMAGE::get_from_data_device(DATA_DEVICE& device)
         return false;
     }
 
+    // Every row is read whole, or the scratch image is dropped.
     IMAGE scratch;
-    image_file::begin(scratch, *this, w, h);
+    image_file::begin(scratch, *this, w, h, true);
     for (int y = 0; y < h; y++)
     {
         COLOUR* row = scratch.pixels + (ptrdiff_t)y * scratch.pitch;
@@ -261,7 +265,8 @@ INT_U8 IMAGE::load_embedded_image_def(const INT_U8* data)
         return 0;
     const INT_S16 w = (INT_S16)((data[1] << 8) | data[2]);
     const INT_S16 h = (INT_S16)((data[3] << 8) | data[4]);
-    reset(w, h);
+    // Every row is copied whole below.
+    reset_to_overwrite(w, h);
     if (w <= 0 || h <= 0 || pixels == nullptr)
         return 1;
     const INT_U8* source = data + 5;

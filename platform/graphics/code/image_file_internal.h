@@ -14,8 +14,11 @@ bool size_ok(INT_S32 width, INT_S32 height);
 
 // Readers decode into a scratch image and hand the pixels over at the end, so that a failure
 // leaves the target as it was. begin sizes the scratch image like the target would be sized;
-// false for a target over external pixels, which no reader may resize.
-bool begin(IMAGE& scratch, const IMAGE& target, INT_S16 width, INT_S16 height);
+// false for a target over external pixels, which no reader may resize. A reader that writes
+// every row whole before it finishes says so (whole_rows): the scratch's pixels are then not
+// cleared first.
+bool begin(IMAGE& scratch, const IMAGE& target, INT_S16 width, INT_S16 height,
+           bool whole_rows = false);
 // Gives the target the scratch image's pixels and size, all active and dirty.
 void finish(IMAGE& target, IMAGE& scratch);
 

@@ -248,8 +248,22 @@ void IMAGE::plot_rounded_rect(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, IN
                           {4, true, false, x1 + r, y2 - r},
                           {2, false, true, x2 - r, y1 + r},
                           {8, false, false, x2 - r, y2 - r}};
+    // The colour of a fade at step j of span, channel by channel; opaque.
+    const auto faded = [&](INT_S32 span, INT_S32 j) {
+        INT_U32 result = 0xFF000000u;
+        for (int shift = 0; shift <= 16; shift += 8)
+        {
+            const INT_S32 a = (INT_S32)((c1.colour >> shift) & 0xFF);
+            const INT_S32 b = (INT_S32)((c2.colour >> shift) & 0xFF);
+            const INT_S32 v = span ? a + (b - a) * j / span : a;
+            result |= (INT_U32)(v & 0xFF) << shift;
+        }
+        return result;
+    };
     for (INT_S32 py = fy1; py <= fy2; py++)
     {
+        // A fade from top to bottom has one colour a row.
+        const INT_U32 row_colour = type == PLOT_ROUNDED_RECT_VFADED ? faded(y2 - y1, py - y1) : 0;
         for (INT_S32 px = fx1; px <= fx2; px++)
         {
             bool keep = true;
@@ -276,19 +290,13 @@ void IMAGE::plot_rounded_rect(INT_S16 x1, INT_S16 y1, INT_S16 x2, INT_S16 y2, IN
             {
                 pixel = darken_pixel(pixel, (INT_S8)amount);
             }
+            else if (type == PLOT_ROUNDED_RECT_HFADED)
+            {
+                pixel = faded(x2 - x1, px - x1);
+            }
             else
             {
-                const bool across = type == PLOT_ROUNDED_RECT_HFADED;
-                const INT_S32 span = across ? x2 - x1 : y2 - y1, j = across ? px - x1 : py - y1;
-                INT_U32 result = 0xFF000000u;
-                for (int shift = 0; shift <= 16; shift += 8)
-                {
-                    const INT_S32 a = (INT_S32)((c1.colour >> shift) & 0xFF);
-                    const INT_S32 b = (INT_S32)((c2.colour >> shift) & 0xFF);
-                    const INT_S32 v = span ? a + (b - a) * j / span : a;
-                    result |= (INT_U32)(v & 0xFF) << shift;
-                }
-                pixel = result;
+                pixel = row_colour;
             }
         }
     }

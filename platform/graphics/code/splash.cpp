@@ -92,20 +92,22 @@ const INT_U8* EMBEDDED_IMAGE::get_data() const
         IMAGE image;
         image.reset(width, height);
         draw(image);
-        bytes.reserve((size_t)width * height * 4 + 5);
-        bytes.push_back(1);
-        bytes.push_back((INT_U8)(width >> 8));
-        bytes.push_back((INT_U8)width);
-        bytes.push_back((INT_U8)(height >> 8));
-        bytes.push_back((INT_U8)height);
+        // Sized once and written in place: the splash is made while the user waits for it.
+        bytes.resize((size_t)width * height * 4 + 5);
+        INT_U8* out = bytes.data();
+        *out++ = 1;
+        *out++ = (INT_U8)(width >> 8);
+        *out++ = (INT_U8)width;
+        *out++ = (INT_U8)(height >> 8);
+        *out++ = (INT_U8)height;
         for (int y = 0; y < height; y++)
-            for (int x = 0; x < width; x++)
+            for (int x = 0; x < width; x++, out += 4)
             {
                 const COLOUR pixel = image.pixels[(ptrdiff_t)y * image.pitch + x];
-                bytes.push_back(pixel.get_blue());
-                bytes.push_back(pixel.get_green());
-                bytes.push_back(pixel.get_red());
-                bytes.push_back(pixel.get_alpha());
+                out[0] = pixel.get_blue();
+                out[1] = pixel.get_green();
+                out[2] = pixel.get_red();
+                out[3] = pixel.get_alpha();
             }
     }
     return bytes.data();

@@ -14,7 +14,9 @@
 
 int velk_run(int argc, char** argv, const VELK_APP_HOOKS& hooks)
 {
-    // Start-up. Resolving "$APP" ends the program when there is no application folder.
+    // Start-up. The allocator is set before the first large block.
+    host_set_memory_thresholds();
+    // Resolving "$APP" ends the program when there is no application folder.
     {
         FOLDER app_folder("$APP");
     }

@@ -58,6 +58,11 @@ public:
     // Sizes the pixel array (transparent black); the same size keeps the content and marks it all
     // dirty; a size of 0 or less empties the image. Leaves an image over external pixels alone.
     void reset(INT_S16 w, INT_S16 h);
+    // As reset, but a new array's w x h pixels are left unset, for a caller that writes every one
+    // of them at once (a copy of a whole picture, a decoded file): a screen-sized image is not
+    // cleared only to be overwritten. What lies beyond them (a row's padding, the extra rows) is
+    // still cleared.
+    void reset_to_overwrite(INT_S16 w, INT_S16 h);
     IMAGE& operator=(const IMAGE& src);
 
     // Makes the image a view of pixels that belong to someone else (the window's back buffer):
@@ -299,6 +304,10 @@ public:
                                              SAVE_IMAGE_FUNCTION save);
 
     // End of image files, resampling and streams
+
+private:
+    // reset and reset_to_overwrite: clear says whether a new array's pixels are cleared.
+    void resize_pixels(INT_S16 w, INT_S16 h, bool clear);
 };
 
 #endif

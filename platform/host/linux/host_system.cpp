@@ -1,6 +1,7 @@
 // Linux half of the system services: the monotonic clock (and the fake clock
 // of tests), popups through SDL or standard error, the SDL clipboard,
-// launching through posix_spawnp, and the XDG desktop and menu folders.
+// launching through posix_spawnp, the XDG desktop and menu folders, and the allocator's
+// thresholds.
 #include "host_system.h"
 #include "host_files.h"
 #include "host_video.h"
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <malloc.h>
 #include <memory>
 #include <mutex>
 #include <pthread.h>
@@ -132,6 +134,18 @@ static void on_termination_signal(int signal_number)
         return;
     }
     termination_signal = signal_number;
+}
+
+void host_set_memory_thresholds()
+{
+    // Without these the allocator maps every block above 128 KiB on its own and unmaps it when
+    // freed (and gives back a freed heap top above 128 KiB), so that each screen-sized image
+    // costs its page faults again. Up to 4 MiB a block comes from the heap; 8 MiB freed at the
+    // top stay for the next; the heap grows 1 MiB beyond what it needs. Larger blocks (a big
+    // packed file read whole) are still mapped and given back whole.
+    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 8 * 1024 * 1024);
+    mallopt(M_TOP_PAD, 1024 * 1024);
 }
 
 void host_catch_termination_signals()

@@ -18,19 +18,31 @@ INT_S16 DATA_FILE::cache_buffers_sz = 0;
 
 // ---- construction ----
 
-DATA_FILE::DATA_FILE(INT_S32 cache_size)
+// -1 takes the default; the rest is clamped to the sizes a cache may have.
+static INT_S32 usable_cache_sz(INT_S32 cache_size)
 {
     if (cache_size == -1)
-        cache_size = default_cache_sz;
+        cache_size = DATA_FILE::default_cache_sz;
     if (cache_size < min_cache_sz)
         cache_size = min_cache_sz;
     if (cache_size > max_cache_sz)
         cache_size = max_cache_sz;
+    return cache_size;
+}
+
+DATA_FILE::DATA_FILE(INT_S32 cache_size)
+{
+    cache_size = usable_cache_sz(cache_size);
     take_cache_buffer(cache_size);
     cache_sz = cache_size;
 }
 
 DATA_FILE::~DATA_FILE()
+{
+    give_back_cache_buffer();
+}
+
+void DATA_FILE::give_back_cache_buffer()
 {
     // A buffer of a pool slot goes back to the pool; one the pool no longer knows (the pool was
     // rebuilt while this file held it) is freed like a buffer of its own.
@@ -39,6 +51,21 @@ DATA_FILE::~DATA_FILE()
     else
         std::free(cache);
     cache = nullptr;
+    pool_index = -1;
+}
+
+bool DATA_FILE::set_cache_size(INT_S32 cache_size)
+{
+    cache_size = usable_cache_sz(cache_size);
+    if (cache_size == cache_sz)
+        return true;
+    if (!flush_cache())
+        return false;
+    give_back_cache_buffer();
+    take_cache_buffer(cache_size);
+    cache_sz = cache_size;
+    cache_len = cache_pos = 0;
+    return true;
 }
 
 void DATA_FILE::take_cache_buffer(INT_S32 size)

@@ -1392,3 +1392,83 @@ PACKAGE_TEXT_FILE::~PACKAGE_TEXT_FILE()
 {
     finish_packed_copy(*this);
 }
+
+// ---- Reading a packed file in place --------------------------------------------------------
+
+PACKED_FILE_READER::PACKED_FILE_READER(PACKAGE& package, const char* packed_name)
+{
+    if (!package.file || !packed_name || !package.get_file_pieces(packed_name, pieces))
+        return;
+    try
+    {
+        starts.reserve(pieces.size());
+        for (const PACKAGE::PIECE& p : pieces)
+        {
+            starts.push_back(length);
+            length += p.length;
+        }
+    }
+    catch (...)
+    {
+        length = 0;
+    }
+    if (starts.size() != pieces.size() || length > INT_U64(DATA_FILE_MAX_POS32))
+    {
+        pieces.clear();
+        starts.clear();
+        length = 0;
+        return;
+    }
+    file = package.file;
+}
+
+INT_S32 PACKED_FILE_READER::get_pos()
+{
+    return INT_S32(pos - origin);
+}
+
+INT_S32 PACKED_FILE_READER::get_length()
+{
+    return INT_S32(length - origin);
+}
+
+void PACKED_FILE_READER::set_pos(INT_S32 offset, INT_U8 from_end)
+{
+    INT_S64 target = INT_S64(offset) + (from_end ? INT_S64(length - origin) : 0);
+    if (target < 0)
+        target = 0;
+    pos = std::min<INT_U64>(origin + INT_U64(target), length);
+    piece = size_t(std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin());
+    if (piece > 0)
+        --piece;
+}
+
+INT_S32 PACKED_FILE_READER::read_data_block(INT_U8* buffer, INT_S32 count)
+{
+    if (!file || !buffer || count <= 0)
+        return 0;
+    INT_S32 done = 0;
+    while (done < count && pos < length)
+    {
+        while (pos >= starts[piece] + pieces[piece].length)
+            ++piece;
+        const INT_U64 within = pos - starts[piece];
+        const INT_S32 n =
+            INT_S32(std::min<INT_U64>(INT_U64(count - done), pieces[piece].length - within));
+        file->set_pos64(INT_S64(pieces[piece].pos + within), 0);
+        const INT_S32 got = file->read_data_block(buffer + done, n);
+        if (got > 0)
+        {
+            done += got;
+            pos += INT_U64(got);
+        }
+        if (got != n)
+            break;
+    }
+    return done;
+}
+
+INT_S32 PACKED_FILE_READER::write_data_block(const INT_U8*, INT_S32)
+{
+    return 0;
+}

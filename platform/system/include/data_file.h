@@ -70,6 +70,11 @@ public:
     // file name set, when the bytes could not all be written. Callers that hand `file` to an
     // outside reader or writer call it first.
     bool flush_cache();
+    // Gives the cache back and takes one of cache_size bytes (-1 and the bounds as the
+    // constructor has them), the position kept: a file first read in small pieces, then in large
+    // ones, needs no second opening. False, the size unchanged, when written bytes could not be
+    // written out first (flush_cache).
+    bool set_cache_size(INT_S32 cache_size);
     // The cache is used up and the stream is at its end; a closed file is at its end.
     bool is_at_end();
 
@@ -98,6 +103,7 @@ private:
     INT_S64 written_to = -1;
 
     void take_cache_buffer(INT_S32 size);
+    void give_back_cache_buffer();
     bool stream_seek(INT_U64 physical);
     INT_S32 stream_read(INT_U8* buffer, INT_S32 count);
     INT_S32 stream_write(const INT_U8* buffer, INT_S32 count);

@@ -1,5 +1,6 @@
 // Packages: one file holding many named files in chained fixed-size blocks, read and updated in
-// place, and the data and text files that work on a packed file through a temporary copy.
+// place, the data and text files that work on a packed file through a temporary copy, and the
+// reader of a packed file where it lies.
 #ifndef PACKAGE_H
 #define PACKAGE_H
 
@@ -248,6 +249,39 @@ public:
     char temp_name[PACKAGE_NAME_SIZE] = {0};
     char packed_name[PACKAGE_NAME_SIZE] = {0};
     INT_U8 read_only;
+};
+
+// A packed file read where it lies in the package, piece by piece (PACKAGE::get_file_pieces),
+// through the package's own data file: neither a copy in memory nor a temporary file. Read only;
+// the package must stay open while the reader is used.
+class PACKED_FILE_READER : public DATA_DEVICE
+{
+public:
+    // Not open (length 0) when the file is not in the package, its blocks do not hold its length
+    // or it is longer than a device can count.
+    PACKED_FILE_READER(PACKAGE& package, const char* packed_name);
+    bool is_open() const { return file != nullptr; }
+    // From here on positions and the length count from the current position: the bytes before it
+    // (a header the caller has read) are left out.
+    void start_here() { origin = pos; }
+
+    INT_S32 get_pos() override;
+    // Positions are clamped to 0 .. length.
+    void set_pos(INT_S32 offset, INT_U8 from_end) override;
+    // Fewer bytes than asked at the end or where the package cannot be read.
+    INT_S32 read_data_block(INT_U8* buffer, INT_S32 count) override;
+    // Nothing is written.
+    INT_S32 write_data_block(const INT_U8* buffer, INT_S32 count) override;
+    INT_S32 get_length() override;
+
+private:
+    DATA_FILE* file = nullptr;
+    std::vector<PACKAGE::PIECE> pieces;
+    std::vector<INT_U64> starts; // each piece's first byte, counted over the whole file
+    INT_U64 origin = 0;          // the bytes left out (start_here)
+    INT_U64 length = 0;          // the whole file's
+    INT_U64 pos = 0;             // over the whole file
+    size_t piece = 0;            // the piece pos lies in, or the one after the last at the end
 };
 
 #endif

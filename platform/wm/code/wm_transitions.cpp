@@ -38,7 +38,12 @@ bool effect_rect(IMAGE* buffer, EFFECT_RECT& r)
 
 void capture(IMAGE& image, IMAGE* buffer, const EFFECT_RECT& r)
 {
-    image.reset(r.w, r.h);
+    // A rectangle inside the buffer is copied whole; one reaching past it keeps transparent
+    // black where the buffer has nothing.
+    if (r.x1 >= 0 && r.y1 >= 0 && r.x1 + r.w <= buffer->width && r.y1 + r.h <= buffer->height)
+        image.reset_to_overwrite(r.w, r.h);
+    else
+        image.reset(r.w, r.h);
     image.set_active_area(0, 0, (INT_S16)(r.w - 1), (INT_S16)(r.h - 1));
     image.get(r.x1, r.y1, buffer, IMAGE_COPY_SOLID);
 }
