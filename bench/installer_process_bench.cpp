@@ -23,6 +23,7 @@
 #include "../installer/install_dialog.h"
 #include "../installer/main_page.h"
 #include "package_builder.h"
+#include "wizard_controls.h"
 
 #include "font.h"
 #include "input.h"
@@ -208,11 +209,18 @@ INT_U8 driven_frame()
     case INSTALLER_STATE_SELECT_OPTIONS:
     {
         // Install into the private data folder, not the system-wide one: the box is clicked
-        // until it is clear.
-        WM_SCREEN_OBJECT* box =
-            INSTALL_DIALOG::grid ? INSTALL_DIALOG::grid->get_object(1, 2) : nullptr;
-        if (box && (box->object_type & WM_OBJECT_TYPE_CHECK_BOX) && db.use_system_paths)
-            aim_at(static_cast<WM_CHECK_BOX*>(box)->box);
+        // until it is clear. A run that cannot find it installs nothing.
+        if (db.use_system_paths)
+        {
+            WM_CHECK_BOX* box = velk_test::system_paths_box();
+            if (box == nullptr)
+            {
+                std::fprintf(stderr, "the \"install for all users\" box was not found: nothing is "
+                                     "installed into the system-wide folder\n");
+                return 0;
+            }
+            aim_at(box->box);
+        }
         else if (aim_at(forward))
         {
             if (driver.click_phase == 1)

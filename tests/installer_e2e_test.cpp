@@ -6,6 +6,7 @@
 #include "installer_app_test_util.h"
 #include "ordinary_user.h"
 #include "small_disk.h"
+#include "wizard_controls.h"
 
 #include "../installer/install_engine.h"
 #include "host_system.h"
@@ -147,31 +148,6 @@ WM_BUTTON* forward()
     return wizard() ? wizard()->forward_button : nullptr;
 }
 
-// The check boxes of the options page, top down: children of its grid, in their Tab order.
-std::vector<WM_CHECK_BOX*> option_check_boxes()
-{
-    std::vector<WM_CHECK_BOX*> boxes;
-    for (INT_S16 i = 0; INSTALL_DIALOG::grid; ++i)
-    {
-        WM_SCREEN_OBJECT* object = INSTALL_DIALOG::grid->get_screen_object(i);
-        if (object == nullptr)
-            break;
-        if (object->object_type & WM_OBJECT_TYPE_CHECK_BOX)
-            boxes.push_back(static_cast<WM_CHECK_BOX*>(object));
-    }
-    return boxes;
-}
-
-// The options page's "Install for all users", null where it is not offered.
-WM_CHECK_BOX* system_paths_box()
-{
-    const std::string label = install_text(DATABASE::LANGUAGE::SELECT_OPTIONS_USE_SYSTEM_PATHS);
-    for (WM_CHECK_BOX* box : option_check_boxes())
-        if (box->label && box->label->text && label == box->label->text)
-            return box;
-    return nullptr;
-}
-
 class INSTALLER_E2E : public ::testing::Test
 {
 protected:
@@ -264,7 +240,7 @@ TEST_F(INSTALLER_E2E, ClicksThroughEveryPageAndInstallsTheDemo)
     // The superuser is offered the system-wide folder, chosen at first; this test installs into
     // the user's folder inside the scratch folder, so it unticks the choice (and stops before
     // installing anything if that fails).
-    WM_CHECK_BOX* system_box = system_paths_box();
+    WM_CHECK_BOX* system_box = velk_test::system_paths_box();
     const bool offered = system_box != nullptr;
     EXPECT_EQ(offered, host_is_superuser() != 0);
     if (offered)
@@ -418,7 +394,7 @@ void walk_to_options(const std::string& package_dir)
     ASSERT_EQ(db.current_installation, 0);
     ASSERT_TRUE(click(forward()));
     ASSERT_TRUE(wait_for_state(INSTALLER_STATE_SELECT_OPTIONS));
-    WM_CHECK_BOX* system_box = system_paths_box();
+    WM_CHECK_BOX* system_box = velk_test::system_paths_box();
     if (system_box && db.use_system_paths)
     {
         ASSERT_TRUE(click(system_box));
@@ -1374,7 +1350,7 @@ TEST_F(INSTALLER_E2E, InstallingOverAnEarlierVersionLeavesExactlyTheNewShortcuts
 std::vector<std::string> offered_check_boxes()
 {
     std::vector<std::string> labels;
-    for (WM_CHECK_BOX* box : option_check_boxes())
+    for (WM_CHECK_BOX* box : velk_test::option_check_boxes())
         labels.push_back(box->label && box->label->text ? box->label->text : "");
     return labels;
 }
