@@ -50,22 +50,13 @@ inline bool on_path(const char* program)
     return false;
 }
 
-inline std::vector<char*> argv_of(std::vector<std::string>& words)
-{
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(&word[0]);
-    argv.push_back(nullptr);
-    return argv;
-}
-
 // Starts a program without a shell; its standard output goes to out_fd when that is not -1.
 inline pid_t start(std::vector<std::string> words, const std::vector<std::string>& env,
                    int out_fd = -1, int err_fd = -1)
 {
-    std::vector<char*> argv = argv_of(words);
+    std::vector<char*> argv = velk_test::c_strings(words);
     std::vector<std::string> env_copy = env;
-    std::vector<char*> envp = argv_of(env_copy);
+    std::vector<char*> envp = velk_test::c_strings(env_copy);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (out_fd != -1)
