@@ -50,9 +50,11 @@ void main_screen(WM_PAGE_MANAGER& manager)
                                         db.background.height);
     else
     {
+        // The data model's picture is shown from here on and not read again (the model is
+        // loaded anew before any later call): it becomes the page's background as it is.
         IMAGE* background = manager.get_background(0);
         if (background)
-            *background = db.background_image;
+            background->take_over(db.background_image);
     }
     dx = db.dialog.x;
     dy = db.dialog.y;

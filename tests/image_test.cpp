@@ -200,6 +200,55 @@ TEST(ImageSizing, AssignmentCopiesPixelsAndSize)
     EXPECT_EQ(0, b.width);
 }
 
+// Taking over an image gives what assignment gives (pixels, size, active and dirty area) and
+// empties the source; a source that must keep its pixels (a view of foreign ones, rows laid out
+// otherwise) is copied and kept.
+TEST(ImageSizing, TakingOverGivesWhatAssignmentGives)
+{
+    for (const bool can_move : {true, false})
+    {
+        SCOPED_TRACE(can_move ? "owned pixels" : "rows aligned otherwise");
+        IMAGE source, assigned, taken;
+        if (!can_move)
+            source.row_alignment = 4;
+        source.reset(5, 3);
+        fill_random(source, 7);
+        assigned.reset(2, 2);
+        taken.reset(2, 2);
+        assigned.dirty_x1 = assigned.dirty_x2 = assigned.dirty_y1 = assigned.dirty_y2 = -1;
+        taken.dirty_x1 = taken.dirty_x2 = taken.dirty_y1 = taken.dirty_y2 = -1;
+        assigned = source;
+        const COLOUR* source_pixels = source.pixels;
+        taken.take_over(source);
+
+        ASSERT_EQ(5, taken.width);
+        ASSERT_EQ(3, taken.height);
+        EXPECT_EQ(can_move, taken.pixels == source_pixels);
+        for (int y = 0; y < 3; y++)
+            for (int x = 0; x < 5; x++)
+                EXPECT_EQ(px(assigned, x, y), px(taken, x, y)) << x << "," << y;
+        EXPECT_EQ(assigned.active_x1, taken.active_x1);
+        EXPECT_EQ(assigned.active_x2, taken.active_x2);
+        EXPECT_EQ(assigned.active_y1, taken.active_y1);
+        EXPECT_EQ(assigned.active_y2, taken.active_y2);
+        EXPECT_EQ(assigned.dirty_x1, taken.dirty_x1);
+        EXPECT_EQ(assigned.dirty_x2, taken.dirty_x2);
+        EXPECT_EQ(assigned.dirty_y1, taken.dirty_y1);
+        EXPECT_EQ(assigned.dirty_y2, taken.dirty_y2);
+        if (can_move)
+        {
+            EXPECT_EQ(nullptr, source.pixels);
+            EXPECT_EQ(0, source.width);
+            EXPECT_EQ(0, source.height);
+        }
+        else
+        {
+            ASSERT_EQ(5, source.width);
+            EXPECT_EQ(px(assigned, 4, 2), px(source, 4, 2));
+        }
+    }
+}
+
 TEST(ImageClip, ActiveAreaSortsAndClamps)
 {
     IMAGE image;

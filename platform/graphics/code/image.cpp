@@ -183,6 +183,33 @@ IMAGE& IMAGE::operator=(const IMAGE& src)
     return *this;
 }
 
+void IMAGE::take_over(IMAGE& src)
+{
+    if (&src == this)
+        return;
+    if (external_pixels || src.external_pixels || src.cache_entry != nullptr ||
+        src.pixels == nullptr || src.row_alignment != row_alignment ||
+        src.extra_rows != extra_rows || x_origin != 0 || y_origin != 0)
+    {
+        *this = src;
+        return;
+    }
+    // As a resize would: what the old pixels covered is to be drawn again.
+    if (pixels != nullptr)
+        mark_dirty_area(0, 0, width - 1, height - 1);
+    delete[] pixels;
+    pixels = src.pixels;
+    width = src.width;
+    height = src.height;
+    pitch = src.pitch;
+    max_width = max_height = 0;
+    src.pixels = nullptr;
+    src.reset(0, 0);
+    set_active_area(0, 0, width - 1, height - 1);
+    drawing_enabled = 1;
+    mark_dirty_area(0, 0, width - 1, height - 1);
+}
+
 void IMAGE::set_external_pixels(COLOUR* external, INT_S16 w, INT_S16 h, INT_S16 row_pitch)
 {
     if (pixels != nullptr && !external_pixels)

@@ -64,6 +64,10 @@ public:
     // still cleared.
     void reset_to_overwrite(INT_S16 w, INT_S16 h);
     IMAGE& operator=(const IMAGE& src);
+    // What `*this = src` gives, for a source that is not needed again: the pixels change hands
+    // rather than being copied, and src is left empty. An image over external pixels, a cached
+    // one or one whose rows are laid out differently is copied as by operator= and kept.
+    void take_over(IMAGE& src);
 
     // Makes the image a view of pixels that belong to someone else (the window's back buffer):
     // pitch in pixels, the whole view active and dirty, drawing enabled.
