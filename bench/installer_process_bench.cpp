@@ -75,11 +75,18 @@ size_t small_size(int i)
     return 1024 + size_t(i * 37) % 3072;
 }
 
-std::string small_folder(int i)
+std::string folder_name(int f)
 {
     char name[16];
-    std::snprintf(name, sizeof name, "d%02d", i % FOLDER_COUNT);
+    std::snprintf(name, sizeof name, "d%02d", f);
     return name;
+}
+
+// The package lists the files folder by folder, as the package builder's add_tree writes them
+// and as tar's archive of the tree holds them: both install the same files in the same order.
+std::string small_folder(int i)
+{
+    return folder_name(i / (SMALL_COUNT / FOLDER_COUNT));
 }
 
 std::string small_leaf(int i)
@@ -500,7 +507,7 @@ bool set_up()
     std::vector<PACKAGE_BUILDER::FILE_ENTRY> small_files, large_files;
     mkdir((root + "/small").c_str(), 0700);
     for (int f = 0; f < FOLDER_COUNT; ++f)
-        mkdir((root + "/small/" + small_folder(f)).c_str(), 0700);
+        mkdir((root + "/small/" + folder_name(f)).c_str(), 0700);
     for (int i = 0; i < SMALL_COUNT; ++i)
     {
         PACKAGE_BUILDER::FILE_ENTRY file;
