@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <tuple>
 #include <vector>
 
 #include "image.h"
@@ -215,8 +216,8 @@ TEST(ImageSizing, TakingOverGivesWhatAssignmentGives)
         fill_random(source, 7);
         assigned.reset(2, 2);
         taken.reset(2, 2);
-        assigned.dirty_x1 = assigned.dirty_x2 = assigned.dirty_y1 = assigned.dirty_y2 = -1;
-        taken.dirty_x1 = taken.dirty_x2 = taken.dirty_y1 = taken.dirty_y2 = -1;
+        make_clean(assigned);
+        make_clean(taken);
         assigned = source;
         const COLOUR* source_pixels = source.pixels;
         taken.take_over(source);
@@ -227,14 +228,13 @@ TEST(ImageSizing, TakingOverGivesWhatAssignmentGives)
         for (int y = 0; y < 3; y++)
             for (int x = 0; x < 5; x++)
                 EXPECT_EQ(px(assigned, x, y), px(taken, x, y)) << x << "," << y;
-        EXPECT_EQ(assigned.active_x1, taken.active_x1);
-        EXPECT_EQ(assigned.active_x2, taken.active_x2);
-        EXPECT_EQ(assigned.active_y1, taken.active_y1);
-        EXPECT_EQ(assigned.active_y2, taken.active_y2);
-        EXPECT_EQ(assigned.dirty_x1, taken.dirty_x1);
-        EXPECT_EQ(assigned.dirty_x2, taken.dirty_x2);
-        EXPECT_EQ(assigned.dirty_y1, taken.dirty_y1);
-        EXPECT_EQ(assigned.dirty_y2, taken.dirty_y2);
+        const auto active = [](const IMAGE& image) {
+            return std::make_tuple(image.active_x1, image.active_y1, image.active_x2,
+                                   image.active_y2);
+        };
+        EXPECT_EQ(active(assigned), active(taken));
+        expect_dirty(taken, assigned.dirty_x1, assigned.dirty_y1, assigned.dirty_x2,
+                     assigned.dirty_y2);
         if (can_move)
         {
             EXPECT_EQ(nullptr, source.pixels);
