@@ -131,9 +131,12 @@ def main():
     # The scratch folder is the home folder itself, so that the path the options page shows
     # stays short.
     scratch = tempfile.mkdtemp(prefix="home-")
+    # No reset when the last client leaves, no key repeat: as the tests' X server
+    # (tests/support/x11_session.h says why).
     read_fd, write_fd = os.pipe()
     server = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "800x600x24",
-                               "-nolisten", "tcp", "-noreset"], pass_fds=(write_fd,),
+                               "-nolisten", "tcp", "-noreset", "-r"],
+                              pass_fds=(write_fd,),
                               stderr=subprocess.DEVNULL)
     os.close(write_fd)
     display = os.read(read_fd, 64).decode().strip()

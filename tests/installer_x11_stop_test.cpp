@@ -230,7 +230,12 @@ TEST_F(INSTALLER_X11_STOP, QuitDuringASlowCopyAsksAndYesOrASignalEndsTheRun)
             // The focus starts on No; Tab takes it to Yes (once: a second Tab would go back).
             ASSERT_TRUE(x.key_once("Tab")) << "Tab did not reach Yes";
             x.xdotool({"key", "Return"});
-            ASSERT_TRUE(run.wait_for_end(20000, status)) << "Yes did not end the run";
+            const bool ended = run.wait_for_end(20000, status);
+            if (!ended)
+                velk_test::write_file(run.home + "/yes-not-ended.xwd", x.picture());
+            ASSERT_TRUE(ended) << "Yes did not end the run; the window: " << run.home
+                               << "/yes-not-ended.xwd\n"
+                               << read_text(run.installed() + "/install_log.txt") << run.text();
             ASSERT_TRUE(WIFEXITED(status)) << status;
             EXPECT_EQ(WEXITSTATUS(status), 1) << run.text();
         }

@@ -131,7 +131,10 @@ inline bool wait_for_exit(pid_t pid, int timeout_ms, int& status)
 // An X server of its own, on the first free display number. It does not reset when its last
 // client leaves (-noreset): a server that resets closes every connection that arrives meanwhile,
 // so an installer starting while the test's own short-lived clients (xdotool, xwd) come and go
-// would now and then find its display closed on it.
+// would now and then find its display closed on it. Keys do not repeat (-r): xdotool holds a key
+// down for a few milliseconds, and on a loaded machine a pause longer than the repeat delay between
+// its press and release would make the server type the key twice (two Tabs, and the focus is back
+// where it started).
 class XVFB
 {
 public:
@@ -142,7 +145,7 @@ public:
             return false;
         int null_fd = open("/dev/null", O_WRONLY);
         pid = start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
-                     "-nolisten", "tcp", "-noreset"},
+                     "-nolisten", "tcp", "-noreset", "-r"},
                     current_environment(), -1, null_fd);
         close(null_fd);
         close(fds[1]);
