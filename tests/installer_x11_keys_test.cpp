@@ -146,10 +146,10 @@ TEST(INSTALLER_X11_KEYS, EveryBoxAndListFromTheKeyboard)
     }
     // Finish.
     ASSERT_TRUE(x.key("Tab"));
-    x.xdotool({"key", "Return"});
-    const int status = run.wait_for_end(20000);
-    ASSERT_NE(status, -1) << "the installer did not end";
-    EXPECT_EQ(status, 0);
+    int status = 0;
+    ASSERT_TRUE(run.press_to_end("Return", status))
+        << "the installer did not end; the window: " << run.home << "/not-ended.xwd";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << run.text();
 
     // The minimal installation, in the folder chosen.
     const std::string installed = share + "/chosen";

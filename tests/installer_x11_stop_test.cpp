@@ -132,9 +132,9 @@ protected:
         ASSERT_TRUE(completed) << read_text(log) << run.text() << "the window: " << run.home
                                << "/not-completed.xwd";
         ASSERT_TRUE(run.x.key("Return")) << "no read-me page";
-        run.x.xdotool({"key", "Return"});
         int status = 0;
-        ASSERT_TRUE(run.wait_for_end(20000, status)) << "the installer did not end";
+        ASSERT_TRUE(run.press_to_end("Return", status))
+            << "the installer did not end; the window: " << run.home << "/not-ended.xwd";
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << run.text();
     }
 };
@@ -212,7 +212,7 @@ TEST_F(INSTALLER_X11_STOP, QuitDuringASlowCopyAsksAndYesOrASignalEndsTheRun)
         if (c.answer == NO)
         {
             // Escape answers No: the copy goes on and completes.
-            x.xdotool({"key", "Escape"});
+            ASSERT_TRUE(x.key("Escape")) << "Escape did not close the question";
             finish(run);
             if (HasFatalFailure())
                 return;
@@ -229,13 +229,9 @@ TEST_F(INSTALLER_X11_STOP, QuitDuringASlowCopyAsksAndYesOrASignalEndsTheRun)
         {
             // The focus starts on No; Tab takes it to Yes (once: a second Tab would go back).
             ASSERT_TRUE(x.key_once("Tab")) << "Tab did not reach Yes";
-            x.xdotool({"key", "Return"});
-            const bool ended = run.wait_for_end(20000, status);
-            if (!ended)
-                velk_test::write_file(run.home + "/yes-not-ended.xwd", x.picture());
-            ASSERT_TRUE(ended) << "Yes did not end the run; the window: " << run.home
-                               << "/yes-not-ended.xwd\n"
-                               << read_text(run.installed() + "/install_log.txt") << run.text();
+            ASSERT_TRUE(run.press_to_end("Return", status))
+                << "Yes did not end the run; the window: " << run.home << "/not-ended.xwd\n"
+                << read_text(run.installed() + "/install_log.txt") << run.text();
             ASSERT_TRUE(WIFEXITED(status)) << status;
             EXPECT_EQ(WEXITSTATUS(status), 1) << run.text();
         }

@@ -66,11 +66,10 @@ TEST(INSTALLER_X11, KeyboardOnlyInstallationFromStartToFinish)
     // The copy runs; Next, then Finish on the read-me page ends the program.
     x.settle(10000);
     ASSERT_TRUE(x.key("Return")) << "no read-me page";
-    x.xdotool({"key", "Return"});
-
-    const int status = run.wait_for_end(20000);
-    ASSERT_NE(status, -1) << "the installer did not end";
-    EXPECT_EQ(status, 0);
+    int status = 0;
+    ASSERT_TRUE(run.press_to_end("Return", status))
+        << "the installer did not end; the window: " << run.home << "/not-ended.xwd";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << run.text();
 
     const std::string installed = run.installed();
     std::string expected, got;

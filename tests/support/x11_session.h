@@ -278,26 +278,35 @@ public:
     }
 
     // Sends a key that must never arrive twice (Space on a check box: a second one would undo
-    // the first, and a loaded machine can take the first after key's retry was sent) once, and
-    // waits until the window shows its effect and has settled; false when nothing changed
-    // within the limit.
+    // the first, and a loaded machine can take the first after key's retry was sent) and waits
+    // until the window shows its effect and has settled; false when nothing changed. Now and then
+    // a key sent by xdotool never reaches the window: when the window has not changed at all for
+    // the whole limit, the key is sent once more (a key taken that late would mean the installer
+    // stood still for the whole limit).
     bool key_once(const std::string& name, int limit_ms = 30000)
     {
         const std::string before = settle(12000);
-        bool ok = false;
-        xdotool({"key", name}, &ok);
-        const auto end = clock_type::now() + std::chrono::milliseconds(limit_ms);
-        while (ok && clock_type::now() < end)
+        for (int attempt = 0; attempt < 2; ++attempt)
         {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            const std::string now = picture();
-            if (!now.empty() && now != before)
+            bool ok = false;
+            xdotool({"key", name}, &ok);
+            if (!ok)
+                said_failed(name, "xdotool could not send it");
+            const auto end = clock_type::now() + std::chrono::milliseconds(limit_ms);
+            while (clock_type::now() < end)
             {
-                settle(12000);
-                return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                const std::string now = picture();
+                if (!now.empty() && now != before)
+                {
+                    settle(12000);
+                    return true;
+                }
             }
+            if (attempt == 0)
+                said_failed(name, "the window did not change; sent again");
         }
-        return said_failed(name, ok ? "the window did not change" : "xdotool could not send it");
+        return said_failed(name, "the window did not change");
     }
 
     // Sends one key that must change nothing: true when the window, once settled, shows what it
@@ -521,6 +530,27 @@ public:
             return false;
         pid = -1;
         return true;
+    }
+
+    // Sends the key that ends the run (Finish, Yes to the quit question) and waits for the end,
+    // its wait status in status; false when the run did not end. A key that never arrived leaves
+    // the window as it was: it is sent once more then (nothing happened the first time, so it
+    // cannot act twice). A run that did not end leaves the window's picture at home/not-ended.xwd.
+    bool press_to_end(const std::string& name, int& status)
+    {
+        const std::string shown = x.settle(12000);
+        x.xdotool({"key", name});
+        if (wait_for_end(20000, status))
+            return true;
+        if (x.picture() == shown)
+        {
+            X11_SESSION::said_failed(name, "the window did not change; sent again");
+            x.xdotool({"key", name});
+            if (wait_for_end(20000, status))
+                return true;
+        }
+        velk_test::write_file(home + "/not-ended.xwd", x.picture());
+        return false;
     }
 
     std::string text() const
