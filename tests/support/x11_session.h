@@ -243,9 +243,38 @@ public:
     // press twice since nothing happened the first time.
     bool key(const std::string& name, int limit_ms = 8000)
     {
+        return send_until_changed(name, 3, limit_ms);
+    }
+
+    // Says on standard error which key failed and why (a failed step of a walk through the pages
+    // then names itself in the test's output); false.
+    static bool said_failed(const std::string& name, const char* why)
+    {
+        fprintf(stderr, "x11 session: key %s: %s\n", name.c_str(), why);
+        return false;
+    }
+
+    // Sends a key that must never arrive twice (Space on a check box: a second one would undo
+    // the first, and a loaded machine can take the first after key's retry was sent) and waits
+    // until the window shows its effect and has settled; false when nothing changed. Now and then
+    // a key sent by xdotool never reaches the window: when the window has not changed at all for
+    // the whole limit, the key is sent once more (a key taken that late would mean the installer
+    // stood still for the whole limit).
+    bool key_once(const std::string& name, int limit_ms = 30000)
+    {
+        return send_until_changed(name, 2, limit_ms);
+    }
+
+    // Sends the key up to tries times, each time waiting limit_ms for the window to differ from
+    // what it showed, settled, before the first; true once it does and has settled again. Every
+    // key sent again is named on standard error.
+    bool send_until_changed(const std::string& name, int tries, int limit_ms)
+    {
         const std::string before = settle(12000);
-        for (int attempt = 0; attempt < 3; ++attempt)
+        for (int attempt = 0; attempt < tries; ++attempt)
         {
+            if (attempt > 0)
+                said_failed(name, "the window did not change; sent again");
             // When xdotool fails the key was most likely never sent: the window then shows no
             // change, and the key goes again.
             bool ok = false;
@@ -266,47 +295,7 @@ public:
         }
         if (const char* keep = std::getenv("VELK_X11_PICTURE"))
             velk_test::write_file(keep, before);
-        return said_failed(name, "the window did not change after three tries");
-    }
-
-    // Says on standard error which key failed and why (a failed step of a walk through the pages
-    // then names itself in the test's output); false.
-    static bool said_failed(const std::string& name, const char* why)
-    {
-        fprintf(stderr, "x11 session: key %s: %s\n", name.c_str(), why);
-        return false;
-    }
-
-    // Sends a key that must never arrive twice (Space on a check box: a second one would undo
-    // the first, and a loaded machine can take the first after key's retry was sent) and waits
-    // until the window shows its effect and has settled; false when nothing changed. Now and then
-    // a key sent by xdotool never reaches the window: when the window has not changed at all for
-    // the whole limit, the key is sent once more (a key taken that late would mean the installer
-    // stood still for the whole limit).
-    bool key_once(const std::string& name, int limit_ms = 30000)
-    {
-        const std::string before = settle(12000);
-        for (int attempt = 0; attempt < 2; ++attempt)
-        {
-            bool ok = false;
-            xdotool({"key", name}, &ok);
-            if (!ok)
-                said_failed(name, "xdotool could not send it");
-            const auto end = clock_type::now() + std::chrono::milliseconds(limit_ms);
-            while (clock_type::now() < end)
-            {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                const std::string now = picture();
-                if (!now.empty() && now != before)
-                {
-                    settle(12000);
-                    return true;
-                }
-            }
-            if (attempt == 0)
-                said_failed(name, "the window did not change; sent again");
-        }
-        return said_failed(name, "the window did not change");
+        return said_failed(name, "the window did not change after every try");
     }
 
     // Sends one key that must change nothing: true when the window, once settled, shows what it
