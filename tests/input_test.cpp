@@ -428,6 +428,35 @@ TEST_F(InputTest, IdleWaitUsesRealMillisecondsUnlessOffOrBusy)
     EXPECT_EQ(get_max_idle_ms(), 0u);
 }
 
+// The pump drains what is queued, then waits while idle, and the frame's widgets look after
+// both. Keys that arrive while it waits must not pass over what the drain took: Shift released
+// before the widgets saw Shift+Tab turned it into Tab, and a release taken before they saw the
+// press lost the key.
+TEST_F(InputTest, WhatArrivesDuringTheIdleWaitComesAfterTheFrameSawWhatWasDrained)
+{
+    host_use_fake_clock(0);
+    events_max_delay_ms = 2000;
+    key(SDL_SCANCODE_LSHIFT, true);
+    key(SDL_SCANCODE_TAB, true);
+    std::thread typist([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        key(SDL_SCANCODE_LSHIFT, false);
+        key(SDL_SCANCODE_TAB, false);
+    });
+    process_os_events();
+    const bool shift = KEYBOARD::shift_down(), tab = KEYBOARD::get_key_value(KEY_TAB);
+    typist.join();
+    EXPECT_TRUE(shift) << "Shift+Tab seen without Shift";
+    EXPECT_TRUE(tab) << "Tab's release taken before the frame saw its press";
+    EXPECT_EQ(KEYBOARD::get_code(), KEY_TAB);
+
+    // The releases follow in the next frame.
+    process_os_events();
+    EXPECT_FALSE(KEYBOARD::shift_down());
+    EXPECT_FALSE(KEYBOARD::get_key_value(KEY_TAB));
+    host_use_fake_clock(1);
+}
+
 // ---- Typed-character queue -------------------------------------------------------------
 
 TEST_F(InputTest, QueueKeepsTenCharactersAndDropsTheEleventh)

@@ -329,7 +329,19 @@ TEST(INSTALLER_X11_LOOK, TheOptionsPageRowsAreEvenAndItsColumnsAligned)
             return;
         ASSERT_TRUE(reach_options_in(run, german));
         XWD_PICTURE page;
-        ASSERT_TRUE(run.picture(page));
+        const std::string shown = run.x.settle(12000);
+        ASSERT_TRUE(page.read(shown));
+        // A failure below keeps the picture it measured.
+        struct KEEP_ON_FAILURE
+        {
+            const char* name;
+            const std::string& dump;
+            ~KEEP_ON_FAILURE()
+            {
+                if (::testing::Test::HasFailure())
+                    keep(name, dump);
+            }
+        } keep_on_failure{german ? "look-rows-de" : "look-rows", shown};
         // The panel's colour is that of the most pixels in the window's middle; the folder field
         // is the longest run of other pixels along a row, its top edge.
         const uint32_t panel = pixel(page, page.width / 2, page.height / 2 - 60);
@@ -362,8 +374,6 @@ TEST(INSTALLER_X11_LOOK, TheOptionsPageRowsAreEvenAndItsColumnsAligned)
         std::string listed;
         for (const SPAN& s : found)
             listed += " " + std::to_string(s.first) + "-" + std::to_string(s.last);
-        if (controls.size() != 4u)
-            keep(german ? "look-rows-de" : "look-rows", run.x.picture());
         ASSERT_EQ(controls.size(), 4u) << "not the four controls in column " << field_x
                                        << " (field row " << field_y << "), runs:" << listed;
         for (const SPAN& s : controls)

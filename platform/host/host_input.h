@@ -18,7 +18,8 @@ union SDL_Event;
 // count, so a second change of one waits for the next frame.
 INT_U32 host_input_drain_events(INT_U8 new_frame = 1);
 // Waits at most ms real milliseconds for one more event of any kind and handles
-// it; 0 returns at once. Returns 1 when an event came.
+// it; 0 returns at once. Returns 1 when an event came, and at once when the frame
+// already took events its widgets have not looked at, or holds one back.
 INT_U8 host_input_wait_event(INT_U32 ms);
 // Waits, at most bound_ms real milliseconds, until the window system has shown the open window:
 // mapped and, on X11, exposed once (a system without a display shows it at once). Window events

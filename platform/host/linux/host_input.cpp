@@ -407,14 +407,17 @@ static SDL_Event held_back;
 static bool have_held_back = false;
 static INT_U8 key_changed_this_frame[128];
 static bool button_changed_this_frame = false;
-// An event taken by the idle wait arrives after the frame's widgets have looked: it belongs to
-// the next frame, whose drain must not start the count again.
-static bool next_frame_started = false;
+// The pump drains, then may wait, and the frame's widgets look after both: events taken by the
+// drain are waiting for them, and the idle wait must neither start another frame over them (a
+// key's release taken before the widgets saw its press would lose the key, and a Shift released
+// before they saw Shift+Tab would turn it into Tab) nor sleep while they wait.
+static INT_U32 taken_this_frame = 0;
 
 static void start_frame()
 {
     std::memset(key_changed_this_frame, 0, sizeof(key_changed_this_frame));
     button_changed_this_frame = false;
+    taken_this_frame = 0;
 }
 
 static INT_S32 key_code_of(const SDL_Event& event)
@@ -457,6 +460,7 @@ static bool take_event(const SDL_Event& event)
         if (code >= 0)
             key_changed_this_frame[code] = 1;
     }
+    ++taken_this_frame;
     main_window_events(event);
     return true;
 }
@@ -466,11 +470,7 @@ INT_U32 host_input_drain_events(INT_U8 new_frame)
     if (!start_event_queue())
         return 0;
     if (new_frame)
-    {
-        if (!next_frame_started)
-            start_frame();
-        next_frame_started = false;
-    }
+        start_frame();
     INT_U32 count = 0;
     if (have_held_back)
     {
@@ -555,8 +555,9 @@ INT_U8 host_input_wait_event(INT_U32 ms)
 {
     if (ms == 0 || !start_event_queue())
         return 0;
-    // An event held back for the next frame: that frame comes at once.
-    if (have_held_back)
+    // An event held back for the next frame, or events this frame took that its widgets have not
+    // seen yet: the frame runs at once.
+    if (have_held_back || taken_this_frame > 0)
         return 1;
     SDL_Event event;
     // Under the tests' fake clock time moves only when a test moves it: an idle frame takes
@@ -578,8 +579,7 @@ INT_U8 host_input_wait_event(INT_U32 ms)
         if (!SDL_WaitEventTimeout(&event, static_cast<int>(ms)))
             return 0;
     }
-    start_frame();
-    next_frame_started = true;
+    // Nothing was taken this frame, so nothing can hold this event back: it joins the frame.
     take_event(event);
     return 1;
 }
