@@ -237,10 +237,11 @@ public:
     }
 
     // Sends one key (an xdotool key name) and waits until the window shows its effect and has
-    // settled; false when nothing changed within the limit. On a busy machine a key can arrive
-    // while the window is still finishing a transition and be passed over: when the picture has
-    // not changed at all after a while, the key is sent again (at most twice more), which cannot
-    // press twice since nothing happened the first time.
+    // settled; false when nothing changed within the limit. When the picture has not changed at
+    // all after a while (an xdotool that could not reach the server, a machine too loaded to
+    // draw), the key is sent again (at most twice more), which cannot press twice since nothing
+    // happened the first time; every key sent again is named on standard error, so that a key
+    // the installer passed over shows in the test's output.
     bool key(const std::string& name, int limit_ms = 8000)
     {
         return send_until_changed(name, 3, limit_ms);
@@ -256,10 +257,9 @@ public:
 
     // Sends a key that must never arrive twice (Space on a check box: a second one would undo
     // the first, and a loaded machine can take the first after key's retry was sent) and waits
-    // until the window shows its effect and has settled; false when nothing changed. Now and then
-    // a key sent by xdotool never reaches the window: when the window has not changed at all for
-    // the whole limit, the key is sent once more (a key taken that late would mean the installer
-    // stood still for the whole limit).
+    // until the window shows its effect and has settled; false when nothing changed. When the
+    // window has not changed at all for the whole limit, the key is sent once more (a key taken
+    // that late would mean the installer stood still for the whole limit).
     bool key_once(const std::string& name, int limit_ms = 30000)
     {
         return send_until_changed(name, 2, limit_ms);

@@ -411,13 +411,13 @@ static bool button_changed_this_frame = false;
 // drain are waiting for them, and the idle wait must neither start another frame over them (a
 // key's release taken before the widgets saw its press would lose the key, and a Shift released
 // before they saw Shift+Tab would turn it into Tab) nor sleep while they wait.
-static INT_U32 taken_this_frame = 0;
+static bool frame_took_events = false;
 
 static void start_frame()
 {
     std::memset(key_changed_this_frame, 0, sizeof(key_changed_this_frame));
     button_changed_this_frame = false;
-    taken_this_frame = 0;
+    frame_took_events = false;
 }
 
 static INT_S32 key_code_of(const SDL_Event& event)
@@ -460,7 +460,7 @@ static bool take_event(const SDL_Event& event)
         if (code >= 0)
             key_changed_this_frame[code] = 1;
     }
-    ++taken_this_frame;
+    frame_took_events = true;
     main_window_events(event);
     return true;
 }
@@ -557,7 +557,7 @@ INT_U8 host_input_wait_event(INT_U32 ms)
         return 0;
     // An event held back for the next frame, or events this frame took that its widgets have not
     // seen yet: the frame runs at once.
-    if (have_held_back || taken_this_frame > 0)
+    if (have_held_back || frame_took_events)
         return 1;
     SDL_Event event;
     // Under the tests' fake clock time moves only when a test moves it: an idle frame takes
