@@ -383,9 +383,10 @@ TEST(ImageDrawDeathTest, FatalErrors)
     auto no_pixels = [] {
         IMAGE image;
         image.reset(4, 4);
-        delete[] image.pixels;
+        COLOUR* held = image.pixels; // given back should the fill return
         image.pixels = nullptr;
         image.fill_rect(0, 0, 1, 1, INK, 0);
+        image.pixels = held;
     };
     EXPECT_DEATH(no_pixels(), "0002");
     auto invisible = [](int which) {

@@ -145,8 +145,9 @@ TEST(ImageSizing, ResetSameSizeKeepsContentOtherSizesClear)
 
 // A new array over memory that held other pixels: reset clears it all; reset_to_overwrite leaves
 // the picture to its caller but clears a row's padding and the extra rows, which no caller
-// writes. (The memory is given back and asked for again at the same size, so that the allocator
-// hands the dirty block out again; the sanitizer build fills a new block itself.)
+// writes, for a small image as for a screen-sized one (whose block the host takes apart, in large
+// pages where it can). (The memory is given back and asked for again at the same size, so that
+// the allocator hands the dirty block out again; the sanitizer build fills a new block itself.)
 TEST(ImageSizing, ANewArrayOverDirtyMemoryIsClearedWhereTheCallerDoesNotWrite)
 {
     const struct
@@ -154,31 +155,35 @@ TEST(ImageSizing, ANewArrayOverDirtyMemoryIsClearedWhereTheCallerDoesNotWrite)
         bool whole;     // reset (true) or reset_to_overwrite
         int alignment;  // row alignment: padding beyond the width of 3
         int extra_rows; // rows below the picture
-    } cases[] = {{true, 4, 2}, {false, 4, 2}, {false, 1, 0}, {false, 0, 1}};
+        INT_S16 width, height;
+    } cases[] = {{true, 4, 2, 3, 5},       {false, 4, 2, 3, 5},      {false, 1, 0, 3, 5},
+                 {false, 0, 1, 3, 5},      {true, 0, 0, 640, 480},   {false, 8, 1, 641, 480},
+                 {true, 0, 0, 1024, 1024}, {false, 0, 0, 1024, 1024}};
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.whole << " " << c.alignment << " " << c.extra_rows);
+        SCOPED_TRACE(testing::Message() << c.whole << " " << c.alignment << " " << c.extra_rows
+                                        << " " << c.width << "x" << c.height);
         IMAGE image;
         image.row_alignment = (INT_S16)c.alignment;
         image.extra_rows = (INT_S16)c.extra_rows;
-        image.reset(3, 5);
-        const int count = image.pitch * (5 + c.extra_rows);
+        image.reset(c.width, c.height);
+        const int count = image.pitch * (c.height + c.extra_rows);
         for (int i = 0; i < count; ++i)
             image.pixels[i] = 0xFFABCDEFu;
         image.reset(0, 0);
         if (c.whole)
-            image.reset(3, 5);
+            image.reset(c.width, c.height);
         else
-            image.reset_to_overwrite(3, 5);
+            image.reset_to_overwrite(c.width, c.height);
         ASSERT_NE(nullptr, image.pixels);
+        int not_cleared = 0, first = -1;
         for (int i = 0; i < count; ++i)
         {
-            const bool picture = i / image.pitch < 5 && i % image.pitch < 3;
-            if (c.whole || !picture)
-            {
-                EXPECT_EQ(0u, (INT_U32)image.pixels[i]) << i;
-            }
+            const bool picture = i / image.pitch < c.height && i % image.pitch < c.width;
+            if ((c.whole || !picture) && image.pixels[i] != 0u && not_cleared++ == 0)
+                first = i;
         }
+        EXPECT_EQ(0, not_cleared) << "first at " << first;
     }
 }
 

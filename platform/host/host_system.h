@@ -32,11 +32,20 @@ void host_write_timing_line(const char* fd_variable, const char* what);
 
 // ---- Memory ----------------------------------------------------------------------
 
-// Called once at the start of the process, before anything large is allocated: blocks of a
-// screen's size (a back buffer, a copy of a page, a decoded skin image) are taken from the heap
-// and freed memory is kept for the next such block, rather than each one mapped fresh, touched
-// page by page and given back at once.
+// Called once at the start of the process, before anything large is allocated: blocks up to
+// 4 MiB (a packed file's buffers, an image file's bytes) are taken from the heap and freed memory
+// is kept for the next, rather than each one mapped fresh, touched page by page and given back at
+// once. Pictures' pixels have blocks of their own (host_allocate_pixels).
 void host_set_memory_thresholds();
+
+// A block for a picture's pixels, cleared to zero bytes when asked; null when memory is out.
+// Freed with host_free_pixels (null is ignored). A block of 1 MiB or more (a screen's picture: a
+// back buffer, a copy of a page, a skin's background) is mapped on its own in whole large pages
+// (2 MiB) and asked for in them: where the system offers them, one fault maps it instead of
+// hundreds, each of which costs several microseconds on a virtual machine. Smaller blocks come
+// from the heap.
+void* host_allocate_pixels(size_t bytes, bool cleared);
+void host_free_pixels(void* block);
 
 // ---- Termination signals -----------------------------------------------------
 

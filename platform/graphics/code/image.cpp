@@ -3,11 +3,11 @@
 #include "image.h"
 
 #include <cstring>
-#include <new>
 #include <utility>
 #include <vector>
 
 #include "debug_stream.h"
+#include "host_system.h"
 #include "image_blend.h"
 #include "velk_error.h"
 #include "window.h"
@@ -71,7 +71,7 @@ IMAGE::~IMAGE()
 {
     cache_entry = nullptr;
     if (pixels != nullptr && !external_pixels)
-        delete[] pixels;
+        host_free_pixels(pixels);
     pixels = nullptr;
 }
 
@@ -117,7 +117,7 @@ void IMAGE::resize_pixels(INT_S16 w, INT_S16 h, bool clear)
         return;
     }
 
-    delete[] pixels;
+    host_free_pixels(pixels);
     pixels = nullptr;
 
     if (w <= 0 || h <= 0)
@@ -133,15 +133,13 @@ void IMAGE::resize_pixels(INT_S16 w, INT_S16 h, bool clear)
         // A pitch past the 16-bit coordinate range cannot be addressed: as fatal as no memory.
         if (new_pitch > 32767)
             display_error(ERROR_IMAGE_MEMORY);
-        // Raw memory (a COLOUR is a plain word), cleared here as far as asked; freed by delete[]
-        // as every pixel array.
+        // Raw memory (a COLOUR is a plain word) from the host's pixel blocks, cleared as far as
+        // asked; every pixel array is freed with host_free_pixels.
         const size_t count = (size_t)new_pitch * (size_t)rows;
-        pixels = static_cast<COLOUR*>(::operator new[](count * sizeof(COLOUR), std::nothrow));
+        pixels = static_cast<COLOUR*>(host_allocate_pixels(count * sizeof(COLOUR), clear));
         if (pixels == nullptr)
             display_error(ERROR_IMAGE_MEMORY);
-        if (clear)
-            std::memset(static_cast<void*>(pixels), 0, count * sizeof(COLOUR));
-        else
+        if (!clear)
         {
             for (int y = 0; y < h && new_pitch > w; ++y)
                 std::memset(static_cast<void*>(pixels + (size_t)y * new_pitch + w), 0,
@@ -197,7 +195,7 @@ void IMAGE::take_over(IMAGE& src)
     // As a resize would: what the old pixels covered is to be drawn again.
     if (pixels != nullptr)
         mark_dirty_area(0, 0, width - 1, height - 1);
-    delete[] pixels;
+    host_free_pixels(pixels);
     pixels = src.pixels;
     width = src.width;
     height = src.height;
@@ -213,7 +211,7 @@ void IMAGE::take_over(IMAGE& src)
 void IMAGE::set_external_pixels(COLOUR* external, INT_S16 w, INT_S16 h, INT_S16 row_pitch)
 {
     if (pixels != nullptr && !external_pixels)
-        delete[] pixels;
+        host_free_pixels(pixels);
     external_pixels = 1;
     pixels = external;
     x_origin = y_origin = 0;

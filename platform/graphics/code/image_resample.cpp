@@ -3,6 +3,8 @@
 // two-pass bilinear scaler.
 #include "image.h"
 
+#include "host_system.h"
+
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -286,5 +288,5 @@ void IMAGE::resize(INT_S16 w_in, INT_S16 h_in, INT_U8 filtered)
         else
             quick_scale(old_pixels, old_width, old_pitch, old_height, pixels, width, pitch, height);
     }
-    delete[] old_pixels;
+    host_free_pixels(old_pixels);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "host_system.h"
 #include "image.h"
 #include "image_blend.h"
 #include "velk_error.h"
@@ -340,7 +341,7 @@ IMAGE& IMAGE::rotate_rad(FLOAT_32 angle)
                          : COLOUR_INVISIBLE;
         }
     }
-    delete[] old;
+    host_free_pixels(old);
     return *this;
 }
 
@@ -358,7 +359,7 @@ void IMAGE::flip_verticle()
     for (INT_S32 j = 0; j < height; j++)
         memcpy(pixels + (size_t)j * pitch, old + (size_t)(height - 1 - j) * old_pitch,
                sizeof(COLOUR) * (size_t)width);
-    delete[] old;
+    host_free_pixels(old);
 }
 
 void IMAGE::flip_horizontal()
@@ -370,5 +371,5 @@ void IMAGE::flip_horizontal()
     for (INT_S32 j = 0; j < height; j++)
         for (INT_S32 i = 0; i < width; i++)
             pixels[(size_t)j * pitch + i] = old[(size_t)j * old_pitch + (width - 1 - i)];
-    delete[] old;
+    host_free_pixels(old);
 }

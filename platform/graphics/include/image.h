@@ -37,7 +37,7 @@ public:
     INT_S16 extra_rows;     // rows allocated beyond height
     INT_S16 row_alignment;  // 1: pitch = width; n >= 2: width rounded up to a multiple of n;
                             // anything else: odd widths rounded up to even
-    COLOUR* pixels;         // pitch x (height + extra_rows), or null for an empty image
+    COLOUR* pixels;         // pitch x (height + extra_rows) from host_allocate_pixels, or null
     INT_U8 external_pixels; // the array belongs to someone else: never resized or freed here
     INT_S16 active_x1, active_x2, active_y1, active_y2; // all -1: nothing drawable
     INT_U8 drawing_enabled;

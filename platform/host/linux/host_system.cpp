@@ -24,6 +24,7 @@
 #include <pthread.h>
 #include <spawn.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -139,13 +140,34 @@ static void on_termination_signal(int signal_number)
 void host_set_memory_thresholds()
 {
     // Without these the allocator maps every block above 128 KiB on its own and unmaps it when
-    // freed (and gives back a freed heap top above 128 KiB), so that each screen-sized image
-    // costs its page faults again. Up to 4 MiB a block comes from the heap; 8 MiB freed at the
+    // freed (and gives back a freed heap top above 128 KiB), so that each such block (a package's
+    // buffers, an image file's bytes) costs its page faults again. Up to 4 MiB a block comes from the heap; 8 MiB freed at the
     // top stay for the next; the heap grows 1 MiB beyond what it needs. Larger blocks (a big
     // packed file read whole) are still mapped and given back whole.
     mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 8 * 1024 * 1024);
     mallopt(M_TOP_PAD, 1024 * 1024);
+}
+
+void* host_allocate_pixels(size_t bytes, bool cleared)
+{
+    const size_t large_page = (size_t)2 << 20;
+    if (bytes < large_page / 2)
+        return cleared ? calloc(bytes, 1) : malloc(bytes);
+    const size_t rounded = (bytes + large_page - 1) / large_page * large_page;
+    void* block = aligned_alloc(large_page, rounded);
+    if (block == nullptr)
+        return nullptr;
+    // Only a wish: without large pages (switched off, or none free) the block is as any other.
+    madvise(block, rounded, MADV_HUGEPAGE);
+    if (cleared)
+        memset(block, 0, bytes);
+    return block;
+}
+
+void host_free_pixels(void* block)
+{
+    free(block);
 }
 
 void host_catch_termination_signals()

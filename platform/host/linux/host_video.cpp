@@ -19,6 +19,7 @@
 static int video_state = 0; // 0 not tried, 1 running, -1 cannot start
 static SDL_Window* window = nullptr;
 static SDL_Surface* back_surface = nullptr;
+static void* back_pixels = nullptr;  // back_surface's pixels, which SDL does not own
 static bool frame_hints_due = false; // the window's surface may replace the X window
 
 static bool env_set(const char* name)
@@ -338,9 +339,19 @@ INT_U32* host_surface_create(INT_S32 width, INT_S32 height, INT_S32& pitch_pixel
     pitch_pixels = 0;
     if (width <= 0 || height <= 0)
         return nullptr;
-    back_surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!back_surface)
+    // The pixels are the library's own block (large pages for a screen's size), lent to SDL.
+    const INT_S32 pitch = width * 4;
+    back_pixels = host_allocate_pixels((size_t)pitch * (size_t)height, false);
+    if (!back_pixels)
         return nullptr;
+    back_surface = SDL_CreateRGBSurfaceWithFormatFrom(back_pixels, width, height, 32, pitch,
+                                                      SDL_PIXELFORMAT_ARGB8888);
+    if (!back_surface)
+    {
+        host_free_pixels(back_pixels);
+        back_pixels = nullptr;
+        return nullptr;
+    }
     // A plain copy: the back buffer's alpha bytes must not blend with the window.
     SDL_SetSurfaceBlendMode(back_surface, SDL_BLENDMODE_NONE);
     SDL_FillRect(back_surface, nullptr, 0xFF000000u);
@@ -353,6 +364,8 @@ void host_surface_destroy()
     if (back_surface)
         SDL_FreeSurface(back_surface);
     back_surface = nullptr;
+    host_free_pixels(back_pixels);
+    back_pixels = nullptr;
 }
 
 void host_present_rect(INT_S32 x1, INT_S32 y1, INT_S32 x2, INT_S32 y2)
