@@ -51,9 +51,15 @@ void main_screen(WM_PAGE_MANAGER& manager)
     else
     {
         // The data model's picture is shown from here on and not read again (the model is
-        // loaded anew before any later call): it becomes the page's background as it is.
+        // loaded anew before any later call): it becomes the page's background as it is. One of
+        // the window's size is handed over before the background is asked for, which then keeps
+        // it instead of making a block of that size only to give it up.
+        const bool window_sized = db.background_image.width == get_window_width(0) &&
+                                  db.background_image.height == get_window_height(0);
+        if (window_sized)
+            manager.backgrounds[0].take_over(db.background_image);
         IMAGE* background = manager.get_background(0);
-        if (background)
+        if (background && !window_sized)
             background->take_over(db.background_image);
     }
     dx = db.dialog.x;
