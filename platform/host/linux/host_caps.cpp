@@ -136,8 +136,9 @@ INT_S32 host_cpu_mhz(INT_S32 n)
         if (value > 0)
             return static_cast<INT_S32>(value / 1000);
     }
-    // The n-th "cpu MHz" line of /proc/cpuinfo belongs to the n-th processor.
-    std::string cpuinfo = read_small_file("/proc/cpuinfo");
+    // The n-th "cpu MHz" line of /proc/cpuinfo belongs to the n-th processor. The file is read
+    // once for all of them: the kernel asks every processor for its clock to write it.
+    static const std::string cpuinfo = read_small_file("/proc/cpuinfo");
     size_t from = 0;
     for (INT_S32 i = 0;; ++i)
     {
