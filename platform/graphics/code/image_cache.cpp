@@ -2,6 +2,7 @@
 // private copies for holders that change pixels, reloading, clearing and the cache stream.
 #include "image_cache.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "folder.h"
@@ -75,16 +76,27 @@ bool read_sizes(DATA_DEVICE& device, INT_S16* sizes, int count)
 } // namespace
 
 IMAGE_CACHE::CACHE_ENTRY::CACHE_ENTRY()
-    : name(nullptr), name_key(0), req_width(-1), req_height(-1), orig_width(-1), orig_height(-1),
-      refcount(0), custom(0), temporary(0)
+    : path(new char[1]()), name(nullptr), name_key(0), req_width(-1), req_height(-1),
+      orig_width(-1), orig_height(-1), refcount(0), custom(0), temporary(0)
 {
-    memset(path, 0, sizeof path);
     image.cache_entry = this;
 }
 
 IMAGE_CACHE::CACHE_ENTRY::~CACHE_ENTRY()
 {
+    delete[] path;
     delete[] name;
+}
+
+void IMAGE_CACHE::CACHE_ENTRY::set_path(const char* text)
+{
+    // As long as the path is, not the stream's fixed field: a skin has hundreds of entries.
+    const size_t length = strnlen(text ? text : "", PATH_SIZE - 1);
+    char* copy = new char[length + 1];
+    memcpy(copy, text ? text : "", length);
+    copy[length] = 0;
+    delete[] path;
+    path = copy;
 }
 
 IMAGE_CACHE::IMAGE_CACHE(INT_U8 free_unused_entries) : free_unused(free_unused_entries) {}
@@ -110,9 +122,12 @@ IMAGE* IMAGE_CACHE::open_image(const char* path, const char* name, INT_S16 width
     CACHE_ENTRY* match = nullptr;
     CACHE_ENTRY* source = nullptr;
     const INT_U32 key = name_key(name);
-    for (LISTNODE* node = entries.last; node != nullptr; node = node->prev)
+    // The entries of the name's key, from the newest (the list's order backwards).
+    const auto bucket = by_name_key.find(key);
+    const size_t candidates = bucket == by_name_key.end() ? 0 : bucket->second.size();
+    for (size_t i = candidates; i-- > 0;)
     {
-        CACHE_ENTRY* entry = entry_of(node);
+        CACHE_ENTRY* entry = bucket->second[i];
         if (entry->temporary || entry->custom || !same_file(entry, path, name, key))
             continue;
         if ((width == entry->req_width || width == -1) &&
@@ -148,7 +163,7 @@ IMAGE* IMAGE_CACHE::open_image(const char* path, const char* name, INT_S16 width
         return nullptr;
 
     CACHE_ENTRY* entry = new CACHE_ENTRY;
-    strcpy(entry->path, path);
+    entry->set_path(path);
     entry->name = copy_name(name);
     entry->name_key = key;
     entry->req_width = entry->orig_width = width;
@@ -194,8 +209,7 @@ IMAGE* IMAGE_CACHE::open_image(const char* path, const char* name, INT_S16 width
         entry->image.reset(0, 0);
     }
     entry->image.cache_entry = entry;
-    entries.cursor = nullptr;
-    entries.add_node(entry);
+    add_entry(entry);
     if (entry->image.width > 0)
         return &entry->image;
     entry->refcount = 0;
@@ -269,7 +283,7 @@ void IMAGE_CACHE::do_close(CACHE_ENTRY* entry)
 IMAGE_CACHE::CACHE_ENTRY* IMAGE_CACHE::copy_entry(CACHE_ENTRY* source)
 {
     CACHE_ENTRY* entry = new CACHE_ENTRY;
-    memcpy(entry->path, source->path, sizeof entry->path);
+    entry->set_path(source->path);
     entry->name = copy_name(source->name);
     entry->name_key = source->name_key;
     entry->req_width = source->req_width;
@@ -281,16 +295,36 @@ IMAGE_CACHE::CACHE_ENTRY* IMAGE_CACHE::copy_entry(CACHE_ENTRY* source)
     entry->refcount = 1;
     entry->image = source->image;
     entry->image.cache_entry = entry;
-    entries.cursor = nullptr;
-    entries.add_node(entry);
+    add_entry(entry);
     return entry;
+}
+
+void IMAGE_CACHE::add_entry(CACHE_ENTRY* entry)
+{
+    entries.cursor = nullptr;
+    if (entries.add_node(entry))
+        by_name_key[entry->name_key].push_back(entry);
 }
 
 void IMAGE_CACHE::free_entry(CACHE_ENTRY* entry)
 {
     // An entry of another cache handed in by mistake stays with its own list.
-    if (entries.remove_node(entry))
-        delete entry;
+    if (!entries.remove_node(entry))
+        return;
+    const auto bucket = by_name_key.find(entry->name_key);
+    if (bucket != by_name_key.end())
+    {
+        std::vector<CACHE_ENTRY*>& named = bucket->second;
+        for (size_t i = 0; i < named.size(); ++i)
+            if (named[i] == entry)
+            {
+                named.erase(named.begin() + (std::ptrdiff_t)i);
+                break;
+            }
+        if (named.empty())
+            by_name_key.erase(bucket);
+    }
+    delete entry;
 }
 
 void IMAGE_CACHE::make_custom(IMAGE*& image)
@@ -399,6 +433,7 @@ void IMAGE_CACHE::clear()
     for (LISTNODE* node = entries.first; node != nullptr; node = node->next)
         delete entry_of(node);
     entries.clear();
+    by_name_key.clear();
 }
 
 void IMAGE_CACHE::soft_clear()
@@ -470,16 +505,18 @@ bool IMAGE_CACHE::get_from_data_device(DATA_DEVICE& device)
     {
         CACHE_ENTRY* entry = new CACHE_ENTRY;
         bool ok;
+        char path[PATH_SIZE] = {0};
         if (version >= 2)
-            ok = image_file::read_exact(device, entry->path, PATH_SIZE);
+            ok = image_file::read_exact(device, path, PATH_SIZE);
         else
         {
             FOLDER folder;
             ok = folder.get_from_data_device(device);
             if (ok)
-                folder.get(entry->path);
+                folder.get(path);
         }
-        entry->path[PATH_SIZE - 1] = 0;
+        path[PATH_SIZE - 1] = 0;
+        entry->set_path(path);
         INT_S32 name_length = 0;
         if (ok)
             ok = device.read_record_length(name_length);
@@ -505,8 +542,7 @@ bool IMAGE_CACHE::get_from_data_device(DATA_DEVICE& device)
         entry->orig_width = sizes[2];
         entry->orig_height = sizes[3];
         entry->image.cache_entry = entry;
-        entries.cursor = nullptr;
-        entries.add_node(entry);
+        add_entry(entry);
     }
     return true;
 }

@@ -9,6 +9,9 @@
 #include "llist.h"
 #include "velk_types.h"
 
+#include <unordered_map>
+#include <vector>
+
 class FOLDER;
 
 // Flags of IMAGE_CACHE::open_image; they may be combined.
@@ -31,7 +34,7 @@ public:
     class CACHE_ENTRY
     {
     public:
-        char path[PATH_SIZE];            // root-relative folder path text
+        char* path;                      // owned root-relative folder path text, never null
         char* name;                      // owned copy of the file name, or null
         INT_U32 name_key;                // a short key of the name, for look-ups
         INT_S16 req_width, req_height;   // the size this entry was asked for
@@ -43,6 +46,8 @@ public:
 
         CACHE_ENTRY();
         ~CACHE_ENTRY();
+        // Replaces the path with a copy of text, cut to PATH_SIZE - 1 characters.
+        void set_path(const char* text);
         CACHE_ENTRY(const CACHE_ENTRY&) = delete;
         CACHE_ENTRY& operator=(const CACHE_ENTRY&) = delete;
     };
@@ -102,7 +107,13 @@ public:
     bool put_to_data_device(DATA_DEVICE& device) override;
 
 private:
+    // The entries of each name key in the list's order: a look-up visits only the entries of its
+    // name, not every entry of a skin (hundreds). Kept by add_entry, free_entry and clear.
+    std::unordered_map<INT_U32, std::vector<CACHE_ENTRY*>> by_name_key;
+
     CACHE_ENTRY* copy_entry(CACHE_ENTRY* source);
+    // Appends the entry to the list.
+    void add_entry(CACHE_ENTRY* entry);
     void free_entry(CACHE_ENTRY* entry);
 };
 
