@@ -344,8 +344,14 @@ INT_U32* host_surface_create(INT_S32 width, INT_S32 height, INT_S32& pitch_pixel
     back_pixels = host_allocate_pixels((size_t)pitch * (size_t)height, false);
     if (!back_pixels)
         return nullptr;
-    back_surface = SDL_CreateRGBSurfaceWithFormatFrom(back_pixels, width, height, 32, pitch,
-                                                      SDL_PIXELFORMAT_ARGB8888);
+    // The back buffer is B, G, R, A in memory. A window whose pixels have that layout with the
+    // fourth byte unused (the usual one) gets the back buffer in its own format, so that a
+    // presentation copies rows instead of converting every pixel; any other window converts.
+    const Uint32 format = window && SDL_GetWindowPixelFormat(window) == SDL_PIXELFORMAT_RGB888
+                              ? SDL_PIXELFORMAT_RGB888
+                              : SDL_PIXELFORMAT_ARGB8888;
+    back_surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(back_pixels, width, height, 32, pitch, format);
     if (!back_surface)
     {
         host_free_pixels(back_pixels);
