@@ -2,7 +2,7 @@
 // private copies for holders that change pixels, reloading, clearing and the cache stream.
 #include "image_cache.h"
 
-#include <cstddef>
+#include <algorithm>
 #include <cstring>
 
 #include "folder.h"
@@ -315,12 +315,9 @@ void IMAGE_CACHE::free_entry(CACHE_ENTRY* entry)
     if (bucket != by_name_key.end())
     {
         std::vector<CACHE_ENTRY*>& named = bucket->second;
-        for (size_t i = 0; i < named.size(); ++i)
-            if (named[i] == entry)
-            {
-                named.erase(named.begin() + (std::ptrdiff_t)i);
-                break;
-            }
+        const auto found = std::find(named.begin(), named.end(), entry);
+        if (found != named.end())
+            named.erase(found);
         if (named.empty())
             by_name_key.erase(bucket);
     }

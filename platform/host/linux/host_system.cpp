@@ -141,9 +141,9 @@ void host_set_memory_thresholds()
 {
     // Without these the allocator maps every block above 128 KiB on its own and unmaps it when
     // freed (and gives back a freed heap top above 128 KiB), so that each such block (a package's
-    // buffers, an image file's bytes) costs its page faults again. Up to 4 MiB a block comes from the heap; 8 MiB freed at the
-    // top stay for the next; the heap grows 1 MiB beyond what it needs. Larger blocks (a big
-    // packed file read whole) are still mapped and given back whole.
+    // buffers, an image file's bytes) costs its page faults again. Up to 4 MiB a block comes from
+    // the heap; 8 MiB freed at the top stay for the next; the heap grows 1 MiB beyond what it
+    // needs. Larger blocks (a big packed file read whole) are still mapped and given back whole.
     mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 8 * 1024 * 1024);
     mallopt(M_TOP_PAD, 1024 * 1024);
