@@ -239,8 +239,10 @@ BENCHMARK(BM_EngineInstallSmallFiles)->Apply(wall_clock<3>);
 BENCHMARK(BM_TarExtractSmallFiles)->Apply(wall_clock<3>);
 BENCHMARK(BM_EngineInstallLargeFile)->Apply(wall_clock<3>);
 BENCHMARK(BM_TarExtractLargeFile)->Apply(wall_clock<3>);
-BENCHMARK(BM_PayloadUnpack)->Apply(wall_clock<3>);
-BENCHMARK(BM_ZlibInflateChunks)->Apply(wall_clock<3>);
+// The unpacking inflates on several threads where the machine has the processors: its CPU
+// column counts them all.
+BENCHMARK(BM_PayloadUnpack)->Apply(wall_clock<3>)->MeasureProcessCPUTime();
+BENCHMARK(BM_ZlibInflateChunks)->Apply(wall_clock<3>)->MeasureProcessCPUTime();
 
 } // namespace
 

@@ -13,9 +13,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -124,6 +128,175 @@ PAYLOAD_RESULT inflate_chunk(DATA_DEVICE& in, DATA_DEVICE& out, INT_S32 count, I
     return PAYLOAD_OK;
 }
 
+// Chunks inflated at once, each on a thread of its own, when the machine has the processors: a
+// chunk is read whole and inflated from memory to memory, and the outputs are written in order.
+// A batch's buffers stay within BATCH_MEMORY, so that big chunks are streamed one at a time. The
+// buffers are fresh memory, whose first touch costs more than a few chunks' inflating gains: a
+// payload of fewer than SMALLEST_BATCHED batches is streamed as well (unless asked otherwise).
+constexpr INT_S32 MOST_WORKERS = 4;
+constexpr INT_S64 BATCH_MEMORY = 16 * 1024 * 1024;
+constexpr INT_S64 SMALLEST_BATCHED = 4;
+
+INT_S32 workers_for(INT_S32 asked, INT_S32 chunk_size, INT_S64 limit, INT_S64 total)
+{
+    INT_S32 workers = asked;
+    if (workers <= 0)
+    {
+        const unsigned processors = std::thread::hardware_concurrency();
+        workers = processors > unsigned(MOST_WORKERS) ? MOST_WORKERS : INT_S32(processors);
+        if (total < SMALLEST_BATCHED * workers * INT_S64(chunk_size))
+            workers = 1;
+    }
+    const INT_S64 each = INT_S64(chunk_size) + limit + 1;
+    while (workers > 1 && INT_S64(workers) * each > BATCH_MEMORY)
+        --workers;
+    return workers < 1 ? 1 : workers;
+}
+
+// One chunk of a batch: its bytes, what they inflate to, and where the payload stands after it.
+struct CHUNK_JOB
+{
+    std::unique_ptr<INT_U8[]> input, output;
+    INT_S32 count = 0;
+    INT_S64 made = 0, end_pos = 0;
+    PAYLOAD_RESULT result = PAYLOAD_OK;
+};
+
+// Inflates a whole chunk held in memory into output, which has room for limit + 1 bytes: the
+// zlib stream must end exactly with the chunk and make at most limit bytes.
+void inflate_job(CHUNK_JOB& job, INT_S64 limit)
+{
+    job.made = 0;
+    if (job.count == 0)
+    {
+        job.result = PAYLOAD_OK;
+        return;
+    }
+    z_stream stream;
+    std::memset(&stream, 0, sizeof(stream));
+    if (inflateInit(&stream) != Z_OK)
+    {
+        job.result = PAYLOAD_NO_MEMORY;
+        return;
+    }
+    stream.next_in = job.input.get();
+    stream.avail_in = uInt(job.count);
+    stream.next_out = job.output.get();
+    stream.avail_out = uInt(limit + 1);
+    const int status = inflate(&stream, Z_FINISH);
+    job.made = INT_S64(stream.total_out);
+    const bool whole = status == Z_STREAM_END && stream.avail_in == 0 && job.made <= limit;
+    inflateEnd(&stream);
+    job.result = whole ? PAYLOAD_OK : PAYLOAD_BAD_ZLIB;
+}
+
+// The compressed chunks from pos up to end, a batch at a time. A problem in the chunk stream
+// ends the reading of the batch; the chunks before it are still inflated and written first, so
+// that the first problem in the payload's order is the one reported, as when streaming.
+PAYLOAD_RESULT unpack_in_batches(DATA_DEVICE& in, const PAYLOAD_HEADER& header, INT_S64 first,
+                                 INT_S64 end, INT_S64 limit, INT_S32 workers, DATA_DEVICE& out,
+                                 int shift, PAYLOAD_PROGRESS progress, void* user_data)
+{
+    std::vector<CHUNK_JOB> jobs(static_cast<size_t>(workers));
+    std::vector<std::thread> threads;
+    INT_S64 pos = first;
+    while (pos < end)
+    {
+        if (is_termination_requested())
+            return PAYLOAD_INTERRUPTED;
+        PAYLOAD_RESULT stream_result = PAYLOAD_OK;
+        size_t ready = 0;
+        while (ready < jobs.size() && pos < end)
+        {
+            if (end - pos < 4)
+            {
+                stream_result = PAYLOAD_TRUNCATED;
+                break;
+            }
+            INT_S32 length = 0;
+            if (!(in >> length))
+            {
+                stream_result = PAYLOAD_TRUNCATED;
+                break;
+            }
+            pos += 4;
+            if (length < 0 || length > header.chunk_size)
+            {
+                stream_result = PAYLOAD_CHUNK_TOO_LARGE;
+                break;
+            }
+            if (length > end - pos)
+            {
+                stream_result = PAYLOAD_TRUNCATED;
+                break;
+            }
+            CHUNK_JOB& job = jobs[ready];
+            if (length > 0 && !job.input)
+            {
+                job.input.reset(new (std::nothrow) INT_U8[size_t(header.chunk_size)]);
+                job.output.reset(new (std::nothrow) INT_U8[size_t(limit + 1)]);
+                if (!job.input || !job.output)
+                {
+                    stream_result = PAYLOAD_NO_MEMORY;
+                    break;
+                }
+            }
+            if (length > 0 && in.read_data_block(job.input.get(), length) != length)
+            {
+                stream_result = PAYLOAD_TRUNCATED;
+                break;
+            }
+            job.count = length;
+            pos += length;
+            job.end_pos = pos;
+            ++ready;
+        }
+        // The chunks after the first on threads of their own (here, should no thread start),
+        // the first on this one; each output is written as soon as its chunk is done, while the
+        // later ones are still inflating. Every thread is joined before this batch is left.
+        struct JOIN_ALL
+        {
+            std::vector<std::thread>& threads;
+            ~JOIN_ALL()
+            {
+                for (std::thread& thread : threads)
+                    if (thread.joinable())
+                        thread.join();
+            }
+        } join_all{threads};
+        threads.clear();
+        threads.resize(ready);
+        for (size_t i = 1; i < ready; ++i)
+        {
+            try
+            {
+                threads[i] = std::thread(inflate_job, std::ref(jobs[i]), limit);
+            }
+            catch (const std::system_error&)
+            {
+                inflate_job(jobs[i], limit);
+            }
+        }
+        if (ready > 0)
+            inflate_job(jobs[0], limit);
+        for (size_t i = 0; i < ready; ++i)
+        {
+            if (threads[i].joinable())
+                threads[i].join();
+            if (jobs[i].result != PAYLOAD_OK)
+                return jobs[i].result;
+            if (!write_all(out, jobs[i].output.get(), INT_S32(jobs[i].made)))
+                return PAYLOAD_WRITE_FAILED;
+            if (progress)
+                progress(INT_S32((jobs[i].end_pos - first) >> shift),
+                         INT_S32((end - first) >> shift), user_data);
+        }
+        if (stream_result != PAYLOAD_OK)
+            return stream_result;
+    }
+    return PAYLOAD_OK;
+}
+
 } // namespace
 
 const char* get_payload_result_text(PAYLOAD_RESULT result)
@@ -213,9 +386,30 @@ bool find_payload(DATA_DEVICE& executable, INT_S64& start, INT_S64& end)
 }
 
 PAYLOAD_RESULT unpack_payload_chunks(DATA_DEVICE& in, const PAYLOAD_HEADER& header, INT_S64 end,
-                                     DATA_DEVICE& out, PAYLOAD_PROGRESS progress, void* user_data)
+                                     DATA_DEVICE& out, PAYLOAD_PROGRESS progress, void* user_data,
+                                     INT_S32 workers)
 {
     SWAP_SCOPE scope(in);
+    // An uncompressed chunk is at most the chunk size and a fifth of it.
+    const INT_S64 limit = INT_S64(header.chunk_size) + header.chunk_size / 5;
+    const INT_S64 first = in.get_pos64();
+    const INT_S64 total = end - first;
+    // The progress callback counts in 32 bits: a longer payload is reported in coarser units.
+    int shift = 0;
+    while ((total >> shift) > INT_S64(INT32_MAX))
+        ++shift;
+    workers = header.compressed ? workers_for(workers, header.chunk_size, limit, total) : 1;
+
+    // The package file starts with its byte-order byte, which the payload leaves out.
+    const INT_U8 zero = 0;
+    if (workers > 1)
+    {
+        if (!write_all(out, &zero, 1))
+            return PAYLOAD_WRITE_FAILED;
+        return unpack_in_batches(in, header, first, end, limit, workers, out, shift, progress,
+                                 user_data);
+    }
+
     std::unique_ptr<INT_U8[]> input(new (std::nothrow) INT_U8[STREAM_PIECE]);
     std::unique_ptr<INT_U8[]> output(new (std::nothrow) INT_U8[STREAM_PIECE]);
     if (!input || !output)
@@ -234,19 +428,9 @@ PAYLOAD_RESULT unpack_payload_chunks(DATA_DEVICE& in, const PAYLOAD_HEADER& head
         }
     } stream_end{header.compressed ? &stream : nullptr};
 
-    // The package file starts with its byte-order byte, which the payload leaves out.
-    const INT_U8 zero = 0;
     if (!write_all(out, &zero, 1))
         return PAYLOAD_WRITE_FAILED;
 
-    const INT_S64 first = in.get_pos64();
-    const INT_S64 total = end - first;
-    // The progress callback counts in 32 bits: a longer payload is reported in coarser units.
-    int shift = 0;
-    while ((total >> shift) > INT_S64(INT32_MAX))
-        ++shift;
-    // An uncompressed chunk is at most the chunk size and a fifth of it.
-    const INT_S64 limit = INT_S64(header.chunk_size) + header.chunk_size / 5;
     INT_S64 pos = first;
     while (pos < end)
     {
@@ -280,7 +464,7 @@ PAYLOAD_RESULT unpack_payload_chunks(DATA_DEVICE& in, const PAYLOAD_HEADER& head
 }
 
 PAYLOAD_RESULT unpack_payload(DATA_DEVICE& executable, DATA_DEVICE& out, PAYLOAD_HEADER& header,
-                              PAYLOAD_PROGRESS progress, void* user_data)
+                              PAYLOAD_PROGRESS progress, void* user_data, INT_S32 workers)
 {
     INT_S64 start = 0, end = 0;
     if (!find_payload(executable, start, end))
@@ -288,7 +472,7 @@ PAYLOAD_RESULT unpack_payload(DATA_DEVICE& executable, DATA_DEVICE& out, PAYLOAD
     executable.set_pos64(start, 0);
     if (!header.read(executable) || executable.get_pos64() > end)
         return PAYLOAD_BAD_HEADER;
-    return unpack_payload_chunks(executable, header, end, out, progress, user_data);
+    return unpack_payload_chunks(executable, header, end, out, progress, user_data, workers);
 }
 
 // ---------------------------------------------------------------------------------------------

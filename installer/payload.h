@@ -71,13 +71,18 @@ bool find_payload(DATA_DEVICE& executable, INT_S64& start, INT_S64& end);
 
 // Unpacks the chunks that follow the header (the device positioned at the first chunk) up to
 // end into out: a 0 byte, then the package bytes. Every chunk is checked before anything is
-// allocated for it; the first problem ends the unpacking with its result.
+// allocated for it; the first problem in the payload's order ends the unpacking with its result.
+// Compressed chunks are inflated by up to workers threads at once (0: one a processor, at most
+// four, for a payload of many chunks; fewer where the chunks are big), or streamed one at a time
+// by one.
 PAYLOAD_RESULT unpack_payload_chunks(DATA_DEVICE& in, const PAYLOAD_HEADER& header, INT_S64 end,
-                                     DATA_DEVICE& out, PAYLOAD_PROGRESS progress, void* user_data);
+                                     DATA_DEVICE& out, PAYLOAD_PROGRESS progress, void* user_data,
+                                     INT_S32 workers = 0);
 
 // Reads header and chunks from a device holding a whole executable with its trailer.
 PAYLOAD_RESULT unpack_payload(DATA_DEVICE& executable, DATA_DEVICE& out, PAYLOAD_HEADER& header,
-                              PAYLOAD_PROGRESS progress = nullptr, void* user_data = nullptr);
+                              PAYLOAD_PROGRESS progress = nullptr, void* user_data = nullptr,
+                              INT_S32 workers = 0);
 
 // ---- Writing ----
 

@@ -76,13 +76,13 @@ struct UNPACKED
     std::string bytes;
 };
 
-UNPACKED unpack(const std::string& file)
+UNPACKED unpack(const std::string& file, INT_S32 workers = 0)
 {
     MEMORY_DATA_DEVICE in(reinterpret_cast<const INT_U8*>(file.data()), INT_S32(file.size()));
     MEMORY_DATA_DEVICE out;
     PAYLOAD_HEADER header;
     UNPACKED unpacked;
-    unpacked.result = unpack_payload(in, out, header);
+    unpacked.result = unpack_payload(in, out, header, nullptr, nullptr, workers);
     unpacked.bytes.assign(reinterpret_cast<const char*>(out.get_data()), size_t(out.get_length()));
     return unpacked;
 }
@@ -299,18 +299,45 @@ TEST(PayloadTest, ChunksOfEveryKindOfDamageFailCleanly)
         {"bytes after the stream", 2000, 1, chunk(two_streams), PAYLOAD_BAD_ZLIB, ""},
         {"chunk size 0", 0, 1, chunk(packed), PAYLOAD_BAD_HEADER, ""},
         {"huge chunk size", 0x7FFFFFFF, 1, chunk(packed), PAYLOAD_BAD_HEADER, ""},
+        // Several chunks inflated at once: the first problem in the payload's order is the one
+        // reported, and the chunks before it are the ones written.
+        {"sound over several batches", 2000, 1,
+         chunk(packed) + chunk(zlib("ab")) + be32(0) + chunk(packed) + chunk(zlib("cd")) +
+             chunk(packed),
+         PAYLOAD_OK, data + "ab" + data + "cd" + data},
+        {"a bad chunk among sound ones", 2000, 1,
+         chunk(packed) + chunk(packed) + chunk(corrupt) + chunk(packed), PAYLOAD_BAD_ZLIB,
+         data + data},
+        {"a bad chunk before a cut", 2000, 1, chunk(packed) + chunk(corrupt) + be32(1500) + packed,
+         PAYLOAD_BAD_ZLIB, data},
+        {"a chunk past its bound before a bad one", 100, 1,
+         chunk(zlib("x")) + chunk(zlib(std::string(500, 'q'))) + be32(-5), PAYLOAD_BAD_ZLIB, "x"},
+        {"a cut after sound chunks", 2000, 1, chunk(packed) + chunk(packed) + be32(1500) + packed,
+         PAYLOAD_TRUNCATED, data + data},
+        {"an oversized chunk after a sound one", 10, 1, chunk(zlib("")) + be32(11) + "eleven byte",
+         PAYLOAD_CHUNK_TOO_LARGE, ""},
     };
-    for (const auto& entry : cases)
-    {
-        SCOPED_TRACE(entry.what);
-        UNPACKED result = unpack(make_file(entry.chunk_size, entry.compressed, entry.chunks));
-        EXPECT_EQ(result.result, entry.expected);
-        if (entry.expected == PAYLOAD_OK)
+    // Streamed one chunk at a time, and inflated by several threads at once: the same results.
+    for (INT_S32 workers : {1, 3})
+        for (const auto& entry : cases)
         {
-            EXPECT_EQ(result.bytes, std::string(1, 0) + entry.unpacked);
+            SCOPED_TRACE(std::string(entry.what) + ", workers " + std::to_string(workers));
+            UNPACKED result =
+                unpack(make_file(entry.chunk_size, entry.compressed, entry.chunks), workers);
+            EXPECT_EQ(result.result, entry.expected);
+            // A sound payload is all there; a damaged one has written at least what came before
+            // the damage (streaming may have written part of a bad chunk too).
+            const std::string before = std::string(1, 0) + entry.unpacked;
+            if (entry.expected == PAYLOAD_OK)
+            {
+                EXPECT_EQ(result.bytes, before);
+            }
+            else if (entry.expected != PAYLOAD_BAD_HEADER)
+            {
+                EXPECT_EQ(result.bytes.substr(0, before.size()), before);
+            }
+            EXPECT_NE(std::string(get_payload_result_text(entry.expected)), "");
         }
-        EXPECT_NE(std::string(get_payload_result_text(entry.expected)), "");
-    }
 }
 
 TEST(PayloadTest, TrailersThatDoNotFit)
