@@ -1,6 +1,7 @@
 // Reads the fuzzer's bytes as an installer executable with an appended payload, and again as a
-// bare payload that runs to the end of the bytes. Nothing may crash, hang or allocate beyond the
-// reader's fixed buffers; a payload that unpacks must have produced its leading zero byte.
+// bare payload that runs to the end of the bytes, streamed and in batches. Nothing may crash, hang
+// or allocate beyond the reader's bounded buffers; a payload that unpacks must have produced its
+// leading zero byte, and both ways must agree.
 
 #include "payload.h"
 
@@ -38,12 +39,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             __builtin_trap();
     }
     {
+        // Streamed one chunk at a time and inflated by several threads at once, the same chunks
+        // give the same result and, when sound, the same number of bytes.
         MEMORY_DATA_DEVICE in(data, INT_S32(size));
         PAYLOAD_HEADER header;
         if (header.read(in))
         {
-            COUNTING_DEVICE out;
-            unpack_payload_chunks(in, header, INT_S32(size), out, nullptr, nullptr);
+            const INT_S64 chunks = in.get_pos64();
+            COUNTING_DEVICE streamed, batched;
+            const PAYLOAD_RESULT one =
+                unpack_payload_chunks(in, header, INT_S32(size), streamed, nullptr, nullptr, 1);
+            in.set_pos64(chunks, 0);
+            const PAYLOAD_RESULT several =
+                unpack_payload_chunks(in, header, INT_S32(size), batched, nullptr, nullptr, 3);
+            if (one != several || (one == PAYLOAD_OK && streamed.written != batched.written))
+                __builtin_trap();
         }
     }
     return 0;
