@@ -99,6 +99,16 @@ TEST(PayloadTest, RoundTripThroughACopyOfTheExecutable)
     for (INT_S32 i = 0; i < 50000; ++i)
         big += char('a' + (i * 7919) % 26);
     builder.add_file(installation, "", "big", big);
+    // Bytes that hardly compress: enough chunks that the reader inflates them a batch at a time
+    // on a machine of two processors or more.
+    std::string noise(300000, 0);
+    INT_U32 state = 12345;
+    for (char& byte : noise)
+    {
+        state = state * 1103515245u + 12345u;
+        byte = char(state >> 24);
+    }
+    builder.add_file(installation, "", "noise", noise);
     builder.add_language("English");
     FOLDER folder;
     ASSERT_TRUE(folder.set_from_path_string(dir.c_str()));
@@ -144,7 +154,13 @@ TEST(PayloadTest, RoundTripThroughACopyOfTheExecutable)
                              size_t(out.get_length()));
         std::string expected = package;
         expected[0] = 0;
-        EXPECT_EQ(unpacked, expected);
+        // Compared whole, reported short: the package is a few hundred kilobytes.
+        EXPECT_TRUE(unpacked == expected)
+            << "unpacked " << unpacked.size() << " bytes, the package " << expected.size()
+            << "; first difference at "
+            << std::mismatch(unpacked.begin(), unpacked.end(), expected.begin(), expected.end())
+                       .first -
+                   unpacked.begin();
         EXPECT_EQ(read_header.compressed, compressed);
         EXPECT_GE(read_header.chunk_size, 4096);
         EXPECT_GT(progress.size(), 2u);
