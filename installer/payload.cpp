@@ -406,8 +406,15 @@ PAYLOAD_RESULT unpack_payload_chunks(DATA_DEVICE& in, const PAYLOAD_HEADER& head
     {
         if (!write_all(out, &zero, 1))
             return PAYLOAD_WRITE_FAILED;
-        return unpack_in_batches(in, header, first, end, limit, workers, out, shift, progress,
-                                 user_data);
+        try
+        {
+            return unpack_in_batches(in, header, first, end, limit, workers, out, shift, progress,
+                                     user_data);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return PAYLOAD_NO_MEMORY; // the batch's own lists; its threads are joined by then
+        }
     }
 
     std::unique_ptr<INT_U8[]> input(new (std::nothrow) INT_U8[STREAM_PIECE]);
