@@ -128,6 +128,11 @@ PAYLOAD_RESULT inflate_chunk(DATA_DEVICE& in, DATA_DEVICE& out, INT_S32 count, I
     return PAYLOAD_OK;
 }
 
+// A chunk this small is inflated on the reading thread: starting a thread would cost more (a
+// damaged payload of millions of tiny chunks would spend minutes starting threads). A count of
+// workers asked for explicitly puts every chunk on a thread.
+constexpr INT_S32 SMALLEST_THREADED_CHUNK = 64 * 1024;
+
 // Chunks inflated at once, each on a thread of its own, when the machine has the processors: a
 // chunk is read whole and inflated from memory to memory, and the outputs are written in order.
 // A batch's buffers stay within BATCH_MEMORY, so that big chunks are streamed one at a time. The
@@ -139,7 +144,7 @@ constexpr INT_S64 SMALLEST_BATCHED = 4;
 
 INT_S32 workers_for(INT_S32 asked, INT_S32 chunk_size, INT_S64 limit, INT_S64 total)
 {
-    INT_S32 workers = asked;
+    INT_S32 workers = asked > MOST_WORKERS ? MOST_WORKERS : asked;
     if (workers <= 0)
     {
         const unsigned processors = std::thread::hardware_concurrency();
@@ -194,8 +199,9 @@ void inflate_job(CHUNK_JOB& job, INT_S64 limit)
 // ends the reading of the batch; the chunks before it are still inflated and written first, so
 // that the first problem in the payload's order is the one reported, as when streaming.
 PAYLOAD_RESULT unpack_in_batches(DATA_DEVICE& in, const PAYLOAD_HEADER& header, INT_S64 first,
-                                 INT_S64 end, INT_S64 limit, INT_S32 workers, DATA_DEVICE& out,
-                                 int shift, PAYLOAD_PROGRESS progress, void* user_data)
+                                 INT_S64 end, INT_S64 limit, INT_S32 workers,
+                                 INT_S32 smallest_threaded, DATA_DEVICE& out, int shift,
+                                 PAYLOAD_PROGRESS progress, void* user_data)
 {
     std::vector<CHUNK_JOB> jobs(static_cast<size_t>(workers));
     std::vector<std::thread> threads;
@@ -251,9 +257,10 @@ PAYLOAD_RESULT unpack_in_batches(DATA_DEVICE& in, const PAYLOAD_HEADER& header, 
             job.end_pos = pos;
             ++ready;
         }
-        // The chunks after the first on threads of their own (here, should no thread start),
-        // the first on this one; each output is written as soon as its chunk is done, while the
-        // later ones are still inflating. Every thread is joined before this batch is left.
+        // The chunks after the first on threads of their own (here, should no thread start, or
+        // when the chunk is small), the first on this one; each output is written as soon as its
+        // chunk is done, while the later ones are still inflating. Every thread is joined before
+        // this batch is left.
         struct JOIN_ALL
         {
             std::vector<std::thread>& threads;
@@ -268,6 +275,8 @@ PAYLOAD_RESULT unpack_in_batches(DATA_DEVICE& in, const PAYLOAD_HEADER& header, 
         threads.resize(ready);
         for (size_t i = 1; i < ready; ++i)
         {
+            if (jobs[i].count < smallest_threaded)
+                continue;
             try
             {
                 threads[i] = std::thread(inflate_job, std::ref(jobs[i]), limit);
@@ -277,8 +286,9 @@ PAYLOAD_RESULT unpack_in_batches(DATA_DEVICE& in, const PAYLOAD_HEADER& header, 
                 inflate_job(jobs[i], limit);
             }
         }
-        if (ready > 0)
-            inflate_job(jobs[0], limit);
+        for (size_t i = 0; i < ready; ++i)
+            if (i == 0 || (jobs[i].count < smallest_threaded && !threads[i].joinable()))
+                inflate_job(jobs[i], limit);
         for (size_t i = 0; i < ready; ++i)
         {
             if (threads[i].joinable())
@@ -398,6 +408,7 @@ PAYLOAD_RESULT unpack_payload_chunks(DATA_DEVICE& in, const PAYLOAD_HEADER& head
     int shift = 0;
     while ((total >> shift) > INT_S64(INT32_MAX))
         ++shift;
+    const INT_S32 smallest_threaded = workers > 0 ? 1 : SMALLEST_THREADED_CHUNK;
     workers = header.compressed ? workers_for(workers, header.chunk_size, limit, total) : 1;
 
     // The package file starts with its byte-order byte, which the payload leaves out.
@@ -408,8 +419,8 @@ PAYLOAD_RESULT unpack_payload_chunks(DATA_DEVICE& in, const PAYLOAD_HEADER& head
             return PAYLOAD_WRITE_FAILED;
         try
         {
-            return unpack_in_batches(in, header, first, end, limit, workers, out, shift, progress,
-                                     user_data);
+            return unpack_in_batches(in, header, first, end, limit, workers, smallest_threaded, out,
+                                     shift, progress, user_data);
         }
         catch (const std::bad_alloc&)
         {

@@ -72,9 +72,10 @@ bool find_payload(DATA_DEVICE& executable, INT_S64& start, INT_S64& end);
 // Unpacks the chunks that follow the header (the device positioned at the first chunk) up to
 // end into out: a 0 byte, then the package bytes. Every chunk is checked before anything is
 // allocated for it; the first problem in the payload's order ends the unpacking with its result.
-// Compressed chunks are inflated by up to workers threads at once (0: one a processor, at most
-// four, for a payload of many chunks; fewer where the chunks are big), or streamed one at a time
-// by one.
+// Compressed chunks are inflated by up to workers threads at once (at most four; 0: one a
+// processor, for a payload of many chunks, with small chunks left on this thread; fewer where the
+// chunks are big), or streamed one at a time by one. Either way the result, and the bytes of a
+// sound payload, are the same, given devices that work.
 PAYLOAD_RESULT unpack_payload_chunks(DATA_DEVICE& in, const PAYLOAD_HEADER& header, INT_S64 end,
                                      DATA_DEVICE& out, PAYLOAD_PROGRESS progress, void* user_data,
                                      INT_S32 workers = 0);

@@ -6,6 +6,7 @@
 #include "os_services.h"
 #include "payload.h"
 #include "skin_file.h"
+#include "test_switches.h"
 
 #include "name_planter.h"
 #include "package_builder.h"
@@ -14,9 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 
@@ -332,6 +335,18 @@ TEST(PayloadTest, ChunksOfEveryKindOfDamageFailCleanly)
          PAYLOAD_TRUNCATED, data + data},
         {"an oversized chunk after a sound one", 10, 1, chunk(zlib("")) + be32(11) + "eleven byte",
          PAYLOAD_CHUNK_TOO_LARGE, ""},
+        {"inflates to its bound exactly", 100, 1, chunk(zlib(std::string(120, 'q'))), PAYLOAD_OK,
+         std::string(120, 'q')},
+        {"inflates one byte past its bound", 100, 1, chunk(zlib(std::string(121, 'q'))),
+         PAYLOAD_BAD_ZLIB, ""},
+        {"a chunk as long as the chunk size", INT_S32(zlib("hello").size()), 1,
+         chunk(zlib("hello")), PAYLOAD_OK, "hello"},
+        {"a bad length opening the second batch", 2000, 1,
+         chunk(packed) + chunk(packed) + chunk(packed) + be32(-5), PAYLOAD_CHUNK_TOO_LARGE,
+         data + data + data},
+        {"a bad chunk opening the second batch", 2000, 1,
+         chunk(packed) + chunk(packed) + chunk(packed) + chunk(corrupt) + chunk(packed),
+         PAYLOAD_BAD_ZLIB, data + data + data},
     };
     // Streamed one chunk at a time, and inflated by several threads at once: the same results.
     for (INT_S32 workers : {1, 3})
@@ -354,6 +369,53 @@ TEST(PayloadTest, ChunksOfEveryKindOfDamageFailCleanly)
             }
             EXPECT_NE(std::string(get_payload_result_text(entry.expected)), "");
         }
+}
+
+// A stop request (SIGTERM) that arrives while a payload unpacks ends the unpacking between chunks,
+// streamed, or between batches: the result says so and the rest is not unpacked. Run in a child,
+// which alone turns the signal into a stop request.
+TEST(PayloadTest, AStopRequestEndsTheUnpackingEarly)
+{
+    const std::string packed = zlib(std::string(1000, 'z'));
+    std::string chunks;
+    for (int i = 0; i < 12; ++i)
+        chunks += chunk(packed);
+    const std::string file = make_file(2000, 1, chunks);
+    for (INT_S32 workers : {1, 3})
+    {
+        SCOPED_TRACE("workers " + std::to_string(workers));
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            host_catch_termination_signals();
+            MEMORY_DATA_DEVICE in(reinterpret_cast<const INT_U8*>(file.data()),
+                                  INT_S32(file.size()));
+            MEMORY_DATA_DEVICE out;
+            PAYLOAD_HEADER header;
+            // The stop is asked for once the first chunk is written (once: a second signal
+            // would end the process).
+            const PAYLOAD_RESULT result = unpack_payload(
+                in, out, header,
+                [](INT_S32, INT_S32, void*) {
+                    static bool asked = false;
+                    if (!asked)
+                    {
+                        asked = true;
+                        raise(SIGTERM);
+                    }
+                },
+                nullptr, workers);
+            if (result != PAYLOAD_INTERRUPTED)
+                _exit(1);
+            // At most the batch under way is written: the first chunk, or the first three.
+            _exit(out.get_length() == 1 + 1000 * (workers == 1 ? 1 : 3) ? 0 : 2);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not reported as interrupted; 2: unpacked on";
+    }
 }
 
 TEST(PayloadTest, TrailersThatDoNotFit)
