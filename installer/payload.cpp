@@ -128,6 +128,22 @@ PAYLOAD_RESULT inflate_chunk(DATA_DEVICE& in, DATA_DEVICE& out, INT_S32 count, I
     return PAYLOAD_OK;
 }
 
+// Reads the length of the chunk at pos (before end) and moves pos past it: the chunk must fit
+// the chunk size and the payload. Nothing is allocated before this check.
+PAYLOAD_RESULT read_chunk_length(DATA_DEVICE& in, INT_S32 chunk_size, INT_S64& pos, INT_S64 end,
+                                 INT_S32& length)
+{
+    length = 0;
+    if (end - pos < 4 || !(in >> length))
+        return PAYLOAD_TRUNCATED;
+    pos += 4;
+    if (length < 0 || length > chunk_size)
+        return PAYLOAD_CHUNK_TOO_LARGE;
+    if (length > end - pos)
+        return PAYLOAD_TRUNCATED;
+    return PAYLOAD_OK;
+}
+
 // A chunk this small is inflated on the reading thread: starting a thread would cost more (a
 // damaged payload of millions of tiny chunks would spend minutes starting threads). A count of
 // workers asked for explicitly puts every chunk on a thread.
@@ -214,28 +230,10 @@ PAYLOAD_RESULT unpack_in_batches(DATA_DEVICE& in, const PAYLOAD_HEADER& header, 
         size_t ready = 0;
         while (ready < jobs.size() && pos < end)
         {
-            if (end - pos < 4)
-            {
-                stream_result = PAYLOAD_TRUNCATED;
-                break;
-            }
             INT_S32 length = 0;
-            if (!(in >> length))
-            {
-                stream_result = PAYLOAD_TRUNCATED;
+            stream_result = read_chunk_length(in, header.chunk_size, pos, end, length);
+            if (stream_result != PAYLOAD_OK)
                 break;
-            }
-            pos += 4;
-            if (length < 0 || length > header.chunk_size)
-            {
-                stream_result = PAYLOAD_CHUNK_TOO_LARGE;
-                break;
-            }
-            if (length > end - pos)
-            {
-                stream_result = PAYLOAD_TRUNCATED;
-                break;
-            }
             CHUNK_JOB& job = jobs[ready];
             if (length > 0 && !job.input)
             {
@@ -257,10 +255,10 @@ PAYLOAD_RESULT unpack_in_batches(DATA_DEVICE& in, const PAYLOAD_HEADER& header, 
             job.end_pos = pos;
             ++ready;
         }
-        // The chunks after the first on threads of their own (here, should no thread start, or
-        // when the chunk is small), the first on this one; each output is written as soon as its
-        // chunk is done, while the later ones are still inflating. Every thread is joined before
-        // this batch is left.
+        // The chunks after the first on threads of their own, the first (and a small one, or one
+        // whose thread does not start) on this one; each output is written as soon as its chunk
+        // is done, while the later ones are still inflating. Every thread is joined before this
+        // batch is left.
         struct JOIN_ALL
         {
             std::vector<std::thread>& threads;
@@ -283,11 +281,11 @@ PAYLOAD_RESULT unpack_in_batches(DATA_DEVICE& in, const PAYLOAD_HEADER& header, 
             }
             catch (const std::system_error&)
             {
-                inflate_job(jobs[i], limit);
+                // inflated here below
             }
         }
         for (size_t i = 0; i < ready; ++i)
-            if (i == 0 || (jobs[i].count < smallest_threaded && !threads[i].joinable()))
+            if (!threads[i].joinable())
                 inflate_job(jobs[i], limit);
         for (size_t i = 0; i < ready; ++i)
         {
@@ -413,10 +411,10 @@ PAYLOAD_RESULT unpack_payload_chunks(DATA_DEVICE& in, const PAYLOAD_HEADER& head
 
     // The package file starts with its byte-order byte, which the payload leaves out.
     const INT_U8 zero = 0;
+    if (!write_all(out, &zero, 1))
+        return PAYLOAD_WRITE_FAILED;
     if (workers > 1)
     {
-        if (!write_all(out, &zero, 1))
-            return PAYLOAD_WRITE_FAILED;
         try
         {
             return unpack_in_batches(in, header, first, end, limit, workers, smallest_threaded, out,
@@ -446,25 +444,16 @@ PAYLOAD_RESULT unpack_payload_chunks(DATA_DEVICE& in, const PAYLOAD_HEADER& head
         }
     } stream_end{header.compressed ? &stream : nullptr};
 
-    if (!write_all(out, &zero, 1))
-        return PAYLOAD_WRITE_FAILED;
-
     INT_S64 pos = first;
     while (pos < end)
     {
         // A stop request ends the unpacking at the next chunk rather than after the last.
         if (is_termination_requested())
             return PAYLOAD_INTERRUPTED;
-        if (end - pos < 4)
-            return PAYLOAD_TRUNCATED;
         INT_S32 length = 0;
-        if (!(in >> length))
-            return PAYLOAD_TRUNCATED;
-        pos += 4;
-        if (length < 0 || length > header.chunk_size)
-            return PAYLOAD_CHUNK_TOO_LARGE;
-        if (length > end - pos)
-            return PAYLOAD_TRUNCATED;
+        const PAYLOAD_RESULT framing = read_chunk_length(in, header.chunk_size, pos, end, length);
+        if (framing != PAYLOAD_OK)
+            return framing;
         if (length > 0)
         {
             PAYLOAD_RESULT result =
