@@ -423,7 +423,7 @@ void app_destruct()
 
     close_window(0);
     IMAGE splash;
-    if (splash.load_embedded_image_def(endsplash))
+    if (endsplash.draw_into(splash))
         open_splash_window(splash);
     db.finish();
     if (unpacked)

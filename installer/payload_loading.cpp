@@ -34,7 +34,7 @@ bool is_little_endian()
 void show_start_splash()
 {
     IMAGE splash;
-    splash.load_embedded_image_def(startsplash);
+    startsplash.draw_into(splash);
     open_splash_window(splash);
 }
 

@@ -2,6 +2,8 @@
 // filled and centred under the dummy video driver.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "image.h"
 #include "splash.h"
 #include "window.h"
@@ -22,6 +24,21 @@ TEST(Splash, BuiltInImagesHaveTheirSizes)
     EXPECT_EQ(start.width, 353);
     EXPECT_EQ(start.height, 143);
     EXPECT_NE(start.pixels[0], end.pixels[0]);
+    // Drawn straight into an image, as the installer shows them: the array's pixels exactly.
+    for (const EMBEDDED_IMAGE* embedded : {&startsplash, &endsplash})
+    {
+        IMAGE from_array, drawn;
+        ASSERT_EQ(from_array.load_embedded_image_def(*embedded), 1);
+        ASSERT_TRUE(embedded->draw_into(drawn));
+        ASSERT_EQ(drawn.width, from_array.width);
+        ASSERT_EQ(drawn.height, from_array.height);
+        for (int y = 0; y < drawn.height; y++)
+            ASSERT_EQ(memcmp(drawn.pixels + y * drawn.pitch,
+                             from_array.pixels + y * from_array.pitch,
+                             size_t(drawn.width) * sizeof(COLOUR)),
+                      0)
+                << "row " << y;
+    }
     // The splash is opaque everywhere.
     for (int y = 0; y < start.height; y += 13)
         for (int x = 0; x < start.width; x += 17)

@@ -39,11 +39,11 @@ void host_write_timing_line(const char* fd_variable, const char* what);
 void host_set_memory_thresholds();
 
 // A block for a picture's pixels, cleared to zero bytes when asked; null when memory is out.
-// Freed with host_free_pixels (null is ignored). A block of 1 MiB or more (a screen's picture: a
-// back buffer, a copy of a page, a skin's background) is mapped on its own in whole large pages
-// (2 MiB) and asked for in them: where the system offers them, one fault maps it instead of
-// hundreds, each of which costs several microseconds on a virtual machine. Smaller blocks come
-// from the heap.
+// Freed with host_free_pixels (null is ignored). A block of 512 KiB or more (a screen's picture:
+// a back buffer, a copy of a page, a skin's background, a dialog's drawn box) is taken in whole
+// large pages (2 MiB) and asked for in them: where the system offers them, one fault maps it
+// instead of hundreds, each of which costs several microseconds on a virtual machine (about 10
+// on the one this was measured on). Smaller blocks come from the heap.
 void* host_allocate_pixels(size_t bytes, bool cleared);
 void host_free_pixels(void* block);
 

@@ -83,6 +83,15 @@ const EMBEDDED_IMAGE velk_logo_with_text(195, 80, draw_logo_with_text);
 const EMBEDDED_IMAGE startsplash(353, 143, draw_start_splash);
 const EMBEDDED_IMAGE endsplash(353, 143, draw_end_splash);
 
+bool EMBEDDED_IMAGE::draw_into(IMAGE& image) const
+{
+    image.reset(width, height);
+    if (image.pixels == nullptr)
+        return false;
+    draw(image);
+    return true;
+}
+
 const INT_U8* EMBEDDED_IMAGE::get_data() const
 {
     static std::map<const EMBEDDED_IMAGE*, std::vector<INT_U8>> made;
@@ -90,8 +99,8 @@ const INT_U8* EMBEDDED_IMAGE::get_data() const
     if (bytes.empty())
     {
         IMAGE image;
-        image.reset(width, height);
-        draw(image);
+        if (!draw_into(image))
+            return nullptr;
         // Sized once and written in place: the splash is made while the user waits for it.
         bytes.resize((size_t)width * height * 4 + 5);
         INT_U8* out = bytes.data();

@@ -22,6 +22,10 @@ public:
     // The array: version, big-endian width and height, B, G, R, A per pixel.
     const INT_U8* get_data() const;
     operator const INT_U8*() const { return get_data(); }
+    // Draws the image into `image`, sized to it: the pixels load_embedded_image_def gives from
+    // the array, without making the array (a splash shown once need not be kept twice). False
+    // when there is no memory for the pixels.
+    bool draw_into(IMAGE& image) const;
 
     const INT_S16 width, height;
 

@@ -152,7 +152,7 @@ void host_set_memory_thresholds()
 void* host_allocate_pixels(size_t bytes, bool cleared)
 {
     const size_t large_page = (size_t)2 << 20;
-    if (bytes < large_page / 2)
+    if (bytes < large_page / 4)
         return cleared ? calloc(bytes, 1) : malloc(bytes);
     const size_t rounded = (bytes + large_page - 1) / large_page * large_page;
     void* block = aligned_alloc(large_page, rounded);
