@@ -22,6 +22,11 @@ const char* const PACKAGE_FILE_NAME = "installer.pkg";
 const char* const RECORD_NAME = "database.bin";
 // The data file cache while the data model is read from the package.
 const INT_S32 RECORD_READ_CACHE = 64 * 1024;
+// The caches of the executable and the package while a payload is unpacked: both are read or
+// written once from start to end, in pieces of up to 256 KiB, so a larger cache would only be
+// more fresh memory to touch (each page costs several microseconds the first time on a virtual
+// machine; two caches of 1 MiB cost the demo installer about 5 ms).
+const INT_S32 PAYLOAD_STREAM_CACHE = 64 * 1024;
 
 bool is_little_endian()
 {
@@ -155,6 +160,8 @@ PAYLOAD_STEP_RESULT run_payload_step(DATABASE& db, FOLDER& exe_folder, const cha
     DATA_FILE* out = temp.open_data_file(PACKAGE_FILE_NAME, FILE_MODE_WRITE, 0);
     if (out)
     {
+        exe->set_cache_size(PAYLOAD_STREAM_CACHE);
+        out->set_cache_size(PAYLOAD_STREAM_CACHE);
         result.result = unpack_payload_chunks(*exe, header, end, *out, show_progress, &progress);
         bool closed = out->close_stream();
         FOLDER::close(out);
